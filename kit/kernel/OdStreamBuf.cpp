@@ -1,0 +1,135 @@
+#include "OdStreamBuf.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "OdAnsiString.h"
+#include "OdCharMapper.h"
+
+ODRX_DEFINE_MEMBERS(OdStreamBuf, OdRxObject, L"")
+ODRX_DEFINE_MEMBERS(OdRdFileBuf, OdStreamBuf, L"")
+ODRX_DEFINE_MEMBERS(OdWrFileBuf, OdStreamBuf, L"")
+ODRX_DEFINE_MEMBERS(OdMemoryStream, OdStreamBuf, L"")
+
+std::string odFileNameBytes(const OdString& fileName) {
+  for (OdChar c : fileName.str())
+    if (c < 0 || c > 0xFF) return OdCharMapper::wideToUtf8(fileName);
+  return OdAnsiString(fileName).str();
+}
+
+namespace {
+
+OdUInt64 seekIn(size_t& pos, size_t size, OdInt64 offset, OdDb::FilerSeekType seekType) {
+  OdInt64 base = seekType == OdDb::kSeekFromStart ? 0
+                 : seekType == OdDb::kSeekFromCurrent ? static_cast<OdInt64>(pos)
+                                                       : static_cast<OdInt64>(size);
+  OdInt64 target = base + offset;
+  if (target < 0 || target > static_cast<OdInt64>(size)) throw OdError(eOutOfRange);
+  pos = static_cast<size_t>(target);
+  return pos;
+}
+
+}  // namespace
+
+OdUInt8 OdStreamBuf::getByte() {
+  OdUInt8 b;
+  getBytes(&b, 1);
+  return b;
+}
+
+OdSmartPtr<OdRdFileBuf> OdRdFileBuf::createObject(const OdString& fileName) {
+  OdSmartPtr<OdRdFileBuf> p(new OdRdFileBuf);
+  p->open(fileName);
+  return p;
+}
+
+void OdRdFileBuf::open(const OdString& fileName) {
+  m_name = fileName;
+  m_data.clear();
+  m_pos = 0;
+  std::string path = odFileNameBytes(fileName);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (errno == ENOENT) throw OdError_FileNotFound(fileName);
+    throw OdError_CantOpenFile(fileName);
+  }
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) m_data.insert(m_data.end(), buf, buf + n);
+  bool bad = std::ferror(f) != 0;
+  std::fclose(f);
+  if (bad) throw OdError(eFileAccessErr, fileName);
+}
+
+OdUInt64 OdRdFileBuf::seek(OdInt64 offset, OdDb::FilerSeekType seekType) {
+  return seekIn(m_pos, m_data.size(), offset, seekType);
+}
+
+void OdRdFileBuf::getBytes(void* buffer, OdUInt32 numBytes) {
+  if (numBytes > m_data.size() - m_pos) throw OdError(eEndOfFile, m_name);
+  std::memcpy(buffer, m_data.data() + m_pos, numBytes);
+  m_pos += numBytes;
+}
+
+OdWrFileBuf::~OdWrFileBuf() {
+  if (m_file) std::fclose(m_file);
+}
+
+OdSmartPtr<OdWrFileBuf> OdWrFileBuf::createObject(const OdString& fileName) {
+  OdSmartPtr<OdWrFileBuf> p(new OdWrFileBuf);
+  p->open(fileName);
+  return p;
+}
+
+void OdWrFileBuf::open(const OdString& fileName) {
+  if (m_file) close();
+  m_name = fileName;
+  m_pos = 0;
+  m_file = std::fopen(odFileNameBytes(fileName).c_str(), "wb");
+  if (!m_file) throw OdError_CantOpenFile(fileName);
+}
+
+void OdWrFileBuf::close() {
+  if (!m_file) return;
+  std::FILE* f = m_file;
+  m_file = nullptr;
+  bool bad = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || bad) throw OdError(eFileWriteError, m_name);
+}
+
+OdUInt64 OdWrFileBuf::seek(OdInt64 offset, OdDb::FilerSeekType seekType) {
+  if (!m_file) throw OdError(eFileAccessErr, m_name);
+  int whence = seekType == OdDb::kSeekFromStart ? SEEK_SET : seekType == OdDb::kSeekFromCurrent ? SEEK_CUR : SEEK_END;
+  if (std::fseek(m_file, offset, whence) != 0) throw OdError(eFileAccessErr, m_name);
+  m_pos = static_cast<OdUInt64>(std::ftell(m_file));
+  return m_pos;
+}
+
+void OdWrFileBuf::putBytes(const void* buffer, OdUInt32 numBytes) {
+  if (!m_file) throw OdError(eFileWriteError, m_name);
+  if (numBytes && std::fwrite(buffer, 1, numBytes, m_file) != numBytes) throw OdError(eFileWriteError, m_name);
+  m_pos += numBytes;
+}
+
+OdSmartPtr<OdMemoryStream> OdMemoryStream::createObject(std::vector<char> data) {
+  OdSmartPtr<OdMemoryStream> p(new OdMemoryStream);
+  p->m_data = std::move(data);
+  return p;
+}
+
+OdUInt64 OdMemoryStream::seek(OdInt64 offset, OdDb::FilerSeekType seekType) {
+  return seekIn(m_pos, m_data.size(), offset, seekType);
+}
+
+void OdMemoryStream::getBytes(void* buffer, OdUInt32 numBytes) {
+  if (numBytes > m_data.size() - m_pos) throw OdError(eEndOfFile);
+  std::memcpy(buffer, m_data.data() + m_pos, numBytes);
+  m_pos += numBytes;
+}
+
+void OdMemoryStream::putBytes(const void* buffer, OdUInt32 numBytes) {
+  if (m_pos + numBytes > m_data.size()) m_data.resize(m_pos + numBytes);
+  std::memcpy(m_data.data() + m_pos, buffer, numBytes);
+  m_pos += numBytes;
+}

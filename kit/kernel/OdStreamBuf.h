@@ -1,0 +1,100 @@
+// Byte streams: the base class and the file and memory streams.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "RxObject.h"
+
+namespace OdDb {
+enum FilerSeekType { kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2 };
+}
+
+// The bytes of a file name as handed to the operating system: a name whose characters all lie in
+// 0..255 keeps them as bytes (the kit's default conversion, so UTF-8 names round-trip), any other
+// name is encoded as UTF-8.
+std::string odFileNameBytes(const OdString& fileName);
+
+class OdStreamBuf : public OdRxObject {
+ public:
+  ODRX_DECLARE_MEMBERS(OdStreamBuf)
+  virtual OdString fileName() { return OdString(); }
+  virtual bool isEof() = 0;
+  virtual OdUInt64 tell() = 0;
+  virtual OdUInt64 length() = 0;
+  virtual OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType seekType) = 0;
+  // Reads exactly numBytes or raises OdError(eEndOfFile).
+  virtual void getBytes(void* buffer, OdUInt32 numBytes) = 0;
+  virtual OdUInt8 getByte();
+  virtual void putBytes(const void* buffer, OdUInt32 numBytes) = 0;
+  virtual void putByte(OdUInt8 value) { putBytes(&value, 1); }
+  virtual void rewind() { seek(0, OdDb::kSeekFromStart); }
+  virtual void truncate() {}
+};
+using OdStreamBufPtr = OdSmartPtr<OdStreamBuf>;
+
+// A stream over a whole file read into memory.
+class OdRdFileBuf : public OdStreamBuf {
+ public:
+  ODRX_DECLARE_MEMBERS(OdRdFileBuf)
+  // Raises OdError_FileNotFound / OdError_CantOpenFile.
+  static OdSmartPtr<OdRdFileBuf> createObject(const OdString& fileName);
+  void open(const OdString& fileName);
+  OdString fileName() override { return m_name; }
+  bool isEof() override { return m_pos >= m_data.size(); }
+  OdUInt64 tell() override { return m_pos; }
+  OdUInt64 length() override { return m_data.size(); }
+  OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType seekType) override;
+  void getBytes(void* buffer, OdUInt32 numBytes) override;
+  void putBytes(const void*, OdUInt32) override { throw OdError(eNotApplicable); }
+  const std::vector<char>& data() const { return m_data; }
+
+ private:
+  OdString m_name;
+  std::vector<char> m_data;
+  size_t m_pos = 0;
+};
+
+// A stream that writes a file, replacing one that exists. Every failure raises OdError.
+class OdWrFileBuf : public OdStreamBuf {
+ public:
+  ODRX_DECLARE_MEMBERS(OdWrFileBuf)
+  ~OdWrFileBuf() override;
+  static OdSmartPtr<OdWrFileBuf> createObject(const OdString& fileName);
+  void open(const OdString& fileName);
+  // Flushes and closes; raises OdError(eFileWriteError) when the data did not reach the disk.
+  void close();
+  OdString fileName() override { return m_name; }
+  bool isEof() override { return true; }
+  OdUInt64 tell() override { return m_pos; }
+  OdUInt64 length() override { return m_pos; }
+  OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType seekType) override;
+  void getBytes(void*, OdUInt32) override { throw OdError(eNotApplicable); }
+  void putBytes(const void* buffer, OdUInt32 numBytes) override;
+
+ private:
+  OdString m_name;
+  std::FILE* m_file = nullptr;
+  OdUInt64 m_pos = 0;
+};
+
+// A stream kept in memory, for reading and writing.
+class OdMemoryStream : public OdStreamBuf {
+ public:
+  ODRX_DECLARE_MEMBERS(OdMemoryStream)
+  static OdSmartPtr<OdMemoryStream> createObject(std::vector<char> data);
+  bool isEof() override { return m_pos >= m_data.size(); }
+  OdUInt64 tell() override { return m_pos; }
+  OdUInt64 length() override { return m_data.size(); }
+  OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType seekType) override;
+  void getBytes(void* buffer, OdUInt32 numBytes) override;
+  void putBytes(const void* buffer, OdUInt32 numBytes) override;
+  void truncate() override { m_data.resize(m_pos); }
+  const std::vector<char>& data() const { return m_data; }
+  std::vector<char>& data() { return m_data; }
+
+ private:
+  std::vector<char> m_data;
+  size_t m_pos = 0;
+};

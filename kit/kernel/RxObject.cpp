@@ -1,0 +1,90 @@
+#include "RxObject.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct ClassDictionary {
+  std::mutex lock;
+  std::map<std::wstring, OdRxClass*> byName;
+  std::map<std::wstring, OdRxClass*> byDxfName;
+};
+
+ClassDictionary& dictionary() {
+  static ClassDictionary* d = new ClassDictionary;  // lives until exit, classes point into it
+  return *d;
+}
+
+}  // namespace
+
+OdRxClass* OdRxObject::desc() {
+  static OdRxClass* cls = OdRxClass::registerClass(OdString(L"OdRxObject"), nullptr, OdString(), OdString(), nullptr);
+  return cls;
+}
+
+OdRxClass* OdRxObject::isA() const { return OdRxObject::desc(); }
+
+bool OdRxObject::isKindOf(const OdRxClass* cls) const {
+  const OdRxClass* mine = isA();
+  return mine && mine->isDerivedFrom(cls);
+}
+
+OdRxObject* OdRxObject::queryX(const OdRxClass* cls) const {
+  return isKindOf(cls) ? const_cast<OdRxObject*>(this) : nullptr;
+}
+
+void OdRxObject::copyFrom(const OdRxObject* source) {
+  if (source && source->isA() != isA()) throw OdError(eNotThatKindOfClass);
+}
+
+OdRxObjectPtr OdRxObject::clone() const {
+  OdRxObjectPtr copy = isA()->create();
+  if (copy.isNull()) throw OdError(eNotApplicable, isA()->name());
+  copy->copyFrom(this);
+  return copy;
+}
+
+OdRxClass::OdRxClass(const OdString& name, OdRxClass* parent, const OdString& dxfName, const OdString& appName,
+                     Constructor constructor)
+    : m_name(name), m_dxfName(dxfName), m_appName(appName), m_parent(parent), m_constructor(constructor) {}
+
+OdRxClass* OdRxClass::registerClass(const OdString& name, OdRxClass* parent, const OdString& dxfName,
+                                    const OdString& appName, Constructor constructor) {
+  ClassDictionary& d = dictionary();
+  std::lock_guard<std::mutex> guard(d.lock);
+  auto it = d.byName.find(name.str());
+  if (it != d.byName.end()) return it->second;
+  auto* cls = new OdRxClass(name, parent, dxfName, appName, constructor);  // kept for the process
+  d.byName[name.str()] = cls;
+  if (!dxfName.isEmpty()) d.byDxfName.emplace(dxfName.str(), cls);
+  return cls;
+}
+
+OdRxClass* OdRxClass::findByName(const OdString& name) {
+  ClassDictionary& d = dictionary();
+  std::lock_guard<std::mutex> guard(d.lock);
+  auto it = d.byName.find(name.str());
+  return it == d.byName.end() ? nullptr : it->second;
+}
+
+OdRxClass* OdRxClass::findByDxfName(const OdString& dxfName) {
+  ClassDictionary& d = dictionary();
+  std::lock_guard<std::mutex> guard(d.lock);
+  auto it = d.byDxfName.find(dxfName.str());
+  return it == d.byDxfName.end() ? nullptr : it->second;
+}
+
+bool OdRxClass::isDerivedFrom(const OdRxClass* other) const {
+  for (const OdRxClass* c = this; c; c = c->m_parent)
+    if (c == other) return true;
+  return false;
+}
+
+OdRxClass* OdRxClass::desc() {
+  static OdRxClass* cls = registerClass(OdString(L"OdRxClass"), OdRxObject::desc(), OdString(), OdString(), nullptr);
+  return cls;
+}
+
+OdRxClass* OdRxClass::isA() const { return OdRxClass::desc(); }

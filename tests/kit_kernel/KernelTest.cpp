@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "OdAnsiString.h"
+#include "OdArray.h"
+#include "OdCharMapper.h"
+#include "OdError.h"
+#include "OdStreamBuf.h"
+#include "OdString.h"
+#include "RxObject.h"
+
+TEST(OdString, DefaultConversionKeepsEveryByte) {
+  std::string bytes;
+  for (int i = 1; i < 256; ++i) bytes += static_cast<char>(i);
+  OdString wide(bytes.c_str());
+  ASSERT_EQ(wide.getLength(), 255);
+  for (int i = 1; i < 256; ++i) EXPECT_EQ(wide[i - 1], static_cast<OdChar>(i));
+  EXPECT_EQ(OdAnsiString(wide).str(), bytes);
+  // A character beyond 255 has no byte of its own.
+  EXPECT_EQ(OdAnsiString(OdString(L"a\u20ACb")).str(), "a?b");
+}
+
+TEST(OdString, CaseMappingCoversLatinGreekAndCyrillic) {
+  OdString s(L"straße élan ωμέγα привет");
+  s.makeUpper();
+  EXPECT_EQ(s, OdString(L"STRAßE ÉLAN ΩΜΈΓΑ ПРИВЕТ"));
+  EXPECT_EQ(OdString(L"ÉLAN Ω").makeLower(), OdString(L"élan ω"));
+  EXPECT_EQ(OdString(L"Привет").iCompare(L"ПРИВЕТ"), 0);
+  EXPECT_LT(OdString(L"abc").iCompare(L"ABD"), 0);
+  EXPECT_GT(OdString(L"abcd").iCompare(L"ABC"), 0);
+}
+
+TEST(OdString, EditingOperations) {
+  OdString s(L"  a.b.c  ");
+  EXPECT_EQ(OdString(s).trim(), OdString(L"a.b.c"));
+  EXPECT_EQ(OdString(s).trimLeft(), OdString(L"a.b.c  "));
+  OdString t(L"a.b.c");
+  EXPECT_EQ(t.find(L'.'), 1);
+  EXPECT_EQ(t.find(L'.', 2), 3);
+  EXPECT_EQ(t.reverseFind(L'.'), 3);
+  EXPECT_EQ(t.find(L"x"), -1);
+  EXPECT_EQ(t.left(1), OdString(L"a"));
+  EXPECT_EQ(t.right(1), OdString(L"c"));
+  EXPECT_EQ(t.mid(2), OdString(L"b.c"));
+  EXPECT_EQ(t.mid(2, 1), OdString(L"b"));
+  EXPECT_EQ(t.mid(99), OdString());
+  EXPECT_EQ(t.left(-1), OdString());
+  EXPECT_EQ(t.replace(L".", L"::"), 2);
+  EXPECT_EQ(t, OdString(L"a::b::c"));
+  EXPECT_EQ(t.replace(L"", L"x"), 0);
+  EXPECT_EQ(OdString().format(L"%d-%ls-%s-%.2f", 7, L"w", "n", 1.5), OdString(L"7-w-n-1.50"));
+  EXPECT_EQ(OdString(L"x") + L"y" + OdString("z"), OdString(L"xyz"));
+}
+
+TEST(OdCharMapper, Utf8RoundTripAndBadBytes) {
+  OdString s(L"Grüße \u4E2D\U0001F600");
+  std::string utf8 = OdCharMapper::wideToUtf8(s);
+  EXPECT_EQ(utf8, "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(OdCharMapper::utf8ToWide(utf8), s);
+  EXPECT_TRUE(OdCharMapper::isValidUtf8(utf8.data(), utf8.size()));
+  // A lone continuation byte, an overlong form and a truncated sequence each become U+FFFD.
+  OdString bad = OdCharMapper::utf8ToWide(std::string("a\x80" "b\xC0\xAF" "c\xE4\xB8"));
+  EXPECT_EQ(bad, OdString(L"a\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD"));
+}
+
+TEST(OdCharMapper, CodePages) {
+  EXPECT_EQ(OdCharMapper::codepageDescToId(L"ANSI_1252"), CP_ANSI_1252);
+  EXPECT_EQ(OdCharMapper::codepageDescToId(L"ansi_1251"), CP_ANSI_1251);
+  EXPECT_EQ(OdCharMapper::codepageDescToId(L"nonsense"), CP_UNDEFINED);
+  EXPECT_EQ(OdCharMapper::codepageIdToDesc(CP_UTF_8), OdString(L"UTF_8"));
+  EXPECT_EQ(OdCharMapper::toWide("\x80", 1, CP_ANSI_1252), OdString(L"\u20AC"));
+  EXPECT_EQ(OdCharMapper::toWide("\xCF\xF0\xE8", 3, CP_ANSI_1251), OdString(L"При"));
+  EXPECT_EQ(OdCharMapper::toWide("\x93\xfa", 2, CP_ANSI_932), OdString(L"\u65E5"));
+  EXPECT_EQ(OdCharMapper::fromWide(OdString(L"\u20AC"), CP_ANSI_1252), "\x80");
+  EXPECT_EQ(OdString("\xE9", CP_ANSI_1252), OdString(L"é"));
+}
+
+TEST(OdArray, BoundsAreChecked) {
+  OdArray<int> a{1, 2, 3};
+  a.append(4);
+  EXPECT_EQ(a.size(), 4u);
+  EXPECT_TRUE(a.contains(3));
+  OdArray<int>::size_type at = 0;
+  EXPECT_TRUE(a.find(4, at));
+  EXPECT_EQ(at, 3u);
+  a.removeAt(0);
+  EXPECT_EQ(a.first(), 2);
+  EXPECT_THROW(a[3], OdError);
+  EXPECT_THROW(OdArray<int>().last(), OdError);
+  EXPECT_THROW(a.insertAt(9, 1), OdError);
+}
+
+namespace {
+class Animal : public OdRxObject {
+ public:
+  ODRX_DECLARE_MEMBERS(Animal)
+  static int alive;
+  Animal() { ++alive; }
+  ~Animal() override { --alive; }
+};
+class Dog : public Animal {
+ public:
+  ODRX_DECLARE_MEMBERS(Dog)
+};
+class Stone : public OdRxObject {
+ public:
+  ODRX_DECLARE_MEMBERS(Stone)
+};
+int Animal::alive = 0;
+ODRX_DEFINE_MEMBERS(Animal, OdRxObject, L"ANIMAL")
+ODRX_DEFINE_MEMBERS(Dog, Animal, L"DOG")
+ODRX_DEFINE_MEMBERS(Stone, OdRxObject, L"")
+}  // namespace
+
+TEST(OdRxObject, ReferenceCountingAndRunTimeClasses) {
+  {
+    OdSmartPtr<Dog> dog = Dog::createObject();
+    EXPECT_EQ(Animal::alive, 1);
+    OdSmartPtr<Animal> animal = dog;  // up-cast
+    EXPECT_EQ(dog->numRefs(), 2);
+    OdRxObjectPtr any = animal;
+    EXPECT_TRUE(any->isKindOf(Animal::desc()));
+    EXPECT_TRUE(any->isA() == Dog::desc());
+    EXPECT_FALSE(any->isKindOf(Stone::desc()));
+    EXPECT_FALSE(Animal::cast(any).isNull());
+    EXPECT_TRUE(Stone::cast(any).isNull());
+    OdSmartPtr<Dog> back = any;  // checked down-cast
+    EXPECT_EQ(back.get(), dog.get());
+    EXPECT_THROW(OdSmartPtr<Stone> wrong = any, OdError);
+    EXPECT_EQ(OdRxClass::findByDxfName(L"DOG"), Dog::desc());
+    EXPECT_EQ(Dog::desc()->name(), OdString(L"Dog"));
+    EXPECT_FALSE(Dog::desc()->create().isNull());
+  }
+  EXPECT_EQ(Animal::alive, 0);
+  {
+    OdStaticRxObject<Dog> onStack;
+    OdSmartPtr<Dog> p(&onStack);
+    p.release();  // must not delete a stack object
+    EXPECT_EQ(Animal::alive, 1);
+  }
+  EXPECT_EQ(Animal::alive, 0);
+  OdSmartPtr<Dog> empty;
+  EXPECT_THROW(empty->numRefs(), OdError);
+}
+
+TEST(OdError, DescriptionNamesTheCodeAndTheDetail) {
+  EXPECT_EQ(OdError(eFileNotFound, L"a.dxf").description(), OdString(L"File not found: a.dxf"));
+  EXPECT_EQ(OdError(OdString(L"Something odd")).description(), OdString(L"Something odd"));
+  EXPECT_STREQ(OdError(eInvalidInput).what(), "Invalid input");
+}
+
+TEST(OdStreamBuf, FilesAndMemory) {
+  OdString name = OdString(KV_BINARY_DIR "/stream_test_\xC3\xA9.bin");
+  {
+    auto out = OdWrFileBuf::createObject(name);
+    out->putBytes("hello", 5);
+    out->putByte('!');
+    out->close();
+  }
+  auto in = OdRdFileBuf::createObject(name);
+  EXPECT_EQ(in->length(), 6u);
+  char buf[6];
+  in->getBytes(buf, 6);
+  EXPECT_EQ(std::string(buf, 6), "hello!");
+  EXPECT_TRUE(in->isEof());
+  EXPECT_THROW(in->getByte(), OdError);
+  EXPECT_THROW(OdRdFileBuf::createObject(L"/nonexistent/file.dxf"), OdError);
+  EXPECT_THROW(OdWrFileBuf::createObject(L"/nonexistent/dir/file.dxf"), OdError);
+  auto mem = OdMemoryStream::createObject({});
+  mem->putBytes("abc", 3);
+  mem->rewind();
+  EXPECT_EQ(mem->getByte(), 'a');
+  std::remove(odFileNameBytes(name).c_str());
+}
