@@ -8,4 +8,4 @@ shift || true
 opts=()
 [ "${KV_SANITIZE:-0}" = 1 ] && opts+=(-DKV_SANITIZE=ON -DKV_BENCH=OFF)
 cmake -S . -B "$dir" -G Ninja "${opts[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${KV_JOBS:-$(nproc)}"

@@ -1,0 +1,3 @@
+#include "GiDrawable.h"
+
+ODRX_DEFINE_MEMBERS(OdGiDrawable, OdRxObject, L"")
