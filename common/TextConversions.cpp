@@ -178,25 +178,18 @@ std::string ToStdString2(OdString text) { return ToStdString(text); }
 
 void WideToUtf8(std::string& out, const std::wstring& text) {
   out.clear();
-  out.reserve(text.size());
-  for (wchar_t ch : text) {
-    int32_t c = static_cast<int32_t>(ch);
-    if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out += '?';
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+  // The kit's encoder does the work; a value that is no character becomes "?".
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    bool bad = false;
+    if (i < text.size()) {
+      int32_t c = static_cast<int32_t>(text[i]);
+      bad = c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
+    }
+    if (i == text.size() || bad) {
+      out += OdCharMapper::wideToUtf8(text.data() + start, i - start);
+      if (bad) out += '?';
+      start = i + 1;
     }
   }
 }
