@@ -43,9 +43,12 @@ bool isReadableFile(const OdString& path) {
   return ::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(bytes.c_str(), R_OK) == 0;
 }
 
+// The fontconfig configuration of the font services, loaded on first use and released at exit.
 FcConfig* fontConfig() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
-  return config;
+  static std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfigAndFonts(), [](FcConfig* c) {
+    if (c) FcConfigDestroy(c);
+  });
+  return config.get();
 }
 }  // namespace
 
