@@ -296,9 +296,12 @@ int CParseCommandLine::Parse(int argc, const char* const* argv) {
     }
   }
 
-  // 4. Clean: "\" becomes "/", a "%20" left by "%2520" a blank.
+  // 4. Clean: "\" becomes "/", a "%20" left by "%2520" a blank. An inline JSON parameter
+  // document keeps its backslashes: they are the escapes of its strings.
   for (size_t pos = 0; pos + 1 < tokens.size(); ++pos) {
-    tokens[pos].replace(L'\\', L'/');
+    OdString head = tokens[pos].left(7);
+    bool inlineJson = head.iCompare(L"-JSON=[") == 0 || head.iCompare(L"-JSON={") == 0;
+    if (!inlineJson) tokens[pos].replace(L'\\', L'/');
     tokens[pos].replace(L"%20", L" ");
   }
 

@@ -67,7 +67,7 @@ const std::vector<HelpTableRow> HelpTable = {
     {"ANSI", "None", "   ", "Alias for Drawing Size Mode ANSI (-DRAWSZ=0)"},
     {"DIN", "None", "   ", "Alias for Drawing Size Mode DIN (-DRAWSZ=1)"},
     {"PTS", "None", "   ", "Alias for Drawing Size Mode Points (-DRAWSZ=2)"},
-    {"LIST", "None", "   ", "List Views, Layers (LA) or Block Hierarchy (HI)"},
+    {"LIST", "None", "   ", "List Views, Layers (\"LA\") or Block Hierarchy (\"HI\")"},
     {"A", "Integer", "   ", "DIN Paper Size (0:A0 ... 5:A5)"},
     {"U[S]", "None", "   ", "US Paper Size (A, B, C, D, E)"},
     {"U[S]A", "None", "   ", "ANSI A 8.5x11"},
