@@ -397,8 +397,8 @@ class CParseCommandLine {
   OdString Watermark;
   OdString FormatExt;
   OdString LayoutName;
-  OdString DefaultFont;
-  OdString DefaultItalicFont;
+  OdString DefaultFont{L"ARIAL"};
+  OdString DefaultItalicFont{L"ARIALI"};
   OdString bList;
   OdString RLayers;
   OdString TLayers;

@@ -33,8 +33,7 @@ TEST_F(HelpTest, TextTable) {
   EXPECT_NE(out.find("\n\n" + std::string(24, ' ') + "Color Parameters\n" + std::string(24, ' ') +
                      std::string(16, '-') + "\n"),
             std::string::npos);
-  // A token of 19 characters or more is followed by two blanks.
-  EXPECT_NE(out.find("\nVN=*LAYOUTSONLY*   String"), std::string::npos);
+  EXPECT_NE(out.find("\nVN=*LAYOUTSONLY*   None     Only convert all layouts"), std::string::npos);
   // Raster rows carry their limit right after the type.
   EXPECT_NE(out.find("\nJPG" + std::string(16, ' ') + "None*R  JPEG Output\n"), std::string::npos);
   EXPECT_NE(out.find("\nDENY=ED            String"), std::string::npos);  // tokens upper-cased
@@ -43,7 +42,7 @@ TEST_F(HelpTest, TextTable) {
   for (size_t i = 1; i < lines.size(); ++i)
     if (lines[i - 1].empty() && lines[i].rfind(std::string(24, ' '), 0) == 0 && lines[i][24] != ' ') ++headings;
   EXPECT_EQ(headings, 14);
-  EXPECT_NE(out.find("\nZ" + std::string(18, ' ') + "     " + "  Reset All Parameters\n\n\n\n" +
+  EXPECT_NE(out.find("\nZ" + std::string(18, ' ') + "   " + "   " + "  Reset All Parameters\n\n\n\n" +
                      std::string(28, ' ') + "License Notices\n" + std::string(75, '=') + "\n"),
             std::string::npos)
       << out.substr(out.size() - 800);

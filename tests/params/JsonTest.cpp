@@ -1,5 +1,7 @@
 // The JSON parameter document: inline and file forms, array and object forms, its place among
 // the options, failures, and the sections General, Blocks, Layers and Variables.
+#include <rapidjson/document.h>
+
 #include "ParamsTestSupport.h"
 
 namespace {
@@ -184,11 +186,11 @@ TEST_F(JsonTest, GeneralSectionKeysByType) {
   General(R"("SIZE":30000)");
   EXPECT_EQ(store.GetWidth(), 30000);
   EXPECT_EQ(MaxOutputSize, 20000);
-  General(R"("Layout":"Sheet (Uninitialized)","WM_Angle":"90d","language":"JAPANESE")");
+  General(R"J("Layout":"Sheet (Uninitialized)","WM_Angle":"90d","language":"JAPANESE")J");
   EXPECT_EQ(store.GetLayoutName(), OdString(L"Sheet"));
   EXPECT_NEAR(store.GetWatermarkAngle(), 90 * 0.017453, 1e-12);
   EXPECT_EQ(store.GetLanguage(), 3);
-  General(R"("WM_Angle":"90D","Deny":"Edit, Copy (Print)")");
+  General(R"J("WM_Angle":"90D","Deny":"Edit, Copy (Print)")J");
   EXPECT_EQ(store.GetWatermarkAngle(), 90);
   EXPECT_TRUE(store.PreventEdit && store.PreventCopy && store.PreventPrint);
   General(R"("Margin":2.9,"WM_X":12,"WM_Y":12.0,"CP":1252,"DIN":2)");

@@ -199,6 +199,12 @@ TEST_F(StoreTest, ValueConversions) {
   text = "abc";
   EXPECT_EQ(store.ParseDoubleText(text), 0.0);
   EXPECT_EQ(store.ParseDouble(L"1.25"), 1.25);
+  // Where the C library reads a decimal comma, points are turned into commas first.
+  CParseCommandLine comma;
+  comma.DecimalComma = true;
+  text = "2.5";
+  comma.ParseDoubleText(text);
+  EXPECT_EQ(text, "2,5");
 
   double d = 7;
   EXPECT_TRUE(store.ParseDoubleChecked("-3.5e2", d));
