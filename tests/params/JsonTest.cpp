@@ -59,7 +59,7 @@ TEST_F(JsonTest, ObjectFormReadsSectionsInItsOwnOrder) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(store.GetInputFile(), OdString(L"a.dwg"));
   ASSERT_TRUE(store.HasBlockAttributes());
-  const BlockAttributeOverride& record = store.GetBlockAttributeList().Overrides.front();
+  const BlockAttributeOverride record = store.GetBlockAttributeList().Overrides.front();
   EXPECT_EQ(record.BlockName, "door");
   EXPECT_TRUE(record.Handle.empty());
   EXPECT_EQ(record.Attributes.at("ROOM"), "101");
