@@ -97,7 +97,7 @@ OdString CParseCommandLine::ToWide(const std::string& text) {
   return OdString(text);
 }
 
-void CParseCommandLine::DenyPermissions(const std::string& text) {
+bool* CParseCommandLine::PermissionFlag(const std::string& code) {
   struct Code {
     const char* letters;
     bool CParseCommandLine::*flag;
@@ -108,13 +108,17 @@ void CParseCommandLine::DenyPermissions(const std::string& text) {
       {"as", &CParseCommandLine::PreventAssembly},  {"hi", &CParseCommandLine::PreventHiResPrint},
       {"op", &CParseCommandLine::PreventDocOpen},   {"se", &CParseCommandLine::PreventDocSecure},
       {"fi", &CParseCommandLine::PreventFillForms}, {"ac", &CParseCommandLine::PreventAccessSupport}};
+  for (const Code& c : codes)
+    if (EqualsNoCase(code, c.letters)) return &(this->*c.flag);
+  return nullptr;
+}
+
+void CParseCommandLine::DenyPermissions(const std::string& text) {
   std::vector<std::string> words;
   SplitAnyOf(words, text, " ,\t\n(", false);
   for (const std::string& word : words) {
     if (word.empty()) continue;
-    std::string letters = word.substr(0, 2);
-    for (const Code& code : codes)
-      if (EqualsNoCase(letters, code.letters)) this->*code.flag = true;
+    if (bool* flag = PermissionFlag(word.substr(0, 2))) *flag = true;
   }
 }
 
@@ -139,14 +143,8 @@ int CParseCommandLine::NormalizeDirectory(OdString& directory) {
 
 void CParseCommandLine::SplitParameter(const OdString& token, OdString& name, int& number,
                                        OdString& text) const {
-  text.empty();
-  int equals = token.find(L'=');
-  if (equals < 0) {
-    name = token;
-    return;
-  }
-  name = token.left(equals);
-  text = token.mid(equals + 1);
+  SplitAtEquals(token, name, text);
+  if (token.find(L'=') < 0) return;
   while (text.getLength() >= 2 && text.getAt(0) == L'"' && text.getAt(text.getLength() - 1) == L'"')
     text = text.mid(1, text.getLength() - 2);
   if (text.iCompare(L"ON") == 0 || text.iCompare(L"TRUE") == 0) {

@@ -95,6 +95,8 @@ class CParseCommandLine {
   // Sets the PDF permission flags named by the first two letters of each word (words cut at
   // blanks, commas, tabs, line feeds and "("); flags are only ever set here.
   void DenyPermissions(const std::string& words);
+  // The PDF permission flag of a two-letter code ("Ed", "Co", ...; any case), null for others.
+  bool* PermissionFlag(const std::string& code);
 
   // ---- Flag getters ----------------------------------------------------------------------------
   bool GetMySQLMode() const { return MySQLMode; }

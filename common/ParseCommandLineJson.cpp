@@ -916,19 +916,9 @@ void CParseCommandLine::ProcessGeneralBool(const std::string& key, bool b) {
 
 void CParseCommandLine::ProcessGeneralArray(const std::string& key, const rapidjson::Value& value) {
   if (!EqualsNoCase(key, "Deny")) return;
-  struct Code {
-    const char* letters;
-    bool CParseCommandLine::*flag;
-  };
-  static const Code codes[] = {
-      {"Ed", &CParseCommandLine::PreventEdit},      {"Co", &CParseCommandLine::PreventCopy},
-      {"Pr", &CParseCommandLine::PreventPrint},     {"An", &CParseCommandLine::PreventAnnotate},
-      {"As", &CParseCommandLine::PreventAssembly},  {"Hi", &CParseCommandLine::PreventHiResPrint},
-      {"Op", &CParseCommandLine::PreventDocOpen},   {"Se", &CParseCommandLine::PreventDocSecure},
-      {"Fi", &CParseCommandLine::PreventFillForms}, {"Ac", &CParseCommandLine::PreventAccessSupport}};
+  // Each element is a permission code as a whole ("Ed", "Co", ...).
   for (const rapidjson::Value& element : value.GetArray()) {
     if (!element.IsString()) continue;
-    for (const Code& code : codes)
-      if (EqualsNoCase(std::string(element.GetString()), code.letters)) this->*code.flag = true;
+    if (bool* flag = PermissionFlag(element.GetString())) *flag = true;
   }
 }
