@@ -1,0 +1,13 @@
+// Helpers shared by the translator's source files.
+#pragma once
+
+#include <string>
+
+#include "CommonRoutines.h"
+#include "Messages.h"
+#include "OdString.h"
+#include "RunLog.h"
+#include "TextConversions.h"
+
+// The ASCII form of a text: every character outside 32..127 as "\u" and four hex digits.
+inline std::string Ascii(const OdString& text) { return ToAsciiString(text, OdString(L"\\u"), OdString(), false); }
