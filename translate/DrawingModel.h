@@ -321,3 +321,16 @@ struct NodeRecord {
   OdString Id;
   std::vector<PolylineRecord> Polylines;
 };
+
+// One text found in the drawing (an attribute text with its position), as the data-mining base
+// collects them for the room linking and the raster hotspot writer.
+struct TextItem {
+  std::string Handle;
+  OdString Layer;
+  OdString Text;
+  OdGePoint3d Position;
+  OdGeExtents3d Extents;
+  bool Used = false;
+
+  OdString GetText() const { return Text; }
+};

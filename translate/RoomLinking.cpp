@@ -289,21 +289,22 @@ void TRANS_BASE2::ProcessTLOnly() {
 
 void TRANS_BASE2::LinkAttributeRoomIds() {
   if (!AttributePositionSource) return;
-  std::vector<std::pair<OdString, OdGePoint2d>> attributes;
+  OdArray<TextItem> attributes;
   AttributePositionSource(attributes);
   LinkAttributeRoomIds(attributes);
 }
 
-void TRANS_BASE2::LinkAttributeRoomIds(const std::vector<std::pair<OdString, OdGePoint2d>>& attributes) {
+void TRANS_BASE2::LinkAttributeRoomIds(const OdArray<TextItem>& attributes) {
   if (!CurrentView) return;
-  for (const auto& [text, position] : attributes) {
+  for (const TextItem& item : attributes) {
+    const OdGePoint3d& position = item.Position;
     bool done = false;
     for (LayerRecord& layer : CurrentView->Layers) {
       if (done || !ContainsNoCase(RoomLayers, layer.NarrowName)) continue;
       for (ColorGroupRecord& group : layer.ColorGroups) {
         for (PolylineRecord& path : group.Polylines)
           if (InsideOutline(path, position.x, position.y)) {
-            path.LinkId = Ascii(text);
+            path.LinkId = Ascii(item.GetText());
             done = true;
             break;
           }

@@ -442,8 +442,8 @@ class TRANS_BASE2 {
   bool ProcessNearestTL(PolylineRecord& room, std::string& id);
   void CheckRLTL();
   void ProcessTLOnly();
-  // Room ids from block attributes: each (text, position) inside a room outline becomes its id.
-  void LinkAttributeRoomIds(const std::vector<std::pair<OdString, OdGePoint2d>>& attributes);
+  // Room ids from block attributes: each text inside a room outline becomes the room's id.
+  void LinkAttributeRoomIds(const OdArray<TextItem>& attributes);
   void DumpHandleCSV(long element, const std::string& handle, const std::string& blockHandle,
                      const std::string& entityClass);
   void CloseHandleCSV();
@@ -657,7 +657,7 @@ class TRANS_BASE2 {
   std::ofstream HandleCsvFile;
   bool HandleCsvFailed = false;
   // Optional source of block attribute texts for LinkAttributeRoomIds (the data-mining base).
-  void (*AttributePositionSource)(std::vector<std::pair<OdString, OdGePoint2d>>& out) = nullptr;
+  void (*AttributePositionSource)(OdArray<TextItem>& out) = nullptr;
   void LinkAttributeRoomIds();
 
   // Flipped copies of upside-down raster images, deleted with the writer.

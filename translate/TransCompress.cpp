@@ -40,7 +40,8 @@ int TRANS_BASE2::CompressOutputFile(const OdString& input, const OdString& outpu
   if (gzclose(gz) != Z_OK) ok = false;
   if (!ok) {
     // The SVG stays; a partial compressed file must not pass for a finished one.
-    std::remove(outName.c_str());
+    struct stat info;
+    if (stat(outName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(outName.c_str());
     CriticalError("Error writing compressed file", outName);
     return 0;
   }

@@ -1,6 +1,8 @@
 // TRANS_BASE2: the coordinate text of the writers and the layer-name standardization.
 #include <charconv>
 #include <cmath>
+#include <cwchar>
+#include <vector>
 
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
@@ -13,14 +15,14 @@ std::string FixedText(double value, int decimals) {
   if (!std::isfinite(value)) return "0";
   if (decimals < 0) decimals = 0;
   if (decimals > 17) decimals = 17;
-  std::string text(330 + static_cast<std::size_t>(decimals), '\0');
-  auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
-  text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+  std::vector<char> buffer(330 + static_cast<std::size_t>(decimals));
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+  std::string text(buffer.data(), result.ptr);
   if (text.find('.') != std::string::npos) {
     while (!text.empty() && text.back() == '0') text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
   }
-  if (text == "-0" || text.empty()) text = "0";
+  if (text == "-0" || text.empty()) text.assign(1, '0');
   return text;
 }
 

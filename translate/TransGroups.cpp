@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 
 #include "TRANS_BASE2.h"

@@ -5,6 +5,7 @@
 
 #include "CommonRoutines.h"
 #include "Messages.h"
+#include "OdCharMapper.h"
 #include "OdString.h"
 #include "RunLog.h"
 #include "TextConversions.h"

@@ -1,4 +1,5 @@
 // TRANS_BASE2: the text intake and the font groups.
+#include <algorithm>
 #include <cmath>
 
 #include "TRANS_BASE2.h"
