@@ -4,6 +4,11 @@
 #include <string>
 
 #include "CommonRoutines.h"
+#include "common/FileRoutines.h"
+#include "common/PolygonGeometry.h"
+#include "common/ProgramState.h"
+#include "common/RasterRoutines.h"
+#include "services/OutputFiles.h"
 #include "Messages.h"
 #include "OdCharMapper.h"
 #include "OdString.h"
