@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "OdCharMapper.h"
-#include "ParameterGlobals.h"
+#include "common/ParameterGlobals.h"
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
 #include "common/FileRoutines.h"

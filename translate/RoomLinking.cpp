@@ -1,7 +1,7 @@
 // TRANS_BASE2: linking room outlines on the room layers to the room numbers on the text layers.
 #include <algorithm>
 
-#include "ParameterGlobals.h"
+#include "common/ParameterGlobals.h"
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
 #include "common/PolygonGeometry.h"

@@ -47,7 +47,7 @@ TEST_F(ModelTest, ImageRecordAndExtents) {
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(w.CurrentColorGroup->Images.size(), 1u);
   EXPECT_DOUBLE_EQ(w.CurrentColorGroup->Images[0].Scale, 0.1);
-  EXPECT_TRUE(w.OutputExtentsFresh);  // without a clip boundary only the drawing extents grow
+  EXPECT_FALSE(w.OutputExtents.isValidExtents());  // without a clip boundary only the drawing extents grow
   EXPECT_EQ(w.DrawingExtents.maxPoint().x, 20);
   testing::internal::CaptureStdout();
   w.fdsDrawEmbeddedImage("b.png", 10, 10, 0, 0, 20, 20, {{1, 1}, {5, 1}, {5, 5}}, true, 0);

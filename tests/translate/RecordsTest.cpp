@@ -70,10 +70,13 @@ TEST_F(ModelTest, DefineViewMatchesCurrentViewWithoutCaseAndOthersExactly) {
   EXPECT_FALSE(w.DefineView(OdString("Layout1"), 3));
   EXPECT_FALSE(w.DefineView(OdString("LAYOUT1"), 3));
   EXPECT_TRUE(w.DefineView(OdString("ModelSpace"), 1));
-  EXPECT_TRUE(w.DefineView(OdString("LAYOUT1"), 3));
+  EXPECT_TRUE(w.DefineView(OdString("LAYOUT1"), 3));  // another view's name matches exactly only
   EXPECT_EQ(w.Views.size(), 3u);
+  EXPECT_TRUE(w.DefineView(OdString("ModelSpace"), 1));
+  EXPECT_EQ(w.CurrentView, &w.Views[1]);
   EXPECT_TRUE(w.DefineView(OdString("Layout1"), 3));  // switches back
   EXPECT_EQ(w.CurrentView, &w.Views[0]);
+  EXPECT_EQ(w.Views.size(), 3u);
 }
 
 TEST_F(ModelTest, SwitchingBackToAViewFilesIntoThatView) {

@@ -127,9 +127,11 @@ TEST_F(ModelTest, LayerNameStandardization) {
   TestWriter w;
   w.Begin("V", " A (1) ", 1);
   w.Line(0, 0, 10, 10);
+  double y = 20;
   for (const char* name : {"R&D", "#1", "Stra\xC3\x9F" "e", "A_B", "A__B", "A B", "A  B"}) {
     w.SetCurrentLayerName(OdCharMapper::utf8ToWide(std::string(name)));
-    w.Line(0, 0, 10, 10);
+    w.Line(0, y, 10, y);
+    y += 10;
   }
   w.StandardizeLayerNames();
   std::vector<std::string> names;

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ParameterGlobals.h"
+#include "common/ParameterGlobals.h"
+#include "OdCharMapper.h"
 #include "TRANS_BASE2.h"
 #include "common/ProgramState.h"
 
