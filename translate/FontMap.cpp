@@ -167,7 +167,7 @@ void TRANS_BASE2::WriteUnmappedFonts() {
 }
 
 bool lxGetFontPath(const std::string& font, std::string& path) {
-  TraceScope trace("lxGetFontPath");
+  KV_TRACE("lxGetFontPath");
   try {
     if (font.empty()) {
       PrintMessage("Fontname empty");
@@ -230,7 +230,7 @@ bool lxGetFontPath(const std::string& font, std::string& path) {
 }
 
 bool lxFindFont(const std::string& font, std::string& path) {
-  TraceScope trace("lxGetFontPath");
+  KV_TRACE("lxGetFontPath");
   PrintMessage("lxFindFont", font);
   if (FontConfigState == 0) return false;
   auto cached = FontPathCache.find(font);

@@ -47,7 +47,7 @@ std::string TRANS_BASE2::GetTextLayer(const std::string& roomLayer) const {
 }
 
 void TRANS_BASE2::ProcessRLTL() {
-  TraceScope trace("ProcessRLTL");
+  KV_TRACE("ProcessRLTL");
   if (RoomLayers.empty() || TextLayers.empty()) return;
   LinkedRoomIds.clear();
   DuplicateRoomCount = 0;
@@ -207,7 +207,7 @@ void TRANS_BASE2::FixRoomId(const std::string& id, std::string& name, std::strin
 }
 
 void TRANS_BASE2::ProcessRLHB() {
-  TraceScope trace("ProcessRLHB");
+  KV_TRACE("ProcessRLHB");
   if (RoomLayers.empty() || !TextLayers.empty() || !HandleBased || !CurrentView) return;
   auto mark = [&](std::list<LayerRecord>& layers) {
     for (LayerRecord& layer : layers) {

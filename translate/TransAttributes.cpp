@@ -31,7 +31,7 @@ int TRANS_BASE2::CheckAttributes(bool, bool) {
 }
 
 int TRANS_BASE2::SetAttributes() {
-  TraceScope trace("SetAttributes");
+  KV_TRACE("SetAttributes");
   try {
     const OdString layerName = GetCurrentLayerName();
     if (EqualsNoCaseAZ(Ascii(layerName), Ascii(LastLayerName)) && CurrentColorIndex == LastColorIndex) return 0;
@@ -99,7 +99,7 @@ int TRANS_BASE2::SetAttributes() {
 }
 
 bool TRANS_BASE2::DefineLayerAttributes(LayerRecord& layer) {
-  TraceScope trace("DefineLayerAttributes");
+  KV_TRACE("DefineLayerAttributes");
   if (layer.Name != CurrentLayerName) return false;
   ColorGroupRecord* group = nullptr;
   for (ColorGroupRecord& g : layer.ColorGroups)
@@ -122,7 +122,7 @@ void TRANS_BASE2::DefineLineWidthInfo(double width, int spaceIndex, bool normal)
   LastLineWidth = triple;
   LastLineWidthValid = true;
   if (width < 0) width = 0;
-  TraceScope trace("DefineLineWidthInfo");
+  KV_TRACE("DefineLineWidthInfo");
   if (checkLineWidthData(LineWidthList, width, normal, spaceIndex)) return;
   if (IsDebugLevel(0)) {
     WriteStdoutLine("");
@@ -140,14 +140,14 @@ bool TRANS_BASE2::checkLineWidthData(const std::vector<LineWidthRecord>& list, d
 }
 
 int TRANS_BASE2::GetLineWidth(double width) {
-  TraceScope trace("GetLineWidth");
+  KV_TRACE("GetLineWidth");
   for (std::size_t i = 0; i < OutputLineWidths.size(); ++i)
     if (std::fabs(OutputLineWidths[i] - width) < 0.01) return static_cast<int>(i);
   return 0;
 }
 
 int TRANS_BASE2::DefineDGNPenMap(const double* widths) {
-  TraceScope trace("DefineDGNPenMap");
+  KV_TRACE("DefineDGNPenMap");
   if (!widths) return 1;
   static const int keys[14] = {0, 13, 30, 40, 53, 70, 80, 100, 106, 120, 140, 158, 200, 211};
   static const int entries[14] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};

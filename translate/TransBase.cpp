@@ -5,7 +5,7 @@
 #include "TransSupport.h"
 
 TRANS_BASE2::TRANS_BASE2() {
-  TraceScope trace("TRANS_BASE2");
+  KV_TRACE("TRANS_BASE2");
   VerboseMessage("Define Generic Defaults");
   DrawingExtentsFresh = true;
   OutputExtentsFresh = true;
@@ -77,7 +77,7 @@ TRANS_BASE2::TRANS_BASE2() {
 }
 
 TRANS_BASE2::~TRANS_BASE2() {
-  TraceScope trace("~TRANS_BASE2");
+  KV_TRACE("~TRANS_BASE2");
   ColorTable.clear();
   WriteUnmappedFonts();
   CloseHandleCSV();
@@ -87,7 +87,7 @@ TRANS_BASE2::~TRANS_BASE2() {
 }
 
 void TRANS_BASE2::ResetView() {
-  TraceScope trace("TRANS_BASE2 ResetView");
+  KV_TRACE("TRANS_BASE2 ResetView");
   CurrentSpaceIndex = 0;
   Viewports.clear();
   ViewportOutlines.clear();

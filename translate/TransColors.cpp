@@ -118,7 +118,7 @@ int TRANS_BASE2::FindColorIndex(short red, short green, short blue) {
 }
 
 void TRANS_BASE2::SetPalette(const RgbTriple* triples, int count) {
-  TraceScope trace("SetPalette");
+  KV_TRACE("SetPalette");
   PaletteMode = true;
   ColorTable.clear();
   PaperColorIndex = -1;
@@ -138,7 +138,7 @@ void TRANS_BASE2::SetPalette(const RgbTriple* triples, int count) {
 }
 
 void TRANS_BASE2::SetPalette(const std::vector<std::uint32_t>& colors) {
-  TraceScope trace("SetPalette");
+  KV_TRACE("SetPalette");
   PaletteMode = true;
   ColorTable.clear();
   PaperColorIndex = -1;
@@ -250,7 +250,7 @@ std::string TRANS_BASE2::GetHexColorOfRecord(const ColorRecord& color) const {
 }
 
 int TRANS_BASE2::SetLayerColor(const ColorRecord& color) {
-  TraceScope trace("SetLayerColor");
+  KV_TRACE("SetLayerColor");
   if (color.IsRgb) {
     const std::string key = GetHexColorOfRecord(color).substr(1);
     if (LayerColorIds.find(key) == LayerColorIds.end())

@@ -15,7 +15,7 @@ long TRANS_BASE2::GetOutputFileSize(const std::string& fileName) {
 }
 
 int TRANS_BASE2::CompressOutputFile(const OdString& input, const OdString& output) {
-  TraceScope trace("CompressOutputFile");
+  KV_TRACE("CompressOutputFile");
   // Files are opened by their real (UTF-8) names; escaped names are for messages only.
   const std::string inName = DecodeToUtf8(input);
   const std::string outName = DecodeToUtf8(output);

@@ -9,7 +9,7 @@ bool LookupLayerTableEntry(const OdString&, int&, std::string&) { return false; 
 bool ReadLayerTableStates(const OdString&, bool&, bool&, bool&, bool&) { return false; }
 
 bool TRANS_BASE2::CheckLayerStatus(const OdString& name) {
-  TraceScope trace("CheckLayerStatus");
+  KV_TRACE("CheckLayerStatus");
   bool off = false, frozen = false, hidden = false, plottable = false;
   if (!ReadLayerTableStates(name, off, frozen, hidden, plottable)) return false;
   LastLayerPlottable = plottable;

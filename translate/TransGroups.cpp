@@ -76,7 +76,7 @@ int TRANS_BASE2::fdsDrawEmbeddedImage(const std::string& fileName, long pixelWid
 }
 
 int TRANS_BASE2::BeginGroup(const OdString& name, bool) {
-  TraceScope trace("BeginGroup: " + OdCharMapper::wideToUtf8(name));
+  TraceScope trace(FlowTrace ? "BeginGroup: " + OdCharMapper::wideToUtf8(name) : std::string());
   try {
     InGroup = true;
     GroupRecord group;
@@ -101,7 +101,7 @@ int TRANS_BASE2::BeginGroup(const OdString& name, bool) {
 }
 
 int TRANS_BASE2::EndGroup(const OdString& name) {
-  TraceScope trace("EndGroup: " + OdCharMapper::wideToUtf8(name));
+  TraceScope trace(FlowTrace ? "EndGroup: " + OdCharMapper::wideToUtf8(name) : std::string());
   try {
     if (IsDebugLevel(101)) WriteStdoutLine("End Group: " + OdCharMapper::wideToUtf8(name));
     CurrentLayer = SavedLayerRecord;

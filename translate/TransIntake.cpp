@@ -24,7 +24,7 @@ bool TRANS_BASE2::IsAboveTolerance(double x) const { return x >= CoordinateToler
 bool TRANS_BASE2::CoordinatesDiffer(double a, double b) const { return IsAboveTolerance(std::fabs(a - b)); }
 
 int TRANS_BASE2::SetPathAttributes(bool) {
-  TraceScope trace("SetPathAttributes");
+  KV_TRACE("SetPathAttributes");
   try {
     CheckAttributes();
   } catch (...) {
@@ -48,7 +48,7 @@ void TRANS_BASE2::StampPath(PathRecord& path, bool hyperlink, double width, int 
 
 int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString& linetype, double linetypeScale,
                              bool continuous, double width, int widthKind) {
-  TraceScope trace("fdsDrawLine");
+  KV_TRACE("fdsDrawLine");
   try {
     if (CurrentLayerName.iCompare(ExtentsCalculationLayer) == 0) {
       if (CurrentColorIndex == 2) {
@@ -100,7 +100,7 @@ int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString&
 int TRANS_BASE2::fdsDrawArc(OdGePoint2d center, double radius, double startAngle, double endAngle,
                             const OdString& linetype, double linetypeScale, bool continuous, double width,
                             int widthKind) {
-  TraceScope trace("fdsDrawArc");
+  KV_TRACE("fdsDrawArc");
   try {
     if (!IsAboveTolerance(radius)) return 0;
     SetPathAttributes(false);
@@ -128,7 +128,7 @@ int TRANS_BASE2::fdsDrawArc(OdGePoint2d center, double radius, double startAngle
 
 int TRANS_BASE2::fdsDrawCircle(OdGePoint2d center, double radius, bool filled, const OdString& linetype,
                                double linetypeScale, bool continuous, double width, int widthKind) {
-  TraceScope trace("fdsDrawCircle");
+  KV_TRACE("fdsDrawCircle");
   try {
     if (!IsAboveTolerance(radius)) return 0;
     SetPathAttributes(false);
@@ -153,7 +153,7 @@ int TRANS_BASE2::fdsDrawCircle(OdGePoint2d center, double radius, bool filled, c
 int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double minorRadius, double, double,
                                 double rotation, const OdString& linetype, double linetypeScale, bool continuous,
                                 int widthKind, double width) {
-  TraceScope trace("fdsDrawEllipse");
+  KV_TRACE("fdsDrawEllipse");
   try {
     if (!IsAboveTolerance(majorRadius) || !IsAboveTolerance(minorRadius)) return 0;
     SetPathAttributes(false);
@@ -193,7 +193,7 @@ int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double m
 int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int contourType, const OdString& linetype,
                                  bool continuous, double linetypeScale, double width, double fillOpacity,
                                  int widthKind, bool mask) {
-  TraceScope trace("fdsDrawPolyline");
+  KV_TRACE("fdsDrawPolyline");
   try {
     if (CurrentLayerName.iCompare(ExtentsCalculationLayer) == 0) {
       if (CurrentColorIndex == 2)
@@ -255,21 +255,21 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
 }
 
 int TRANS_BASE2::fdsClearPoints() {
-  TraceScope trace("fdsClearPoints");
+  KV_TRACE("fdsClearPoints");
   ScratchPoints.clear();
   ScratchCursor = 0;
   return 1;
 }
 
 int TRANS_BASE2::fdsAddPoint(double x, double y) {
-  TraceScope trace("fdsAddPoint");
+  KV_TRACE("fdsAddPoint");
   ScratchPoints.emplace_back(x, y);
   return 1;
 }
 
 bool TRANS_BASE2::fdsGetFirstPoint(OdGePoint2d& p) {
   if (ScratchPoints.empty()) return false;
-  TraceScope trace("fdsGetFirstPoint");
+  KV_TRACE("fdsGetFirstPoint");
   ScratchCursor = 0;
   p = ScratchPoints[0];
   return true;
@@ -277,7 +277,7 @@ bool TRANS_BASE2::fdsGetFirstPoint(OdGePoint2d& p) {
 
 bool TRANS_BASE2::fdsGetNextPoint(OdGePoint2d& p) {
   if (ScratchPoints.empty() || ScratchCursor >= ScratchPoints.size()) return false;
-  TraceScope trace("fdsGetNextPoint");
+  KV_TRACE("fdsGetNextPoint");
   ++ScratchCursor;
   if (ScratchCursor >= ScratchPoints.size()) return false;
   p = ScratchPoints[ScratchCursor];
@@ -292,7 +292,7 @@ int TRANS_BASE2::DrawPointList(bool filled) {
 
 int TRANS_BASE2::fdsDrawBezier(OdGePoint2d p0, OdGePoint2d p1, OdGePoint2d p2, OdGePoint2d p3,
                                const OdString& linetype, bool continuous, double linetypeScale) {
-  TraceScope trace("fdsDrawBezier");
+  KV_TRACE("fdsDrawBezier");
   fdsClearPoints();
   fdsAddPoint(p0);
   double t = 0;
@@ -309,7 +309,7 @@ int TRANS_BASE2::fdsDrawBezier(OdGePoint2d p0, OdGePoint2d p1, OdGePoint2d p2, O
 
 bool TRANS_BASE2::fdsCheckExistingPoints(const OdString& linetype, double linetypeScale, bool continuous,
                                          double width, int widthKind) {
-  TraceScope trace("fdsCheckExistingPoints");
+  KV_TRACE("fdsCheckExistingPoints");
   if (PendingOutlinePoints.size() <= 1 && PendingFillPoints.size() <= 1) return false;
   if (PendingOutlinePoints.size() == 2)
     fdsAddLine(PendingOutlinePoints, CurrentLines, linetype, continuous, widthKind, linetypeScale, width);
@@ -324,7 +324,7 @@ bool TRANS_BASE2::fdsCheckExistingPoints(const OdString& linetype, double linety
 
 int TRANS_BASE2::fdsAddLine(const PointList& points, std::vector<LineRecord>* target, const OdString&, bool,
                             int widthKind, double linetypeScale, double width) {
-  TraceScope trace("fdsAddLine");
+  KV_TRACE("fdsAddLine");
   try {
     if (!target) {
       WriteStdoutLine("NULL Path in AddLine");
@@ -346,7 +346,7 @@ int TRANS_BASE2::fdsAddLine(const PointList& points, std::vector<LineRecord>* ta
 
 int TRANS_BASE2::fdsAddPolyline(const PointList& points, std::vector<PolylineRecord>* target, const OdString&,
                                 bool, int widthKind, double linetypeScale, double width) {
-  TraceScope trace("fdsAddPolyline");
+  KV_TRACE("fdsAddPolyline");
   try {
     if (!target) {
       WriteStdoutLine("NULL Path in AddPolyline");
@@ -368,7 +368,7 @@ int TRANS_BASE2::fdsAddPolyline(const PointList& points, std::vector<PolylineRec
 
 int TRANS_BASE2::fdsAddPolyline(PolylineRecord& record, const OdString& linetype, double linetypeScale,
                                 bool continuous, double width, int widthKind, std::vector<PolylineRecord>* target) {
-  TraceScope trace("fdsAddPolyline");
+  KV_TRACE("fdsAddPolyline");
   try {
     PrintMessage("HyperlinkName", CurrentHyperlink);
     if (!target) {
@@ -388,7 +388,7 @@ int TRANS_BASE2::fdsAddPolyline(PolylineRecord& record, const OdString& linetype
 
 int TRANS_BASE2::fdsAddArc(ArcRecord& record, const OdString& linetype, double linetypeScale, bool continuous,
                            double width, int widthKind) {
-  TraceScope trace("fdsAddArc");
+  KV_TRACE("fdsAddArc");
   try {
     if (!CurrentArcs) {
       WriteStdoutLine("NULL Path in AddArc");
@@ -407,7 +407,7 @@ int TRANS_BASE2::fdsAddArc(ArcRecord& record, const OdString& linetype, double l
 
 int TRANS_BASE2::fdsAddLine(LineRecord& record, const OdString& linetype, double linetypeScale, bool continuous,
                             double width, int widthKind) {
-  TraceScope trace("fdsAddLine");
+  KV_TRACE("fdsAddLine");
   try {
     if (!CurrentLines) {
       WriteStdoutLine("NULL Path in AddLine");
@@ -447,7 +447,7 @@ int TRANS_BASE2::AddLineRecordGlobal(std::vector<LineRecord>& history, OdGePoint
 
 int TRANS_BASE2::ExtractAttribute(const OdString& name, const std::vector<std::pair<OdString, OdString>>& attributes,
                                   OdString& value) {
-  TraceScope trace("ExtractAttribute");
+  KV_TRACE("ExtractAttribute");
   try {
     OdString key(name);
     for (const auto& [from, to] : NodeMapping)
@@ -467,7 +467,7 @@ int TRANS_BASE2::ExtractAttribute(const OdString& name, const std::vector<std::p
 }
 
 int TRANS_BASE2::SetExtents(int count, const PointList& points, BoundingBox& box) {
-  TraceScope trace("SetExtents");
+  KV_TRACE("SetExtents");
   if (count <= 0 || points.empty()) return 1;
   const std::size_t n = std::min(points.size(), static_cast<std::size_t>(count));
   double minX = points[0].x, minY = points[0].y, maxX = minX, maxY = minY;

@@ -5,7 +5,7 @@
 #include "TransSupport.h"
 
 void TRANS_BASE2::DefineLayer(const OdString& name, bool off, bool frozen, bool hidden, bool plottable) {
-  TraceScope trace("DefineLayer");
+  KV_TRACE("DefineLayer");
   for (const LayerDefinition& d : LayerDefinitionList)
     if (d.Name.iCompare(name) == 0) return;
   LayerDefinition d;
@@ -18,7 +18,7 @@ void TRANS_BASE2::DefineLayer(const OdString& name, bool off, bool frozen, bool 
 }
 
 bool TRANS_BASE2::GetLayerInfo(const OdString& name, bool* off, bool* frozen, bool* hidden, bool* plottable) {
-  TraceScope trace("GetLayerInfo");
+  KV_TRACE("GetLayerInfo");
   for (const LayerDefinition& d : LayerDefinitionList) {
     if (d.Name.iCompare(name) != 0) continue;
     if (off) *off = d.IsOff;
@@ -54,7 +54,7 @@ void TRANS_BASE2::AddOffLayer(const OdString& name) { AppendUnique(DrawingOffLay
 void TRANS_BASE2::AddFrozenLayer(const OdString& name) { AppendUnique(DrawingFrozenLayers, Ascii(name)); }
 
 void TRANS_BASE2::SetOutputLayersOff(const OdArray<OdString>& names) {
-  TraceScope trace("SetOutputLayersOff");
+  KV_TRACE("SetOutputLayersOff");
   for (const OdString& name : names) {
     OdString n(name);
     n.replace(L'|', L'_');
@@ -63,27 +63,27 @@ void TRANS_BASE2::SetOutputLayersOff(const OdArray<OdString>& names) {
 }
 
 void TRANS_BASE2::SetOffLayers(const OdString& list) {
-  TraceScope trace("SetOffLayers");
+  KV_TRACE("SetOffLayers");
   SplitAnyOf(OffLayerFilter, Ascii(list), ";", false);
 }
 
 void TRANS_BASE2::SetOnLayers(const OdString& list) {
-  TraceScope trace("SetOnLayers");
+  KV_TRACE("SetOnLayers");
   SplitAnyOf(OnLayerFilter, Ascii(list), ";", false);
 }
 
 void TRANS_BASE2::SetPartOffLayers(const OdString& list) {
-  TraceScope trace("SetPartOffLayers");
+  KV_TRACE("SetPartOffLayers");
   SplitAnyOf(PartOffLayerFilter, Ascii(list), ";", false);
 }
 
 void TRANS_BASE2::SetPartOnLayers(const OdString& list) {
-  TraceScope trace("SetPartOnLayers");
+  KV_TRACE("SetPartOnLayers");
   SplitAnyOf(PartOnLayerFilter, Ascii(list), ";", false);
 }
 
 void TRANS_BASE2::SetBlockName(const OdString& filter) {
-  TraceScope trace("SetBlockName");
+  KV_TRACE("SetBlockName");
   BlockNameFilter = filter;
   BlockNameFilter.makeUpper();
   SplitAnyOf(BlockNameList, Ascii(BlockNameFilter), ";", false);

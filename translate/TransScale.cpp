@@ -15,7 +15,7 @@ inline void MapPoint(OdGePoint2d& p, double s, double ox, double oy) { p.set(p.x
 }  // namespace
 
 bool TRANS_BASE2::ScaleAndOutputDrawing(bool flag) {
-  TraceScope trace("ScaleAndOutputDrawing");
+  KV_TRACE("ScaleAndOutputDrawing");
   const double W = static_cast<double>(PageWidth), H = static_cast<double>(PageHeight);
   const bool debug = IsDebugLevel(0);
   bool firstView = true;
@@ -211,7 +211,7 @@ bool TRANS_BASE2::ScalePoints(PointList& points, double s, double ox, double oy)
 
 int TRANS_BASE2::CalculatePaperSize(int code, int format, int, int orientation, double& width, double& height) {
   if (code == 0) return 0;
-  TraceScope trace("CalculatePaperSize");
+  KV_TRACE("CalculatePaperSize");
   struct Paper {
     double Width, Height;
     bool Millimetres;
@@ -236,7 +236,7 @@ int TRANS_BASE2::CalculatePaperSize(int code, int format, int, int orientation, 
 }
 
 void TRANS_BASE2::FixPaperSize(double& width, double& height) {
-  TraceScope trace("FixPaperSize");
+  KV_TRACE("FixPaperSize");
   int orientation = GetOrientation();
   if (orientation == -1) {
     const double dx = std::fabs(DrawingExtents.maxPoint().x - DrawingExtents.minPoint().x);
@@ -247,7 +247,7 @@ void TRANS_BASE2::FixPaperSize(double& width, double& height) {
 }
 
 void TRANS_BASE2::MarkEmptyView() {
-  TraceScope trace("MarkEmptyView");
+  KV_TRACE("MarkEmptyView");
   const double W = static_cast<double>(PageWidth), H = static_cast<double>(PageHeight);
   DrawingExtents.set(OdGePoint2d(0, 0), OdGePoint2d(W, H));
   OutputExtents.set(OdGePoint2d(0, 0), OdGePoint2d(W, H));
@@ -276,7 +276,7 @@ void TRANS_BASE2::MarkEmptyView() {
 }
 
 int TRANS_BASE2::GarbageCollection() {
-  TraceScope trace("GarbageCollection");
+  KV_TRACE("GarbageCollection");
   for (ViewRecord& view : Views) {
     view.Layers.clear();
     view.Groups.clear();

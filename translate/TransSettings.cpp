@@ -43,26 +43,26 @@ std::string TRANS_BASE2::GetLinearUnitsFormatName() const {
 }
 
 std::string TRANS_BASE2::GetBlockUnitsFormat() {
-  TraceScope trace("GetBlockUnitsFormat");
+  KV_TRACE("GetBlockUnitsFormat");
   if (BlockUnits < 0 || BlockUnits >= BlockUnitCount) return std::string();
   return BlockUnitTable[BlockUnits].Name;
 }
 
 double TRANS_BASE2::GetBlockUnitsValue() {
-  TraceScope trace("GetBlockUnitsValue");
+  KV_TRACE("GetBlockUnitsValue");
   if (BlockUnits < 0 || BlockUnits >= BlockUnitCount) return 1.0;
   return BlockUnitTable[BlockUnits].InchesPerUnit;
 }
 
 int TRANS_BASE2::DefineViewport(int number, double scale, double x1, double y1, double x2, double y2) {
-  TraceScope trace("DefineViewport");
+  KV_TRACE("DefineViewport");
   if (number != static_cast<int>(Viewports.size()) + 1) return 1;
   Viewports.emplace_back(number, scale, x1, y1, x2, y2);
   return 0;
 }
 
 int TRANS_BASE2::GetViewport(int number, double& scale, OdGePoint2d& minPoint, OdGePoint2d& maxPoint) {
-  TraceScope trace("GetViewport");
+  KV_TRACE("GetViewport");
   if (number < 1 || number > static_cast<int>(Viewports.size())) return 1;
   const ViewportRecord& v = Viewports[static_cast<std::size_t>(number - 1)];
   scale = v.Scale;
@@ -72,7 +72,7 @@ int TRANS_BASE2::GetViewport(int number, double& scale, OdGePoint2d& minPoint, O
 }
 
 int TRANS_BASE2::GetViewportScale(int number, double& scale) {
-  TraceScope trace("GetViewportScale");
+  KV_TRACE("GetViewportScale");
   if (number < 1 || number > static_cast<int>(Viewports.size())) return 1;
   scale = Viewports[static_cast<std::size_t>(number - 1)].Scale;
   return 0;
@@ -85,20 +85,20 @@ bool TRANS_BASE2::SetCurrentSpace(int index) {
 }
 
 bool TRANS_BASE2::SetModelspace(int index) {
-  TraceScope trace("SetModelspace");
+  KV_TRACE("SetModelspace");
   if (index < 1 || index > static_cast<int>(Viewports.size())) return false;
   CurrentSpaceIndex = index;
   return true;
 }
 
 double TRANS_BASE2::GetLineWidthScaleFactor(int mode) {
-  TraceScope trace("GetLineWidthScaleFactor");
+  KV_TRACE("GetLineWidthScaleFactor");
   if (mode != 0) return LineWidthScaleFactor;
   return ViewportScales.size() == 1 ? LineWidthScaleFactor : 1.0;
 }
 
 void TRANS_BASE2::SetPageSize(double width, double height) {
-  TraceScope trace("SetPageSize");
+  KV_TRACE("SetPageSize");
   // Each side becomes a whole number: a fraction of 0.01 or more rounds up.
   auto whole = [](double v) -> std::int64_t {
     double t = std::trunc(v + 0.99);
@@ -112,7 +112,7 @@ void TRANS_BASE2::SetPageSize(double width, double height) {
 }
 
 bool TRANS_BASE2::GetPageSize(double& width, double& height) {
-  TraceScope trace("GetPageSize");
+  KV_TRACE("GetPageSize");
   if (!PageSizeSet) return false;
   width = static_cast<double>(PageWidth);
   height = static_cast<double>(PageHeight);
@@ -170,7 +170,7 @@ bool TRANS_BASE2::IsViewExtentsEmpty(const ViewRecord& view) const {
 
 int TRANS_BASE2::SetGeoData(double top, double right, double bottom, double left, double longitudeScale,
                             double latitudeScale, const OdGeExtents3d& box) {
-  TraceScope trace("SetGeoData");
+  KV_TRACE("SetGeoData");
   GeoLimits[0] = top;
   GeoLimits[1] = right;
   GeoLimits[2] = bottom;
@@ -188,6 +188,6 @@ void TRANS_BASE2::SetDoTooltips(bool on) {
 }
 
 void TRANS_BASE2::setClippingBox(double minX, double minY, double maxX, double maxY) {
-  TraceScope trace("setClippingBox");
+  KV_TRACE("setClippingBox");
   ClippingBox.Set(minX, minY, maxX, maxY);
 }

@@ -11,13 +11,6 @@ void WriteFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const char* const MapText =
     "  romans ==> simplex\n"
     "txt ==> arial @ 0.8\n"

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A 2 x 2 PNG whose top row is white and bottom row black.
 void WritePng(const std::string& path) {
   FIBITMAP* bitmap = FreeImage_Allocate(2, 2, 24);

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 rapidjson::Document ParseFile(const std::string& path) {
   rapidjson::Document d;
   d.Parse(ReadFile(path).c_str());

@@ -6,12 +6,21 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/ParameterGlobals.h"
 #include "OdCharMapper.h"
 #include "TRANS_BASE2.h"
 #include "common/ProgramState.h"
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class TestWriter : public TRANS_BASE2 {
  public:
