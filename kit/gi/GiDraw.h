@@ -34,8 +34,6 @@ class OdGiContext : public OdRxObject {
   virtual LinetypeKind linetype(OdDbStub* linetypeId, OdGiLinetype* pattern) const { return kLinetypeContinuous; }
   // Fills a text style from a text style record; false when the id is not a text style.
   virtual bool textStyle(OdDbStub* textStyleId, OdGiTextStyle& style) const { return false; }
-  // Resolves and loads the fonts of a text style (the text kit's font services).
-  virtual void loadTextStyleFonts(OdGiTextStyle& style) const {}
 };
 using OdGiContextPtr = OdSmartPtr<OdGiContext>;
 
