@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <sstream>
+#include <unordered_set>
 
 #include "OdCharMapper.h"
 
@@ -99,13 +100,29 @@ bool IsDebugLevel(int level) { return DebugFlag && level == DebugLevel; }
 void SetVerbose() { VerboseFlag = true; }
 bool IsVerbose() { return VerboseFlag; }
 
-void ShowOnce(const std::string& text, bool debugException) {
-  if (debugException && IsDebugLevel(0)) {
-    WriteStdoutLine(text);
-  } else if (std::find(PrintedMessages.begin(), PrintedMessages.end(), text) == PrintedMessages.end()) {
-    WriteStdoutLine(text);
-    PrintedMessages.push_back(text);
+namespace {
+
+// Whether the text has been shown. PrintedMessages keeps the order; a set beside it answers the
+// question without a walk through the list (rebuilt whenever the list was changed elsewhere).
+bool AlreadyShown(const std::string& text) {
+  static std::unordered_set<std::string> shown;
+  static size_t indexed = 0;
+  if (indexed != PrintedMessages.size() || shown.size() > PrintedMessages.size()) {
+    shown.clear();
+    shown.insert(PrintedMessages.begin(), PrintedMessages.end());
+    indexed = PrintedMessages.size();
   }
+  if (shown.count(text)) return true;
+  PrintedMessages.push_back(text);
+  shown.insert(text);
+  indexed = PrintedMessages.size();
+  return false;
+}
+
+}  // namespace
+
+void ShowOnce(const std::string& text, bool debugException) {
+  if ((debugException && IsDebugLevel(0)) || !AlreadyShown(text)) WriteStdoutLine(text);
   WriteLogLine(text);
 }
 

@@ -45,7 +45,9 @@ void OpenLogFile(const std::string& name) {
 }
 
 void OpenLogFile(const char* name) { OpenLogFile(std::string(name ? name : "")); }
-void OpenLogFile(const OdString& name) { OpenLogFile(OdStringToUtf8(name)); }
+// A kit-string name may arrive escaped (names derived from the input name): the log is opened
+// under the real name.
+void OpenLogFile(const OdString& name) { OpenLogFile(DecodeToUtf8(name)); }
 
 void CloseLogFile() {
   if (!LogFileOpen) return;

@@ -8,8 +8,11 @@
 
 #include "GeExtents.h"
 #include "GePoint.h"
+#include "GiCommon.h"
 #include "OdCodePage.h"
 #include "RxObject.h"
+
+class OdGiContext;
 
 // One character of a font, ready to draw, in the font's own units.
 struct OdTextGlyph {
@@ -246,6 +249,8 @@ class OdGiTextStyle {
 
   // Loads the fonts now, for a drawing (whose host services find the files).
   void loadStyleRec(OdRxObject* database = nullptr) const;
+  // Loads the fonts through a drawing context (its loadTextStyleFonts).
+  void loadStyleRec(OdGiContext* context);
 
  private:
   bool has(OdUInt32 f) const { return (m_flags & f) != 0; }

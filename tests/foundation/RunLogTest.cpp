@@ -29,6 +29,15 @@ TEST_F(RunLog, OpenLogFileRemovesQuotesAndAppends) {
   EXPECT_EQ(ReadFile(clean), "earlier\nlater\n");
 }
 
+TEST_F(RunLog, EscapedLogNameIsOpenedUnderItsRealName) {
+  std::string real = dir_ / "pl\xC3\xA4n.log";
+  OdString escaped(ToAsciiString(OdString(real), L"\\u", OdString()));
+  EXPECT_EQ(CaptureOut([&] { OpenLogFile(escaped); }), "Making log file: " + real + "\n");
+  CaptureOut([] { ConsoleMessage("into the log"); });
+  CloseLogFile();
+  EXPECT_EQ(ReadFile(real), "into the log\n");
+}
+
 TEST_F(RunLog, UnopenableLogIsReportedAndMessagesStayOnStdout) {
   std::string bad = dir_ / "no-such-folder/run.log";
   std::string out = CaptureOut([&] { OpenLogFile(bad); });
