@@ -34,6 +34,8 @@ class OdGiContext : public OdRxObject {
   virtual LinetypeKind linetype(OdDbStub* linetypeId, OdGiLinetype* pattern) const { return kLinetypeContinuous; }
   // Fills a text style from a text style record; false when the id is not a text style.
   virtual bool textStyle(OdDbStub* textStyleId, OdGiTextStyle& style) const { return false; }
+  // Loads the fonts of a text style for this drawing.
+  virtual void loadTextStyleFonts(OdGiTextStyle& style) const { style.loadStyleRec(database()); }
 };
 using OdGiContextPtr = OdSmartPtr<OdGiContext>;
 

@@ -6,9 +6,9 @@
 #include "GiClipBoundary.h"
 #include "GiPolyline.h"
 #include "GiRasterImage.h"
+#include "GiTextStyle.h"
 
 class OdGiDrawable;
-class OdGiTextStyle;  // the text kit's text style
 class OdGeCurve2d;
 using OdGiEdge2dArray = OdArray<OdGeCurve2d*>;
 

@@ -220,6 +220,11 @@ double OdGiLinetype::computedPatternLength() const {
   return l;
 }
 
+void OdGiTextStyle::loadStyleRec(OdGiContext* context) {
+  if (context) context->loadTextStyleFonts(*this);
+  else loadStyleRec(static_cast<OdRxObject*>(nullptr));
+}
+
 bool OdGiLinetype::isContinuous() const {
   if (dashes.isEmpty()) return true;
   bool anyGap = false, anyShape = false;
