@@ -54,8 +54,7 @@ OdInt16 OdCmEntityColor::colorIndex() const {
   switch (colorMethod()) {
     case kByBlock: return kACIbyBlock;
     case kByLayer: return kACIbyLayer;
-    case kByACI:
-    case kByDgnIndex: return static_cast<OdInt16>(m_rgbm & 0xFFFF);
+    case kByACI: return static_cast<OdInt16>(m_rgbm & 0xFFFF);
     case kForeground: return kACIforeground;
     case kByColor: return lookUpACI(static_cast<OdUInt8>(m_rgbm >> 16), static_cast<OdUInt8>(m_rgbm >> 8),
                                     static_cast<OdUInt8>(m_rgbm));

@@ -13,7 +13,8 @@ class OdCmEntityColor {
     kByACI = 0xC3,    // a colour index 1..255
     kByPen = 0xC4,
     kForeground = 0xC5,
-    kByDgnIndex = 0xC7,
+    kLayerOff = 0xC6,
+    kLayerFrozen = 0xC7,
     kNone = 0xC8,
   };
   enum ACIcolorMethod : OdInt16 {
@@ -35,7 +36,7 @@ class OdCmEntityColor {
 
   OdCmEntityColor() = default;  // by layer
   OdCmEntityColor(OdUInt8 red, OdUInt8 green, OdUInt8 blue) { setRGB(red, green, blue); }
-  explicit OdCmEntityColor(ColorMethod method) : m_rgbm(OdUInt32(method) << 24) {}
+  OdCmEntityColor(ColorMethod method) : m_rgbm(OdUInt32(method) << 24) {}
   static OdCmEntityColor fromIndex(OdInt16 index) {
     OdCmEntityColor c;
     c.setColorIndex(index);
@@ -76,6 +77,8 @@ class OdCmEntityColor {
   static OdUInt32 lookUpRGB(OdUInt8 colorIndex);
   // The colour index 1..255 whose standard colour is nearest to the given one.
   static OdUInt8 lookUpACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue);
+  static OdUInt32 lookupRGB(OdUInt8 colorIndex) { return lookUpRGB(colorIndex); }
+  static OdUInt8 lookupACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue) { return lookUpACI(red, green, blue); }
 
   bool operator==(const OdCmEntityColor& c) const { return m_rgbm == c.m_rgbm; }
   bool operator!=(const OdCmEntityColor& c) const { return m_rgbm != c.m_rgbm; }
