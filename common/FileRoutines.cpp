@@ -321,18 +321,19 @@ bool MoveFile(const OdString& source, const OdString& destination) {
 }
 
 long long ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::in);
+  // Only regular files: a folder or a device has no meaningful size and can't be read whole.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  std::ifstream in(path, std::ios::in | std::ios::binary);
   if (!in.is_open()) return 0;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) return 0;
-  in.seekg(0, std::ios::beg);
-  std::string content(static_cast<size_t>(size), '\0');
-  in.read(content.data(), size);
-  content.resize(static_cast<size_t>(in.gcount()));
+  std::string content;
+  content.reserve(static_cast<size_t>(st.st_size) + 1);
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) content.append(buffer, static_cast<size_t>(in.gcount()));
+  long long size = static_cast<long long>(content.size());
   content.push_back('\0');
   text = std::move(content);
-  return static_cast<long long>(size);
+  return size;
 }
 
 long long ReadWholeFile(const OdString& path, std::string& text) { return ReadWholeFile(DecodeToUtf8(path), text); }

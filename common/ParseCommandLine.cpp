@@ -2,6 +2,8 @@
 // command-line parser, the output-name derivation and the text getters.
 #include "common/ParseCommandLine.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -90,6 +92,11 @@ bool CParseCommandLine::ParseIntChecked(const std::string& text, int& value) {
 bool CParseCommandLine::IsOnOrTrue(const OdString& text, int number) {
   if (text.isEmpty()) return number == 1;
   return text.iCompare(L"ON") == 0 || text.iCompare(L"TRUE") == 0;
+}
+
+bool CParseCommandLine::IsRegularFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 OdString CParseCommandLine::ToWide(const std::string& text) {

@@ -531,6 +531,9 @@ class CParseCommandLine {
   std::vector<std::string> JsonFilesRead;  // parameter documents read from files (UTF-8 names)
 
  private:
+  // A file that can be read to its end (not a folder, a pipe or a device).
+  static bool IsRegularFile(const std::string& path);
+
   // Every member at its initial value, nothing else (the pattern that Reset copies).
   struct InitialValuesTag {};
   explicit CParseCommandLine(InitialValuesTag) {}

@@ -73,7 +73,7 @@ bool CParseCommandLine::ReadJsonParameters() {
     // receive the parameter table.
     if (HelpRequested && !fileExists(path)) return true;
     std::string content;
-    if (ReadWholeFile(path, content) == 0 && content.empty()) {
+    if (!IsRegularFile(path) || (ReadWholeFile(path, content) == 0 && content.empty())) {
       PrintMessage("Unable to read JSON parameter file", path);
       return false;
     }

@@ -12,7 +12,9 @@ int CParseCommandLine::ReadWorkspaceFile() {
 
   OdString fileName = WorkspaceFile();
   std::string name = ToAsciiString(fileName, L"\\u", L"");
-  std::ifstream in(DecodeToUtf8(fileName));
+  std::string path = DecodeToUtf8(fileName);
+  std::ifstream in;
+  if (IsRegularFile(path)) in.open(path);
   if (!in.is_open()) {
     PrintMessage("Error Opening Workspace File", name);
     return 0;

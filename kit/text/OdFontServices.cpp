@@ -64,8 +64,17 @@ OdFontPtr OdFontAlias::create(OdFont* font, const OdString& requestedName) {
 OdDbFontServices::OdDbFontServices() = default;
 OdDbFontServices::~OdDbFontServices() = default;
 
+namespace {
+void loadThroughServices(const OdGiTextStyle& style, OdRxObject* database) {
+  odFontServices()->loadStyleRec(style, database);
+}
+}  // namespace
+
 OdDbFontServices* odFontServices() {
   static OdStaticRxObject<OdDbFontServices> services;
+  // Text styles load their fonts through these services.
+  static const bool installed = (odGiSetTextStyleLoader(&loadThroughServices), true);
+  (void)installed;
   return &services;
 }
 
@@ -249,19 +258,17 @@ OdFontPtr OdDbFontServices::defaultFont() const {
 }
 
 void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* database) const {
-  style.m_font = nullptr;
-  style.m_bigFont = nullptr;
-  style.m_fontFilePath.empty();
-  style.m_bigFontFilePath.empty();
-  style.set(OdGiTextStyle::kShapeLoaded, false);
+  OdFontPtr mainFont, bigFont;
+  OdString fontPath, bigFontPath;
+  bool shapeLoaded = false;
 
   if (style.isShape()) {
     OdString path = findFontFile(style.fileName(), database, kCompiledShapeFile);
     OdFontPtr font = loadFont(path);
     if (!font.isNull()) {
-      style.m_font = font;
-      style.m_fontFilePath = path;
-      style.set(OdGiTextStyle::kShapeLoaded, true);
+      mainFont = font;
+      fontPath = path;
+      shapeLoaded = true;
     }
   } else if (style.isShxFont()) {
     // A style without a font file draws with the classic default font.
@@ -269,8 +276,8 @@ void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* data
     OdString path = findFontFile(name, database, kCompiledShapeFile);
     OdFontPtr font = loadFont(path);
     if (!font.isNull()) {
-      style.m_font = font;
-      style.m_fontFilePath = path;
+      mainFont = font;
+      fontPath = path;
     }
   } else {
     const OdTtfDescriptor& ttf = style.ttfDescriptor();
@@ -279,32 +286,36 @@ void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* data
     if (!file.isEmpty()) {
       OdString path = findFontFile(file, database, kTrueTypeFontFile);
       font = loadFont(path);
-      if (!font.isNull()) style.m_fontFilePath = path;
+      if (!font.isNull()) fontPath = path;
     }
     if (font.isNull()) {
       OdString face = ttf.typeface().isEmpty() ? odFontFileStem(file) : ttf.typeface();
       OdFontPtr match = matchTrueTypeFont(face, ttf.isBold(), ttf.isItalic());
       if (!match.isNull()) {
-        if (file.isEmpty()) style.m_fontFilePath = match->getFilePath();
+        if (file.isEmpty()) fontPath = match->getFilePath();
         if (match->getFamilyName().iCompare(face) == 0) font = match;
         else font = OdFontAlias::create(match, file.isEmpty() ? face : odFontFileStem(file));
       }
     }
-    style.m_font = font;
+    mainFont = font;
   }
-  if (style.m_font.isNull()) {
+  if (mainFont.isNull()) {
     OdString wanted = style.fileName().isEmpty() ? style.ttfDescriptor().typeface() : odFontFileStem(style.fileName());
     if (wanted.isEmpty() && style.isShxFont()) wanted = L"txt";
-    style.m_font = OdFontAlias::create(defaultFont(), wanted);
+    mainFont = OdFontAlias::create(defaultFont(), wanted);
   }
 
   if (!style.bigFontFileName().isEmpty()) {
     OdString path = findFontFile(style.bigFontFileName(), database, kCompiledShapeFile);
     OdFontPtr big = loadFont(path);
     if (!big.isNull() && big->isShx()) {
-      style.m_bigFont = big;
-      style.m_bigFontFilePath = path;
+      bigFont = big;
+      bigFontPath = path;
     }
   }
-  style.set(OdGiTextStyle::kPreLoaded, true);
+  style.setFont(mainFont.get());
+  style.setBigFont(bigFont.get());
+  style.setFontFilePaths(fontPath, bigFontPath);
+  style.setShapeLoaded(shapeLoaded);
+  style.setPreLoaded(true);
 }

@@ -443,7 +443,17 @@ const OdTextGlyph& OdShxFont::shape(OdUInt32 number, bool vertical) const {
 }
 
 const OdTextGlyph& OdShxFont::glyph(OdChar ch, bool vertical) const {
+  if (ch == 0xA0) ch = L' ';  // a non-breaking blank looks like a blank
   OdUInt32 number = shapeForCharacter(ch);
+  if (!number && ch == L' ') {
+    // A font without a blank still spaces its words.
+    if (!m_blank) {
+      m_blank = std::make_unique<OdTextGlyph>();
+      m_blank->advance = getSpaceWidth();
+      m_blank->verticalAdvance = m_above + m_below;
+    }
+    return *m_blank;
+  }
   if (!number && m_kind == kUnifont && classicSymbol(ch) == 129) {
     for (OdUInt32 alt : {0x2205u, 0x2300u, 0xD8u})
       if (hasShape(alt)) { number = alt; break; }

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "OdFont.h"
+#include "GiTextStyle.h"
 
 class OdShxFont : public OdFont {
  public:
@@ -69,7 +69,7 @@ class OdShxFont : public OdFont {
   std::map<OdUInt32, Shape> m_shapes;
   std::vector<std::pair<unsigned, unsigned>> m_leadRanges;  // big-font escape byte ranges
   mutable std::unordered_map<OdUInt64, std::unique_ptr<OdTextGlyph>> m_glyphs;
-  mutable std::unique_ptr<OdTextGlyph> m_missing;
+  mutable std::unique_ptr<OdTextGlyph> m_missing, m_blank;
   mutable double m_spaceWidth = -1;
 };
 using OdShxFontPtr = OdSmartPtr<OdShxFont>;

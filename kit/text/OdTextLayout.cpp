@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "OdCharMapper.h"
+#include "OdFontServices.h"
 #include "OdShxFont.h"
 
 namespace {
@@ -167,6 +168,7 @@ void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyl
   m_glyphs.clear();
   m_decorations.clear();
   m_ink = OdGeExtents2d();
+  odFontServices();  // text styles load their fonts through the font services
   OdFont* font = style.getFont();
   const OdShxFont* big = OdShxFont::cast(style.getBigFont()).get();
   double cap = font->getCapHeight() > 0 ? font->getCapHeight() : 1.0;

@@ -157,6 +157,7 @@ const OdTextGlyph& OdTrueTypeFont::glyph(OdChar ch, bool vertical) const {
   auto it = m_glyphs.find(ch);
   if (it != m_glyphs.end()) return *it->second;
   FT_UInt index = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(ch));
+  if (!index && ch == 0xA0) index = FT_Get_Char_Index(m_face, ' ');
   auto g = std::make_unique<OdTextGlyph>(loadGlyph(index));
   g->missing = (index == 0);
   return *m_glyphs.emplace(ch, std::move(g)).first->second;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "OdFont.h"
+#include "GiTextStyle.h"
 
 struct FT_FaceRec_;
 struct FT_LibraryRec_;

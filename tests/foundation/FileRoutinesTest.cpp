@@ -139,6 +139,7 @@ TEST_F(FileRoutines, CopyMoveAndRead) {
 
   std::string text = "untouched";
   EXPECT_EQ(ReadWholeFile(dir_ / "missing", text), 0);
+  EXPECT_EQ(ReadWholeFile(dir_.path(), text), 0);  // a folder is not a file to read
   EXPECT_EQ(text, "untouched");
   EXPECT_EQ(ReadWholeFile(dir_ / "empty", text), 0);
   EXPECT_EQ(text, std::string(1, '\0'));

@@ -260,3 +260,44 @@ TEST(FontServices, TheProcessHasOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextStyle, LoadsThroughTheProcessServices) {
+  odFontServices();
+  ASSERT_NE(odGiTextStyleLoader(), nullptr);
+  OdGiTextStyle style;
+  style.setFileName(L"no_such_font.shx");
+  EXPECT_FALSE(style.isPreLoaded());
+  OdFont* font = style.getFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(style.isPreLoaded());
+  EXPECT_EQ(font->getFileName(), OdString(L"no_such_font"));
+  // Changing the font file unloads the fonts.
+  style.setFileName(L"other.shx");
+  EXPECT_FALSE(style.isPreLoaded());
+  EXPECT_EQ(style.getFont()->getFileName(), OdString(L"other"));
+  // The kind of style by its names, or as set.
+  OdGiTextStyle ttf;
+  ttf.setFileName(L"ARIAL.TTF");
+  EXPECT_TRUE(ttf.isTtfFont());
+  EXPECT_EQ(ttf.ttfDescriptor().fileName(), OdString(L"ARIAL.TTF"));
+  ttf.setShxFont(true);
+  EXPECT_TRUE(ttf.isShxFont());
+}
+
+TEST(TextStyle, CharacterOutlinesForATextOfHeightOne) {
+  OdShxFontPtr font = boxFont();
+  OdArray<OdGePoint2dArray> contours;
+  bool filled = true;
+  double advance = 0;
+  EXPECT_TRUE(font->getCharOutline(L'A', 0.01, contours, filled, advance));
+  EXPECT_FALSE(filled);
+  EXPECT_DOUBLE_EQ(advance, 1.0);
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_EQ(contours[0][2], OdGePoint2d(4.0 / 6, 1));
+  EXPECT_FALSE(font->getCharOutline(L'Z', 0.01, contours, filled, advance));  // drawn as "?"
+  EXPECT_DOUBLE_EQ(advance, 1.0);
+}
+
+}  // namespace

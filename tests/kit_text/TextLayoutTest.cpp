@@ -13,29 +13,6 @@
 
 namespace {
 
-// A text font with capitals 6 units high and descenders 2 deep: "A" is a 4 x 6 box in a cell 6
-// wide, "g" a stroke from 2 below the baseline to 4 above it, " " and "?" are blanks.
-OdShxFontPtr boxFont() {
-  static OdShxFontPtr font;
-  if (font.isNull()) {
-    auto bytes = makeShapesFont(6, 2, 0,
-                                {{32, {2, 8, 6, 0}},
-                                 {63, {2, 8, 6, 0}},
-                                 {65, {8, 4, 0, 8, 0, 6, 8, -4, 0, 8, 0, -6, 2, 8, 6, 0}},
-                                 {103, {2, 8, 0, -2, 1, 8, 4, 6, 2, 8, 2, -4}}});
-    font = OdShxFont::loadFromMemory(bytes.data(), bytes.size(), L"box.shx");
-  }
-  return font;
-}
-
-OdGiTextStyle boxStyle() {
-  OdGiTextStyle style;
-  style.setFileName(L"box.shx");
-  style.setLoadedFont(boxFont());
-  style.setPreLoaded(true);
-  return style;
-}
-
 void expectPoint(const OdGePoint3d& p, double x, double y, double tol = 1e-9) {
   EXPECT_NEAR(p.x, x, tol);
   EXPECT_NEAR(p.y, y, tol);

@@ -143,3 +143,24 @@ bool haveEzdxf() {
   if (have < 0) have = runPython("import ezdxf\nprint('ok')\n", {}) == "ok\n" ? 1 : 0;
   return have == 1;
 }
+
+OdShxFontPtr boxFont() {
+  static OdShxFontPtr font;
+  if (font.isNull()) {
+    auto bytes = makeShapesFont(6, 2, 0,
+                                {{32, {2, 8, 6, 0}},
+                                 {63, {2, 8, 6, 0}},
+                                 {65, {8, 4, 0, 8, 0, 6, 8, -4, 0, 8, 0, -6, 2, 8, 6, 0}},
+                                 {103, {2, 8, 0, -2, 1, 8, 4, 6, 2, 8, 2, -4}}});
+    font = OdShxFont::loadFromMemory(bytes.data(), bytes.size(), L"box.shx");
+  }
+  return font;
+}
+
+OdGiTextStyle boxStyle() {
+  OdGiTextStyle style;
+  style.setFileName(L"box.shx");
+  style.setLoadedFont(boxFont());
+  style.setPreLoaded(true);
+  return style;
+}

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "GiTextStyle.h"
+#include "OdShxFont.h"
 #include "OdString.h"
 
 // The samples folder, or empty when the samples are not there.
@@ -25,3 +27,9 @@ std::string writeTempFile(const std::string& name, const std::vector<unsigned ch
 bool haveEzdxf();
 // Runs /usr/bin/python3 with a script and arguments; returns its standard output ("" on failure).
 std::string runPython(const std::string& script, const std::vector<std::string>& args);
+
+// A text font with capitals 6 units high and descenders 2 deep: "A" is a 4 x 6 box in a cell 6
+// wide, "g" a stroke from 2 below the baseline to 4 above it, " " and "?" are blanks 6 wide.
+OdShxFontPtr boxFont();
+// A style that draws with boxFont().
+OdGiTextStyle boxStyle();

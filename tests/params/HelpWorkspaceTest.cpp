@@ -152,6 +152,14 @@ TEST_F(WorkspaceTest, MessagesAndMissingFiles) {
   out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Error Opening Workspace File: " + dir + "/missing.txt"), std::string::npos) << out;
 
+  // A folder is no workspace file.
+  store.Reset();
+  store.WorkspaceFileName = OdString(dir.c_str());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(store.ReadWorkspaceFile(), 0);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Error Opening Workspace File"), std::string::npos) << out;
+
   // The folders are appended to those given before.
   store.Reset();
   Parse({"-XPATH=/x", "-WKSP=" + Write("ws2.txt", "MS_RFDIR > /y\n")});

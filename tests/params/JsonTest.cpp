@@ -119,6 +119,8 @@ TEST_F(JsonTest, UnreadableDocumentsFailTheParse) {
       {"-JSON={\"General\":{\"Width\":\"800\",}}", "Offset"},
       {"-JSON=" + Write("broken.json", "[{\"General\": {\"Width\": 5}"), "Offset"},
       {"-JSON=" + dir + "/missing.json", "Unable to read JSON parameter file"},
+      {"-JSON=" + dir, "Unable to read JSON parameter file"},
+      {"-JSON=/dev/zero", "Unable to read JSON parameter file"},
       {"-JSON=" + Write("empty.json", ""), "Empty JSON Object"},
       {"-JSON=" + Write("number.json", "42"), "JSON parameters must be an object or an array"},
       {"-JSON= {", "Unable to read JSON parameter file"},

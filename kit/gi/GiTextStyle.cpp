@@ -1,6 +1,56 @@
 #include "GiTextStyle.h"
 
-#include "OdFontServices.h"
+#include <atomic>
+
+ODRX_DEFINE_MEMBERS(OdFont, OdRxObject, L"")
+
+namespace {
+std::atomic<OdGiTextStyleLoader> g_loader{nullptr};
+
+int lastSeparator(const OdString& path) {
+  int slash = path.reverseFind(L'/');
+  int back = path.reverseFind(L'\\');
+  return slash > back ? slash : back;
+}
+
+bool isTrueTypeExtension(const OdString& ext) { return ext == L"ttf" || ext == L"ttc" || ext == L"otf"; }
+}  // namespace
+
+void odGiSetTextStyleLoader(OdGiTextStyleLoader loader) { g_loader = loader; }
+OdGiTextStyleLoader odGiTextStyleLoader() { return g_loader; }
+
+OdString odFontFileStem(const OdString& path) {
+  OdString name = path.mid(lastSeparator(path) + 1);
+  int dot = name.reverseFind(L'.');
+  if (dot > 0) name = name.left(dot);
+  return name;
+}
+
+OdString odFontFileExtension(const OdString& path) {
+  OdString name = path.mid(lastSeparator(path) + 1);
+  int dot = name.reverseFind(L'.');
+  if (dot < 0) return OdString();
+  OdString ext = name.mid(dot + 1);
+  ext.makeLower();
+  return ext;
+}
+
+bool OdFont::getCharOutline(OdChar ch, double, OdArray<OdGePoint2dArray>& contours, bool& filled,
+                            double& advance) const {
+  const OdTextGlyph& g = glyph(ch);
+  double cap = getCapHeight();
+  double s = cap > 0 ? 1.0 / cap : 1.0;
+  contours.clear();
+  for (const OdGePoint2dArray& c : g.contours) {
+    OdGePoint2dArray scaled;
+    scaled.reserve(c.size());
+    for (const OdGePoint2d& p : c) scaled.append(OdGePoint2d(p.x * s, p.y * s));
+    contours.append(std::move(scaled));
+  }
+  filled = g.filled;
+  advance = g.advance * s;
+  return !g.missing;
+}
 
 void OdGiTextStyle::set(const OdString& fontName, const OdString& bigFontName, double textSize, double xScale,
                         double obliquingAngle, double trackingPercent, bool isBackward, bool isUpsideDown,
@@ -35,8 +85,7 @@ void OdGiTextStyle::font(OdString& typeface, bool& bold, bool& italic, int& char
 
 void OdGiTextStyle::setFileName(const OdString& name) {
   m_fileName = name;
-  OdString ext = odFontFileExtension(name);
-  if (ext == L"ttf" || ext == L"ttc" || ext == L"otf") m_ttf.setFileName(name);
+  if (isTrueTypeExtension(odFontFileExtension(name))) m_ttf.setFileName(name);
   unload();
 }
 
@@ -46,10 +95,10 @@ void OdGiTextStyle::setBigFontFileName(const OdString& name) {
 }
 
 bool OdGiTextStyle::isShxFont() const {
+  if (has(kShxFontSet)) return has(kShxFont);
   if (isShape()) return false;
   if (!m_ttf.typeface().isEmpty()) return false;
-  OdString ext = odFontFileExtension(m_fileName);
-  return !(ext == L"ttf" || ext == L"ttc" || ext == L"otf");
+  return !isTrueTypeExtension(odFontFileExtension(m_fileName));
 }
 
 void OdGiTextStyle::unload() {
@@ -61,8 +110,13 @@ void OdGiTextStyle::unload() {
   set(kShapeLoaded, false);
 }
 
+void OdGiTextStyle::setFont(OdFont* font) const {
+  m_font = font;
+  set(kPreLoaded, true);
+}
+
 void OdGiTextStyle::loadStyleRec(OdRxObject* database) const {
-  odFontServices()->loadStyleRec(*this, database);
+  if (OdGiTextStyleLoader loader = g_loader) loader(*this, database);
 }
 
 OdFont* OdGiTextStyle::getFont() const {
