@@ -53,6 +53,8 @@ struct Row {
   std::string runName;
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.title; }
+
 class CommandLineTable : public CommandLine, public testing::WithParamInterface<Row> {};
 
 TEST_P(CommandLineTable, StatusMessagesAndStatistics) {
