@@ -34,8 +34,8 @@ class OdGiContext : public OdRxObject {
   virtual LinetypeKind linetype(OdDbStub* linetypeId, OdGiLinetype* pattern) const { return kLinetypeContinuous; }
   // Fills a text style from a text style record; false when the id is not a text style.
   virtual bool textStyle(OdDbStub* textStyleId, OdGiTextStyle& style) const { return false; }
-  // Resolves and loads the fonts of a text style (the text kit's font services).
-  virtual void loadTextStyleFonts(OdGiTextStyle& style) const {}
+  // Loads the fonts of a text style for this drawing.
+  virtual void loadTextStyleFonts(OdGiTextStyle& style) const { style.loadStyleRec(database()); }
 };
 using OdGiContextPtr = OdSmartPtr<OdGiContext>;
 

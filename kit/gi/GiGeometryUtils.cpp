@@ -5,6 +5,7 @@
 
 #include "GiDraw.h"
 #include "GiLinetype.h"
+#include "GiRasterImage.h"
 
 namespace OdGiGeometryUtils {
 
@@ -100,7 +101,7 @@ OdGeVector3d polygonNormal(const OdGePoint3d* p, unsigned n) {
   return nrm;
 }
 
-void bridgeHoles(const OdArray<OdGePoint3dArray>& loops, OdGePoint3dArray& merged) {
+void bridgeHoles(const OdArray<OdGePoint3dArray>& loops, OdGePoint3dArray& merged, bool keepOrientation) {
   merged.clear();
   if (loops.isEmpty()) return;
   merged = loops[0];
@@ -111,7 +112,7 @@ void bridgeHoles(const OdArray<OdGePoint3dArray>& loops, OdGePoint3dArray& merge
     OdGePoint3dArray hole = loops[h];
     if (hole.size() > 1 && hole.first().isEqualTo(hole.last())) hole.removeLast();
     if (hole.size() < 2 || merged.isEmpty()) continue;
-    if (polygonNormal(hole.getPtr(), hole.size()).dotProduct(outerN) > 0) hole.reverse();
+    if (!keepOrientation && polygonNormal(hole.getPtr(), hole.size()).dotProduct(outerN) > 0) hole.reverse();
     // Join the hole's vertex nearest to any outline vertex to that vertex.
     unsigned bestH = 0, bestM = 0;
     double bestD = -1;
@@ -127,34 +128,6 @@ void bridgeHoles(const OdArray<OdGePoint3dArray>& loops, OdGePoint3dArray& merge
     for (unsigned k = bestM; k < merged.size(); ++k) out.append(merged[k]);
     merged = out;
   }
-}
-
-OdString resolveTextCodes(const OdString& text) {
-  const std::wstring& s = text.str();
-  if (s.find(L"%%") == std::wstring::npos) return text;
-  std::wstring r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == L'%' && i + 2 < s.size() && s[i + 1] == L'%') {
-      wchar_t c = s[i + 2];
-      switch (c) {
-        case L'd': case L'D': r += L'\u00B0'; i += 2; continue;
-        case L'p': case L'P': r += L'\u00B1'; i += 2; continue;
-        case L'c': case L'C': r += L'\u2300'; i += 2; continue;
-        case L'%': r += L'%'; i += 2; continue;
-        case L'u': case L'U': case L'o': case L'O': case L'k': case L'K': i += 2; continue;
-        default:
-          if (i + 4 < s.size() && iswdigit(s[i + 2]) && iswdigit(s[i + 3]) && iswdigit(s[i + 4])) {
-            int v = (s[i + 2] - L'0') * 100 + (s[i + 3] - L'0') * 10 + (s[i + 4] - L'0');
-            r += static_cast<wchar_t>(v);
-            i += 4;
-            continue;
-          }
-      }
-    }
-    r += s[i];
-  }
-  return OdString(std::move(r));
 }
 
 }  // namespace OdGiGeometryUtils
@@ -247,6 +220,11 @@ double OdGiLinetype::computedPatternLength() const {
   return l;
 }
 
+void OdGiTextStyle::loadStyleRec(OdGiContext* context) {
+  if (context) context->loadTextStyleFonts(*this);
+  else loadStyleRec(static_cast<OdRxObject*>(nullptr));
+}
+
 bool OdGiLinetype::isContinuous() const {
   if (dashes.isEmpty()) return true;
   bool anyGap = false, anyShape = false;
@@ -255,10 +233,6 @@ bool OdGiLinetype::isContinuous() const {
     if (d.isEmbeddedShape() || d.isEmbeddedText()) anyShape = true;
   }
   return !anyGap && !anyShape;
-}
-
-void OdGiTextStyle::loadStyleRec(OdGiContext* context) {
-  if (context) context->loadTextStyleFonts(*this);
 }
 
 OdUInt32 OdGiRasterImage::scanLineSize() const {

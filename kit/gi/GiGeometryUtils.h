@@ -26,14 +26,11 @@ void widePlineSegment(const OdGiPolyline& pl, unsigned i, const OdGeMatrix3d& m,
 
 // One polygon from an outer loop and holes (loops[0] is the outer one): each hole is joined to
 // the outline by a zero-width bridge and runs the other way round, so the polygon fills exactly
-// the area between them under the even-odd and the non-zero rule.
-void bridgeHoles(const OdArray<OdGePoint3dArray>& loops, OdGePoint3dArray& merged);
+// the area between them under the even-odd and the non-zero rule. With keepOrientation the loops
+// keep their own directions (glyph outlines, whose directions already say what is a hole).
+void bridgeHoles(const OdArray<OdGePoint3dArray>& loops, OdGePoint3dArray& merged, bool keepOrientation = false);
 
 // A polygon's normal by Newell's method (zero for degenerate polygons).
 OdGeVector3d polygonNormal(const OdGePoint3d* pts, unsigned n);
-
-// Replaces the %% control codes of drawing texts: %%d degree, %%p plus-minus, %%c diameter,
-// %%% percent, %%nnn the character nnn; %%u and %%o (underline and overline) are removed.
-OdString resolveTextCodes(const OdString& text);
 
 }  // namespace OdGiGeometryUtils

@@ -2,7 +2,7 @@
 // ones are gaps, zero is a dot) with the shapes and texts of complex line types.
 #pragma once
 
-#include "GiTextStyle.h"
+#include "GiCommon.h"
 
 struct OdGiLinetypeDash {
   double length = 0.0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GiConveyorNodes.h"
+#include "GiTextStyle.h"
 
 // Gives OdGiWorldDraw::geometry() and OdGiViewportDraw::geometry() one home each: both are
 // named geometry() but return different interfaces.

@@ -18,8 +18,6 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   class Sink : public OdGiConveyorGeometry {
    public:
     OdGeExtents3d box;
-    double textWidthFactor = 0.8;  // character width over height when no font is loaded
-
     void add(const OdGePoint3d& p) {
       if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
     }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "GiGeometryUtils.h"
+#include "GiTextStyle.h"
+#include "OdTextLayout.h"
 
 OdGiExtentsCollector::OdGiExtentsCollector() {
   setDestGeometry(m_sink);
@@ -155,44 +157,18 @@ void OdGiExtentsCollector::Sink::circularArcProc(const OdGePoint3d& p1, const Od
 void OdGiExtentsCollector::Sink::textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up,
                                           const OdChar* msg, OdInt32 n, bool raw, const OdGiTextStyle* st,
                                           const OdGeVector3d*) {
-  if (!msg) return;
-  OdString text = n < 0 ? OdString(msg) : OdString(msg, n);
-  if (!raw) text = OdGiGeometryUtils::resolveTextCodes(text);
-  int len = text.getLength();
-  if (len == 0) return;
-  double height = up.length();
-  if (!(height > 0)) return;
-  OdGeVector3d dx = dir / height, dy = up / height;
-  OdFont* font = st ? st->getFont() : nullptr;
-  if (font) {
-    // The glyph outlines give the box exactly.
-    double cursor = 0, oblique = std::tan(std::clamp(st->obliquingAngle(), -1.48, 1.48));
-    double tracking = st->trackingPercent() > 0 ? st->trackingPercent() : 1.0;
-    OdArray<OdGePoint2dArray> contours;
-    bool any = false;
-    for (int i = 0; i < len; ++i) {
-      contours.clear();
-      bool filled = false;
-      double advance = 0;
-      if (!font->getCharOutline(text[i], 0.05, contours, filled, advance)) {
-        cursor += textWidthFactor * tracking;
-        continue;
-      }
-      for (const auto& c : contours)
-        for (const auto& p : c) {
-          add(pos + dx * ((cursor + p.x + p.y * oblique) * height) + dy * (p.y * height));
-          any = true;
-        }
-      cursor += advance * tracking;
-    }
-    if (any) return;
+  if (!msg || !(up.length() > 0)) return;
+  OdGiTextStyle fallback;
+  const OdGiTextStyle& style = st ? *st : fallback;
+  // The text's box (baseline to cap height along its advance) and its ink.
+  OdGePoint3d corners[4];
+  odTextBoundingPoints(pos, dir, up, msg, n, raw, style, corners);
+  for (const auto& c : corners) add(c);
+  OdGeExtents3d ink = odTextInkExtents(pos, dir, up, msg, n, raw, style);
+  if (ink.isValidExtents()) {
+    add(ink.minPoint());
+    add(ink.maxPoint());
   }
-  // No font: a box of the usual proportions, from the baseline to the height.
-  double width = len * textWidthFactor;
-  add(pos);
-  add(pos + dx * (width * height));
-  add(pos + dy * height);
-  add(pos + dx * (width * height) + dy * height);
 }
 
 void OdGiExtentsCollector::Sink::shapeProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GiGeometryUtils.h"
+#include "GiTextStyle.h"
 
 namespace {
 
@@ -784,13 +785,12 @@ void OdGiLinetyperNode::emitShapeOrText(const OdGiLinetypeDash& d, const OdGePoi
   double size = (d.scale > 0 ? d.scale : 1.0) * m_scale;
   OdGiTextStyle style;
   bool haveStyle = m_giCtx && d.styleId && m_giCtx->textStyle(d.styleId, style);
-  if (haveStyle) m_giCtx->loadTextStyleFonts(style);
   if (d.isEmbeddedText()) {
     double wf = haveStyle && style.xScale() > 0 ? style.xScale() : 1.0;
     m_next->textProc(pos, x * (size * wf), y * size, d.text.c_str(), d.text.getLength(), false,
-                     haveStyle ? &style : nullptr);
+                     &style);
   } else if (d.isEmbeddedShape()) {
-    m_next->shapeProc(pos, x * size, y * size, d.shapeNumber, haveStyle ? &style : nullptr);
+    m_next->shapeProc(pos, x * size, y * size, d.shapeNumber, &style);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "GiGeometryUtils.h"
+#include "GiTextStyle.h"
+#include "OdTextLayout.h"
 
 namespace {
 
@@ -360,59 +362,40 @@ void OdGiGeometrySimplifier::nurbsProc(const OdGeNurbCurve3d& curve) {
 void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVector3d& direction,
                                       const OdGeVector3d& upVector, const OdChar* msg, OdInt32 numChars, bool raw,
                                       const OdGiTextStyle* pTextStyle, const OdGeVector3d*) {
-  if (!msg) return;
-  OdString text = numChars < 0 ? OdString(msg) : OdString(msg, numChars);
-  if (!raw) text = OdGiGeometryUtils::resolveTextCodes(text);
-  strokeText(position, direction, upVector, text.c_str(), text.getLength(), pTextStyle, false);
+  if (!msg || !pTextStyle) return;
+  strokeText(position, direction, upVector, msg, numChars, raw, *pTextStyle);
 }
 
 void OdGiGeometrySimplifier::shapeProc(const OdGePoint3d& position, const OdGeVector3d& direction,
                                        const OdGeVector3d& upVector, int shapeNumber, const OdGiTextStyle* pTextStyle,
                                        const OdGeVector3d*) {
+  if (!pTextStyle) return;
   OdChar ch = static_cast<OdChar>(shapeNumber);
-  strokeText(position, direction, upVector, &ch, 1, pTextStyle, true);
+  strokeText(position, direction, upVector, &ch, 1, true, *pTextStyle);
 }
 
 void OdGiGeometrySimplifier::strokeText(const OdGePoint3d& position, const OdGeVector3d& direction,
-                                        const OdGeVector3d& upVector, const OdChar* msg, OdInt32 numChars,
-                                        const OdGiTextStyle* pStyle, bool shape) {
-  if (!pStyle || !pStyle->getFont() || numChars <= 0) return;
-  OdFont* font = pStyle->getFont();
-  double height = upVector.length();
-  if (!(height > 0)) return;
-  double dev = deviation(kOdGiMaxDevForCurve, position) / height;
-  if (!(dev > 0)) dev = 1e-2;
-  dev = std::clamp(dev, 1e-3, 0.1);
-  double oblique = std::tan(std::clamp(pStyle->obliquingAngle(), -1.48, 1.48));
-  double tracking = pStyle->trackingPercent() > 0 ? pStyle->trackingPercent() : 1.0;
-  // Character space (x along the direction, y along up, in units of the text height) to world.
-  OdGeVector3d dx = direction / height, dy = upVector / height;
-  double cursor = 0.0;
-  OdArray<OdGePoint2dArray> contours;
-  OdGePoint3dArray pts;
-  for (OdInt32 i = 0; i < numChars; ++i) {
-    OdChar ch = msg[i];
-    contours.clear();
-    bool filled = false;
-    double advance = 0.0;
-    OdFont* f = font;
-    if (!f->getCharOutline(ch, dev, contours, filled, advance)) {
-      OdFont* big = pStyle->getBigFont();
-      if (!shape && big && big->getCharOutline(ch, dev, contours, filled, advance)) f = big;
-      else { cursor += 0.6 * tracking; continue; }
+                                        const OdGeVector3d& upVector, const OdChar* msg, OdInt32 numChars, bool raw,
+                                        const OdGiTextStyle& style) {
+  // The text kit lays the text out with the style's fonts: pen strokes of shape fonts become
+  // point lists, the outlines of TrueType glyphs filled polygons (holes joined by bridges).
+  struct Sink : OdTextGeometrySink {
+    OdGiGeometrySimplifier* s;
+    void strokeOut(const OdGePoint3d* points, int count) override {
+      if (count >= 2) s->polylineOut(count, points);
     }
-    for (const auto& c : contours) {
-      pts.clear();
-      for (const auto& p : c) {
-        double x = cursor + p.x + p.y * oblique;
-        pts.append(position + dx * (x * height) + dy * (p.y * height));
-      }
-      if (pts.size() < 2) continue;
-      if (filled && fillModeOn()) polygonOut(static_cast<OdInt32>(pts.size()), pts.getPtr());
-      else polylineOut(static_cast<OdInt32>(pts.size()), pts.getPtr());
+    void outlineOut(const std::vector<OdGePoint3dArray>& contours) override {
+      OdArray<OdGePoint3dArray> loops;
+      for (const auto& c : contours)
+        if (c.size() >= 3) loops.append(c);
+      if (loops.isEmpty()) return;
+      OdGePoint3dArray merged;
+      OdGiGeometryUtils::bridgeHoles(loops, merged, true);
+      if (merged.size() >= 3) s->polygonOut(static_cast<OdInt32>(merged.size()), merged.getPtr());
     }
-    cursor += advance * tracking;
-  }
+  } sink;
+  sink.s = this;
+  odDrawText(position, direction, upVector, msg, numChars, raw, style, sink);
 }
 
 // ---- points, dots, edges -----------------------------------------------------------------------

@@ -48,7 +48,7 @@ class OdGiGeometrySimplifier : public OdGiConveyorGeometry {
                        const OdGeVector3d* pExtrusion = nullptr) override;
   void circularArcProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint,
                        OdGiArcType arcType = kOdGiArcSimple, const OdGeVector3d* pExtrusion = nullptr) override;
-  // Strokes the text with its style's font outlines (nothing when no font is loaded).
+  // Draws the text with its style's fonts: strokes of shape fonts, filled TrueType glyphs.
   void textProc(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
                 const OdChar* msg, OdInt32 numChars, bool raw, const OdGiTextStyle* pTextStyle,
                 const OdGeVector3d* pExtrusion = nullptr) override;
@@ -82,7 +82,7 @@ class OdGiGeometrySimplifier : public OdGiConveyorGeometry {
 
  private:
   void strokeText(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
-                  const OdChar* msg, OdInt32 numChars, const OdGiTextStyle* pStyle, bool shape);
+                  const OdChar* msg, OdInt32 numChars, bool raw, const OdGiTextStyle& style);
 
   OdGiConveyorContext* m_pDrawCtx = nullptr;
   const OdGiDeviation* m_pDeviation = nullptr;
