@@ -120,11 +120,11 @@ void OdGiTextStyle::loadStyleRec(OdRxObject* database) const {
 }
 
 OdFont* OdGiTextStyle::getFont() const {
-  if (!isPreLoaded() || m_font.isNull()) loadStyleRec(nullptr);
+  if (!isPreLoaded() || m_font.isNull()) loadStyleRec(static_cast<OdRxObject*>(nullptr));
   return m_font.get();
 }
 
 OdFont* OdGiTextStyle::getBigFont() const {
-  if (!isPreLoaded()) loadStyleRec(nullptr);
+  if (!isPreLoaded()) loadStyleRec(static_cast<OdRxObject*>(nullptr));
   return m_bigFont.get();
 }
