@@ -1,7 +1,7 @@
 #include "EngineState.h"
 
 OdStringArray BlockNameList;
-OdStringArray AttributeKeyList;
+// AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).
 OdString AttributeNameText;
 OdStringArray AttributeNameList;
 
