@@ -50,7 +50,9 @@ const CodePageInfo* info(OdCodePageId id) {
 // One iconv descriptor per direction and code page, opened on first use and kept.
 iconv_t converter(OdCodePageId id, bool toWide) {
   static std::mutex lock;
-  static std::map<std::pair<int, bool>, iconv_t> cache;
+  // Kept for the whole process (never destroyed, so the descriptors stay reachable).
+  static auto* cachePtr = new std::map<std::pair<int, bool>, iconv_t>;
+  auto& cache = *cachePtr;
   std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(static_cast<int>(id), toWide);
   auto it = cache.find(key);
@@ -105,6 +107,8 @@ size_t decodeUtf8(const unsigned char* s, size_t n, size_t i, char32_t& out) {
 }
 
 }  // namespace
+
+OdResult OdCharMapper::initialize(const OdString&) { return eOk; }
 
 OdString OdCharMapper::utf8ToWide(const char* bytes, size_t length) {
   std::wstring out;
