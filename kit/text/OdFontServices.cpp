@@ -319,3 +319,10 @@ void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* data
   style.setShapeLoaded(shapeLoaded);
   style.setPreLoaded(true);
 }
+
+void OdDbFontServices::getFontFilePaths(const OdGiTextStyle& style, OdRxObject* database, OdString& fontPath,
+                                        OdString& bigFontPath) const {
+  if (!style.isPreLoaded()) loadStyleRec(style, database);
+  fontPath = style.fontFilePath();
+  bigFontPath = style.bigFontFilePath();
+}

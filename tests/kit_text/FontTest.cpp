@@ -166,6 +166,10 @@ TEST_F(FontServicesTest, UsesTheFileTheHostFinds) {
   style.setFileName(L"isocp.shx");
   services.loadStyleRec(style);
   EXPECT_EQ(style.fontFilePath(), file);
+  OdString fontPath, bigFontPath;
+  services.getFontFilePaths(style, nullptr, fontPath, bigFontPath);
+  EXPECT_EQ(fontPath, file);
+  EXPECT_TRUE(bigFontPath.isEmpty());
   EXPECT_TRUE(style.getFont()->isShx());
   EXPECT_EQ(style.getFont()->getAbove(), 32);
   EXPECT_TRUE(style.isShxFont());
