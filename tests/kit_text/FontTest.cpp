@@ -9,6 +9,7 @@
 
 #include "OdFontServices.h"
 #include "OdShxFont.h"
+#include "OdTextLayout.h"
 #include "OdTrueTypeFont.h"
 #include "TextTestSupport.h"
 
@@ -270,6 +271,7 @@ namespace {
 TEST(TextStyle, LoadsThroughTheProcessServices) {
   odFontServices();
   ASSERT_NE(odGiTextStyleLoader(), nullptr);
+  EXPECT_EQ(odGiTextDrawer(), &odDrawText);
   OdGiTextStyle style;
   style.setFileName(L"no_such_font.shx");
   EXPECT_FALSE(style.isPreLoaded());
