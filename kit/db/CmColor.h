@@ -1,61 +1,8 @@
-// Colours of drawing objects: by layer, by block, an ACI index or a true colour; transparency.
+// OdCmColor: the colour of a drawing object (OdCmEntityColor) with the names of a colour book.
 #pragma once
 
+#include "CmColorBase.h"  // OdCmEntityColor, OdCmTransparency
 #include "OdString.h"
-
-class OdCmEntityColor {
- public:
-  enum ColorMethod : OdUInt8 {
-    kByLayer = 0xC0,
-    kByBlock = 0xC1,
-    kByColor = 0xC2,   // true colour
-    kByACI = 0xC3,
-    kByPen = 0xC4,
-    kForeground = 0xC5,
-    kLayerOff = 0xC6,
-    kLayerFrozen = 0xC7,
-    kNone = 0xC8
-  };
-  enum ACIcolorMethod { kACIbyBlock = 0, kACIRed = 1, kACIYellow = 2, kACIGreen = 3, kACICyan = 4, kACIBlue = 5,
-                        kACIMagenta = 6, kACIforeground = 7, kACIbyLayer = 256, kACInone = 257 };
-
-  OdCmEntityColor() = default;
-  OdCmEntityColor(ColorMethod method) { setColorMethod(method); }
-  OdCmEntityColor(OdUInt8 red, OdUInt8 green, OdUInt8 blue) { setRGB(red, green, blue); }
-
-  ColorMethod colorMethod() const { return static_cast<ColorMethod>(m_value >> 24); }
-  void setColorMethod(ColorMethod method);
-  bool isByLayer() const { return colorMethod() == kByLayer; }
-  bool isByBlock() const { return colorMethod() == kByBlock; }
-  bool isByColor() const { return colorMethod() == kByColor; }
-  bool isByACI() const { return colorMethod() == kByACI; }
-  bool isForeground() const { return colorMethod() == kForeground; }
-  bool isNone() const { return colorMethod() == kNone; }
-
-  // The ACI index: 0 by block, 256 by layer, 1..255 an index; a true colour gives its nearest
-  // index.
-  OdInt16 colorIndex() const;
-  void setColorIndex(OdInt16 index);
-  void setRGB(OdUInt8 red, OdUInt8 green, OdUInt8 blue);
-  // The colour as red, green and blue (an index gives its palette colour).
-  OdUInt8 red() const;
-  OdUInt8 green() const;
-  OdUInt8 blue() const;
-  // The packed form: method in the top byte, then red, green, blue (or the index).
-  OdUInt32 color() const { return m_value; }
-  void setColor(OdUInt32 value) { m_value = value; }
-
-  // The standard ACI palette (0x00RRGGBB, index 0..255), and the index nearest a colour
-  // (1..255; black and white give 7 where no exact match exists).
-  static OdUInt32 lookupRGB(OdUInt8 index);
-  static OdUInt8 lookupACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue);
-
-  bool operator==(const OdCmEntityColor& o) const { return m_value == o.m_value; }
-  bool operator!=(const OdCmEntityColor& o) const { return m_value != o.m_value; }
-
- private:
-  OdUInt32 m_value = static_cast<OdUInt32>(kByLayer) << 24;
-};
 
 class OdCmColor {
  public:
@@ -95,32 +42,4 @@ class OdCmColor {
  private:
   OdCmEntityColor m_color;
   OdString m_colorName, m_bookName;
-};
-
-class OdCmTransparency {
- public:
-  enum transparencyMethod : OdUInt8 { kByLayer = 0, kByBlock = 1, kByAlpha = 2, kErrorValue = 3 };
-  OdCmTransparency() = default;
-  explicit OdCmTransparency(OdUInt8 alpha) { setAlpha(alpha); }
-  explicit OdCmTransparency(transparencyMethod method) { setMethod(method); }
-  // 0 transparent .. 255 opaque.
-  OdUInt8 alpha() const { return static_cast<OdUInt8>(m_value & 0xFF); }
-  void setAlpha(OdUInt8 alpha) { m_value = (static_cast<OdUInt32>(kByAlpha) << 24) | alpha; }
-  double alphaPercent() const { return alpha() / 255.0; }
-  void setAlphaPercent(double percent);
-  transparencyMethod method() const { return static_cast<transparencyMethod>(m_value >> 24); }
-  void setMethod(transparencyMethod method) { m_value = static_cast<OdUInt32>(method) << 24; }
-  bool isByLayer() const { return method() == kByLayer; }
-  bool isByBlock() const { return method() == kByBlock; }
-  bool isByAlpha() const { return method() == kByAlpha; }
-  bool isClear() const { return isByAlpha() && alpha() == 0; }
-  bool isSolid() const { return isByAlpha() && alpha() == 255; }
-  // The stored form of the drawing formats (group 440).
-  OdUInt32 serializeOut() const { return m_value; }
-  void serializeIn(OdUInt32 value) { m_value = value; }
-  bool operator==(const OdCmTransparency& o) const { return m_value == o.m_value; }
-  bool operator!=(const OdCmTransparency& o) const { return m_value != o.m_value; }
-
- private:
-  OdUInt32 m_value = 0;  // by layer
 };

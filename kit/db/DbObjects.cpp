@@ -44,18 +44,17 @@ void OdDbSortentsTable::getFullDrawOrder(OdDbObjectIdArray& ids, OdUInt8) const 
   for (const Item& i : items) ids.append(OdDbObjectId(i.id));
 }
 
-void OdDbSortentsTable::moveToBottom(const OdDbObjectIdArray& ids) {
+void OdDbSortentsTable::moveTo(const OdDbObjectIdArray& ids, bool bottom) {
   if (ids.isEmpty()) return;
   assertWriteEnabled();
   OdDbObjectIdArray order;
   getFullDrawOrder(order);
-  // The moved entities take the lowest sort keys, keeping their relative order; the others
-  // follow in their present order.
+  // The moved entities take the lowest (or highest) sort keys, keeping their relative order;
+  // the others keep theirs.
   std::vector<OdDbStub*> moved, rest;
-  for (const OdDbObjectId& id : order)
-    (ids.contains(id) ? moved : rest).push_back(id.stub());
   std::vector<OdUInt64> keys;
   for (const OdDbObjectId& id : order) {
+    (ids.contains(id) ? moved : rest).push_back(id.stub());
     OdDbHandle h;
     getSortHandle(id, h);
     keys.push_back(h.value());
@@ -63,29 +62,8 @@ void OdDbSortentsTable::moveToBottom(const OdDbObjectIdArray& ids) {
   std::sort(keys.begin(), keys.end());
   m_pairs.clear();
   size_t k = 0;
-  for (OdDbStub* s : moved) m_pairs.emplace_back(s, keys[k++]);
-  for (OdDbStub* s : rest) m_pairs.emplace_back(s, keys[k++]);
-}
-
-void OdDbSortentsTable::moveToTop(const OdDbObjectIdArray& ids) {
-  if (ids.isEmpty()) return;
-  assertWriteEnabled();
-  OdDbObjectIdArray order;
-  getFullDrawOrder(order);
-  std::vector<OdDbStub*> moved, rest;
-  for (const OdDbObjectId& id : order)
-    (ids.contains(id) ? moved : rest).push_back(id.stub());
-  std::vector<OdUInt64> keys;
-  for (const OdDbObjectId& id : order) {
-    OdDbHandle h;
-    getSortHandle(id, h);
-    keys.push_back(h.value());
-  }
-  std::sort(keys.begin(), keys.end());
-  m_pairs.clear();
-  size_t k = 0;
-  for (OdDbStub* s : rest) m_pairs.emplace_back(s, keys[k++]);
-  for (OdDbStub* s : moved) m_pairs.emplace_back(s, keys[k++]);
+  for (OdDbStub* s : bottom ? moved : rest) m_pairs.emplace_back(s, keys[k++]);
+  for (OdDbStub* s : bottom ? rest : moved) m_pairs.emplace_back(s, keys[k++]);
 }
 
 void OdDbSortentsTable::dxfInFields(OdDbDxfFiler& f) {

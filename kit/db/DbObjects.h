@@ -14,8 +14,8 @@ class OdDbSortentsTable : public OdDbObject {
   OdDbObjectId blockId() const { return OdDbObjectId(m_block); }
   void setBlockId(OdDbObjectId id) { m_block = id.stub(); }
   // Moves the entities to the bottom (drawn first) or the top (drawn last), keeping their order.
-  void moveToBottom(const OdDbObjectIdArray& ids);
-  void moveToTop(const OdDbObjectIdArray& ids);
+  void moveToBottom(const OdDbObjectIdArray& ids) { moveTo(ids, true); }
+  void moveToTop(const OdDbObjectIdArray& ids) { moveTo(ids, false); }
   // The sort handle of an entity (its own handle when the table gives none).
   void getSortHandle(OdDbObjectId id, OdDbHandle& sortHandle) const;
   // Every entity of the block in drawing order.
@@ -25,6 +25,7 @@ class OdDbSortentsTable : public OdDbObject {
   void dxfInFields(OdDbDxfFiler& filer) override;
 
  private:
+  void moveTo(const OdDbObjectIdArray& ids, bool bottom);
   OdDbStub* m_block = nullptr;
   std::vector<std::pair<OdDbStub*, OdUInt64>> m_pairs;
 };

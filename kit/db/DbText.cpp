@@ -156,25 +156,28 @@ void OdDbText::pointsToWorld() {
 
 // ---- Attribute definitions and attributes ---------------------------------------------------
 
-void OdDbAttributeDefinition::dxfInFields(OdDbDxfFiler& f) {
+void OdDbText::dxfInAttribute(OdDbDxfFiler& f, OdDbDxfSub section, AttributeFields& att, OdString* prompt) {
   bool mtextPart = false;
   while (const OdDbDxfItem* item = f.next()) {
-    // A multiline attribute definition embeds an MText after a 101 group: kept as read.
+    // A multiline attribute embeds an MText after a 101 group: kept as read.
     if (item->code == 101) mtextPart = true;
     if (mtextPart) {
-      m_isMText = true;
+      att.isMText = true;
       f.keep(*item);
       continue;
     }
-    if (f.in(OdDbDxfSub::AttributeDefinition)) {
+    if (f.in(section)) {
       switch (item->code) {
-        case 3: m_prompt = f.string(*item); continue;
-        case 2: m_tag = f.string(*item); continue;
-        case 70: m_attFlags = static_cast<OdInt16>(item->i); continue;
-        case 73: m_fieldLength = static_cast<OdInt16>(item->i); continue;
+        case 3:
+          if (!prompt) break;
+          *prompt = f.string(*item);
+          continue;
+        case 2: att.tag = f.string(*item); continue;
+        case 70: att.flags = static_cast<OdInt16>(item->i); continue;
+        case 73: att.fieldLength = static_cast<OdInt16>(item->i); continue;
         case 74: m_vert = static_cast<OdInt16>(item->i); continue;
         case 280:
-          if (f.sub() == OdDbDxfSub::AttributeDefinition) { m_lockPosition = item->i != 0; continue; }
+          if (f.sub() == section) { att.lockPosition = item->i != 0; continue; }
           break;
         default: break;
       }
@@ -182,42 +185,18 @@ void OdDbAttributeDefinition::dxfInFields(OdDbDxfFiler& f) {
     if (!dxfInText(f, *item)) dxfInEntity(f, *item);
   }
   pointsToWorld();
+}
+
+void OdDbAttributeDefinition::dxfInFields(OdDbDxfFiler& f) {
+  dxfInAttribute(f, OdDbDxfSub::AttributeDefinition, m_att, &m_prompt);
 }
 
 void OdDbAttribute::setAttributeFromBlock(const OdDbAttributeDefinition* def, const OdGeMatrix3d& xform) {
   if (!def) return;
   assertWriteEnabled();
   OdDbText::operator=(*def);
-  m_tag = def->tag();
-  m_attFlags = (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) | (def->isVerifiable() ? 4 : 0) |
-               (def->isPreset() ? 8 : 0);
-  m_lockPosition = def->lockPositionInBlock();
-  m_fieldLength = def->fieldLength();
+  m_att = def->attributeFields();
   transformBy(xform);
 }
 
-void OdDbAttribute::dxfInFields(OdDbDxfFiler& f) {
-  bool mtextPart = false;
-  while (const OdDbDxfItem* item = f.next()) {
-    if (item->code == 101) mtextPart = true;
-    if (mtextPart) {
-      m_isMText = true;
-      f.keep(*item);
-      continue;
-    }
-    if (f.in(OdDbDxfSub::Attribute)) {
-      switch (item->code) {
-        case 2: m_tag = f.string(*item); continue;
-        case 70: m_attFlags = static_cast<OdInt16>(item->i); continue;
-        case 73: m_fieldLength = static_cast<OdInt16>(item->i); continue;
-        case 74: m_vert = static_cast<OdInt16>(item->i); continue;
-        case 280:
-          if (f.sub() == OdDbDxfSub::Attribute) { m_lockPosition = item->i != 0; continue; }
-          break;
-        default: break;
-      }
-    }
-    if (!dxfInText(f, *item)) dxfInEntity(f, *item);
-  }
-  pointsToWorld();
-}
+void OdDbAttribute::dxfInFields(OdDbDxfFiler& f) { dxfInAttribute(f, OdDbDxfSub::Attribute, m_att, nullptr); }

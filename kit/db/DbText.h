@@ -56,8 +56,18 @@ class OdDbText : public OdDbEntity {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  // What attributes and their definitions add to a text.
+  struct AttributeFields {
+    OdString tag;
+    OdInt16 flags = 0;  // 1 invisible, 2 constant, 4 verify, 8 preset
+    OdInt16 fieldLength = 0;
+    bool lockPosition = false, isMText = false;
+  };
+
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // Reads an attribute or attribute definition (a prompt only for definitions).
+  void dxfInAttribute(OdDbDxfFiler& filer, OdDbDxfSub section, AttributeFields& att, OdString* prompt);
   // After reading: the points from the text's plane to world coordinates.
   void pointsToWorld();
   // Reads the text groups (both AcDbText sections and the groups of files without sections).
@@ -73,51 +83,48 @@ class OdDbText : public OdDbEntity {
 };
 using OdDbTextPtr = OdSmartPtr<OdDbText>;
 
+// The members attributes and their definitions share.
+#define ODDB_ATTRIBUTE_MEMBERS                                                                          \
+  OdString tag() const { return m_att.tag; }                                                           \
+  void setTag(const OdString& tag) { assertWriteEnabled(); m_att.tag = tag; }                           \
+  bool isInvisible() const { return (m_att.flags & 1) != 0; }                                           \
+  void setInvisible(bool invisible) {                                                                   \
+    assertWriteEnabled();                                                                               \
+    m_att.flags = static_cast<OdInt16>(invisible ? (m_att.flags | 1) : (m_att.flags & ~1));             \
+  }                                                                                                     \
+  bool isConstant() const { return (m_att.flags & 2) != 0; }                                            \
+  bool isVerifiable() const { return (m_att.flags & 4) != 0; }                                          \
+  bool isPreset() const { return (m_att.flags & 8) != 0; }                                              \
+  bool lockPositionInBlock() const { return m_att.lockPosition; }                                       \
+  OdInt16 fieldLength() const { return m_att.fieldLength; }                                             \
+  const AttributeFields& attributeFields() const { return m_att; }
+
 class OdDbAttributeDefinition : public OdDbText {
  public:
   ODDB_DECLARE_MEMBERS(OdDbAttributeDefinition)
-  OdString tag() const { return m_tag; }
-  void setTag(const OdString& tag) { assertWriteEnabled(); m_tag = tag; }
+  ODDB_ATTRIBUTE_MEMBERS
   OdString prompt() const { return m_prompt; }
   void setPrompt(const OdString& prompt) { assertWriteEnabled(); m_prompt = prompt; }
   // The default text of the attribute is the text string.
-  bool isInvisible() const { return (m_attFlags & 1) != 0; }
-  void setInvisible(bool invisible) { assertWriteEnabled(); m_attFlags = invisible ? (m_attFlags | 1) : (m_attFlags & ~1); }
-  bool isConstant() const { return (m_attFlags & 2) != 0; }
-  bool isVerifiable() const { return (m_attFlags & 4) != 0; }
-  bool isPreset() const { return (m_attFlags & 8) != 0; }
-  bool lockPositionInBlock() const { return m_lockPosition; }
-  bool isMTextAttributeDefinition() const { return m_isMText; }
-  OdInt16 fieldLength() const { return m_fieldLength; }
+  bool isMTextAttributeDefinition() const { return m_att.isMText; }
   void dxfInFields(OdDbDxfFiler& filer) override;
 
  private:
-  OdString m_tag, m_prompt;
-  OdInt16 m_attFlags = 0, m_fieldLength = 0;
-  bool m_lockPosition = false, m_isMText = false;
+  AttributeFields m_att;
+  OdString m_prompt;
 };
 using OdDbAttributeDefinitionPtr = OdSmartPtr<OdDbAttributeDefinition>;
 
 class OdDbAttribute : public OdDbText {
  public:
   ODDB_DECLARE_MEMBERS(OdDbAttribute)
-  OdString tag() const { return m_tag; }
-  void setTag(const OdString& tag) { assertWriteEnabled(); m_tag = tag; }
-  bool isInvisible() const { return (m_attFlags & 1) != 0; }
-  void setInvisible(bool invisible) { assertWriteEnabled(); m_attFlags = invisible ? (m_attFlags | 1) : (m_attFlags & ~1); }
-  bool isConstant() const { return (m_attFlags & 2) != 0; }
-  bool isVerifiable() const { return (m_attFlags & 4) != 0; }
-  bool isPreset() const { return (m_attFlags & 8) != 0; }
-  bool lockPositionInBlock() const { return m_lockPosition; }
-  bool isMTextAttribute() const { return m_isMText; }
-  OdInt16 fieldLength() const { return m_fieldLength; }
+  ODDB_ATTRIBUTE_MEMBERS
+  bool isMTextAttribute() const { return m_att.isMText; }
   // Takes tag, flags, text and placement from a definition, placed by a block transform.
   void setAttributeFromBlock(const OdDbAttributeDefinition* definition, const OdGeMatrix3d& blockTransform);
   void dxfInFields(OdDbDxfFiler& filer) override;
 
  private:
-  OdString m_tag;
-  OdInt16 m_attFlags = 0, m_fieldLength = 0;
-  bool m_lockPosition = false, m_isMText = false;
+  AttributeFields m_att;
 };
 using OdDbAttributePtr = OdSmartPtr<OdDbAttribute>;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OdaCommon.h"
+#include "OdaDefs.h"  // line weights, visibility, plot style name types
 
 namespace OdDb {
 
@@ -30,16 +31,6 @@ enum MaintReleaseVer { kMRelease0 = 0 };
 
 enum SaveType { kDwg = 0, kDxf = 1, kDxb = 2 };
 
-enum Visibility { kVisible = 0, kInvisible = 1 };
-
-enum LineWeight {
-  kLnWt000 = 0, kLnWt005 = 5, kLnWt009 = 9, kLnWt013 = 13, kLnWt015 = 15, kLnWt018 = 18, kLnWt020 = 20,
-  kLnWt025 = 25, kLnWt030 = 30, kLnWt035 = 35, kLnWt040 = 40, kLnWt050 = 50, kLnWt053 = 53, kLnWt060 = 60,
-  kLnWt070 = 70, kLnWt080 = 80, kLnWt090 = 90, kLnWt100 = 100, kLnWt106 = 106, kLnWt120 = 120,
-  kLnWt140 = 140, kLnWt158 = 158, kLnWt200 = 200, kLnWt211 = 211,
-  kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3
-};
-
 enum MeasurementValue { kEnglish = 0, kMetric = 1 };
 
 enum UnitsValue {
@@ -49,8 +40,6 @@ enum UnitsValue {
   kUnitsDekameters = 15, kUnitsHectometers = 16, kUnitsGigameters = 17, kUnitsAstronomical = 18,
   kUnitsLightYears = 19, kUnitsParsecs = 20, kUnitsUSSurveyFeet = 21, kUnitsMax = kUnitsUSSurveyFeet
 };
-
-enum PlotStyleNameType { kPlotStyleNameByLayer = 0, kPlotStyleNameByBlock = 1, kPlotStyleNameIsDictDefault = 2, kPlotStyleNameById = 3 };
 
 enum DuplicateRecordCloning { kDrcNotApplicable = 0, kDrcIgnore = 1, kDrcReplace = 2, kDrcXrefMangleName = 3, kDrcMangleName = 4, kDrcUnmangleName = 5 };
 

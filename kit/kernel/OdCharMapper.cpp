@@ -47,11 +47,12 @@ const CodePageInfo* info(OdCodePageId id) {
   return (id >= 0 && id < CP_CNT) ? &kCodePages[id] : nullptr;
 }
 
-// One iconv descriptor per direction and code page, opened on first use and kept.
+// One iconv descriptor per direction and code page, opened on first use and kept for the whole
+// process. The cache is never destroyed, so that conversions made by other objects' destructors
+// at exit still find it (and leak checkers see the descriptors as reachable).
 iconv_t converter(OdCodePageId id, bool toWide) {
   static std::mutex lock;
-  // Kept for the whole process (never destroyed, so the descriptors stay reachable).
-  static auto* cachePtr = new std::map<std::pair<int, bool>, iconv_t>;
+  static auto* cachePtr = new std::map<std::pair<int, bool>, iconv_t>();
   auto& cache = *cachePtr;
   std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(static_cast<int>(id), toWide);

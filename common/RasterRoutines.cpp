@@ -1,0 +1,201 @@
+#include "RasterRoutines.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "FileRoutines.h"
+#include "StringUtils.h"
+#include "TextConversions.h"
+#include "log/Messages.h"
+
+namespace {
+
+HostFileSearch HostSearch = nullptr;
+
+void OnFreeImageMessage(FREE_IMAGE_FORMAT, const char* message) {
+  WriteStdoutLine(std::string("\n ") + (message ? message : "") + " ");
+}
+
+// FreeImage's plug-ins are set up once; its own error texts go to the console.
+void PrepareFreeImage() {
+  static std::once_flag once;
+  std::call_once(once, [] { FreeImage_Initialise(FALSE); });
+  FreeImage_SetOutputMessage(OnFreeImageMessage);
+}
+
+// The source as a file on disk: its case-blind match, else what the host services find.
+bool LocateSource(const std::string& source, std::string& located) {
+  if (FindFileNoCase(source, located)) return true;
+  if (HostSearch) {
+    OdString path = HostSearch(OdString(source));
+    if (!path.isEmpty()) {
+      located = DecodeToUtf8(path);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetHostFileSearch(HostFileSearch search) { HostSearch = search; }
+
+std::string CommandPathArgument(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  if (path.rfind("./", 0) == 0) return path;
+  return "./" + path;
+}
+
+FIBITMAP* LoadRasterImage(const char* path, int flags) {
+  PrepareFreeImage();
+  if (!path) return nullptr;
+  FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path, 0);
+  if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path);
+  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
+    PrintMessage("Unsupported Raster Type", static_cast<int>(fif));
+    return nullptr;
+  }
+  return FreeImage_Load(fif, path, flags);
+}
+
+bool SaveRasterImage(FIBITMAP* bitmap, const char* path, int flags, bool reduceColours) {
+  PrepareFreeImage();
+  if (!bitmap || !path) return false;
+  FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path);
+  if (fif == FIF_UNKNOWN) return false;
+  const unsigned bpp = FreeImage_GetBPP(bitmap);
+  if (!FreeImage_FIFSupportsWriting(fif) || !FreeImage_FIFSupportsExportBPP(fif, static_cast<int>(bpp))) return false;
+  FIBITMAP* reduced = nullptr;
+  if (reduceColours && (bpp == 24 || bpp == 32)) {
+    reduced = FreeImage_ColorQuantize(bitmap, FIQ_LFPQUANT);
+    if (!reduced) reduced = FreeImage_ColorQuantize(bitmap, FIQ_NNQUANT);
+    if (!reduced) return false;
+  }
+  // Written beside the target and renamed over it, so that a failed save never leaves a
+  // half-written image (or destroys the image being rewritten in place).
+  FIBITMAP* image = reduced ? reduced : bitmap;
+  bool saved;
+  if (CanReplaceByRename(path)) {
+    std::string temporary = std::string(path) + ".kvtmp";
+    saved = FreeImage_Save(fif, image, temporary.c_str(), flags) != FALSE;
+    if (saved) saved = std::rename(temporary.c_str(), path) == 0;
+    if (!saved) std::remove(temporary.c_str());
+  } else {
+    saved = FreeImage_Save(fif, image, path, flags) != FALSE;
+  }
+  if (reduced) FreeImage_Unload(reduced);
+  return saved;
+}
+
+bool GetRasterSize(const std::string& name, int64_t& width, int64_t& height) {
+  PrepareFreeImage();
+  std::string found;
+  if (!FindFileNoCase(name, found)) {
+    PrintMessage("Input Raster File Not Found", name);
+    return false;
+  }
+  FIBITMAP* bitmap = LoadRasterImage(found.c_str(), 0);
+  if (!bitmap) {
+    PrintMessage("Unable to Load Image File", name);
+    return false;
+  }
+  width = FreeImage_GetWidth(bitmap);
+  height = FreeImage_GetHeight(bitmap);
+  FreeImage_Unload(bitmap);
+  return true;
+}
+
+int ConvertRasterFile(const std::string& source, std::string& target) {
+  PrepareFreeImage();
+  std::string found;
+  if (!FindFileNoCase(source, found)) {
+    PrintMessage("Input Raster File Not Found", source);
+    return 1;
+  }
+  if (target.empty()) target = source;
+  FIBITMAP* bitmap = LoadRasterImage(found.c_str(), 0);
+  if (!bitmap) return 0;
+  FreeImage_FlipVertical(bitmap);
+  if (!SaveRasterImage(bitmap, target.c_str(), 0, false)) PrintMessage("Error loading or converter raster file", found);
+  FreeImage_Unload(bitmap);
+  return 0;
+}
+
+int ConvertToPNG(const std::string& source, const std::string& target, int brightness) {
+  VerboseMessage("ConvertToPNG", source);
+  PrepareFreeImage();
+  std::string located;
+  if (!LocateSource(source, located)) {
+    PrintMessage("Input Raster File Not Found", source);
+    return 1;
+  }
+  RemovePartialFile(target);  // a failed conversion leaves no stale target
+  // First page or frame only; arguments go to the program directly, with no shell between.
+  RunProgram({"convert", CommandPathArgument(located) + "[0]", CommandPathArgument(target)});
+  FIBITMAP* bitmap = LoadRasterImage(located.c_str(), 0);
+  if (!bitmap) return 0;  // what "convert" wrote, if anything, is the result
+  if (brightness != 50) {
+    PrintMessage("Adjusting brightness", brightness);
+    if (!FreeImage_AdjustBrightness(bitmap, (brightness - 50) * 2.0)) PrintMessage("Error adjusting brightness");
+  }
+  if (!SaveRasterImage(bitmap, target.c_str(), 0, false)) PrintMessage("Error loading or converter raster file", located);
+  FreeImage_Unload(bitmap);
+  return 0;
+}
+
+int AdjustBrightness(const std::string& source, const std::string& target, int brightness) {
+  PrepareFreeImage();
+  std::string located;
+  if (!LocateSource(source, located)) {
+    PrintMessage("Input Raster File Not Found", source);
+    return 1;
+  }
+  FIBITMAP* bitmap = LoadRasterImage(located.c_str(), 0);
+  if (!bitmap) return 1;
+  PrintMessage("Adjusting brightness", brightness);
+  if (!FreeImage_AdjustBrightness(bitmap, (brightness - 50) * 2.0)) PrintMessage("Error adjusting brightness");
+  if (!SaveRasterImage(bitmap, target.c_str(), 0, false)) PrintMessage("Error loading or converter raster file", located);
+  FreeImage_Unload(bitmap);
+  return 0;
+}
+
+bool LocateRasterFile(const std::string& name, std::string& found, bool ignorePaths, const OdString& drawingName) {
+  if (!ignorePaths && fileExists(name, false)) {
+    found = name;
+    return true;
+  }
+  std::string folder, base, extension;
+  SplitPath(name, folder, base, extension);
+  const std::string file = base + "." + extension;
+  if (FindFileNoCase(file, found)) return true;
+
+  // The drawing's folder, from its real (decoded) name.
+  std::string drawingFolder, drawingBase, drawingExtension;
+  SplitPath(DecodeToUtf8(drawingName), drawingFolder, drawingBase, drawingExtension);
+  if (FindFileNoCase(drawingFolder + base + ".png", found)) return true;
+  if (!EqualsNoCase(extension, std::string("png")) && FindFileNoCase(drawingFolder + file, found)) return true;
+
+  ReplaceChar(folder, '\\', '/');
+  std::string imageFolder;
+  bool relative = false;
+  if (folder.rfind("../", 0) == 0) {
+    std::string parent = drawingFolder.empty() ? std::string() : drawingFolder.substr(0, drawingFolder.size() - 1);
+    size_t sep = parent.find_last_of("/\\");
+    parent = sep == std::string::npos ? std::string() : parent.substr(0, sep + 1);
+    imageFolder = parent + folder.substr(3);
+    relative = true;
+  } else if (folder.size() >= 2 && folder[0] == '.' && folder[1] == '/') {
+    imageFolder = drawingFolder + folder.substr(2);
+    relative = true;
+  }
+  if (relative) {
+    std::string resolved = imageFolder;
+    if (!resolved.empty() && ResolveDirectoryCase(resolved)) imageFolder = resolved;
+    if (!imageFolder.empty() && imageFolder.back() != '/') imageFolder += '/';
+    if (FindFileNoCase(imageFolder + file, found)) return true;
+  }
+  found.clear();
+  return false;
+}

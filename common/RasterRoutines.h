@@ -1,0 +1,36 @@
+// Raster image files through FreeImage: loading, saving, pixel size, vertical flip, conversion
+// to PNG (with the external image command "convert" for what FreeImage cannot read) and the
+// search for an image file that a drawing references.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <string>
+
+#include "OdString.h"
+
+// The host services' file search (fonts, images, external references), registered by the host
+// services when they exist; an empty result means "not found".
+using HostFileSearch = OdString (*)(const OdString& fileName);
+void SetHostFileSearch(HostFileSearch search);
+
+// The caller owns the bitmap. Null (with "Unsupported Raster Type" and the format number) when
+// FreeImage cannot read the file.
+FIBITMAP* LoadRasterImage(const char* path, int flags);
+// The format comes from the name; with reduceColours a 24/32-bit bitmap is saved as 8-bit palette.
+bool SaveRasterImage(FIBITMAP* bitmap, const char* path, int flags, bool reduceColours);
+bool GetRasterSize(const std::string& name, int64_t& width, int64_t& height);
+// The source turned upside down, saved under the target (the source itself when the target is
+// empty). 1 when the source is not found, else 0.
+int ConvertRasterFile(const std::string& source, std::string& target);
+// Any raster file to PNG; brightness 0..100, 50 unchanged. 1 when the source cannot be located.
+int ConvertToPNG(const std::string& source, const std::string& target, int brightness);
+int AdjustBrightness(const std::string& source, const std::string& target, int brightness);
+// The image file a drawing references: at its stored path, in the working folder, next to the
+// drawing, or in the folder the stored relative path names from the drawing's folder.
+bool LocateRasterFile(const std::string& name, std::string& found, bool ignorePaths, const OdString& drawingName);
+
+// A path as an argument of an external command: a relative path gets "./" in front, so that it
+// is never read as an option or as a "format:" prefix.
+std::string CommandPathArgument(const std::string& path);

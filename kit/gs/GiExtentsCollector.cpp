@@ -1,0 +1,263 @@
+#include "GiExtentsCollector.h"
+
+#include <cmath>
+
+#include "GiGeometryUtils.h"
+#include "GiTextStyle.h"
+#include "OdTextLayout.h"
+
+OdGiExtentsCollector::OdGiExtentsCollector() {
+  setDestGeometry(m_sink);
+  setRegenType(kOdGiForExtents);
+  setVectorizerFlags(kDrawLayerOff | kDrawLayerFrozen, true);
+}
+
+OdGeExtents3d OdGiExtentsCollector::extentsOf(const OdGiDrawable* drawable) {
+  reset();
+  draw(drawable);
+  return extents();
+}
+
+// The box of an arc c + X cos a + Y sin a for a in [a0, a0 + sweep]: its ends and the extreme
+// points of each coordinate that lie within the sweep.
+void OdGiExtentsCollector::Sink::addArc(const OdGePoint3d& c, const OdGeVector3d& X, const OdGeVector3d& Y, double a0,
+                                        double sweep) {
+  if (sweep < 0) { a0 += sweep; sweep = -sweep; }
+  auto at = [&](double a) { return c + X * std::cos(a) + Y * std::sin(a); };
+  add(at(a0));
+  add(at(a0 + sweep));
+  if (sweep >= Oda2PI - 1e-12) {
+    for (int i = 0; i < 3; ++i) {
+      double h = std::hypot(X[i], Y[i]);
+      OdGePoint3d lo = c, hi = c;
+      lo[i] -= h;
+      hi[i] += h;
+      add(lo);
+      add(hi);
+    }
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (X[i] == 0 && Y[i] == 0) continue;
+    double t = std::atan2(Y[i], X[i]);
+    for (int k = 0; k < 2; ++k) {
+      double a = t + k * OdaPI;
+      double d = std::fmod(a - a0, Oda2PI);
+      if (d < 0) d += Oda2PI;
+      if (d <= sweep) add(at(a0 + d));
+    }
+  }
+}
+
+void OdGiExtentsCollector::Sink::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, OdUInt32 fromIndex,
+                                           OdUInt32 numSegs) {
+  OdGeMatrix3d m = pl.planeToWorld();
+  if (pXfm) m = *pXfm * m;
+  unsigned n = pl.numVerts();
+  if (n == 0) return;
+  unsigned total = pl.numSegments();
+  unsigned last = numSegs ? std::min(total, fromIndex + numSegs) : total;
+  if (n == 1) {
+    OdGePoint2d p;
+    pl.getPointAt(0, p);
+    add(m * OdGePoint3d(p));
+    return;
+  }
+  double halfWidth = 0;
+  for (unsigned i = fromIndex; i < last; ++i) {
+    OdGePoint2d a, b, c;
+    pl.getPointAt(i % n, a);
+    pl.getPointAt((i + 1) % n, b);
+    double bulge = 0, r, a0, sweep, w0 = 0, w1 = 0;
+    pl.getBulgeAt(i % n, bulge);
+    pl.getWidthsAt(i % n, w0, w1);
+    halfWidth = std::max(halfWidth, std::max(w0, w1) / 2);
+    add(m * OdGePoint3d(a));
+    add(m * OdGePoint3d(b));
+    if (OdGiGeometryUtils::bulgeArc(a, b, bulge, c, r, a0, sweep)) {
+      OdGeVector3d X = OdGeVector3d(r, 0, 0).transformBy(m), Y = OdGeVector3d(0, r, 0).transformBy(m);
+      addArc(m * OdGePoint3d(c), X, Y, a0, sweep);
+    }
+  }
+  if (halfWidth > 0 && box.isValidExtents()) {
+    double w = halfWidth * m.scale();
+    box.expandBy(OdGeVector3d(w, w, 0));
+    box.expandBy(OdGeVector3d(-w, -w, 0));
+  }
+}
+
+void OdGiExtentsCollector::Sink::polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*,
+                                              const OdGeVector3d* ext, OdGsMarker) {
+  for (OdInt32 i = 0; i < n; ++i) {
+    add(pts[i]);
+    if (ext) add(pts[i] + *ext);
+  }
+}
+
+void OdGiExtentsCollector::Sink::polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* nr,
+                                             const OdGeVector3d* ext) {
+  polylineProc(n, pts, nr, ext, -1);
+}
+
+void OdGiExtentsCollector::Sink::meshProc(OdInt32 rows, OdInt32 cols, const OdGePoint3d* v, const OdGiEdgeData*,
+                                          const OdGiFaceData*, const OdGiVertexData*) {
+  for (OdInt32 i = 0; i < rows * cols; ++i) add(v[i]);
+}
+
+void OdGiExtentsCollector::Sink::shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32, const OdInt32*,
+                                           const OdGiEdgeData*, const OdGiFaceData*, const OdGiVertexData*) {
+  for (OdInt32 i = 0; i < nv; ++i) add(v[i]);
+}
+
+void OdGiExtentsCollector::Sink::circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n,
+                                            const OdGeVector3d* ext) {
+  OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
+  OdGeVector3d x = nn.perpVector(), y = nn.crossProduct(x);
+  addArc(c, x * r, y * r, 0, Oda2PI);
+  if (ext) addArc(c + *ext, x * r, y * r, 0, Oda2PI);
+}
+
+void OdGiExtentsCollector::Sink::circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
+                                            const OdGeVector3d* ext) {
+  try {
+    OdGeCircArc3d a(p1, p2, p3);
+    circleProc(a.center(), a.radius(), a.normal(), ext);
+  } catch (const OdError&) {
+    add(p1);
+    add(p2);
+    add(p3);
+  }
+}
+
+void OdGiExtentsCollector::Sink::circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n,
+                                                 const OdGeVector3d& sv, double sweep, OdGiArcType t,
+                                                 const OdGeVector3d* ext) {
+  OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
+  OdGeVector3d x = sv - nn * sv.dotProduct(nn);
+  if (x.isZeroLength()) x = nn.perpVector();
+  x.normalize();
+  OdGeVector3d y = nn.crossProduct(x);
+  addArc(c, x * r, y * r, 0, sweep);
+  if (t == kOdGiArcSector) add(c);
+  if (ext) addArc(c + *ext, x * r, y * r, 0, sweep);
+}
+
+void OdGiExtentsCollector::Sink::circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
+                                                 OdGiArcType t, const OdGeVector3d* ext) {
+  try {
+    OdGeCircArc3d a(p1, p2, p3);
+    circularArcProc(a.center(), a.radius(), a.normal(), p1 - a.center(), a.endAng() - a.startAng(), t, ext);
+  } catch (const OdError&) {
+    add(p1);
+    add(p2);
+    add(p3);
+  }
+}
+
+void OdGiExtentsCollector::Sink::textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up,
+                                          const OdChar* msg, OdInt32 n, bool raw, const OdGiTextStyle* st,
+                                          const OdGeVector3d*) {
+  if (!msg || !(up.length() > 0)) return;
+  OdGiTextStyle fallback;
+  const OdGiTextStyle& style = st ? *st : fallback;
+  // The text's box (baseline to cap height along its advance) and its ink.
+  OdGePoint3d corners[4];
+  odTextBoundingPoints(pos, dir, up, msg, n, raw, style, corners);
+  for (const auto& c : corners) add(c);
+  OdGeExtents3d ink = odTextInkExtents(pos, dir, up, msg, n, raw, style);
+  if (ink.isValidExtents()) {
+    add(ink.minPoint());
+    add(ink.maxPoint());
+  }
+}
+
+void OdGiExtentsCollector::Sink::shapeProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up,
+                                           int num, const OdGiTextStyle* st, const OdGeVector3d* ext) {
+  OdChar ch = static_cast<OdChar>(num);
+  textProc(pos, dir, up, &ch, 1, true, st, ext);
+}
+
+void OdGiExtentsCollector::Sink::nurbsProc(const OdGeNurbCurve3d& c) {
+  if (!c.isValid()) {
+    for (const auto& p : c.controlPoints()) add(p);
+    return;
+  }
+  OdGeExtents3d cb;
+  cb.addPoints(c.controlPoints());
+  double size = (cb.maxPoint() - cb.minPoint()).length();
+  OdGeInterval iv;
+  c.getInterval(iv);
+  OdGePoint3dArray pts;
+  OdGeDoubleArray params;
+  c.getSamplePoints(iv.lowerBound(), iv.upperBound(), std::max(size * 1e-5, 1e-12), pts, params);
+  for (const auto& p : pts) add(p);
+}
+
+void OdGiExtentsCollector::Sink::ellipArcProc(const OdGeEllipArc3d& e, const OdGePoint3d* ends, OdGiArcType t,
+                                              const OdGeVector3d* ext) {
+  addArc(e.center(), e.majorAxis() * e.majorRadius(), e.minorAxis() * e.minorRadius(), e.startAng(),
+         e.endAng() - e.startAng());
+  if (ends) {
+    add(ends[0]);
+    add(ends[1]);
+  }
+  if (t == kOdGiArcSector) add(e.center());
+  if (ext)
+    addArc(e.center() + *ext, e.majorAxis() * e.majorRadius(), e.minorAxis() * e.minorRadius(), e.startAng(),
+           e.endAng() - e.startAng());
+}
+
+void OdGiExtentsCollector::Sink::rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v,
+                                                 const OdGiRasterImage* img, const OdGePoint2d* b, OdUInt32 nb, bool,
+                                                 double, double, double) {
+  if (b && nb >= 2) {
+    // The clip boundary in pixels; two points are the corners of a rectangle.
+    if (nb == 2) {
+      OdGePoint2d q[4] = {b[0], OdGePoint2d(b[1].x, b[0].y), b[1], OdGePoint2d(b[0].x, b[1].y)};
+      for (const auto& p : q) add(o + u * p.x + v * p.y);
+    } else {
+      for (OdUInt32 i = 0; i < nb; ++i) add(o + u * b[i].x + v * b[i].y);
+    }
+    return;
+  }
+  double w = img ? img->pixelWidth() : 1, h = img ? img->pixelHeight() : 1;
+  add(o);
+  add(o + u * w);
+  add(o + v * h);
+  add(o + u * w + v * h);
+}
+
+void OdGiExtentsCollector::Sink::metafileProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v,
+                                              const OdGiMetafile*, bool, bool) {
+  add(o);
+  add(o + u);
+  add(o + v);
+  add(o + u + v);
+}
+
+void OdGiExtentsCollector::Sink::setExtentsProc(const OdGePoint3d* pts, bool) {
+  if (!pts) return;
+  add(pts[0]);
+  add(pts[1]);
+}
+
+void OdGiExtentsCollector::Sink::polypointProc(OdInt32 n, const OdGePoint3d* v, const OdCmEntityColor*,
+                                               const OdCmTransparency*, const OdGeVector3d*, const OdGeVector3d*,
+                                               const OdGsMarker*, OdInt32) {
+  for (OdInt32 i = 0; i < n; ++i) add(v[i]);
+}
+
+void OdGiExtentsCollector::Sink::rowOfDotsProc(OdInt32 n, const OdGePoint3d& s, const OdGeVector3d& d) {
+  if (n <= 0) return;
+  add(s);
+  add(s + d * double(n - 1));
+}
+
+void OdGiExtentsCollector::Sink::edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* x) {
+  for (OdGeCurve2d* e : edges) {
+    if (!e) continue;
+    OdGePoint2dArray pts;
+    e->appendSamplePoints(1e-6 * std::max(1.0, e->startPoint().asVector().length()), pts);
+    for (const auto& p : pts) add(x ? *x * OdGePoint3d(p) : OdGePoint3d(p));
+  }
+}

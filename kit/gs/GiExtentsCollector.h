@@ -1,0 +1,62 @@
+// Extents from drawing: a vectorizer whose geometry only grows a box. An entity's, a block's or
+// a space's extents come from the same drawing code as their output. Construction lines and rays
+// do not count (they have no end), and layer states are ignored.
+#pragma once
+
+#include "GiBaseVectorizer.h"
+
+class OdGiExtentsCollector : public OdGiBaseVectorizer {
+ public:
+  OdGiExtentsCollector();
+  // The box of everything drawn so far, in world coordinates (invalid when nothing was drawn).
+  const OdGeExtents3d& extents() const { return m_sink.box; }
+  void reset() { m_sink.box = OdGeExtents3d(); }
+  // Draws one drawable and returns the box of what it drew.
+  OdGeExtents3d extentsOf(const OdGiDrawable* drawable);
+
+ private:
+  class Sink : public OdGiConveyorGeometry {
+   public:
+    OdGeExtents3d box;
+    void add(const OdGePoint3d& p) {
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
+    }
+    void addArc(const OdGePoint3d& c, const OdGeVector3d& X, const OdGeVector3d& Y, double a0, double sweep);
+
+    void plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+    void polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d* ext,
+                      OdGsMarker) override;
+    void polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d* ext) override;
+    void xlineProc(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void rayProc(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void meshProc(OdInt32 rows, OdInt32 cols, const OdGePoint3d* v, const OdGiEdgeData*, const OdGiFaceData*,
+                  const OdGiVertexData*) override;
+    void shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32, const OdInt32*, const OdGiEdgeData*,
+                   const OdGiFaceData*, const OdGiVertexData*) override;
+    void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext) override;
+    void circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
+                    const OdGeVector3d* ext) override;
+    void circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d& sv, double sweep,
+                         OdGiArcType t, const OdGeVector3d* ext) override;
+    void circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3, OdGiArcType t,
+                         const OdGeVector3d* ext) override;
+    void textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, const OdChar* msg,
+                  OdInt32 n, bool raw, const OdGiTextStyle* st, const OdGeVector3d* ext) override;
+    void shapeProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, int num,
+                   const OdGiTextStyle* st, const OdGeVector3d* ext) override;
+    void nurbsProc(const OdGeNurbCurve3d& c) override;
+    void ellipArcProc(const OdGeEllipArc3d& e, const OdGePoint3d* ends, OdGiArcType t,
+                      const OdGeVector3d* ext) override;
+    void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v,
+                         const OdGiRasterImage* img, const OdGePoint2d* b, OdUInt32 nb, bool, double, double,
+                         double) override;
+    void metafileProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiMetafile*, bool,
+                      bool) override;
+    void setExtentsProc(const OdGePoint3d* pts, bool) override;
+    void polypointProc(OdInt32 n, const OdGePoint3d* v, const OdCmEntityColor*, const OdCmTransparency*,
+                       const OdGeVector3d*, const OdGeVector3d*, const OdGsMarker*, OdInt32) override;
+    void rowOfDotsProc(OdInt32 n, const OdGePoint3d& s, const OdGeVector3d& d) override;
+    void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* x) override;
+  };
+  Sink m_sink;
+};

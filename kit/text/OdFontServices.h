@@ -1,0 +1,102 @@
+// OdDbFontServices: where fonts come from. It finds font files (the host application's file
+// look-up first, then the font folders it was given and the fonts installed on the system,
+// through fontconfig), reads them once, and loads the fonts of text styles. A font that is not
+// found is stood in for by an installed TrueType font, so a drawing always has its texts.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "GiTextStyle.h"
+
+class OdDbFontServices : public OdRxObject {
+ public:
+  ODRX_DECLARE_MEMBERS(OdDbFontServices)
+  OdDbFontServices();
+  ~OdDbFontServices() override;
+
+  // The look-up hints of the host services' findFile.
+  enum FindHint { kDefaultHint = 0, kFontFile = 1, kCompiledShapeFile = 2, kTrueTypeFontFile = 3 };
+  // The host application's file look-up (its findFile): name, the drawing database asking (or
+  // null), hint -> full path, or empty when not found.
+  using FindFileHook = std::function<OdString(const OdString& name, OdRxObject* database, int hint)>;
+  void setFindFileHook(FindFileHook hook) { m_findFile = std::move(hook); }
+  bool hasFindFileHook() const { return static_cast<bool>(m_findFile); }
+
+  // Folders searched for font files (SHX fonts live nowhere else).
+  void setFontFolders(const OdStringArray& folders);
+  void addFontFolder(const OdString& folder);
+  const OdStringArray& fontFolders() const { return m_folders; }
+
+  // The file of a font name, searched in the font folders and among the installed fonts; never
+  // through the host services (whose look-up may itself end here). A name without extension is
+  // tried as ".shx", then ".ttf". Empty when not found.
+  virtual OdString getFontFilePath(const OdString& fontName, OdRxObject* hostServices = nullptr) const;
+  // The host services' look-up, then getFontFilePath.
+  OdString findFontFile(const OdString& fontName, OdRxObject* database, int hint) const;
+
+  // A font file read once and kept; null when the file can't be read as a font.
+  OdFontPtr loadFont(const OdString& path) const;
+  // The installed TrueType font that best matches a typeface (fontconfig's choice; the generic
+  // families "sans-serif", "serif" and "monospace" work too); null when there is none.
+  OdFontPtr matchTrueTypeFont(const OdString& typeface, bool bold = false, bool italic = false) const;
+  // The last resort for a font that is not found: the installed sans-serif font, or the built-in
+  // font on a system without fonts. Never null.
+  OdFontPtr defaultFont() const;
+
+  // Loads the font, big font or shape file of a style and records in it the files they came
+  // from. The style gets a font whatever happens.
+  virtual void loadStyleRec(const OdGiTextStyle& style, OdRxObject* database = nullptr) const;
+  // The font and big-font files of a style as resolved for a drawing (loading the style when it
+  // is not loaded yet); empty for a font that was not found.
+  void getFontFilePaths(const OdGiTextStyle& style, OdRxObject* database, OdString& fontPath,
+                        OdString& bigFontPath) const;
+
+  // Forgets the fonts read and the folder listings (fonts in use stay alive).
+  void clearCache();
+
+ private:
+  struct Installed;
+  const std::vector<Installed>& installedFonts() const;
+  OdString searchFolders(const OdString& fileName) const;
+  OdString searchInstalled(const OdString& fileName) const;
+
+  FindFileHook m_findFile;
+  OdStringArray m_folders;
+  mutable std::map<OdString, OdFontPtr> m_fonts;            // by path
+  mutable std::map<OdString, bool> m_unreadable;            // paths that failed
+  mutable std::map<OdString, std::map<OdString, OdString>> m_listings;  // folder -> lower name -> name
+  mutable std::unique_ptr<std::vector<Installed>> m_installed;
+  mutable OdFontPtr m_default;
+};
+using OdDbFontServicesPtr = OdSmartPtr<OdDbFontServices>;
+
+// The font services of the process (registered as "OdDbFontServices").
+OdDbFontServices* odFontServices();
+
+// A font that stands in for another: it draws with the font it wraps but reports the file name
+// that was asked for, so that devices name the font the drawing names.
+class OdFontAlias : public OdFont {
+ public:
+  ODRX_DECLARE_MEMBERS(OdFontAlias)
+  OdFontAlias() = default;
+  static OdFontPtr create(OdFont* font, const OdString& requestedName);
+  OdFont* target() const { return m_target.get(); }
+
+  OdUInt32 getFlags() const override { return m_target->getFlags(); }
+  double getAbove() const override { return m_target->getAbove(); }
+  double getBelow() const override { return m_target->getBelow(); }
+  double getHeight() const override { return m_target->getHeight(); }
+  double getInternalLeading() const override { return m_target->getInternalLeading(); }
+  double getCapHeight() const override { return m_target->getCapHeight(); }
+  double getSpaceWidth() const override { return m_target->getSpaceWidth(); }
+  OdString getFilePath() const override { return m_target->getFilePath(); }
+  OdString getFamilyName() const override { return m_target->getFamilyName(); }
+  bool hasCharacter(OdChar ch) const override { return m_target->hasCharacter(ch); }
+  const OdTextGlyph& glyph(OdChar ch, bool vertical = false) const override { return m_target->glyph(ch, vertical); }
+  double kerning(OdChar left, OdChar right) const override { return m_target->kerning(left, right); }
+
+ private:
+  OdFontPtr m_target;
+};

@@ -1,0 +1,405 @@
+#include "OdTextLayout.h"
+
+#include <cmath>
+#include <cwctype>
+
+#include "OdCharMapper.h"
+#include "OdFontServices.h"
+#include "OdShxFont.h"
+
+namespace {
+
+constexpr double kUnderlineY = -0.2;
+constexpr double kOverlineY = 1.2;
+constexpr double kStrikeY = 0.5;
+
+int hexValue(OdChar c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+bool isDigit(OdChar c) { return c >= L'0' && c <= L'9'; }
+
+// "\M+nXXXX": a two-byte character of the code page numbered n.
+OdCodePageId multiByteCodePage(OdChar n) {
+  switch (n) {
+    case L'1': return CP_ANSI_932;
+    case L'2': return CP_ANSI_950;
+    case L'3': return CP_ANSI_949;
+    case L'4': return CP_ANSI_1361;
+    case L'5': return CP_ANSI_936;
+    default: return CP_UNDEFINED;
+  }
+}
+
+// The shape of a big font that draws a character, 0 when the big font has none.
+OdUInt32 bigFontShape(const OdShxFont& big, OdChar ch, OdCodePageId codePage) {
+  if (ch < 0x80) return 0;
+  if (big.kind() != OdShxFont::kBigfont) return big.hasCharacter(ch) ? static_cast<OdUInt32>(ch) : 0;
+  static const OdCodePageId guesses[] = {CP_ANSI_932, CP_ANSI_936, CP_ANSI_950, CP_ANSI_949};
+  auto tryPage = [&](OdCodePageId cp) -> OdUInt32 {
+    std::string bytes = OdCharMapper::fromWide(OdString(ch), cp);
+    if (bytes.size() != 2) return 0;
+    unsigned lead = static_cast<OdUInt8>(bytes[0]), trail = static_cast<OdUInt8>(bytes[1]);
+    if (!big.isLeadByte(lead)) return 0;
+    OdUInt32 shape = (lead << 8) | trail;
+    return big.hasShape(shape) ? shape : 0;
+  };
+  if (codePage != CP_UNDEFINED && OdCharMapper::isMultiByte(codePage)) return tryPage(codePage);
+  for (OdCodePageId cp : guesses)
+    if (OdUInt32 s = tryPage(cp)) return s;
+  return 0;
+}
+
+void addDecorationRuns(const std::vector<OdTextChar>& chars, const std::vector<double>& starts,
+                       const std::vector<double>& ends, bool whole, bool OdTextChar::*flag, double y,
+                       std::vector<OdTextDecorationLine>& out) {
+  size_t n = chars.size();
+  size_t i = 0;
+  while (i < n) {
+    if (!whole && !(chars[i].*flag)) { ++i; continue; }
+    size_t j = i;
+    while (j + 1 < n && (whole || chars[j + 1].*flag)) ++j;
+    if (ends[j] > starts[i]) out.push_back({starts[i], ends[j], y});
+    i = j + 1;
+  }
+}
+}  // namespace
+
+void odDecodeTextCodes(const OdChar* text, int length, bool raw, std::vector<OdTextChar>& out) {
+  out.clear();
+  if (!text) return;
+  size_t n = length < 0 ? std::wcslen(text) : static_cast<size_t>(length);
+  OdTextChar state;
+  for (size_t i = 0; i < n; ++i) {
+    OdChar c = text[i];
+    if (c == 0) break;
+    if (!raw && c == L'%' && i + 2 < n && text[i + 1] == L'%') {
+      OdChar code = text[i + 2];
+      OdChar lowerCode = static_cast<OdChar>(std::towlower(static_cast<wint_t>(code)));
+      OdChar symbol = 0;
+      switch (lowerCode) {
+        case L'c': symbol = 0x00D8; break;
+        case L'd': symbol = 0x00B0; break;
+        case L'p': symbol = 0x00B1; break;
+        case L'%': symbol = L'%'; break;
+        case L'u': state.underline = !state.underline; i += 2; continue;
+        case L'o': state.overline = !state.overline; i += 2; continue;
+        case L'k': state.strike = !state.strike; i += 2; continue;
+        default: break;
+      }
+      if (symbol) {
+        OdTextChar t = state;
+        t.ch = symbol;
+        out.push_back(t);
+        i += 2;
+        continue;
+      }
+      if (i + 4 < n && isDigit(text[i + 2]) && isDigit(text[i + 3]) && isDigit(text[i + 4])) {
+        int value = (text[i + 2] - L'0') * 100 + (text[i + 3] - L'0') * 10 + (text[i + 4] - L'0');
+        if (value > 0) {
+          OdTextChar t = state;
+          t.ch = static_cast<OdChar>(value);
+          out.push_back(t);
+          i += 4;
+          continue;
+        }
+      }
+    }
+    if (!raw && c == L'\\' && i + 6 < n && text[i + 1] == L'U' && text[i + 2] == L'+') {
+      int v = 0;
+      bool ok = true;
+      for (size_t k = 3; ok && k < 7; ++k) {
+        int h = hexValue(text[i + k]);
+        if (h < 0) ok = false;
+        else v = v * 16 + h;
+      }
+      if (ok) {
+        OdTextChar t = state;
+        t.ch = static_cast<OdChar>(v);
+        out.push_back(t);
+        i += 6;
+        continue;
+      }
+    }
+    if (!raw && c == L'\\' && i + 8 <= n && text[i + 1] == L'M' && text[i + 2] == L'+') {
+      OdCodePageId cp = multiByteCodePage(text[i + 3]);
+      int v = 0;
+      bool ok = cp != CP_UNDEFINED;
+      for (size_t k = 4; ok && k < 8; ++k) {
+        int h = hexValue(text[i + k]);
+        if (h < 0) ok = false;
+        else v = v * 16 + h;
+      }
+      if (ok) {
+        char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+        OdString w = OdCharMapper::toWide(bytes, 2, cp);
+        OdTextChar t = state;
+        t.ch = w.getLength() == 1 ? w[0] : static_cast<OdChar>(0xFFFD);
+        out.push_back(t);
+        i += 7;
+        continue;
+      }
+    }
+    OdTextChar t = state;
+    t.ch = c;
+    out.push_back(t);
+  }
+}
+
+OdString odTextPlainText(const OdString& text) {
+  std::vector<OdTextChar> chars;
+  odDecodeTextCodes(text.c_str(), text.getLength(), false, chars);
+  std::wstring s;
+  s.reserve(chars.size());
+  for (const OdTextChar& c : chars) s += c.ch;
+  return OdString(std::move(s));
+}
+
+void OdTextLine::layout(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor) {
+  std::vector<OdTextChar> chars;
+  odDecodeTextCodes(text, length, raw, chars);
+  layout(chars, style, widthFactor);
+}
+
+void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyle& style, double widthFactor) {
+  m_glyphs.clear();
+  m_decorations.clear();
+  m_ink = OdGeExtents2d();
+  odFontServices();  // text styles load their fonts through the font services
+  OdFont* font = style.getFont();
+  const OdShxFont* big = OdShxFont::cast(style.getBigFont()).get();
+  double cap = font->getCapHeight() > 0 ? font->getCapHeight() : 1.0;
+  double s = 1.0 / cap;
+  double wf = widthFactor > 0 ? widthFactor : 1.0;
+  double tracking = style.trackingPercent();
+  m_descent = font->getBelow() * s;
+  m_ascent = font->getAbove() * s;
+  m_vertical = style.isVertical() && (font->getFlags() & OdFont::kVertical) != 0;
+
+  std::vector<double> starts(chars.size()), ends(chars.size());
+  double x = 0, y = 0, widest = 0;
+  OdChar prev = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    OdChar ch = chars[i].ch;
+    OdPlacedGlyph pg;
+    pg.ch = ch;
+    double gs = s;
+    OdUInt32 bigShape = big ? bigFontShape(*big, ch, style.codePage()) : 0;
+    if (bigShape) {
+      pg.glyph = big->kind() == OdShxFont::kBigfont ? &big->shape(bigShape, m_vertical) : &big->glyph(ch, m_vertical);
+      gs = 1.0 / (big->getCapHeight() > 0 ? big->getCapHeight() : cap);
+    } else {
+      pg.glyph = &font->glyph(ch, m_vertical);
+    }
+    pg.sx = gs * wf;
+    pg.sy = gs;
+    if (!m_vertical) {
+      if (prev && !bigShape) x += font->kerning(prev, ch) * s * wf;
+      pg.x = x;
+      starts[i] = x;
+      x += pg.glyph->advance * pg.sx * tracking;
+      ends[i] = x;
+    } else {
+      pg.y = y;
+      starts[i] = 0;
+      ends[i] = pg.glyph->advance * pg.sx;
+      widest = std::max(widest, ends[i]);
+      y -= pg.glyph->verticalAdvance * gs * tracking;
+    }
+    if (pg.glyph->bounds.isValidExtents()) {
+      const OdGeExtents2d& b = pg.glyph->bounds;
+      m_ink.addPoint(OdGePoint2d(pg.x + b.minPoint().x * pg.sx, pg.y + b.minPoint().y * pg.sy));
+      m_ink.addPoint(OdGePoint2d(pg.x + b.maxPoint().x * pg.sx, pg.y + b.maxPoint().y * pg.sy));
+    }
+    m_glyphs.push_back(pg);
+    prev = ch;
+  }
+  m_width = m_vertical ? widest : x;
+  if (!m_vertical) {
+    addDecorationRuns(chars, starts, ends, style.isUnderlined(), &OdTextChar::underline, kUnderlineY, m_decorations);
+    addDecorationRuns(chars, starts, ends, style.isOverlined(), &OdTextChar::overline, kOverlineY, m_decorations);
+    addDecorationRuns(chars, starts, ends, style.isStriked(), &OdTextChar::strike, kStrikeY, m_decorations);
+  }
+}
+
+OdGeExtents2d OdTextLine::box() const {
+  double y0 = 0, y1 = 1;
+  double x0 = 0, x1 = m_width;
+  if (m_ink.isValidExtents()) {
+    y0 = std::min(y0, m_ink.minPoint().y);
+    y1 = std::max(y1, m_ink.maxPoint().y);
+    if (m_vertical) {
+      x0 = std::min(x0, m_ink.minPoint().x);
+      x1 = std::max(x1, m_ink.maxPoint().x);
+    }
+  }
+  return OdGeExtents2d(OdGePoint2d(x0, y0), OdGePoint2d(x1, y1));
+}
+
+OdTextFrame::OdTextFrame(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
+                         const OdGiTextStyle& style)
+    : m_origin(position), m_dir(direction), m_up(upVector) {
+  double h = m_up.length();
+  if (m_dir.length() < 1e-300) {
+    OdGeVector3d d = m_up.crossProduct(OdGeVector3d::kZAxis);
+    m_dir = d.length() > 1e-300 ? d.normal() * h : OdGeVector3d(h, 0, 0);
+  }
+  if (h < 1e-300) {
+    OdGeVector3d u = OdGeVector3d::kZAxis.crossProduct(m_dir);
+    m_up = u.length() > 1e-300 ? u.normal() : OdGeVector3d::kYAxis;
+    h = 0;
+  }
+  double t = std::tan(style.obliquingAngle());
+  if (!std::isfinite(t)) t = 0;
+  m_shear = m_dir.normal() * (h * t);
+  m_mirrorX = style.isBackward() ? -1 : 1;
+  m_mirrorY = style.isUpsideDown() ? -1 : 1;
+}
+
+OdGePoint3d OdTextFrame::point(double x, double y) const {
+  return m_origin + (m_dir * x + m_shear * y) * m_mirrorX + m_up * (y * m_mirrorY);
+}
+
+void odDrawText(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
+                const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdTextGeometrySink& sink) {
+  OdTextLine line;
+  line.layout(msg, length, raw, style, 1.0);
+  OdTextFrame frame(position, direction, upVector, style);
+  OdGePoint3dArray pts;
+  std::vector<OdGePoint3dArray> outline;
+  for (const OdPlacedGlyph& g : line.glyphs()) {
+    if (g.glyph->contours.empty()) continue;
+    if (g.glyph->filled) outline.clear();
+    for (const OdGePoint2dArray& c : g.glyph->contours) {
+      pts.clear();
+      for (const OdGePoint2d& p : c) pts.append(frame.point(g.x + p.x * g.sx, g.y + p.y * g.sy));
+      if (g.glyph->filled) outline.push_back(pts);
+      else sink.strokeOut(pts.asArrayPtr(), static_cast<int>(pts.size()));
+    }
+    if (g.glyph->filled && !outline.empty()) sink.outlineOut(outline);
+  }
+  for (const OdTextDecorationLine& d : line.decorations()) {
+    OdGePoint3d seg[2] = {frame.point(d.x0, d.y), frame.point(d.x1, d.y)};
+    sink.strokeOut(seg, 2);
+  }
+}
+
+void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
+                          const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdGePoint3d points[4]) {
+  OdTextLine line;
+  line.layout(msg, length, raw, style, 1.0);
+  OdTextFrame frame(position, direction, upVector, style);
+  OdGeExtents2d b = line.box();
+  points[0] = frame.point(b.minPoint().x, b.maxPoint().y);
+  points[1] = frame.point(b.maxPoint().x, b.maxPoint().y);
+  points[2] = frame.point(b.minPoint().x, b.minPoint().y);
+  points[3] = frame.point(b.maxPoint().x, b.minPoint().y);
+}
+
+OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
+                               const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
+                               const OdGiTextStyle& style) {
+  OdTextLine line;
+  line.layout(msg, length, raw, style, 1.0);
+  OdTextFrame frame(position, direction, upVector, style);
+  OdGeExtents3d ext;
+  for (const OdPlacedGlyph& g : line.glyphs())
+    for (const OdGePoint2dArray& c : g.glyph->contours)
+      for (const OdGePoint2d& p : c) ext.addPoint(frame.point(g.x + p.x * g.sx, g.y + p.y * g.sy));
+  for (const OdTextDecorationLine& d : line.decorations()) {
+    ext.addPoint(frame.point(d.x0, d.y));
+    ext.addPoint(frame.point(d.x1, d.y));
+  }
+  return ext;
+}
+
+OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& text) {
+  base.getFont();  // load once, so that the copy shares the fonts
+  OdGiTextStyle style(base);
+  style.setTextSize(text.height);
+  style.setXScale(text.widthFactor);
+  style.setObliquingAngle(text.oblique);
+  style.setBackward(text.backward);
+  style.setUpsideDown(text.upsideDown);
+  return style;
+}
+
+OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseStyle) {
+  OdTextPlacement out;
+  OdGiTextStyle style = odTextStyleForEntity(baseStyle, text);
+  out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
+  const OdTextLine& line = out.line;
+
+  double h = text.height;
+  if (!(h > 0) || !std::isfinite(h)) h = style.textSize() > 0 ? style.textSize() : 1.0;
+  double wf = text.widthFactor > 0 && std::isfinite(text.widthFactor) ? text.widthFactor : 1.0;
+  double rot = std::isfinite(text.rotation) ? text.rotation : 0.0;
+  double mx = text.backward ? -1 : 1, my = text.upsideDown ? -1 : 1;
+  OdGePoint3d start = text.position;
+  int hm = text.horizontalMode, vm = text.verticalMode;
+
+  if (hm == 3 || hm == 5) {
+    OdGeVector2d v(text.alignmentPoint.x - text.position.x, text.alignmentPoint.y - text.position.y);
+    double len = v.length();
+    double natural = line.width() * h * wf;
+    if (len > 1e-12 && natural > 1e-12) {
+      rot = std::atan2(v.y, v.x);
+      if (hm == 3) h *= len / natural;
+      else wf *= len / natural;
+      start = text.backward ? text.alignmentPoint : text.position;
+    }
+  } else if (hm != 0 || vm != 0) {
+    double width = line.width() * h * wf;
+    double descent = line.descent() * h;
+    double ax = 0, ay = 0;
+    switch (hm) {
+      case 1: case 4: ax = width / 2; break;
+      case 2: ax = width; break;
+      default: break;
+    }
+    if (hm == 4) {
+      ay = (h - descent) / 2;
+    } else {
+      switch (vm) {
+        case 1: ay = -descent; break;
+        case 2: ay = h / 2; break;
+        case 3: ay = h; break;
+        default: break;
+      }
+    }
+    double c = std::cos(rot), s = std::sin(rot);
+    double lx = mx * ax, ly = my * ay;
+    start = OdGePoint3d(text.alignmentPoint.x - (lx * c - ly * s), text.alignmentPoint.y - (lx * s + ly * c),
+                        text.alignmentPoint.z);
+  }
+
+  OdGeMatrix3d ocs = OdGeMatrix3d::planeToWorld(text.normal);
+  OdGeVector3d dir(std::cos(rot), std::sin(rot), 0), up(-std::sin(rot), std::cos(rot), 0);
+  out.position = ocs * start;
+  out.direction = (ocs * dir) * (h * wf);
+  out.upVector = (ocs * up) * h;
+  out.normal = ocs * OdGeVector3d::kZAxis;
+  out.height = h;
+  out.widthFactor = wf;
+  out.rotation = rot;
+
+  OdTextFrame frame(out.position, out.direction, out.upVector, style);
+  OdGeExtents2d b = line.box();
+  out.boundingPoints[0] = frame.point(b.minPoint().x, b.maxPoint().y);
+  out.boundingPoints[1] = frame.point(b.maxPoint().x, b.maxPoint().y);
+  out.boundingPoints[2] = frame.point(b.minPoint().x, b.minPoint().y);
+  out.boundingPoints[3] = frame.point(b.maxPoint().x, b.minPoint().y);
+  for (const OdGePoint3d& p : out.boundingPoints) out.extents.addPoint(p);
+  const OdGeExtents2d& ink = line.inkExtents();
+  if (ink.isValidExtents()) {
+    out.extents.addPoint(frame.point(ink.minPoint().x, ink.minPoint().y));
+    out.extents.addPoint(frame.point(ink.maxPoint().x, ink.minPoint().y));
+    out.extents.addPoint(frame.point(ink.minPoint().x, ink.maxPoint().y));
+    out.extents.addPoint(frame.point(ink.maxPoint().x, ink.maxPoint().y));
+  }
+  out.style = style;
+  return out;
+}

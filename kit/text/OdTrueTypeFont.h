@@ -1,0 +1,67 @@
+// TrueType and OpenType fonts read with FreeType: the metrics in font units (from the OS/2 and
+// horizontal header tables) and the glyph outlines flattened into closed polylines.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "GiTextStyle.h"
+
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
+
+class OdTrueTypeFont : public OdFont {
+ public:
+  ODRX_DECLARE_MEMBERS(OdTrueTypeFont)
+  OdTrueTypeFont();
+  ~OdTrueTypeFont() override;
+
+  // Opens a font file (face 0 of a collection). Raises OdError (eFileNotFound, or eInvalidInput
+  // with a description) when the file can't be opened or holds no scalable font.
+  static OdSmartPtr<OdTrueTypeFont> load(const OdString& path);
+
+  OdUInt32 getFlags() const override { return kTrueType | kUnicode; }
+  double getAbove() const override { return m_above; }
+  double getBelow() const override { return m_below; }
+  double getInternalLeading() const override { return m_above + m_below - m_unitsPerEm; }
+  double getCapHeight() const override { return m_capHeight; }
+  double getSpaceWidth() const override;
+  bool hasCharacter(OdChar ch) const override;
+  const OdTextGlyph& glyph(OdChar ch, bool vertical = false) const override;
+  double kerning(OdChar left, OdChar right) const override;
+
+  double unitsPerEm() const { return m_unitsPerEm; }
+  bool isBold() const { return m_bold; }
+  bool isItalic() const { return m_italic; }
+  OdString styleName() const { return m_styleName; }
+
+ private:
+  OdTextGlyph loadGlyph(unsigned index) const;
+
+  std::shared_ptr<FT_LibraryRec_> m_library;
+  FT_FaceRec_* m_face = nullptr;
+  double m_unitsPerEm = 1000, m_above = 0, m_below = 0, m_capHeight = 0;
+  bool m_bold = false, m_italic = false;
+  OdString m_styleName;
+  mutable std::unordered_map<OdChar, std::unique_ptr<OdTextGlyph>> m_glyphs;
+  mutable double m_spaceWidth = -1;
+};
+using OdTrueTypeFontPtr = OdSmartPtr<OdTrueTypeFont>;
+
+// The font of last resort when no font file can be read at all: metrics of a plain sans-serif
+// font and glyphs without ink, so that texts still have a size and a place.
+class OdBuiltInFont : public OdFont {
+ public:
+  ODRX_DECLARE_MEMBERS(OdBuiltInFont)
+  OdBuiltInFont();
+  OdUInt32 getFlags() const override { return kBuiltIn | kUnicode; }
+  double getAbove() const override { return 0.95; }
+  double getBelow() const override { return 0.25; }
+  double getCapHeight() const override { return 0.7; }
+  double getSpaceWidth() const override { return 0.28; }
+  bool hasCharacter(OdChar ch) const override { return ch >= 32; }
+  const OdTextGlyph& glyph(OdChar ch, bool vertical = false) const override;
+
+ private:
+  OdTextGlyph m_blank, m_char;
+};

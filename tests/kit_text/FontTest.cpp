@@ -1,0 +1,309 @@
+// TrueType fonts against FreeType's own figures, and the font services' look-ups and fallbacks.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "OdFontServices.h"
+#include "OdShxFont.h"
+#include "OdTextLayout.h"
+#include "OdTrueTypeFont.h"
+#include "TextTestSupport.h"
+
+namespace {
+
+struct FreeTypeFace {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  explicit FreeTypeFace(const std::string& path) {
+    FT_Init_FreeType(&lib);
+    FT_New_Face(lib, path.c_str(), 0, &face);
+  }
+  ~FreeTypeFace() {
+    if (face) FT_Done_Face(face);
+    if (lib) FT_Done_FreeType(lib);
+  }
+  double advance(FT_ULong ch) {
+    FT_Load_Char(face, ch, FT_LOAD_NO_SCALE);
+    return static_cast<double>(face->glyph->advance.x);
+  }
+  FT_BBox bbox(FT_ULong ch) {
+    FT_Load_Char(face, ch, FT_LOAD_NO_SCALE);
+    FT_BBox box;
+    FT_Outline_Get_BBox(&face->glyph->outline, &box);
+    return box;
+  }
+};
+
+class TrueTypeMetrics : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TrueTypeMetrics, AgreeWithFreeType) {
+  std::string path = dejaVuFont(GetParam());
+  if (path.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  OdTrueTypeFontPtr font = OdTrueTypeFont::load(OdString(path.c_str()));
+  FreeTypeFace ft(path);
+  ASSERT_NE(ft.face, nullptr);
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_OS2));
+  ASSERT_NE(os2, nullptr);
+
+  EXPECT_EQ(font->unitsPerEm(), ft.face->units_per_EM);
+  EXPECT_EQ(font->getAbove(), os2->usWinAscent);
+  EXPECT_EQ(font->getBelow(), os2->usWinDescent);
+  EXPECT_EQ(font->getHeight(), os2->usWinAscent + os2->usWinDescent);
+  EXPECT_EQ(font->getInternalLeading(), os2->usWinAscent + os2->usWinDescent - ft.face->units_per_EM);
+  // The cap height from the OS/2 table of version 2 and later, else the top of "H".
+  if (os2->version >= 2 && os2->sCapHeight > 0) EXPECT_EQ(font->getCapHeight(), os2->sCapHeight);
+  else EXPECT_EQ(font->getCapHeight(), ft.bbox('H').yMax);
+  EXPECT_EQ(font->getFamilyName(), OdString(ft.face->family_name));
+  EXPECT_TRUE(font->isTrueType());
+  EXPECT_FALSE(font->isShx());
+
+  for (OdChar ch : {L'A', L'W', L'i', L' ', L'g', L'0', L'\u00e9'}) {
+    SCOPED_TRACE(static_cast<int>(ch));
+    const OdTextGlyph& g = font->glyph(ch);
+    EXPECT_FALSE(g.missing);
+    EXPECT_EQ(g.advance, ft.advance(ch));
+    if (ch == L' ') {
+      EXPECT_TRUE(g.contours.empty());
+      EXPECT_EQ(font->getSpaceWidth(), g.advance);
+      continue;
+    }
+    // The flattened outline lies on the exact outline box (curves to a 1/2000 em tolerance).
+    FT_BBox box = ft.bbox(ch);
+    double tol = font->unitsPerEm() / 1000.0;
+    ASSERT_TRUE(g.bounds.isValidExtents());
+    EXPECT_NEAR(g.bounds.minPoint().x, box.xMin, tol);
+    EXPECT_NEAR(g.bounds.minPoint().y, box.yMin, tol);
+    EXPECT_NEAR(g.bounds.maxPoint().x, box.xMax, tol);
+    EXPECT_NEAR(g.bounds.maxPoint().y, box.yMax, tol);
+    EXPECT_TRUE(g.filled);
+    for (const OdGePoint2dArray& c : g.contours) {
+      ASSERT_GE(c.size(), 4u);
+      EXPECT_TRUE(c.first().isEqualTo(c.last()));  // closed
+    }
+  }
+  // 'o' has an inner contour (its hole).
+  EXPECT_EQ(font->glyph(L'o').contours.size(), 2u);
+
+  // Kerning as the font's kerning table gives it.
+  FT_Vector delta{0, 0};
+  if (FT_HAS_KERNING(ft.face))
+    FT_Get_Kerning(ft.face, FT_Get_Char_Index(ft.face, 'A'), FT_Get_Char_Index(ft.face, 'V'), FT_KERNING_UNSCALED, &delta);
+  EXPECT_EQ(font->kerning(L'A', L'V'), static_cast<double>(delta.x));
+
+  // A character the font lacks gives the font's replacement glyph, marked missing.
+  EXPECT_FALSE(font->hasCharacter(0x10FFFD));
+  EXPECT_TRUE(font->glyph(0x10FFFD).missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(DejaVu, TrueTypeMetrics,
+                         ::testing::Values("DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"));
+
+TEST(TrueTypeFont, UnreadableFilesRaiseErrors) {
+  EXPECT_THROW(OdTrueTypeFont::load(L"/nonexistent/font.ttf"), OdError);
+  std::string junk = writeTempFile("junk.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+  EXPECT_THROW(OdTrueTypeFont::load(OdString(junk.c_str())), OdError);
+}
+
+class FontServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services.setFindFileHook(nullptr);
+    services.setFontFolders(OdStringArray());
+  }
+  OdStaticRxObject<OdDbFontServices> services;
+};
+
+TEST_F(FontServicesTest, FindsFontsInFoldersWithoutRegardToCase) {
+  std::string dir = samplesDir();
+  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  services.addFontFolder(OdString((dir + "/fonts").c_str()));
+  OdString expected = OdString((dir + "/fonts/ezdxf_iso3098.shx").c_str());
+  EXPECT_EQ(services.getFontFilePath(L"ezdxf_iso3098.shx"), expected);
+  EXPECT_EQ(services.getFontFilePath(L"EZDXF_ISO3098.SHX"), expected);
+  EXPECT_EQ(services.getFontFilePath(L"EZDXF_ISO3098"), expected);  // no extension: ".shx"
+  EXPECT_EQ(services.getFontFilePath(L"C:\\Fonts\\ezdxf_iso3098.shx"), expected);  // folder of another system
+  EXPECT_EQ(services.getFontFilePath(L"missing.shx"), OdString());
+  EXPECT_EQ(services.getFontFilePath(L""), OdString());
+}
+
+TEST_F(FontServicesTest, FindsInstalledTrueTypeFiles) {
+  if (dejaVuFont("DejaVuSans.ttf").empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  OdString path = services.getFontFilePath(L"dejavusans.TTF");
+  EXPECT_EQ(odFontFileStem(path), OdString(L"DejaVuSans"));
+  EXPECT_EQ(services.getFontFilePath(L"DejaVuSans"), path);  // tried as ".shx", then ".ttf"
+}
+
+TEST_F(FontServicesTest, AskTheHostFirstWithTheHintOfTheFontKind) {
+  std::vector<std::pair<OdString, int>> asked;
+  services.setFindFileHook([&](const OdString& name, OdRxObject*, int hint) {
+    asked.emplace_back(name, hint);
+    return OdString();
+  });
+  OdGiTextStyle shx;
+  shx.setFileName(L"romans.shx");
+  shx.setBigFontFileName(L"bigfont.shx");
+  services.loadStyleRec(shx);
+  OdGiTextStyle ttf;
+  ttf.setFileName(L"arial.ttf");
+  services.loadStyleRec(ttf);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0], std::make_pair(OdString(L"romans.shx"), 2));
+  EXPECT_EQ(asked[1], std::make_pair(OdString(L"bigfont.shx"), 2));
+  EXPECT_EQ(asked[2], std::make_pair(OdString(L"arial.ttf"), 3));
+}
+
+TEST_F(FontServicesTest, UsesTheFileTheHostFinds) {
+  std::string dir = samplesDir();
+  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  OdString file = OdString((dir + "/fonts/ezdxf_iso3098.shx").c_str());
+  services.setFindFileHook([&](const OdString& name, OdRxObject*, int) {
+    return name.iCompare(L"isocp.shx") == 0 ? file : OdString();
+  });
+  OdGiTextStyle style;
+  style.setFileName(L"isocp.shx");
+  services.loadStyleRec(style);
+  EXPECT_EQ(style.fontFilePath(), file);
+  OdString fontPath, bigFontPath;
+  services.getFontFilePaths(style, nullptr, fontPath, bigFontPath);
+  EXPECT_EQ(fontPath, file);
+  EXPECT_TRUE(bigFontPath.isEmpty());
+  EXPECT_TRUE(style.getFont()->isShx());
+  EXPECT_EQ(style.getFont()->getAbove(), 32);
+  EXPECT_TRUE(style.isShxFont());
+  EXPECT_TRUE(style.isPreLoaded());
+}
+
+TEST_F(FontServicesTest, AMissingFontFallsBackToAnInstalledTrueTypeFont) {
+  OdGiTextStyle style;
+  style.setFileName(L"no_such_font.shx");
+  style.setBigFontFileName(L"no_such_bigfont.shx");
+  services.loadStyleRec(style);
+  OdFont* font = style.getFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->getFileName(), OdString(L"no_such_font"));  // devices name the font asked for
+  EXPECT_TRUE(style.fontFilePath().isEmpty());
+  EXPECT_EQ(style.getBigFont(), nullptr);
+  EXPECT_TRUE(style.isShxFont());
+  if (!dejaVuFont("DejaVuSans.ttf").empty()) {
+    EXPECT_TRUE(font->isTrueType());
+  }
+  EXPECT_GT(font->getCapHeight(), 0);
+  EXPECT_GT(font->glyph(L'A').advance, 0);
+
+  // A style with no font at all draws with "txt", which is not installed either.
+  OdGiTextStyle empty;
+  services.loadStyleRec(empty);
+  EXPECT_EQ(empty.getFont()->getFileName(), OdString(L"txt"));
+}
+
+TEST_F(FontServicesTest, TrueTypeStylesMatchTheirTypeface) {
+  if (dejaVuFont("DejaVuSans-Bold.ttf").empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  OdGiTextStyle style;
+  style.setFont(L"DejaVu Sans", true, false, 0, 34);
+  EXPECT_TRUE(style.isTtfFont());
+  services.loadStyleRec(style);
+  OdFont* font = style.getFont();
+  EXPECT_EQ(font->getFamilyName(), OdString(L"DejaVu Sans"));
+  EXPECT_EQ(odFontFileStem(style.fontFilePath()), OdString(L"DejaVuSans-Bold"));
+  OdTrueTypeFont* ttf = OdTrueTypeFont::cast(font).get();
+  ASSERT_NE(ttf, nullptr);
+  EXPECT_TRUE(ttf->isBold());
+
+  // A typeface the system lacks is stood in for, under its own name.
+  OdGiTextStyle arial;
+  arial.setFont(L"No Such Typeface", false, false, 0, 34);
+  arial.setFileName(L"nosuch.ttf");
+  services.loadStyleRec(arial);
+  EXPECT_EQ(arial.getFont()->getFileName(), OdString(L"nosuch"));
+  EXPECT_TRUE(arial.fontFilePath().isEmpty());
+  EXPECT_TRUE(arial.getFont()->isTrueType());
+}
+
+TEST_F(FontServicesTest, FontsAreReadOnce) {
+  std::string dir = samplesDir();
+  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  OdString file = OdString((dir + "/fonts/ezdxf_ltypeshp.shx").c_str());
+  OdFontPtr a = services.loadFont(file);
+  OdFontPtr b = services.loadFont(file);
+  ASSERT_FALSE(a.isNull());
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_TRUE(a->isShapeFile());
+  EXPECT_TRUE(services.loadFont(L"/nonexistent.shx").isNull());
+  std::string junk = writeTempFile("junk.shx", {'A', 'u', 't', 'o', 'C', 'A', 'D', '-', '8', '6'});
+  EXPECT_TRUE(services.loadFont(OdString(junk.c_str())).isNull());
+}
+
+TEST_F(FontServicesTest, ShapeStylesLoadTheirShapeFile) {
+  std::string dir = samplesDir();
+  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  services.addFontFolder(OdString((dir + "/fonts").c_str()));
+  OdGiTextStyle style;
+  style.setIsShape(true);
+  style.setFileName(L"D:\\Documents\\ezdxf_ltypeshp.shx");
+  EXPECT_FALSE(style.isShxFont());
+  services.loadStyleRec(style);
+  EXPECT_TRUE(style.isShapeLoaded());
+  OdShxFont* shapes = OdShxFont::cast(style.getFont()).get();
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_EQ(shapes->shapeNumber(L"track1"), 130u);
+
+  OdGiTextStyle missing;
+  missing.setIsShape(true);
+  missing.setFileName(L"nosuchshapes.shx");
+  services.loadStyleRec(missing);
+  EXPECT_FALSE(missing.isShapeLoaded());
+  EXPECT_NE(missing.getFont(), nullptr);
+}
+
+TEST(FontServices, TheProcessHasOne) {
+  EXPECT_EQ(odFontServices(), odFontServices());
+  EXPECT_FALSE(odFontServices()->defaultFont().isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextStyle, LoadsThroughTheProcessServices) {
+  odFontServices();
+  ASSERT_NE(odGiTextStyleLoader(), nullptr);
+  EXPECT_EQ(odGiTextDrawer(), &odDrawText);
+  OdGiTextStyle style;
+  style.setFileName(L"no_such_font.shx");
+  EXPECT_FALSE(style.isPreLoaded());
+  OdFont* font = style.getFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(style.isPreLoaded());
+  EXPECT_EQ(font->getFileName(), OdString(L"no_such_font"));
+  // Changing the font file unloads the fonts.
+  style.setFileName(L"other.shx");
+  EXPECT_FALSE(style.isPreLoaded());
+  EXPECT_EQ(style.getFont()->getFileName(), OdString(L"other"));
+  // The kind of style by its names, or as set.
+  OdGiTextStyle ttf;
+  ttf.setFileName(L"ARIAL.TTF");
+  EXPECT_TRUE(ttf.isTtfFont());
+  EXPECT_EQ(ttf.ttfDescriptor().fileName(), OdString(L"ARIAL.TTF"));
+  ttf.setShxFont(true);
+  EXPECT_TRUE(ttf.isShxFont());
+}
+
+TEST(TextStyle, CharacterOutlinesForATextOfHeightOne) {
+  OdShxFontPtr font = boxFont();
+  OdArray<OdGePoint2dArray> contours;
+  bool filled = true;
+  double advance = 0;
+  EXPECT_TRUE(font->getCharOutline(L'A', 0.01, contours, filled, advance));
+  EXPECT_FALSE(filled);
+  EXPECT_DOUBLE_EQ(advance, 1.0);
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_EQ(contours[0][2], OdGePoint2d(4.0 / 6, 1));
+  EXPECT_FALSE(font->getCharOutline(L'Z', 0.01, contours, filled, advance));  // drawn as "?"
+  EXPECT_DOUBLE_EQ(advance, 1.0);
+}
+
+}  // namespace

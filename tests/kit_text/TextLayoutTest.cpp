@@ -1,0 +1,301 @@
+// Single-line text: control codes, measuring, the alignments of TEXT entities, their bounding
+// points, and drawing as the conveyor receives texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "OdCharMapper.h"
+#include "OdFontServices.h"
+#include "OdShxFont.h"
+#include "OdTextLayout.h"
+#include "OdTrueTypeFont.h"
+#include "TextTestSupport.h"
+
+namespace {
+
+void expectPoint(const OdGePoint3d& p, double x, double y, double tol = 1e-9) {
+  EXPECT_NEAR(p.x, x, tol);
+  EXPECT_NEAR(p.y, y, tol);
+}
+
+OdString decode(const wchar_t* text, bool raw = false) {
+  std::vector<OdTextChar> chars;
+  odDecodeTextCodes(text, -1, raw, chars);
+  std::wstring s;
+  for (const OdTextChar& c : chars) s += c.ch;
+  return OdString(s);
+}
+
+TEST(TextCodes, SpecialCharacters) {
+  struct Case {
+    const wchar_t* in;
+    const wchar_t* out;
+  } cases[] = {
+      {L"%%c25", L"\u00D825"},     {L"%%C25", L"\u00D825"},   {L"%%P0.5", L"\u00B10.5"},
+      {L"45%%d", L"45\u00B0"},     {L"100%%%", L"100%"},      {L"%%065BC", L"ABC"},
+      {L"%%000X", L"%%000X"},      {L"50%", L"50%"},          {L"%%", L"%%"},
+      {L"a%%12", L"a%%12"},        {L"%%x", L"%%x"},          {L"\\U+00D8x", L"\u00D8x"},
+      {L"\\U+00G8", L"\\U+00G8"},  {L"\\M+182A0", L"\u3042"}, {L"%%uab%%u", L"ab"},
+      {L"%%o%%k", L""},            {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.in), OdString(c.out)) << OdCharMapper::wideToUtf8(c.in);
+  EXPECT_EQ(decode(L"%%d\\U+00D8", true), OdString(L"%%d\\U+00D8"));  // raw text is taken as it is
+  EXPECT_EQ(odTextPlainText(L"%%UØ%%c %%u50%%%"), OdString(L"ØØ 50%"));
+}
+
+TEST(TextCodes, DecorationSwitches) {
+  std::vector<OdTextChar> chars;
+  odDecodeTextCodes(L"a%%ub%%oc%%ud%%ke", -1, false, chars);
+  ASSERT_EQ(chars.size(), 5u);
+  bool u[] = {false, true, true, false, false}, o[] = {false, false, true, true, true},
+       k[] = {false, false, false, false, true};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(chars[i].underline, u[i]) << i;
+    EXPECT_EQ(chars[i].overline, o[i]) << i;
+    EXPECT_EQ(chars[i].strike, k[i]) << i;
+  }
+  odDecodeTextCodes(L"abc", 2, false, chars);  // a length stops early
+  EXPECT_EQ(chars.size(), 2u);
+}
+
+TEST(TextLine, MeasuresWithFontWidthFactorAndTracking) {
+  OdGiTextStyle style = boxStyle();
+  OdTextLine line;
+  line.layout(L"AgA", -1, false, style);
+  EXPECT_DOUBLE_EQ(line.width(), 3.0);  // three cells of 6 units, capitals 6 high
+  EXPECT_DOUBLE_EQ(line.descent(), 2.0 / 6);
+  EXPECT_DOUBLE_EQ(line.ascent(), 1.0);
+  ASSERT_EQ(line.glyphs().size(), 3u);
+  EXPECT_DOUBLE_EQ(line.glyphs()[1].x, 1.0);
+  EXPECT_NEAR(line.inkExtents().minPoint().y, -2.0 / 6, 1e-12);
+  EXPECT_NEAR(line.box().minPoint().y, -2.0 / 6, 1e-12);
+  EXPECT_NEAR(line.box().maxPoint().y, 1.0, 1e-12);
+  line.layout(L"AA", -1, false, style, 2.0);
+  EXPECT_DOUBLE_EQ(line.width(), 4.0);
+  style.setTrackingPercent(1.5);
+  line.layout(L"AA", -1, false, style);
+  EXPECT_DOUBLE_EQ(line.width(), 3.0);
+  line.layout(L"", -1, false, style);
+  EXPECT_EQ(line.width(), 0);
+  EXPECT_FALSE(line.inkExtents().isValidExtents());
+}
+
+// Every alignment of "AA" (6 wide at height 3, descent 1) placed at the alignment point (10, 20).
+TEST(TextEntity, EveryAlignment) {
+  OdGiTextStyle style = boxStyle();
+  struct Case {
+    int h, v;
+    double x, y;  // start of the baseline
+  } cases[] = {
+      {0, 0, 1, 2},     {1, 0, 7, 20},    {2, 0, 4, 20},    {4, 0, 7, 19},
+      {0, 1, 10, 21},   {1, 1, 7, 21},    {2, 1, 4, 21},
+      {0, 2, 10, 18.5}, {1, 2, 7, 18.5},  {2, 2, 4, 18.5},
+      {0, 3, 10, 17},   {1, 3, 7, 17},    {2, 3, 4, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("horizontal " + std::to_string(c.h) + " vertical " + std::to_string(c.v));
+    OdTextData t;
+    t.text = L"AA";
+    t.height = 3;
+    t.position = OdGePoint3d(1, 2, 0);
+    t.alignmentPoint = OdGePoint3d(10, 20, 0);
+    t.horizontalMode = c.h;
+    t.verticalMode = c.v;
+    OdTextPlacement p = odLayoutText(t, style);
+    expectPoint(p.position, c.x, c.y);
+    EXPECT_NEAR(p.direction.length(), 3, 1e-12);
+    EXPECT_NEAR(p.upVector.length(), 3, 1e-12);
+    expectPoint(p.boundingPoints[0], c.x, c.y + 3);
+    expectPoint(p.boundingPoints[1], c.x + 6, c.y + 3);
+    expectPoint(p.boundingPoints[2], c.x, c.y);
+    expectPoint(p.boundingPoints[3], c.x + 6, c.y);
+    expectPoint(p.extents.minPoint(), c.x, c.y);
+    expectPoint(p.extents.maxPoint(), c.x + 6, c.y + 3);
+  }
+}
+
+TEST(TextEntity, AlignedAndFitFillTheBaseline) {
+  OdGiTextStyle style = boxStyle();
+  OdTextData t;
+  t.text = L"AA";
+  t.height = 3;
+  t.position = OdGePoint3d(1, 2, 0);
+  t.alignmentPoint = OdGePoint3d(13, 2, 0);
+  t.rotation = 1.0;  // ignored: the two points give the direction
+
+  t.horizontalMode = 3;  // aligned: twice as long, so twice as high
+  OdTextPlacement aligned = odLayoutText(t, style);
+  expectPoint(aligned.position, 1, 2);
+  EXPECT_NEAR(aligned.height, 6, 1e-12);
+  EXPECT_NEAR(aligned.widthFactor, 1, 1e-12);
+  EXPECT_NEAR(aligned.rotation, 0, 1e-12);
+  expectPoint(aligned.boundingPoints[1], 13, 8);
+
+  t.horizontalMode = 5;  // fit: the same height, twice as wide
+  OdTextPlacement fit = odLayoutText(t, style);
+  EXPECT_NEAR(fit.height, 3, 1e-12);
+  EXPECT_NEAR(fit.widthFactor, 2, 1e-12);
+  EXPECT_NEAR(fit.direction.length(), 6, 1e-12);
+  expectPoint(fit.boundingPoints[1], 13, 5);
+
+  t.alignmentPoint = OdGePoint3d(1, 14, 0);  // a vertical baseline turns the text
+  fit = odLayoutText(t, style);
+  EXPECT_NEAR(fit.rotation, OdaPI2, 1e-12);
+  expectPoint(fit.boundingPoints[1], -2, 14);
+
+  t.alignmentPoint = t.position;  // no baseline: drawn as a left-aligned text
+  fit = odLayoutText(t, style);
+  expectPoint(fit.position, 1, 2);
+  EXPECT_NEAR(fit.widthFactor, 1, 1e-12);
+}
+
+TEST(TextEntity, RotationMirroringObliquingAndDescenders) {
+  OdGiTextStyle style = boxStyle();
+  OdTextData t;
+  t.text = L"AA";
+  t.height = 3;
+
+  t.rotation = OdaPI2;
+  OdTextPlacement p = odLayoutText(t, style);
+  expectPoint(p.boundingPoints[1], -3, 6);
+  expectPoint(p.boundingPoints[3], 0, 6);
+  EXPECT_NEAR(p.rotation, OdaPI2, 1e-12);
+
+  t.rotation = 0;
+  t.backward = true;  // mirrored in x about the insertion point
+  p = odLayoutText(t, style);
+  expectPoint(p.boundingPoints[0], 0, 3);
+  expectPoint(p.boundingPoints[1], -6, 3);
+  EXPECT_TRUE(p.style.isBackward());
+
+  t.horizontalMode = 2;  // right-aligned backward text lies on the far side of its alignment point
+  t.alignmentPoint = OdGePoint3d(10, 20, 0);
+  p = odLayoutText(t, style);
+  expectPoint(p.position, 16, 20);
+  expectPoint(p.extents.minPoint(), 10, 20);
+  expectPoint(p.extents.maxPoint(), 16, 23);
+
+  t.horizontalMode = 0;
+  t.backward = false;
+  t.upsideDown = true;
+  p = odLayoutText(t, style);
+  expectPoint(p.boundingPoints[0], 0, -3);
+  expectPoint(p.boundingPoints[3], 6, 0);
+
+  t.upsideDown = false;
+  t.oblique = OdaPI / 4;
+  p = odLayoutText(t, style);
+  expectPoint(p.boundingPoints[0], 3, 3);
+  expectPoint(p.boundingPoints[1], 9, 3);
+  expectPoint(p.boundingPoints[2], 0, 0);
+
+  t.oblique = 0;
+  t.text = L"Ag";
+  p = odLayoutText(t, style);
+  expectPoint(p.boundingPoints[2], 0, -1);  // the descender of "g" reaches one unit below
+
+  t.text = L"AA";
+  t.widthFactor = 0.5;
+  p = odLayoutText(t, style);
+  expectPoint(p.boundingPoints[1], 3, 3);
+  t.widthFactor = -2;  // not positive: 1
+  t.height = 0;        // not positive: the style's size, else 1
+  p = odLayoutText(t, style);
+  expectPoint(p.boundingPoints[1], 2, 1);
+
+  t.height = 3;
+  t.widthFactor = 1;
+  t.normal = OdGeVector3d(0, 0, -1);  // seen from below: x runs the other way
+  t.position = OdGePoint3d(1, 0, 5);
+  p = odLayoutText(t, style);
+  EXPECT_NEAR(p.position.x, -1, 1e-12);
+  EXPECT_NEAR(p.position.z, -5, 1e-12);
+  EXPECT_NEAR(p.direction.x, -3, 1e-12);
+}
+
+struct RecordingSink : OdTextGeometrySink {
+  std::vector<OdGePoint3dArray> strokes;
+  std::vector<std::vector<OdGePoint3dArray>> outlines;
+  void strokeOut(const OdGePoint3d* points, int count) override {
+    strokes.emplace_back(std::vector<OdGePoint3d>(points, points + count));
+  }
+  void outlineOut(const std::vector<OdGePoint3dArray>& contours) override { outlines.push_back(contours); }
+};
+
+TEST(TextDrawing, ShapeFontStrokesAndDecorations) {
+  OdGiTextStyle style = boxStyle();
+  RecordingSink sink;
+  // Height 3, width factor 2: direction 6 long.
+  odDrawText(OdGePoint3d(1, 1, 0), OdGeVector3d(6, 0, 0), OdGeVector3d(0, 3, 0), L"%%uA", -1, false, style, sink);
+  ASSERT_EQ(sink.strokes.size(), 2u);
+  const OdGePoint3dArray& box = sink.strokes[0];
+  ASSERT_EQ(box.size(), 5u);
+  expectPoint(box[0], 1, 1);
+  expectPoint(box[1], 5, 1);
+  expectPoint(box[2], 5, 4);
+  expectPoint(box[3], 1, 4);
+  // The underline runs under the whole cell, a fifth of the height below the baseline.
+  expectPoint(sink.strokes[1][0], 1, 0.4);
+  expectPoint(sink.strokes[1][1], 7, 0.4);
+  EXPECT_TRUE(sink.outlines.empty());
+
+  // The same text as raw text draws the code as characters ("%" is not in the font: "?").
+  RecordingSink raw;
+  odDrawText(OdGePoint3d(), OdGeVector3d(3, 0, 0), OdGeVector3d(0, 3, 0), L"%%uA", -1, true, style, raw);
+  EXPECT_EQ(raw.strokes.size(), 1u);
+
+  // Style decorations underline everything; obliquing leans the glyphs.
+  OdGiTextStyle leaning = boxStyle();
+  leaning.setObliquingAngle(OdaPI / 4);
+  leaning.setOverlined(true);
+  RecordingSink lean;
+  odDrawText(OdGePoint3d(), OdGeVector3d(3, 0, 0), OdGeVector3d(0, 3, 0), L"A", -1, false, leaning, lean);
+  ASSERT_EQ(lean.strokes.size(), 2u);
+  expectPoint(lean.strokes[0][2], 5, 3);
+  expectPoint(lean.strokes[1][0], 3.6, 3.6);
+
+  OdGePoint3d pts[4];
+  odTextBoundingPoints(OdGePoint3d(), OdGeVector3d(3, 0, 0), OdGeVector3d(0, 3, 0), L"AA", -1, false, style, pts);
+  expectPoint(pts[1], 6, 3);
+  OdGeExtents3d ink = odTextInkExtents(OdGePoint3d(), OdGeVector3d(3, 0, 0), OdGeVector3d(0, 3, 0), L"AA", -1, false, style);
+  expectPoint(ink.maxPoint(), 5, 3);  // the ink of the second "A" ends 1 before its cell
+}
+
+TEST(TextDrawing, TrueTypeGlyphsAreFilledOutlines) {
+  std::string path = dejaVuFont("DejaVuSans.ttf");
+  if (path.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  OdFontPtr font = odFontServices()->loadFont(OdString(path.c_str()));
+  ASSERT_FALSE(font.isNull());
+  OdGiTextStyle style;
+  style.setFont(L"DejaVu Sans", false, false, 0, 34);
+  style.setLoadedFont(font);
+  style.setPreLoaded(true);
+  RecordingSink sink;
+  odDrawText(OdGePoint3d(), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), L"o i", -1, false, style, sink);
+  ASSERT_EQ(sink.outlines.size(), 2u);   // the blank has no outline
+  EXPECT_EQ(sink.outlines[0].size(), 2u);  // outer contour and hole
+  EXPECT_EQ(sink.outlines[1].size(), 2u);  // stem and dot
+  // Capitals are as high as the text height.
+  OdGeExtents3d ink = odTextInkExtents(OdGePoint3d(), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), L"H", -1, false, style);
+  EXPECT_NEAR(ink.maxPoint().y, 10, 0.01);
+  EXPECT_NEAR(ink.minPoint().y, 0, 0.01);
+}
+
+TEST(TextDrawing, BigFontCharacters) {
+  auto bytes = makeBigFont(8, {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x82A0, {8, 2, 8, 2, 8, 2, -8}}});
+  OdShxFontPtr big = OdShxFont::loadFromMemory(bytes.data(), bytes.size(), L"big.shx");
+  OdGiTextStyle style = boxStyle();
+  style.setLoadedBigFont(big);
+  for (OdCodePageId cp : {CP_ANSI_932, CP_UNDEFINED}) {
+    style.setCodePage(cp);
+    OdTextLine line;
+    line.layout(L"A\u3042A", -1, false, style);
+    ASSERT_EQ(line.glyphs().size(), 3u);
+    EXPECT_EQ(line.glyphs()[1].glyph, &big->shape(0x82A0));
+    EXPECT_DOUBLE_EQ(line.glyphs()[1].sx, 1.0 / 8);
+    EXPECT_DOUBLE_EQ(line.width(), 1 + 0.5 + 1);
+    EXPECT_NEAR(line.inkExtents().maxPoint().y, 1, 1e-12);  // 8 units of the big font: the cap height
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Helpers of the text tests: sample paths, a synthetic SHX font, and running ezdxf.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GiTextStyle.h"
+#include "OdShxFont.h"
+#include "OdString.h"
+
+// The samples folder, or empty when the samples are not there.
+std::string samplesDir();
+// A file of the installed DejaVu fonts, or empty.
+std::string dejaVuFont(const char* fileName);
+
+// Builds an "AutoCAD-86 shapes 1.0" text font: a header (above, below, mode) and shapes given
+// as (number, definition bytes without the name and without the final 0).
+std::vector<unsigned char> makeShapesFont(int above, int below, int mode,
+                                          const std::vector<std::pair<int, std::vector<int>>>& shapes);
+// Builds an "AutoCAD-86 bigfont 1.0" font with lead-byte ranges.
+std::vector<unsigned char> makeBigFont(int above, const std::vector<std::pair<int, int>>& leadRanges,
+                                       const std::vector<std::pair<int, std::vector<int>>>& shapes);
+// Writes bytes to a fresh temporary file and returns its path.
+std::string writeTempFile(const std::string& name, const std::vector<unsigned char>& bytes);
+
+// Whether /usr/bin/python3 can import ezdxf.
+bool haveEzdxf();
+// Runs /usr/bin/python3 with a script and arguments; returns its standard output ("" on failure).
+std::string runPython(const std::string& script, const std::vector<std::string>& args);
+
+// A text font with capitals 6 units high and descenders 2 deep: "A" is a 4 x 6 box in a cell 6
+// wide, "g" a stroke from 2 below the baseline to 4 above it, " " and "?" are blanks 6 wide.
+OdShxFontPtr boxFont();
+// A style that draws with boxFont().
+OdGiTextStyle boxStyle();

@@ -1,0 +1,98 @@
+// Shared helpers of the parameter store tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/ParseCommandLine.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "common/WorkspaceVariables.h"
+#include "log/Messages.h"
+
+// Every program-wide parameter value back at its start value, and no message printed yet, so
+// each test sees a fresh run.
+inline void ResetParameterGlobals() {
+  PrintedMessages.clear();
+  VerboseFlag = false;
+  DebugFlag = false;
+  DebugLevel = 0;
+  FlowTrace = false;
+  SvgTolerance = 0.005;
+  TreatRGB = CreateBlocksFlag = false;
+  EmbedImages = HyperlinksOn = WatermarkOnTop = ColorsAsClasses = true;
+  SvgPlaceholders = RasterSvgPlaceholders = true;
+  IncludeAllLayersFlag = ShowAllLayers = IgnoreAttributes = ShowInsertionPoints = false;
+  DetailedBlockExtents = true;
+  ListBlockTree = ListLayerTable = KeepSameSize = CompareAttributes = MidpointFlag = false;
+  OutputColorCodes = false;
+  DwfTextScale = 1.0;
+  RasterServerPath.empty();
+  SampleData.empty();
+  DefaultShxFont = L"isocp.shx";
+  DefaultBigFont.empty();
+  CropBox = CropMargins();
+  BlockNameMap.clear();
+  BlockToBlackList.clear();
+  TextLayerPrefix.empty();
+  DataMiningModeNumber = 0;
+  BOAMode = DU4Mode = CreateDummyEntitiesMode = CreateDummyEntitiesBasic = false;
+  OutputDistancesMode = ExportDataMode = false;
+  BlockingLines = L"Lumisift_Blocking";
+  CorridorLines = L"Lumisift_Corridor";
+  ThresholdDistance = 1e10;
+  MaxStringLength = 20;
+  WorkspaceVariables.clear();
+  DataSectionReader = nullptr;
+  unsetenv("CTBFILE");
+}
+
+class ParamsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetParameterGlobals();
+    store.Reset();
+    char pattern[] = "/tmp/kv_params_XXXXXX";
+    char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    dir = made;
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // Parses the arguments as the program's own (the program name is added in front).
+  int Parse(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv{"kv2025"};
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    return store.Parse(static_cast<int>(argv.size()), argv.data());
+  }
+  // Parses and returns what was written to standard output.
+  std::string ParseOutput(const std::vector<std::string>& arguments, int* result = nullptr) {
+    testing::internal::CaptureStdout();
+    int r = Parse(arguments);
+    if (result) *result = r;
+    return testing::internal::GetCapturedStdout();
+  }
+  std::string Write(const std::string& name, const std::string& content) {
+    std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  CParseCommandLine store;
+  std::string dir;
+};
+
+// Readable failure messages for the kit's strings.
+inline void PrintTo(const OdString& text, std::ostream* os) { *os << '"' << OdCharMapper::wideToUtf8(text) << '"'; }
+inline void PrintTo(const OdAnsiString& text, std::ostream* os) { *os << '"' << text.str() << '"'; }

@@ -1,0 +1,135 @@
+// The colour table: index colours, grey ramps, true colours, palettes and the colour texts.
+#include "TestWriter.h"
+
+TEST_F(ModelTest, GreyRampsAppendOrTakeTheNearestColour) {
+  TestWriter writer;  // a writer appends colours the table lacks
+  writer.SetSwapBlackWhite(true);
+  EXPECT_EQ(writer.SetColor(252), 16);
+  EXPECT_EQ(writer.CurrentColorIndex, 16);
+  EXPECT_EQ(writer.ColorTable[16], (ColorTableEntry{132, 132, 132}));
+
+  TRANS_BASE2 base;  // the base class takes the nearest entry
+  base.SetSwapBlackWhite(true);
+  EXPECT_EQ(base.SetColor(252), 9);
+  EXPECT_EQ(base.CurrentColorIndex, 9);
+
+  TestWriter plain;
+  plain.SwapBlackWhite = false;
+  const int index = plain.SetColor(255);
+  EXPECT_EQ(plain.ColorTable[static_cast<std::size_t>(index)], (ColorTableEntry{179, 179, 179}));
+}
+
+TEST_F(ModelTest, FindColorIndex) {
+  TRANS_BASE2 base;
+  EXPECT_EQ(base.FindColorIndex(250, 10, 10), 1);  // (255,0,0) is nearer than (128,0,0)
+  TestWriter w;
+  EXPECT_EQ(w.FindColorIndex(255, 0, 0), 1);
+  w.SetColorTableEntry(20, 9, 9, 9);  // beyond the table: appended at 16
+  EXPECT_EQ(w.ColorTable.size(), 17u);
+  EXPECT_EQ(w.SetColorTableEntry(-1, 1, 1, 1), 1);
+  EXPECT_EQ(w.SetColorTableEntry(3, 1, 2, 3), 0);
+  w.SetColorTableEntry(5, 1, 2, 3);
+  EXPECT_EQ(w.FindColorIndex(1, 2, 3), 3);  // the lower of two equal entries
+  EXPECT_EQ(w.FindColorIndex(10, 20, 30), 17);
+  EXPECT_EQ(w.CurrentColorIndex, 17);
+}
+
+TEST_F(ModelTest, ContrastColourDoesNotLoop) {
+  TRANS_BASE2 base;  // entry 7 is white; black is entry 0
+  FillOverridden = true;
+  base.SetColor(7);
+  EXPECT_EQ(base.CurrentColorIndex, 0);
+  TestWriter w;
+  w.SetColorTableEntry(7, 0, 0, 0);
+  w.SetColorTableEntry(0, 1, 1, 1);
+  FillOverridden = true;
+  w.SetColor(3);
+  EXPECT_EQ(w.ColorTable[static_cast<std::size_t>(w.CurrentColorIndex)], (ColorTableEntry{255, 255, 255}));
+  FillOverridden = false;
+}
+
+TEST_F(ModelTest, Palettes) {
+  TestWriter w;
+  w.SetInputType(1000);
+  EXPECT_EQ(w.ColorTable.size(), 256u);
+  EXPECT_EQ(w.PaperColorIndex, 225);
+  EXPECT_EQ(w.InkColorIndex, 0);
+  EXPECT_EQ(w.CurrentColorIndex, 0);
+  EXPECT_EQ(w.ColorTable[11], (ColorTableEntry{0, 0, 51}));
+  EXPECT_EQ(w.ColorTable[46], (ColorTableEntry{51, 0, 0}));
+  EXPECT_EQ(w.ColorTable[229], (ColorTableEntry{40, 40, 40}));
+  w.SetColor(225);
+  EXPECT_EQ(w.CurrentColorIndex, 0);
+  w.SetColor(255);
+  EXPECT_EQ(w.CurrentColorIndex, 225);
+  EXPECT_TRUE(w.PaperSubstituted);
+  w.SetColor(251);
+  EXPECT_EQ(w.CurrentColorIndex, 251);
+  w.Begin();
+  w.SetColor(255);
+  w.Polyline({{0, 0}, {1, 0}, {1, 1}});
+  EXPECT_TRUE(w.CurrentColorGroup->Polylines.back().WhiteSubstituted);
+
+  TestWriter grey;
+  grey.SetBackground(254);
+  grey.SetPalette(std::vector<std::uint32_t>{0x000000, 0xFFFFFF, 0x0000FF});
+  EXPECT_EQ(grey.PaperColorIndex, -1);
+  EXPECT_EQ(grey.CurrentColorIndex, -1);
+  EXPECT_EQ(grey.GetHexColorOfIndex(-1), "#FFF");
+  EXPECT_EQ(grey.GetColorName(-1, false), "black");
+  EXPECT_EQ(grey.ColorTable[2], (ColorTableEntry{255, 0, 0}));  // red in the low byte
+
+  TestWriter black;
+  black.SetBackground(0);
+  black.SetPalette(std::vector<std::uint32_t>{0x000000, 0xFFFFFF});
+  EXPECT_EQ(black.InkColorIndex, 1);
+  EXPECT_EQ(black.PaperColorIndex, 0);
+}
+
+TEST_F(ModelTest, SwapBlackWhiteOncePerProcess) {
+  ColorSwapPending = true;
+  TestWriter w;
+  w.SetSwapBlackWhite(true);
+  EXPECT_EQ(w.ColorTable[0], (ColorTableEntry{0, 0, 0}));
+  w.SetSwapBlackWhite(false);
+  EXPECT_EQ(w.ColorTable[0], (ColorTableEntry{255, 255, 255}));
+  w.SetSwapBlackWhite(false);
+  EXPECT_EQ(w.ColorTable[0], (ColorTableEntry{255, 255, 255}));
+}
+
+TEST_F(ModelTest, ColourTexts) {
+  TestWriter w;
+  EXPECT_EQ(w.GetHexColor(18, 52, 86), "#123456");
+  EXPECT_EQ(w.GetHexColor(0, 0, 15), "#00000F");
+  EXPECT_EQ(w.GetHexColor(255, 0, 0), "#F00");
+  EXPECT_EQ(w.GetHexColor(-1, 0, 0), "#000");
+  EXPECT_EQ(w.GetHexColorOfIndex(1), "#F00");
+  EXPECT_EQ(w.GetHexColorOfIndex(255), "#000");  // beyond the table on a white page
+  EXPECT_EQ(w.GetColorName(12, false), "rgb(128,0,0)");
+  EXPECT_EQ(w.GetColorName(3, false), "yellow");
+  EXPECT_EQ(w.GetColorName(254, true), "grey");
+  ColorRecord rgb;
+  rgb.SetRgb(1, 2, 3);
+  EXPECT_EQ(w.GetHexColorOfRecord(rgb), "#010203");
+  EXPECT_EQ(w.GetHexColorOfRecord(ColorRecord(5)), "#F0F");
+  w.SetMonochrome(1);
+  EXPECT_EQ(w.GetColorName(1, false), "black");
+  EXPECT_EQ(w.GetHexColorOfIndex(1), "#000");
+  EXPECT_EQ(w.GetHexColor(255, 255, 255), "#000");
+  w.SetMonochrome(0);
+}
+
+TEST_F(ModelTest, TrueColourLayerIds) {
+  TestWriter w;
+  ColorRecord orange, green;
+  orange.SetRgb(255, 136, 0);
+  green.SetRgb(0, 255, 0);
+  w.SetLayerColor(orange);
+  w.SetLayerColor(green);
+  w.SetLayerColor(orange);
+  w.SetLayerColor(ColorRecord(3));
+  ASSERT_EQ(w.LayerColorIds.size(), 2u);
+  EXPECT_EQ(w.LayerColorIds["FF8800"], 1000);
+  EXPECT_EQ(w.LayerColorIds["0F0"], 1001);
+  EXPECT_EQ(w.CurrentLayerColor.ColorIndex, 3);
+}

@@ -1,0 +1,336 @@
+// The records of the in-memory drawing model.
+//
+// A writer's TRANS_BASE2 holds Views; a view holds layer records and groups; a layer record holds
+// colour groups; a colour group holds the geometry of one layer drawn in one colour. Records are
+// plain value types with public fields; containers own their records. Layer records, colour
+// groups and groups sit in lists so that the pointers the translator keeps to them stay valid
+// while further records are appended.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "BoundingBox.h"
+#include "GeExtents.h"
+#include "GePoint.h"
+#include "OdString.h"
+
+using Extents2d = OdGeExtents2d;
+using PointList = std::vector<OdGePoint2d>;
+
+// The empty box (minimum 1e20, maximum -1e20), its corners and growing it by a point.
+inline void Extents2dInit(Extents2d& box) { box = Extents2d(); }
+inline const OdGePoint2d& Extents2dMin(const Extents2d& box) { return box.minPoint(); }
+inline const OdGePoint2d& Extents2dMax(const Extents2d& box) { return box.maxPoint(); }
+inline void Extents2dAddPoint(Extents2d& box, const OdGePoint2d& p) { box.addPoint(p); }
+
+// An index colour (0..255) or an RGB colour.
+struct ColorRecord {
+  bool IsRgb = false;
+  int Red = 255;
+  int Green = 255;
+  int Blue = 255;
+  int ColorIndex = 7;
+
+  ColorRecord() = default;
+  explicit ColorRecord(int index) { SetColorIndex(index); }
+  // 0..255 stores the index and clears the RGB flag; any other value changes nothing.
+  bool SetColorIndex(int index);
+  // Components 0..255 store the colour and set the RGB flag; any other value changes nothing.
+  bool SetRgb(int red, int green, int blue);
+};
+inline bool ColorRecordIsRgb(const ColorRecord& c) { return c.IsRgb; }
+
+// The common head of every geometric record. Type: 1 arc, 2 polyline, 3 line, 4 circle, 5 ellipse.
+struct PathRecord {
+  int Type = 0;
+  bool IsContinuous = false;
+  bool IsTextGeometry = false;
+  OdString LinetypeName;
+  double LinetypeScale = 1.0;
+  double LineWidth = 0;
+  bool IsNormalWidth = false;
+  int SpaceIndex = 0;
+  std::string Handle;
+  std::string BlockHandle;
+  std::string EntityClass;
+  std::string Hyperlink;
+  bool Written = false;  // kept for the writers (a circle or ellipse already written)
+
+  PathRecord() = default;
+  explicit PathRecord(int type) : Type(type) {}
+
+  // Resets the head to the given type with default attributes.
+  void SetType(int type);
+  void SetLinetype(const OdString& name, bool continuous, double scale);
+  // Stores the width and registers it in the process-wide line-width list.
+  void SetLineWidth(bool normal, int spaceIndex, double width);
+  std::string GetHandle() const { return Handle; }
+};
+
+struct LineRecord : PathRecord {
+  OdGePoint2d Start;
+  OdGePoint2d End;
+  LineRecord() : PathRecord(3) {}
+};
+
+struct ArcRecord : PathRecord {
+  OdGePoint2d Center;
+  double Radius = 0;
+  double StartAngle = 0;  // degrees
+  double EndAngle = 0;    // degrees
+  ArcRecord() : PathRecord(1) {}
+};
+
+struct EllipseRecord : PathRecord {
+  OdGePoint2d Center;
+  double RadiusX = 0;   // the radius of a circle, the major radius of an ellipse
+  double RadiusY = 0;   // 0 for a circle
+  double Rotation = 0;  // degrees
+  bool IsFilled = false;
+  EllipseRecord() : PathRecord(4) {}
+};
+using CircleRecord = EllipseRecord;
+
+struct PolylineRecord : PathRecord {
+  int PointCount = 0;
+  PointList Points;
+  BoundingBox Box;
+  std::string LinkId;
+  bool IsRoom = false;
+  bool IsLinked = false;
+  bool IsClosed = false;
+  bool CenterValid = false;
+  bool WhiteSubstituted = false;
+  bool IsMask = false;
+  double FillOpacity = 0.5;
+  int OutlineMode = 0;
+  double Area = 0;
+  OdGePoint2d Center;
+
+  PolylineRecord() : PathRecord(2) {}
+
+  // Box of all points into Box and the caller's extents; false below 2 points.
+  bool UpdateBox(Extents2d& extents);
+  // Centre of the box of the points; false below 2 points (Center stays as it was).
+  bool ComputeCenter();
+  double DistanceToCenter(double x, double y);
+};
+
+struct TextRecord {
+  OdGePoint2d Position;        // insertion point
+  OdGePoint2d AlignmentPoint;  // second point of the text
+  OdString Text;
+  OdString AttributeTag;
+  bool AttributeVisible = false;
+  double Rotation = 0;  // degrees
+  double ObliqueAngle = 0;
+  double WidthFactor = 1.0;
+  bool Bold = false;
+  bool Italic = false;
+  int Decoration = 0;  // 0 none, 1 underline, 2 line-through, 3 overline
+  std::string Handle;
+  std::string BlockHandle;
+  std::string EntityClass;
+  bool Linked = false;
+  bool LinkCandidate = false;
+  bool IsHidden = false;
+
+  // What the drawing device hands over with a text besides the fields above.
+  double WidthDivisor = 1.0;
+  std::string FontName;
+  std::string BigFontName;
+  double Height = 0;
+  bool IsStroked = false;
+  std::string HyperlinkText;
+  bool Invisible = false;
+
+  bool HasHyperlink() const { return !HyperlinkText.empty(); }
+  std::string GetHyperlink() const { return HyperlinkText; }
+  bool IsInvisible() const { return Invisible; }
+};
+
+// The drawing device's description of one text handed to fdsDrawText.
+using TextDescription = TextRecord;
+
+struct FontGroupRecord {
+  std::string FontName;
+  std::string StyleFont;  // the big-font name handed over with the text
+  double Height = 0;
+  std::vector<TextRecord> Texts;
+  std::string RequestedFontName;  // kept for the writers
+  bool Written = false;           // kept for the writers
+};
+
+struct ImageRecord {
+  OdGePoint2d LowerLeft;
+  OdGePoint2d UpperRight;
+  double Scale = 1.0;  // drawing units per pixel
+  std::uint64_t PixelWidth = 0;
+  std::uint64_t PixelHeight = 0;
+  PointList ClipBoundary;
+  bool IsTemporaryFile = false;
+  std::string FileName;
+  double Rotation = 0;
+
+  ImageRecord() = default;
+  ImageRecord(const std::string& fileName, std::uint64_t width, std::uint64_t height, double rotation)
+      : PixelWidth(width), PixelHeight(height), FileName(fileName), Rotation(rotation) {}
+
+  int GetPointCount() const { return static_cast<int>(ClipBoundary.size()); }
+  // n counts from 1; false for any other n.
+  bool GetPoint(int n, double& x, double& y) const;
+  bool SetPoint(int n, double x, double y);
+  void SetClipBoundary(const PointList& points) { ClipBoundary = points; }
+};
+
+struct AttributeEntry {
+  OdString Tag;
+  OdString Value;
+  bool Visible = false;
+  std::string Text;
+};
+
+struct ColorGroupRecord {
+  OdString LayerName;
+  int ColorIndex = 7;
+  std::vector<PolylineRecord> Polylines;
+  std::vector<LineRecord> Lines;
+  std::vector<ArcRecord> Arcs;
+  PointList Points;
+  std::vector<PolylineRecord> Fills;
+  std::vector<EllipseRecord> Ellipses;
+  std::vector<FontGroupRecord> FontGroups;
+  std::vector<ImageRecord> Images;
+
+  ColorGroupRecord() = default;
+  ColorGroupRecord(int colorIndex, const OdString& layerName) : LayerName(layerName), ColorIndex(colorIndex) {}
+};
+
+struct LayerRecord {
+  OdString Name;
+  OdString OutputName;
+  std::string NarrowName;
+  std::string LinetypeName = "CONTINUOUS";
+  ColorRecord Color;
+  std::list<ColorGroupRecord> ColorGroups;
+  bool LinkMark = false;
+};
+
+struct GroupRecord {
+  OdString Name;
+  OdString Hyperlink;
+  OdString HyperlinkText;
+  OdGePoint3d InsertionPoint;
+  bool HasInsertionPoint = false;
+  std::string Handle;
+  std::list<LayerRecord> Layers;
+  std::vector<AttributeEntry> Attributes;
+
+  void SetInsertionPoint(const OdGePoint3d& p) { InsertionPoint = p; HasInsertionPoint = true; }
+  bool GetInsertionPoint(OdGePoint3d& p) const {
+    if (!HasInsertionPoint) return false;
+    p = InsertionPoint;
+    return true;
+  }
+};
+
+struct ViewRecord {
+  OdString Name;
+  int ViewType = 0;
+  std::list<LayerRecord> Layers;
+  std::list<GroupRecord> Groups;
+  BoundingBox DrawingBox;
+  BoundingBox OutputBox;
+  BoundingBox SavedExtents;
+  bool SavedExtentsValid = false;
+  // Serial number of the view in this process; text nodes remember the view they arrived in.
+  int Serial = 0;
+
+  ViewRecord() = default;
+  ViewRecord(const OdString& name, int type) : Name(name), ViewType(type) {}
+};
+// Views live in a vector: moving a view must keep the list nodes that the translator points into.
+static_assert(std::is_nothrow_move_constructible_v<ViewRecord>);
+
+struct ViewportRecord {
+  OdGePoint2d Min;
+  OdGePoint2d Max;
+  int Number = 0;
+  double Scale = 0;
+
+  ViewportRecord() = default;
+  ViewportRecord(int number, double scale, double x1, double y1, double x2, double y2);
+};
+
+struct LineWidthRecord {
+  double Width = 0;
+  int SpaceIndex = 0;
+  bool IsNormal = false;
+
+  bool operator==(const LineWidthRecord& o) const {
+    return Width == o.Width && SpaceIndex == o.SpaceIndex && IsNormal == o.IsNormal;
+  }
+};
+
+struct LayerDefinition {
+  OdString Name;
+  bool IsOff = false;
+  bool IsFrozen = false;
+  bool IsHidden = false;
+  bool IsPlottable = false;
+};
+
+struct FontMapEntry {
+  OdString MappedFont;
+  double XFactor = 1.0;
+  double YFactor = 1.0;
+};
+
+struct ViewListEntry {
+  OdString ViewName;
+  OdString FileName;
+};
+
+struct ColorTableEntry {
+  std::int16_t Red = 0;
+  std::int16_t Green = 0;
+  std::int16_t Blue = 0;
+
+  bool operator==(const ColorTableEntry& o) const { return Red == o.Red && Green == o.Green && Blue == o.Blue; }
+};
+
+// A text handed over by the drawing device in its node mode.
+struct TextNode {
+  OdString Text;
+  OdGePoint2d Corner1;
+  OdGePoint2d Corner2;
+  bool Used = false;
+  // The view current when the node arrived (0: none) and whether it was mapped to the page.
+  int ViewSerial = 0;
+  bool Mapped = false;
+
+  TextNode() = default;
+  TextNode(const OdString& text, double x, double y) : Text(text), Corner1(x, y), Corner2(x, y) {}
+};
+
+struct NodeRecord {
+  OdString Id;
+  std::vector<PolylineRecord> Polylines;
+};
+
+// One text found in the drawing (an attribute text with its position), as the data-mining base
+// collects them for the room linking and the raster hotspot writer.
+struct TextItem {
+  std::string Handle;
+  OdString Layer;
+  OdString Text;
+  OdGePoint3d Position;
+  OdGeExtents3d Extents;
+  bool Used = false;
+
+  OdString GetText() const { return Text; }
+};

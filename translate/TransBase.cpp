@@ -1,0 +1,187 @@
+// TRANS_BASE2: construction, destruction, the per-view reset and the names of the run.
+#include <cstdio>
+
+#include "TRANS_BASE2.h"
+#include "TransSupport.h"
+
+TRANS_BASE2::TRANS_BASE2() {
+  KV_TRACE("TRANS_BASE2");
+  VerboseMessage("Define Generic Defaults");
+  DrawingExtentsFresh = true;
+  OutputExtentsFresh = true;
+  ThumbnailLineWeightFactor = 0.02;
+  ThumbnailStrokeWidth = 16.0;
+  LineWidthScale = 1.0;
+  CurrentSpaceIndex = 0;
+  BlockUnitsValue = 1.0;
+  PaletteMode = false;
+  PaperColorIndex = -1;
+  InkColorIndex = -1;
+  SheetTemplate = 0;
+  BlackWhiteMode = false;
+  GreyscaleMode = false;
+  BlocksOn = false;
+
+  VerboseMessage("Define Color Table");
+  static const int defaults[16][3] = {{0, 0, 0},       {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+                                      {192, 192, 192}, {128, 128, 128}, {128, 0, 128}, {0, 128, 0},
+                                      {128, 0, 0},     {128, 128, 0}, {0, 0, 128},   {0, 128, 128}};
+  ColorTable.clear();
+  for (const auto& c : defaults)
+    ColorTable.push_back({static_cast<std::int16_t>(c[0]), static_cast<std::int16_t>(c[1]),
+                          static_cast<std::int16_t>(c[2])});
+  DefinedColorCount = 16;
+  SwapBlackWhite = false;
+
+  MinLineWidth = 0.01;
+  IntakeScale = 1.0;
+  CoordinateDecimals = 2;
+  OutputFileBase.empty();
+  SetColor(7);
+  SetCurrentLayerName(OdString());
+  SetInputType(0);
+  SetBackground(255);
+
+  HatchDepth = 0;
+  UseWidthFactor = true;
+  LastLayerName.empty();
+  LastColorIndex = -1;
+  InNodeLayer = false;
+  InGroup = false;
+  CoordinateTolerance = 15.1;
+  ReportedExtentsValid = false;
+  CurrentLinetype = OdString("CONTINUOUS");
+  LinetypeScale = 1.0;
+  RecentLineCount = 0;
+  Postfix = false;
+  BreakByLayer = false;
+  PageBoxSet = false;
+  DoTooltips = false;
+  CurrentPage = 0;
+  AllHandleLayers = false;
+  HandleCsvFailed = false;
+
+  FontMap.clear();
+  ReadFontMap();
+  if (IsDebugLevel(0)) {
+    WriteStdoutLine("FontMap contains:");
+    for (const auto& [font, entry] : FontMap)
+      WriteStdoutLine(Ascii(font) + " => " + Ascii(entry.MappedFont) + " @ " + FormatNumber(entry.XFactor) + "," +
+                      FormatNumber(entry.YFactor));
+    WriteStdoutLine("");
+    WriteStdoutLine("StrokeFonts contains:");
+    for (const OdString& font : StrokeFonts) WriteStdoutLine(Ascii(font));
+  }
+  if (!CleanMode) ReadUnmappedFonts();
+}
+
+TRANS_BASE2::~TRANS_BASE2() {
+  KV_TRACE("~TRANS_BASE2");
+  ColorTable.clear();
+  WriteUnmappedFonts();
+  CloseHandleCSV();
+  // Flipped copies of upside-down images were made for this run only.
+  for (const std::string& copy : TemporaryImageCopies) std::remove(copy.c_str());
+  TemporaryImageCopies.clear();
+}
+
+void TRANS_BASE2::ResetView() {
+  KV_TRACE("TRANS_BASE2 ResetView");
+  CurrentSpaceIndex = 0;
+  Viewports.clear();
+  ViewportOutlines.clear();
+  LineWidthClasses.clear();
+  LineWidthList.clear();
+  // The last registered width belongs to the list just emptied: forget it too, so that the first
+  // width of the new view is registered even when it repeats the last one of the previous view.
+  LastLineWidthValid = false;
+  HasGeoData = false;
+  DrawingExtentsFresh = true;
+  OutputExtentsFresh = true;
+  CurrentLayerName.empty();
+  RecentLineCount = 0;
+  HatchDepth = 0;
+  CurrentLinetype = OdString("CONTINUOUS");
+  LastLayerName.empty();
+  LastColorIndex = -1;
+  StandardizedLayerNames.clear();
+  SourceLayerNames.clear();
+  CurrentView = nullptr;
+  CurrentLayer = nullptr;
+  CurrentColorGroup = nullptr;
+  SavedLayerRecord = nullptr;
+  SavedColorGroup = nullptr;
+  ClearCurrentContainers();
+  CurrentEntityHandle.clear();
+  CurrentBlockHandle.clear();
+  BlockUnitsValue = 1.0;
+  IntakeScale = 1.0;
+}
+
+void TRANS_BASE2::ClearCurrentContainers() {
+  CurrentPolylines = nullptr;
+  CurrentLines = nullptr;
+  CurrentArcs = nullptr;
+  CurrentPoints = nullptr;
+  CurrentFills = nullptr;
+  CurrentEllipses = nullptr;
+  CurrentFontGroups = nullptr;
+  CurrentImages = nullptr;
+}
+
+void TRANS_BASE2::PointContainersAt(ColorGroupRecord* group) {
+  if (!group) {
+    ClearCurrentContainers();
+    return;
+  }
+  CurrentPolylines = &group->Polylines;
+  CurrentLines = &group->Lines;
+  CurrentArcs = &group->Arcs;
+  CurrentPoints = &group->Points;
+  CurrentFills = &group->Fills;
+  CurrentEllipses = &group->Ellipses;
+  CurrentFontGroups = &group->FontGroups;
+  CurrentImages = &group->Images;
+}
+
+void TRANS_BASE2::SetInputFile(const OdString& name) {
+  try {
+    InputFileName = name;
+  } catch (...) {
+    PrintMessage("Error setting Input File Name");
+  }
+}
+
+void TRANS_BASE2::SetOutputFile(const OdString& name) {
+  try {
+    OutputFileName = name;
+    if (OutputFileBase.isEmpty()) {
+      int dot = name.reverseFind(L'.');
+      OutputFileBase = dot >= 0 ? name.left(dot) : name;
+    }
+  } catch (...) {
+    PrintMessage("Error setting Output File Name");
+  }
+}
+
+int TRANS_BASE2::FixOutputBaseName(OdString& name) {
+  int dot = name.reverseFind(L'.');
+  OutputFileBase = dot >= 0 ? name.left(dot) : name;
+  name = OutputFileBase;
+  return 0;
+}
+
+int TRANS_BASE2::SetHyperlink(const OdString& link, const OdString& text, int) {
+  CurrentHyperlink = link;
+  CurrentHyperlinkText = text;
+  return 0;
+}
+
+int TRANS_BASE2::ClearHyperlink() {
+  CurrentHyperlink.empty();
+  CurrentHyperlinkText.empty();
+  if (!HyperlinkStack.isEmpty()) HyperlinkStack.removeLast();
+  if (!HyperlinkTextStack.isEmpty()) HyperlinkTextStack.removeLast();
+  return 0;
+}

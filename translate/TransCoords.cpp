@@ -1,0 +1,89 @@
+// TRANS_BASE2: the coordinate text of the writers and the layer-name standardization.
+#include <charconv>
+#include <cmath>
+#include <cwchar>
+#include <vector>
+
+#include "TRANS_BASE2.h"
+#include "TransSupport.h"
+
+namespace {
+
+// The value in fixed notation with the given number of decimals, without trailing zeros, without
+// a trailing point and without a minus sign on zero.
+std::string FixedText(double value, int decimals) {
+  if (!std::isfinite(value)) return "0";
+  if (decimals < 0) decimals = 0;
+  if (decimals > 17) decimals = 17;
+  std::vector<char> buffer(330 + static_cast<std::size_t>(decimals));
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+  std::string text(buffer.data(), result.ptr);
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  if (text == "-0" || text.empty()) text.assign(1, '0');
+  return text;
+}
+
+}  // namespace
+
+const char* TRANS_BASE2::FormatCoordinate(double value, std::string& buffer, const char* errorText) {
+  try {
+    buffer = FixedText(value, CoordinateDecimals);
+  } catch (...) {
+    PrintMessage(errorText);
+  }
+  return buffer.c_str();
+}
+
+const char* TRANS_BASE2::p2x(double value) { return FormatCoordinate(value, XText, "Error in p2x"); }
+
+const char* TRANS_BASE2::p2y(double value) { return FormatCoordinate(value, YText, "Error in p2y"); }
+
+int TRANS_BASE2::StandardizeLayerNames() {
+  VerboseMessage("Standardize Layer Names");
+  for (ViewRecord& view : Views) {
+    StandardizeLayerName(view.Layers);
+    for (GroupRecord& group : view.Groups) StandardizeLayerName(group.Layers);
+  }
+  return 0;
+}
+
+int TRANS_BASE2::StandardizeLayerName(std::list<LayerRecord>& layers) {
+  for (LayerRecord& layer : layers) {
+    const OdString t = TrimString(layer.Name);
+    layer.NarrowName = Ascii(t);
+    std::wstring n;
+    {
+      OdString step(t);
+      step.replace(L"\\U+", L"\\u");
+      step.replace(L'#', L'_');
+      for (wchar_t c : step.str()) {
+        if (std::wstring(L" ()-.$[]|?@!%^*{}").find(c) != std::wstring::npos) {
+          wchar_t ref[16];
+          std::swprintf(ref, 16, L"&#x%x;", static_cast<unsigned>(c));
+          n += ref;
+        } else {
+          n += c;
+        }
+      }
+    }
+    OdString out(n);
+    out.replace(L"&", L"_and_");
+    out.replace(L"\u00C6", L"AE");
+    out.replace(L"\u00DF", L"SS");
+    out.replace(L"\u00E6", L"ae");
+    out.replace(L"\u00D8", L"OE");
+    out.replace(L"\u00F8", L"oe");
+    out.replace(L"__", L"_");
+    layer.OutputName = out;
+    if (!StandardizedLayerNames.contains(out)) {
+      StandardizedLayerNames.append(out);
+      SourceLayerNames.append(t);
+      PrintMessage("Original Layer Name", t);
+      PrintMessage("Modified Layer Name", out);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,25 @@
+// Helpers shared by the translator's source files.
+#pragma once
+
+#include <string>
+
+#include "CommonRoutines.h"
+#include "common/FileRoutines.h"
+#include "common/PolygonGeometry.h"
+#include "common/ProgramState.h"
+#include "common/RasterRoutines.h"
+#include "services/OutputFiles.h"
+#include "Messages.h"
+#include "OdCharMapper.h"
+#include "OdString.h"
+#include "RunLog.h"
+#include "TextConversions.h"
+#include "common/ParameterGlobals.h"
+
+// The ASCII form of a text: every character outside 32..127 as "\u" and four hex digits.
+inline std::string Ascii(const OdString& text) { return ToAsciiString(text, OdString(L"\\u"), OdString(), false); }
+
+// Traces the enclosing function under a fixed name, built once.
+#define KV_TRACE(name)                          \
+  static const std::string kv_trace_name(name); \
+  TraceScope kv_trace_scope(kv_trace_name)

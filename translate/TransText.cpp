@@ -1,0 +1,173 @@
+// TRANS_BASE2: the text intake and the font groups.
+#include <algorithm>
+#include <cmath>
+
+#include "TRANS_BASE2.h"
+#include "TransSupport.h"
+
+namespace {
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Turns the escape codes of a drawing text into the forms the writers expect.
+void RewriteTextEscapes(OdString& text) {
+  static const wchar_t* const steps[][2] = {
+      {L"%2Edwg", L".dwg"}, {L"%2Edxf", L".dxf"}, {L"%2Edgn", L".dgn"},
+      {L"\\'", L"'"},       {L"\\\"", L"\""},     {L"''", L"\""},
+      {L"\\(", L"("},       {L"\\)", L")"},       {L"\\U+", L"**u"},
+      {L"\\'", L"**'"},     {L"\\\"", L"**\""},   {L"\\", L"\\\\"},
+      {L"**u", L"\\u"},     {L"**'", L"\\'"},     {L"**\"", L"\\\""},
+      {L"\\\\M+19900", L"\\u2122"}};
+  for (const auto& step : steps) text.replace(step[0], step[1]);
+}
+
+}  // namespace
+
+FontGroupRecord* TRANS_BASE2::SetFont(std::string& fontName, double size, const std::string& bigFont) {
+  try {
+    if (LowerAscii(fontName) == "txt") fontName = DefaultFont.str();
+    if (CurrentFontGroup && CurrentFontGroup->FontName == fontName && CurrentFontGroup->Height == size)
+      return CurrentFontGroup;
+    if (!CurrentColorGroup) {
+      PrintMessage("Error in SetFont");
+      return nullptr;
+    }
+    for (FontGroupRecord& group : CurrentColorGroup->FontGroups)
+      if (group.FontName == fontName && group.Height == size) return &group;
+    FontGroupRecord group;
+    group.FontName = fontName;
+    group.StyleFont = bigFont;
+    group.Height = size;
+    CurrentColorGroup->FontGroups.push_back(std::move(group));
+    return &CurrentColorGroup->FontGroups.back();
+  } catch (...) {
+    PrintMessage("Error in SetFont");
+    return nullptr;
+  }
+}
+
+int TRANS_BASE2::fdsDrawText(TextDescription& t) {
+  try {
+    if (IsDebugLevel(101)) WriteStdoutLine("       Start fdsDrawText");
+    if (InNodeLayer) return 0;
+    const double h = t.Height * IntakeScale;
+    if (MinTextHeight > h) return 0;
+    {
+      const std::string lower = LowerAscii(Ascii(t.Text));
+      if (lower.rfind("xref", 0) == 0 && lower.find(".dwg", 1) != std::string::npos) return 0;
+    }
+    if (t.Text.isEmpty()) return 0;
+
+    GetCurrentColorIndex();
+    CheckAttributes();
+
+    OdString font;
+    if (t.FontName.empty()) {
+      font = OdString(DefaultFont.str());
+    } else {
+      OdString key(t.FontName);
+      key.makeLower();
+      auto hit = FontMap.find(key);
+      font = hit != FontMap.end() ? hit->second.MappedFont : OdString(t.FontName);
+    }
+    font.trim();
+    std::string fontName = Ascii(font);
+    if (IsDebugLevel(0)) WriteStdoutLine("     Using Font Name: " + fontName);
+
+    OdString text(t.Text);
+    RewriteTextEscapes(text);
+    if (IsDebugLevel(101))
+      WriteStdoutLine("     Text:  " + OdCharMapper::wideToUtf8(text) + "     Layer: " +
+                      (CurrentLayer ? OdCharMapper::wideToUtf8(CurrentLayer->Name) : std::string()));
+
+    const OdGePoint2d position(t.Position.x * IntakeScale, t.Position.y * IntakeScale);
+    AddExtentsPoint(true, position.x, position.y);
+
+    if (fontName.size() >= 2) {
+      const std::string suffix = LowerAscii(fontName.substr(fontName.size() - 2));
+      if (suffix == "bd") {
+        fontName.resize(fontName.size() - 2);
+        t.Bold = true;
+      } else if (suffix == "it") {
+        fontName.resize(fontName.size() - 2);
+        t.Italic = true;
+      }
+    }
+    CurrentFontGroup = SetFont(fontName, h, t.BigFontName);
+
+    TextRecord record;
+    record.Position = position;
+    record.AlignmentPoint = t.AlignmentPoint;
+    record.Text = text;
+    SetAttributes();
+    // A new filing forgets the font group; the text then goes to the group of its new colour group.
+    if (!CurrentFontGroup) CurrentFontGroup = SetFont(fontName, h, t.BigFontName);
+    if (!CurrentFontGroup) return 0;
+    record.Rotation = t.Rotation;
+    record.ObliqueAngle = t.ObliqueAngle;
+    record.WidthFactor = t.WidthFactor;
+    record.AttributeTag = CurrentAttributeTag;
+    record.AttributeVisible = CurrentAttributeVisible;
+    record.Handle = CurrentEntityHandle;
+    record.BlockHandle = CurrentBlockHandle;
+    record.EntityClass = CurrentEntityClass;
+    record.Bold = t.Bold;
+    record.Italic = t.Italic;
+    record.Decoration = t.Decoration != 0 ? 1 : 0;
+    record.LinkCandidate = t.LinkCandidate;
+    record.IsHidden = t.IsHidden;
+    record.HyperlinkText = t.HyperlinkText;
+    record.Invisible = t.Invisible;
+    record.WidthDivisor = t.WidthDivisor;
+    record.FontName = fontName;
+    record.BigFontName = t.BigFontName;
+    record.Height = h;
+    record.IsStroked = t.IsStroked;
+    CurrentFontGroup->Texts.push_back(std::move(record));
+
+    // Estimate the far corner of the text: a character is 0.67 of the height wide, and the text
+    // reaches 0.8 of the height above its baseline.
+    const std::string ascii = Ascii(text);
+    int n = text.find(OdString(L"\\P"));
+    std::size_t dotLimit = ascii.size();
+    if (n < 0) {
+      n = text.getLength();
+      dotLimit = std::min(ascii.size(), static_cast<std::size_t>(n));
+    }
+    int dots = 0;
+    for (std::size_t i = 0; i < dotLimit; ++i)
+      if (ascii[i] == '.') ++dots;
+    n -= static_cast<int>(std::trunc(0.5 + dots / 2.0));
+    const double a = t.Rotation * 0.017453;
+    double w = t.WidthFactor / t.WidthDivisor;
+    if (!std::isfinite(w)) w = 1.0;
+    const double cx = IntakeScale * (std::cos(a) * h * w * 0.67 * n + 0.8 * std::sin(a) * h * w) + position.x;
+    const double cy = IntakeScale * (std::sin(a) * h * w * 0.67 * n + 0.8 * std::cos(a) * h * w) + position.y;
+    AddExtentsPoint(true, cx, cy);
+  } catch (...) {
+  }
+  return 0;
+}
+
+int TRANS_BASE2::fdsDefineTextNode(TextNode& node) {
+  node.Corner1.set(node.Corner1.x * IntakeScale, node.Corner1.y * IntakeScale);
+  node.Corner2.set(node.Corner2.x * IntakeScale, node.Corner2.y * IntakeScale);
+  TextNode copy(node);
+  copy.ViewSerial = CurrentView ? CurrentView->Serial : 0;
+  copy.Mapped = false;
+  TextNodeList.push_back(std::move(copy));
+  return 0;
+}
+
+int TRANS_BASE2::GetTextStyleFont(const OdString& style, OdString& font) const {
+  OdString key(style);
+  key.makeLower();
+  auto hit = TextStyleFonts.find(key);
+  if (hit == TextStyleFonts.end()) return 0;
+  font = hit->second;
+  return 1;
+}
