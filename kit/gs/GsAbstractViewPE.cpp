@@ -18,13 +18,18 @@ OdGeVector3d unit(const OdGeVector3d& v, const OdGeVector3d& fallback) {
   return v.isZeroLength() ? fallback : v.normal();
 }
 
+// The up vector of a stored view, twist included.
+OdGeVector3d upOf(const OdGsStoredView& view) {
+  OdGeVector3d x, y, z;
+  view.axes(x, y, z);
+  return y;
+}
+
 // The up vector a view has without twist (the stored views' convention).
 OdGeVector3d untwistedUp(const OdGeVector3d& direction) {
   OdGsStoredView v;
   v.direction = direction;
-  OdGeVector3d x, y, z;
-  v.axes(x, y, z);
-  return y;
+  return upOf(v);
 }
 
 // The twist that turns the untwisted up vector into the given one.
@@ -80,13 +85,9 @@ class ViewportPE : public OdAbstractViewPE {
   static const OdDbViewport* v(const OdRxObject* o) { return dynamic_cast<const OdDbViewport*>(o); }
   OdGePoint3d target(const OdRxObject* o) const override { return OdGsStoredView::of(v(o)).centerPoint(); }
   OdGeVector3d direction(const OdRxObject* o) const override {
-    return unit(v(o)->viewDirection(), OdGeVector3d::kZAxis);
+    return unit(OdGsStoredView::of(v(o)).direction, OdGeVector3d::kZAxis);
   }
-  OdGeVector3d upVector(const OdRxObject* o) const override {
-    OdGeVector3d x, y, z;
-    OdGsStoredView::of(v(o)).axes(x, y, z);
-    return y;
-  }
+  OdGeVector3d upVector(const OdRxObject* o) const override { return upOf(OdGsStoredView::of(v(o))); }
   double fieldWidth(const OdRxObject* o) const override { return OdGsStoredView::of(v(o)).width; }
   double fieldHeight(const OdRxObject* o) const override { return v(o)->viewHeight(); }
   bool isPerspective(const OdRxObject* o) const override { return v(o)->isPerspectiveOn(); }
@@ -131,13 +132,9 @@ class ViewRecordPE : public OdAbstractViewPE {
   }
   OdGePoint3d target(const OdRxObject* o) const override { return OdGsStoredView::of(v(o)).centerPoint(); }
   OdGeVector3d direction(const OdRxObject* o) const override {
-    return unit(v(o)->viewDirection(), OdGeVector3d::kZAxis);
+    return unit(OdGsStoredView::of(v(o)).direction, OdGeVector3d::kZAxis);
   }
-  OdGeVector3d upVector(const OdRxObject* o) const override {
-    OdGeVector3d x, y, z;
-    OdGsStoredView::of(v(o)).axes(x, y, z);
-    return y;
-  }
+  OdGeVector3d upVector(const OdRxObject* o) const override { return upOf(OdGsStoredView::of(v(o))); }
   double fieldWidth(const OdRxObject* o) const override { return v(o)->width(); }
   double fieldHeight(const OdRxObject* o) const override { return v(o)->height(); }
   bool isPerspective(const OdRxObject* o) const override { return v(o)->perspectiveEnabled(); }

@@ -75,18 +75,8 @@ TEST(AbstractView, ViewportsOfAPaperLayout) {
   Drawing d;
   addModel(d);
   OdDbObjectId paper = d.db->getPaperSpaceId();
-  auto addViewport = [&](const OdGePoint3d& center, double w, double h, const OdGePoint2d& viewCenter,
-                         double viewHeight) {
-    OdDbViewportPtr vp = OdDbViewport::createObject();
-    vp->setCenterPoint(center);
-    vp->setWidth(w);
-    vp->setHeight(h);
-    vp->setViewCenter(viewCenter);
-    vp->setViewHeight(viewHeight);
-    return d.append(paper, vp);
-  };
-  OdDbObjectId overall = addViewport(P(150, 100), 300, 200, OdGePoint2d(150, 100), 200);
-  OdDbObjectId inner = addViewport(P(200, 100), 100, 50, OdGePoint2d(0, 0), 10);
+  OdDbObjectId overall = d.addViewport(P(150, 100), 300, 200, OdGePoint2d(150, 100), 200);
+  OdDbObjectId inner = d.addViewport(P(200, 100), 100, 50, OdGePoint2d(0, 0), 10);
   OdDbLinePtr l = OdDbLine::createObject();
   l->setStartPoint(P(10, 10));
   l->setEndPoint(P(110, 60));

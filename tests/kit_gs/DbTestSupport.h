@@ -59,6 +59,17 @@ struct Drawing {
     return btr->appendOdDbEntity(e);
   }
   OdDbObjectId model() const { return db->getModelSpaceId(); }
+  // A viewport on paper space: its centre and size on the sheet, and the model point it centres.
+  OdDbObjectId addViewport(const OdGePoint3d& center, double w, double h, const OdGePoint2d& viewCenter,
+                           double viewHeight) {
+    OdDbViewportPtr vp = OdDbViewport::createObject();
+    vp->setCenterPoint(center);
+    vp->setWidth(w);
+    vp->setHeight(h);
+    vp->setViewCenter(viewCenter);
+    vp->setViewHeight(viewHeight);
+    return append(db->getPaperSpaceId(), vp);
+  }
 
   // Vectorizes model space into a recording device whose output is the world.
   std::vector<OdGsRecordedPrimitive> draw(bool simplify = false,

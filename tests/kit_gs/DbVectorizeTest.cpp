@@ -189,21 +189,11 @@ TEST(DbVectorize, PaperLayoutWithTwoViewportsOfDifferentScale) {
   d.append(d.model(), c);
 
   OdDbObjectId paper = d.db->getPaperSpaceId();
-  auto addViewport = [&](const OdGePoint3d& center, double w, double h, const OdGePoint2d& viewCenter,
-                         double viewHeight) {
-    OdDbViewportPtr vp = OdDbViewport::createObject();
-    vp->setCenterPoint(center);
-    vp->setWidth(w);
-    vp->setHeight(h);
-    vp->setViewCenter(viewCenter);
-    vp->setViewHeight(viewHeight);
-    return d.append(paper, vp);
-  };
   // The sheet (overall viewport) 0..300 x 0..200; then two viewports 100 x 100 on it, looking at
   // the model's 0..20 square (scale 5) and 0..40 square (scale 2.5).
-  addViewport(P(150, 100), 300, 200, OdGePoint2d(150, 100), 200);
-  addViewport(P(60, 100), 100, 100, OdGePoint2d(10, 0), 20);
-  OdDbObjectId second = addViewport(P(200, 100), 100, 100, OdGePoint2d(20, 0), 40);
+  d.addViewport(P(150, 100), 300, 200, OdGePoint2d(150, 100), 200);
+  d.addViewport(P(60, 100), 100, 100, OdGePoint2d(10, 0), 20);
+  OdDbObjectId second = d.addViewport(P(200, 100), 100, 100, OdGePoint2d(20, 0), 40);
   {
     OdDbViewportPtr vp = second.safeOpenObject(OdDb::kForWrite);
     OdDbObjectIdArray ids;
