@@ -1,10 +1,4 @@
 // kv2025: converts one CAD drawing per run.
-#include <cstdio>
+#include "app/RunDriver.h"
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: kv2025 <input file> <output file> <format> <parameters>\n", stdout);
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return RunDriver(argc, argv); }

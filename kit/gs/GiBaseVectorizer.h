@@ -56,6 +56,8 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   OdGiConveyorGeometry& destGeometry() const override { return *m_pDest; }
   void setDestGeometry(OdGiConveyorGeometry& destGeometry) override;
   OdGiConveyorOutput& output() { return *this; }
+  // The context a geometry sink reads the effective traits from (this vectorizer).
+  OdGiConveyorContext* drawContext() { return this; }
   OdUInt32 vectorizerFlags() const { return m_flags; }
   void setVectorizerFlags(OdUInt32 bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
   void setRegenType(OdGiRegenType t) { m_regenType = t; }

@@ -61,8 +61,9 @@ class OdGsView : public OdRxObject {
   virtual double lineweightToDcScale() const = 0;
   virtual void setLineweightToDcScale(double scale) = 0;
   virtual void setLineweightEnum(int numLineweights, const OdUInt8* lineweights) = 0;
-  // A line weight in pixels.
+  // A line weight in pixels, and a width given in drawing units in pixels.
   virtual double lineweightToPixels(OdDb::LineWeight lineWeight) const = 0;
+  virtual double lineweightToPixels(double modelWidth) const = 0;
 
   // The part of the device the view covers: in normalized device coordinates (0..1) or pixels.
   virtual void setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) = 0;

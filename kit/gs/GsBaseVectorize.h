@@ -31,6 +31,7 @@ class OdGsBaseVectorizeView : public OdGsView, public OdGiViewport {
   void setLineweightToDcScale(double scale) override { m_lwToDc = scale; }
   void setLineweightEnum(int numLineweights, const OdUInt8* lineweights) override;
   double lineweightToPixels(OdDb::LineWeight lineWeight) const override;
+  double lineweightToPixels(double modelWidth) const override { return modelWidth * pixelsPerEyeUnit(); }
   void setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) override;
   void setViewport(const OdGsDCRect& screenRect) override;
   void getViewport(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const override;

@@ -10,6 +10,7 @@
 #include "OdCharMapper.h"
 #include "OdShxFont.h"
 #include "OdStreamBuf.h"
+#include "OdTextLayout.h"
 #include "OdTrueTypeFont.h"
 
 ODRX_DEFINE_MEMBERS(OdDbFontServices, OdRxObject, L"")
@@ -72,8 +73,9 @@ void loadThroughServices(const OdGiTextStyle& style, OdRxObject* database) {
 
 OdDbFontServices* odFontServices() {
   static OdStaticRxObject<OdDbFontServices> services;
-  // Text styles load their fonts through these services.
-  static const bool installed = (odGiSetTextStyleLoader(&loadThroughServices), true);
+  // Text styles load their fonts through these services, and simplifiers draw texts with the
+  // text kit.
+  static const bool installed = (odGiSetTextStyleLoader(&loadThroughServices), odGiSetTextDrawer(&odDrawText), true);
   (void)installed;
   return &services;
 }
@@ -318,4 +320,11 @@ void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* data
   style.setFontFilePaths(fontPath, bigFontPath);
   style.setShapeLoaded(shapeLoaded);
   style.setPreLoaded(true);
+}
+
+void OdDbFontServices::getFontFilePaths(const OdGiTextStyle& style, OdRxObject* database, OdString& fontPath,
+                                        OdString& bigFontPath) const {
+  if (!style.isPreLoaded()) loadStyleRec(style, database);
+  fontPath = style.fontFilePath();
+  bigFontPath = style.bigFontFilePath();
 }

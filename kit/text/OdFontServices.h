@@ -48,6 +48,10 @@ class OdDbFontServices : public OdRxObject {
   // Loads the font, big font or shape file of a style and records in it the files they came
   // from. The style gets a font whatever happens.
   virtual void loadStyleRec(const OdGiTextStyle& style, OdRxObject* database = nullptr) const;
+  // The font and big-font files of a style as resolved for a drawing (loading the style when it
+  // is not loaded yet); empty for a font that was not found.
+  void getFontFilePaths(const OdGiTextStyle& style, OdRxObject* database, OdString& fontPath,
+                        OdString& bigFontPath) const;
 
   // Forgets the fonts read and the folder listings (fonts in use stay alive).
   void clearCache();

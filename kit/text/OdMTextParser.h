@@ -71,4 +71,4 @@ class OdMTextParser {
 // The text as it reads, without inline codes: paragraphs separated by paragraphBreak, columns
 // too; a tab stays a tab, a non-breaking blank becomes a blank, a stack reads
 // upper + type + lower ("1/2").
-OdString odMTextPlainText(const OdString& contents, const OdChar* paragraphBreak = L"\r\n");
+OdString odMTextPlainText(const OdString& contents, const OdChar* paragraphBreak = L"\n");

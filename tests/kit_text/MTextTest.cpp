@@ -82,17 +82,17 @@ TEST(MTextParser, PlainText) {
     const wchar_t* in;
     const wchar_t* out;
   } cases[] = {
-      {L"a\\Pb", L"a\r\nb"},
+      {L"a\\Pb", L"a\nb"},
       {L"\\\\\\{x\\}", L"\\{x}"},
       {L"{\\H2;big} small", L"big small"},
       {L"%%d%%c%%p%%%", L"\u00B0\u00D8\u00B1%"},
-      {L"a^Ib^Jc^ d", L"a\tb\r\nc^d"},
+      {L"a^Ib^Jc^ d", L"a\tb\nc^d"},
       {L"\\U+0041\\M+182A0", L"A\u3042"},
       {L"x\\S1#2;y\\S+0.1^ -0.2;", L"x1#2y+0.1^-0.2"},
       {L"\\SA\\/B/C;", L"A/B/C"},
       {L"unknown \\Zcode", L"unknown \\Zcode"},
       {L"trailing\\P", L"trailing"},
-      {L"two\\P\\Pgaps\\Nnext", L"two\r\n\r\ngaps\r\nnext"},
+      {L"two\\P\\Pgaps\\Nnext", L"two\n\ngaps\nnext"},
       {L"\\pxqc;centred", L"centred"},
       {L"\\A1;\\Q15;\\W0.8;\\T1.1;ok", L"ok"},
       {L"{{{deep}}}}}", L"deep"},
@@ -105,7 +105,7 @@ TEST(MTextParser, PlainText) {
       {L"\\S", L"^"},
   };
   for (const Case& c : cases) EXPECT_EQ(odMTextPlainText(c.in), OdString(c.out)) << utf8(c.in);
-  EXPECT_EQ(odMTextPlainText(L"a\\Pb", L"\n"), OdString(L"a\nb"));
+  EXPECT_EQ(odMTextPlainText(L"a\\Pb", L"\r\n"), OdString(L"a\r\nb"));
 }
 
 OdMTextData boxText(const wchar_t* contents, double width = 0) {
@@ -445,7 +445,7 @@ TEST(MTextSamples, PlainTextAgreesWithEzdxf) {
     SCOPED_TRACE(s.file + ": " + utf8(s.contents).substr(0, 60));
     OdString mine = odMTextPlainText(s.contents);
     mine.replace(L"\t", L" ");  // ezdxf writes a tab as blanks
-    std::vector<OdString> parts = split(mine, L"\r\n");
+    std::vector<OdString> parts = split(mine, L"\n");
     if (s.plain.empty()) {
       EXPECT_TRUE(mine.isEmpty());
       continue;

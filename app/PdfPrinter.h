@@ -1,0 +1,12 @@
+// The PDF printer path: DWG, DXF, DWF and DGN inputs printed to PDF through the kit's import
+// modules and PDF export, without the engine's conversion.
+#pragma once
+
+#include "common/ParseCommandLine.h"
+#include "engine/Kv2017.h"
+
+// Whether the printer path takes a run: PDF output from a dwf, dgn, pcf, dwg, dxf or plt input.
+bool IsPdfPrinterRun(const OdString& inputExtension, int outputFormatCode);
+
+// Prints the input to the PDF output. 0 when the PDF was written; negative on failure.
+int RunPdfPrinter(CParseCommandLine& store, CKv2017& engine);

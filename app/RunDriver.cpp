@@ -1,0 +1,227 @@
+#include "RunDriver.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "app/Banner.h"
+#include "app/EngineSetup.h"
+#include "app/KitSession.h"
+#include "app/ModeDispatch.h"
+#include "app/PdfPrinter.h"
+#include "app/ReleaseProbe.h"
+#include "app/RunStatistics.h"
+#include "common/FileRoutines.h"
+#include "common/NameRoutines.h"
+#include "common/ParseCommandLine.h"
+#include "common/ProgramState.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
+#include "engine/Kv2017.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+
+namespace {
+
+const char* const kUsage = "usage: kv2025 <input file> <output file> <format> <parameters>\n";
+
+// The exit value of a run whose JSON parameter document could not be read.
+constexpr int kParameterDocumentFailed = 2;
+
+std::string WorkingFolder() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
+}
+
+// The run name of the statistics line of a conversion.
+const char* ConversionRunName(int outputFormat) {
+  switch (outputFormat) {
+    case 1007: return "Output To PDF";
+    case 1013: return "Output To DWG";
+    case 1014: return "Output To DXF";
+    default: return "Conversion to SVG";
+  }
+}
+
+// The engine road: settings, open, convert, close. The result is the run's exit value: 0 when
+// the output was produced, otherwise the engine's failure.
+int RunEngineRoad(CParseCommandLine& store, CKv2017& engine, const OdString& inputExtension) {
+  CopySettingsToEngine(store, engine);
+  engine.Ready = true;
+  const int opened = engine.OpenInputFile(store.GetInputFile());
+  if (opened == 0) {
+    int converted = 0;
+    if (OutputFormatCode != 1013 && OutputFormatCode != 1014)
+      converted = store.GetMySQLMode() ? engine.ConvertMySQL() : engine.Convert();
+    engine.CloseInputFile(false);
+    return converted < 0 ? converted : 0;
+  }
+  // A PDF input copied to a PDF output is complete when the opening reports 1.
+  if (opened == 1 && OutputFormatCode == 1007 && inputExtension.iCompare(L"pdf") == 0) return 0;
+  return opened;
+}
+
+}  // namespace
+
+std::string ProgramPath(const char* firstArgument) {
+  std::string path = firstArgument ? firstArgument : "";
+  if (path.find('/') != std::string::npos) return path;
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+  return WorkingFolder() + "/" + path;
+}
+
+OdString CleanFileName(OdString name) {
+  while (!name.isEmpty() && name.getAt(0) == L'"') name = name.mid(1);
+  while (!name.isEmpty() && name.getAt(name.getLength() - 1) == L'"') name = name.left(name.getLength() - 1);
+  name.replace(L"//", L"/");
+  return name;
+}
+
+OdString DefaultLogFileName(const OdString& output, const OdString& input) {
+  const OdString source = output.isEmpty() ? input : output;
+  OdString folder, base, extension;
+  SplitPath(source, folder, base, extension);
+  OdString name = source;
+  if (extension.isEmpty()) return name + L".log";
+  name.replace(OdString(L".") + extension, OdString(L".log"));
+  // The log never takes the place of the file it is named after.
+  if (name == source) name += L".log";
+  return name;
+}
+
+int RunDriver(int argc, char** argv) {
+  InstallCrashHandler();
+  StartClock = std::clock();
+  std::srand(static_cast<unsigned>(GetMilliseconds() % 32000u));
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+
+  const std::string programPath = ProgramPath(argc > 0 ? argv[0] : nullptr);
+  {
+    OdString wide(programPath.c_str());
+    int slash = wide.reverseFind(L'/');
+    ProgramFolderWide = (slash >= 0 ? wide.left(slash) : wide) + L"/";
+  }
+  ProgramFolder = programPath;
+  if (argc <= 1) {
+    PrintMessage(kUsage);
+    return 1;
+  }
+  {
+    int separator = FindLastSeparator(programPath);
+    ProgramFolder = separator > 0 ? LeftString(programPath, static_cast<size_t>(separator) + 1) : std::string();
+  }
+
+  StartKit();
+  KitSessionGuard kitGuard;  // an early exit still leaves the kit cleanly
+
+  CParseCommandLine store;
+  store.Reset();
+  const int parsed = store.Parse(argc, argv);
+  {
+    std::vector<std::string> shown = CParseCommandLine::MaskedArguments(argc, argv);
+    for (size_t n = 0; n < shown.size(); ++n)
+      VerboseMessage(("Parameter #" + std::to_string(n + 1)).c_str(), shown[n]);
+  }
+  QuietMode = store.GetQuiet() != 0;
+  if (parsed != 0) return kParameterDocumentFailed;
+
+  // The input name in its escaped form from here on.
+  OdString inputName(ToAsciiString(store.GetInputFile(), L"\\u", OdString()).c_str());
+  OdString folder, baseName, extension;
+  SplitPath(inputName, folder, baseName, extension);
+  if (IsDrawingExtension(extension)) {
+    int release = CheckDwgVersion(inputName);
+    if (release < 0) return release;
+  }
+  OdString outputName = store.GetOutputFile();
+  inputName = CleanFileName(inputName);
+  outputName = CleanFileName(outputName);
+  store.SetInputFile(inputName);
+  store.SetOutputFile(outputName);
+
+  const std::string user = GetCurrentUser();
+  PrintMessage("Directory Permissions", GetPermissionText("."));
+  PrintMessage("Current User", user);
+  SetCriticalErrorFolder(outputName);
+  const std::string decodedInput = DecodeToUtf8(inputName);
+  if (IsDebugLevel(0)) {
+    PrintMessage("Original Input file", inputName);
+    PrintMessage("String version Input file", decodedInput);
+    PrintMessage("Directory Permissions", GetPermissionText("."));
+    PrintMessage("File Permissions", GetPermissionText(decodedInput));
+    PrintMessage("Current User", user);
+  }
+  const bool inputMissing = !fileExists(decodedInput);
+  if (inputMissing) {
+    PrintMessage("Input File Does Not Exist", decodedInput);
+    VerboseMessage("ERROR: Input File Does Not Exist, stopping conversion", decodedInput);
+    PrintMessage("Directory Permissions", GetPermissionText("."));
+    VerboseMessage("File Permissions", GetPermissionText(ToAsciiString(inputName, L"\\u", OdString())));
+    PrintMessage("Current User", user);
+  }
+  if (store.GetLogging()) {
+    OdString logName = store.GetLogFileName();
+    if (logName.isEmpty()) logName = DefaultLogFileName(outputName, inputName);
+    OpenLogFile(logName);
+    if (inputMissing) LogValue("ERROR: Input File Does Not Exist, stopping conversion", inputName);
+    VerboseMessage("Version", ProgramVersion);
+  }
+  if (inputMissing) return -666;
+  if (!QuietMode) PrintBanner(1);
+  store.ReadWorkspaceFile();
+
+  InputFileName = store.GetInputFile();
+  OutputFileName = store.GetOutputFile();
+  SplitPath(InputFileName, folder, baseName, extension);
+  OutputFormatCode = store.GetOutputFormat();
+  if (OutputFormatCode != 1013 && OutputFormatCode != 1014) StartGraphicsSystem();
+
+  ModeRunInput run;
+  run.input = InputFileName;
+  run.output = OutputFileName;
+  run.inputExtension = extension;
+  run.roomLayers = store.GetRLayers();
+  run.textLayers = store.GetTLayers();
+  run.hatchLayers = store.GetHLayers();
+  run.blockLayers = store.GetBLayers();
+
+  int exitValue = 0;
+  std::string runName;
+  switch (DispatchMode(store, run, exitValue, runName)) {
+    case ModeOutcome::EarlyExit:
+      return exitValue;
+    case ModeOutcome::ModeRan:
+      WriteRunStatistics(runName);
+      StopGraphicsSystem();
+      StopKit();
+      CloseLogFile();
+      return exitValue;
+    case ModeOutcome::Conversion:
+      break;
+  }
+
+  {
+    auto engine = std::make_unique<CKv2017>();
+    engine->SetCompareFile(store.GetCompareFile());
+    if (IsPdfPrinterRun(extension, OutputFormatCode))
+      exitValue = RunPdfPrinter(store, *engine);
+    else
+      exitValue = RunEngineRoad(store, *engine, extension);
+    WriteRunStatistics(ConversionRunName(OutputFormatCode));
+    engine.reset();
+  }
+  VerboseMessage("Close GS Library");
+  StopGraphicsSystem();
+  VerboseMessage("Close TG Library");
+  StopKit();
+  VerboseMessage("\nDone.\n");
+  CloseCriticalErrorLog();
+  CloseLogFile();
+  return exitValue;
+}

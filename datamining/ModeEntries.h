@@ -1,0 +1,37 @@
+// The entries of the data-mining and data-update modes, as the run driver calls them. Each
+// reads its input drawing itself and returns the run's exit value: 0 after a run, -2000 when the
+// drawing cannot be read, -2001 when the updated drawing cannot be saved, or its own codes.
+// Names and layer lists are kit strings; layer lists are ";"-separated.
+#pragma once
+
+#include "kit/kernel/OdString.h"
+
+int ProcessScraper(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+                   OdString hatchLayers);
+int ProcessMiner(OdString input, OdString parameterDocument, OdString roomLayers, OdString textLayers,
+                 OdString hatchLayers);
+int ProcessDXList(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+                  OdString hatchLayers, OdString blockLayers);
+int ProcessDX5(OdString input, OdString value, OdString textLayers);
+int ProcessSmelter(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+                   OdString hatchLayers);
+int ProcessBA1(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+               OdString hatchLayers);
+int ProcessExportData(OdString input, OdString roomLayers, OdString textLayers);
+
+int RunDX4s(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews);
+int RunDX4Update(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews);
+int ProcessDU1(OdString input, OdString output, OdString value, OdString roomLayers);
+int RunDU4(OdString input, OdString output, OdString value);
+int ProcessBOA(OdString input, OdString value, OdString roomLayers, OdString textLayers, OdString hatchLayers);
+int ProcessDX3(OdString input, OdString compareFile, OdString value, OdString roomLayers, OdString textLayers,
+               OdString hatchLayers);
+
+// Always 1 once it has run; the driver ends such a run with 0.
+int CreateDistanceJSON(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+                       OdString textLayerPrefix);
+int CreateDummyEntities(OdString input, OdString output, OdString value, OdString roomLayers,
+                        OdString textLayers);
+
+// The result of a mode that this build does not contain.
+constexpr int kModeNotAvailable = -2000;
