@@ -161,7 +161,17 @@ const char* OdDbDxfFiler::subclassName(OdDbDxfSub sub) {
 }
 
 void OdDbDxfFiler::enterSubclass(const OdDbDxfItem& item) {
-  m_sub = subclassOf(item.view());
+  // The same few markers come object after object: the last ones are remembered.
+  std::string_view v = item.view();
+  for (const auto& c : m_recentSubs)
+    if (c.first == v) {
+      m_sub = c.second;
+      ++m_section;
+      return;
+    }
+  m_sub = subclassOf(v);
+  m_recentSubs[m_recentNext] = {std::string(v), m_sub};
+  m_recentNext = (m_recentNext + 1) % kRecentSubs;
   ++m_section;
 }
 

@@ -80,6 +80,8 @@ class DxfReader {
   bool m_objectsRead = false;
   OdDbBlockTableRecord* m_modelSpace = nullptr;
   OdDbBlockTableRecord* m_paperSpace = nullptr;
+  OdDbStub* m_lastOwner = nullptr;  // the block of the last entity read in ENTITIES
+  OdDbBlockTableRecord* m_lastOwnerBlock = nullptr;
 };
 
 // ---- Groups ---------------------------------------------------------------------------------
@@ -264,12 +266,14 @@ OdRxClass* DxfReader::classFor(std::string_view dxfName, bool entity) {
 
 OdDbObjectPtr DxfReader::newObject(std::string_view dxfName, bool entity) {
   OdRxClass* cls = classFor(dxfName, entity);
-  OdDbObjectPtr obj = OdDbObject::cast(cls->create().get());
+  // classFor gives database classes only.
+  OdRxObjectPtr made = cls->create();
+  OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
   if (obj.isNull()) {
     obj = entity ? OdDbObjectPtr(new OdDbUnknownEntity) : OdDbObjectPtr(new OdDbUnknownObject);
   }
-  if (auto* u = dynamic_cast<OdDbUnknownEntity*>(obj.get())) u->setClass(cls);
-  else if (auto* u = dynamic_cast<OdDbUnknownObject*>(obj.get())) u->setClass(cls);
+  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
+  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
   return obj;
 }
 
@@ -476,7 +480,7 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
   } else {
     obj = newObject(type, true);
   }
-  auto* ent = dynamic_cast<OdDbEntity*>(obj.get());
+  OdDbEntity* ent = obj->isKindOf(OdDbEntity::desc()) ? static_cast<OdDbEntity*>(obj.get()) : nullptr;
   OdDbStub* stub = load(obj);
   if (!ent) return obj;
   // Vertices of a polyline, attributes of a reference.
@@ -484,8 +488,14 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
   else if (type == "INSERT") readSubentities(ent, "ATTRIB");
   // The owner: the block being read, or (ENTITIES) the space the entity names.
   if (!block) {
-    OdDbObjectId owner = ent->ownerId();
-    if (owner.isValid()) block = dynamic_cast<OdDbBlockTableRecord*>(owner.stub()->object);
+    OdDbStub* owner = ent->ownerId().stub();
+    if (owner && owner == m_lastOwner) {
+      block = m_lastOwnerBlock;
+    } else if (owner && owner->object && owner->object->isKindOf(OdDbBlockTableRecord::desc())) {
+      block = static_cast<OdDbBlockTableRecord*>(owner->object);
+      m_lastOwner = owner;
+      m_lastOwnerBlock = block;
+    }
     if (!block) block = spaceBlock(ent->isInPaperSpace());
   }
   ent->setOwnerId(block->objectId());
