@@ -8,6 +8,7 @@
 #include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
 #include "DbDictionary.h"
+#include "DbDimension.h"
 #include "DbHeavyPolyline.h"
 #include "DbTables.h"
 #include "DbText.h"
@@ -60,6 +61,7 @@ class DxfReader {
   OdDbObjectPtr newObject(std::string_view dxfName, bool entity);
   OdDbStub* load(OdDbObject* object);
   OdDbObjectPtr readEntity(OdDbBlockTableRecord* block);
+  OdDbObjectPtr newDimension() const;
   void readSubentities(OdDbEntity* parent, const char* childName);
   void ensureTables();
   OdDbBlockTableRecord* spaceBlock(bool paper);
@@ -477,6 +479,8 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
       obj = OdDbMInsertBlock::createObject();
     else
       obj = OdDbBlockReference::createObject();
+  } else if (type == "DIMENSION") {
+    obj = newDimension();
   } else {
     obj = newObject(type, true);
   }
@@ -501,6 +505,33 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
   ent->setOwnerId(block->objectId());
   block->appendEntityId(stub);
   return obj;
+}
+
+OdDbObjectPtr DxfReader::newDimension() const {
+  // The kind: by its subclass marker, or (files without markers) by the type in group 70.
+  struct Kind {
+    const char* marker;
+    OdRxClass* (*cls)();
+  };
+  static const Kind kKinds[] = {{"AcDbRotatedDimension", &OdDbRotatedDimension::desc},
+                                {"AcDbAlignedDimension", &OdDbAlignedDimension::desc},
+                                {"AcDb2LineAngularDimension", &OdDb2LineAngularDimension::desc},
+                                {"AcDb3PointAngularDimension", &OdDb3PointAngularDimension::desc},
+                                {"AcDbDiametricDimension", &OdDbDiametricDimension::desc},
+                                {"AcDbRadialDimension", &OdDbRadialDimension::desc},
+                                {"AcDbOrdinateDimension", &OdDbOrdinateDimension::desc}};
+  OdRxClass* cls = nullptr;
+  for (const Kind& k : kKinds)
+    if (hasMarker(m_items, k.marker)) { cls = k.cls(); break; }
+  if (!cls) {
+    static OdRxClass* (*const byType[])() = {&OdDbRotatedDimension::desc, &OdDbAlignedDimension::desc,
+                                              &OdDb2LineAngularDimension::desc, &OdDbDiametricDimension::desc,
+                                              &OdDbRadialDimension::desc, &OdDb3PointAngularDimension::desc,
+                                              &OdDbOrdinateDimension::desc};
+    OdInt64 type = intGroup(m_items, 70, 0) & 7;
+    cls = type <= 6 ? byType[type]() : OdDbRotatedDimension::desc();
+  }
+  return OdDbObjectPtr(static_cast<OdDbObject*>(cls->create().get()));
 }
 
 void DxfReader::readSubentities(OdDbEntity* parent, const char* childName) {
