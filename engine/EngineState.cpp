@@ -1,5 +1,6 @@
 #include "EngineState.h"
 
+OdDbDatabasePtr CurrentDatabase;
 OdStringArray BlockNameList;
 // AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).
 OdString AttributeNameText;

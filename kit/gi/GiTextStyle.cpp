@@ -6,6 +6,7 @@ ODRX_DEFINE_MEMBERS(OdFont, OdRxObject, L"")
 
 namespace {
 std::atomic<OdGiTextStyleLoader> g_loader{nullptr};
+std::atomic<OdGiTextDrawer> g_drawer{nullptr};
 
 int lastSeparator(const OdString& path) {
   int slash = path.reverseFind(L'/');
@@ -18,6 +19,8 @@ bool isTrueTypeExtension(const OdString& ext) { return ext == L"ttf" || ext == L
 
 void odGiSetTextStyleLoader(OdGiTextStyleLoader loader) { g_loader = loader; }
 OdGiTextStyleLoader odGiTextStyleLoader() { return g_loader; }
+void odGiSetTextDrawer(OdGiTextDrawer drawer) { g_drawer = drawer; }
+OdGiTextDrawer odGiTextDrawer() { return g_drawer; }
 
 OdString odFontFileStem(const OdString& path) {
   OdString name = path.mid(lastSeparator(path) + 1);

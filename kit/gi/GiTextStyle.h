@@ -265,3 +265,22 @@ class OdGiTextStyle {
   mutable OdFontPtr m_font, m_bigFont;
   mutable OdString m_fontFilePath, m_bigFontFilePath;
 };
+
+// Receives a drawn text.
+class OdGiTextSink {
+ public:
+  virtual ~OdGiTextSink() = default;
+  // A pen stroke of a shape font or a decoration line (underline, overline, strike-through).
+  virtual void strokeOut(const OdGePoint3d* points, int count) = 0;
+  // The closed contours of one filled glyph; inner contours are holes (fill even-odd).
+  virtual void outlineOut(const std::vector<OdGePoint3dArray>& contours) = 0;
+};
+
+// Draws a text as the conveyor's text call describes it (position, direction of length height x
+// width factor, up vector of length height, the style's fonts, obliquing, mirroring, kerning,
+// big fonts and decorations); installed by the text kit. Geometry simplifiers stroke texts with it.
+using OdGiTextDrawer = void (*)(const OdGePoint3d& position, const OdGeVector3d& direction,
+                                const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
+                                const OdGiTextStyle& style, OdGiTextSink& sink);
+void odGiSetTextDrawer(OdGiTextDrawer drawer);
+OdGiTextDrawer odGiTextDrawer();

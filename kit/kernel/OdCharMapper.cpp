@@ -109,6 +109,8 @@ size_t decodeUtf8(const unsigned char* s, size_t n, size_t i, char32_t& out) {
 
 }  // namespace
 
+OdResult OdCharMapper::initialize(const OdString&) { return eOk; }
+
 OdString OdCharMapper::utf8ToWide(const char* bytes, size_t length) {
   std::wstring out;
   if (!bytes) return OdString();

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "OdCodePage.h"
+#include "OdResult.h"
 #include "OdString.h"
 
 class OdCharMapper {
  public:
+  // Code-page tables are built in; a map file ("adinit.dat") is accepted and not needed.
+  static OdResult initialize(const OdString& mapFile = OdString());
+
   // UTF-8 decoding; a byte sequence that is not UTF-8 gives U+FFFD for each bad byte.
   static OdString utf8ToWide(const char* bytes, size_t length);
   static OdString utf8ToWide(const std::string& bytes) { return utf8ToWide(bytes.data(), bytes.size()); }

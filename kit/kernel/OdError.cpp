@@ -62,6 +62,7 @@ const char* const kResultTexts[] = {
     "Out of range",
     "Deleted",
     "No font found",
+    "Object was permanently erased",
 };
 static_assert(sizeof(kResultTexts) / sizeof(kResultTexts[0]) == eLastResult, "one text per result code");
 

@@ -55,6 +55,7 @@ enum OdResult : int {
   eOutOfRange,
   eDeleted,
   eNoFontFound,
+  ePermanentlyErased,
   eLastResult
 };
 

@@ -1,5 +1,7 @@
 #include "OdStreamBuf.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -53,6 +55,13 @@ void OdRdFileBuf::open(const OdString& fileName) {
   if (!f) {
     if (errno == ENOENT) throw OdError_FileNotFound(fileName);
     throw OdError_CantOpenFile(fileName);
+  }
+  // One read into a buffer of the file's size (then whatever a growing file added).
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    m_data.resize(static_cast<size_t>(st.st_size));
+    size_t got = std::fread(m_data.data(), 1, m_data.size(), f);
+    m_data.resize(got);
   }
   char buf[1 << 16];
   size_t n;

@@ -32,7 +32,9 @@ bool OdRxObject::isKindOf(const OdRxClass* cls) const {
 }
 
 OdRxObject* OdRxObject::queryX(const OdRxClass* cls) const {
-  return isKindOf(cls) ? const_cast<OdRxObject*>(this) : nullptr;
+  if (isKindOf(cls)) return const_cast<OdRxObject*>(this);
+  const OdRxClass* mine = isA();
+  return mine ? mine->queryX(cls) : nullptr;
 }
 
 void OdRxObject::copyFrom(const OdRxObject* source) {
@@ -80,6 +82,41 @@ bool OdRxClass::isDerivedFrom(const OdRxClass* other) const {
   for (const OdRxClass* c = this; c; c = c->m_parent)
     if (c == other) return true;
   return false;
+}
+
+OdRxObjectPtr OdRxClass::addX(const OdRxClass* protocolClass, OdRxObject* protocolObject) {
+  for (Extension& e : m_extensions)
+    if (e.protocol == protocolClass) {
+      OdRxObjectPtr old = e.object;
+      e.object = protocolObject;
+      return old;
+    }
+  m_extensions.append(Extension{protocolClass, OdRxObjectPtr(protocolObject)});
+  return OdRxObjectPtr();
+}
+
+OdRxObjectPtr OdRxClass::getX(const OdRxClass* protocolClass) const {
+  for (const Extension& e : m_extensions)
+    if (e.protocol == protocolClass) return e.object;
+  return OdRxObjectPtr();
+}
+
+OdRxObjectPtr OdRxClass::delX(const OdRxClass* protocolClass) {
+  for (auto it = m_extensions.begin(); it != m_extensions.end(); ++it)
+    if (it->protocol == protocolClass) {
+      OdRxObjectPtr old = it->object;
+      m_extensions.erase(it);
+      return old;
+    }
+  return OdRxObjectPtr();
+}
+
+OdRxObject* OdRxClass::queryX(const OdRxClass* protocolClass) const {
+  if (isKindOf(protocolClass)) return const_cast<OdRxClass*>(this);
+  for (const OdRxClass* c = this; c; c = c->m_parent)
+    for (const Extension& e : c->m_extensions)
+      if (e.protocol == protocolClass) return e.object.get();
+  return nullptr;
 }
 
 OdRxClass* OdRxClass::desc() {

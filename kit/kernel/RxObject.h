@@ -62,7 +62,8 @@ class OdRxObject {
   static OdRxClass* desc();
   virtual OdRxClass* isA() const;
   bool isKindOf(const OdRxClass* cls) const;
-  // Returns this object when it is of the given class, else null.
+  // Returns this object when it is of the given class, else the protocol extension registered
+  // for that class on this object's class or one of its parents, else null.
   virtual OdRxObject* queryX(const OdRxClass* cls) const;
   static OdRxObjectPtr cast(const OdRxObject* p) { return OdRxObjectPtr(p); }
   static OdRxObjectPtr createObject() { return OdRxObjectPtr(); }
@@ -96,6 +97,14 @@ class OdRxClass : public OdRxObject {
   bool isDerivedFrom(const OdRxClass* other) const;
   OdRxObjectPtr create() const { return m_constructor ? m_constructor() : OdRxObjectPtr(); }
 
+  // Protocol extensions: an object registered on this class for a protocol class (an interface
+  // such as a drawing or hyperlink service). addX returns the extension it replaced, delX the one
+  // it removed; getX looks at this class only, queryX at this class and then its parents.
+  OdRxObjectPtr addX(const OdRxClass* protocolClass, OdRxObject* protocolObject);
+  OdRxObjectPtr getX(const OdRxClass* protocolClass) const;
+  OdRxObjectPtr delX(const OdRxClass* protocolClass);
+  OdRxObject* queryX(const OdRxClass* protocolClass) const override;
+
   static OdRxClass* desc();
   OdRxClass* isA() const override;
 
@@ -109,6 +118,11 @@ class OdRxClass : public OdRxObject {
   OdString m_name, m_dxfName, m_appName;
   OdRxClass* m_parent;
   Constructor m_constructor;
+  struct Extension {
+    const OdRxClass* protocol;
+    OdRxObjectPtr object;
+  };
+  OdArray<Extension> m_extensions;
 };
 
 // Creates an object of class T with the reference the returned pointer holds.

@@ -34,14 +34,14 @@ bool splitRecord(const OdUInt8* rec, size_t len, OdString& name, std::vector<OdU
   return true;
 }
 
-// Characters with a second home in shape fonts: the degree, plus/minus and diameter signs are
-// shapes 127, 128 and 129 in the classic fonts.
-OdUInt32 classicSymbol(OdChar ch) {
+// Characters with a second home in shape fonts: fonts of 8-bit characters keep the degree,
+// plus/minus and diameter signs as shapes 256, 257 and 258 (older ones as 127, 128 and 129).
+int classicSymbol(OdChar ch) {
   switch (ch) {
-    case 0x00B0: return 127;
-    case 0x00B1: return 128;
-    case 0x00D8: case 0x00F8: case 0x2205: case 0x2300: return 129;
-    default: return 0;
+    case 0x00B0: return 0;
+    case 0x00B1: return 1;
+    case 0x00D8: case 0x00F8: case 0x2205: case 0x2300: return 2;
+    default: return -1;
   }
 }
 }  // namespace
@@ -57,7 +57,8 @@ class OdShxRenderer {
     if (it == m_font.m_shapes.end()) return;
     const std::vector<OdUInt8>& c = it->second.codes;
     size_t i = 0;
-    m_penDown = true;  // every shape starts with the pen down
+    // A shape starts with the pen down; a subshape goes on with the pen as it is.
+    if (depth == 0) m_penDown = true;
     bool skip = false;
     auto u8 = [&]() -> unsigned { return i < c.size() ? c[i++] : (i = c.size() + 1, 0u); };
     auto s8 = [&]() -> int { return static_cast<OdInt8>(u8()); };
@@ -106,7 +107,6 @@ class OdShxRenderer {
             sub = u8();
           }
           if (exec && depth < kMaxSubshapeDepth && sub != number) {
-            bool pen = m_penDown;
             double scale = m_scale;
             if (subScale > 0) {
               flush();
@@ -115,7 +115,6 @@ class OdShxRenderer {
             }
             run(sub, depth + 1);
             if (subScale > 0) m_scale = scale;
-            m_penDown = pen;
           }
           break;
         }
@@ -411,8 +410,11 @@ bool OdShxFont::isLeadByte(unsigned byte) const {
 OdUInt32 OdShxFont::shapeForCharacter(OdChar ch) const {
   OdUInt32 code = static_cast<OdUInt32>(ch);
   if (m_kind != kShapes || !m_hasFontHeader) return hasShape(code) ? code : 0;
-  if (code < 256 && hasShape(code)) return code;
-  if (OdUInt32 symbol = classicSymbol(ch); symbol && hasShape(symbol)) return symbol;
+  if (code <= 258 && hasShape(code)) return code;  // 256 to 258 as "%%256" too
+  if (int symbol = classicSymbol(ch); symbol >= 0) {
+    if (hasShape(256 + symbol)) return 256 + symbol;
+    if (hasShape(127 + symbol)) return 127 + symbol;
+  }
   if (code >= 256) {
     // Fonts of 8-bit characters are laid out in the Windows Latin-1 code page.
     std::string bytes = OdCharMapper::fromWide(OdString(ch), CP_ANSI_1252);
@@ -427,8 +429,7 @@ OdUInt32 OdShxFont::shapeForCharacter(OdChar ch) const {
 bool OdShxFont::hasCharacter(OdChar ch) const {
   if (m_kind == kUnifont) {
     if (hasShape(static_cast<OdUInt32>(ch))) return true;
-    OdUInt32 symbol = classicSymbol(ch);
-    return symbol == 129 && (hasShape(0x2205) || hasShape(0x2300) || hasShape(0xD8));
+    return classicSymbol(ch) == 2 && (hasShape(0x2205) || hasShape(0x2300) || hasShape(0xD8));
   }
   return shapeForCharacter(ch) != 0;
 }
@@ -454,7 +455,7 @@ const OdTextGlyph& OdShxFont::glyph(OdChar ch, bool vertical) const {
     }
     return *m_blank;
   }
-  if (!number && m_kind == kUnifont && classicSymbol(ch) == 129) {
+  if (!number && m_kind == kUnifont && classicSymbol(ch) == 2) {
     for (OdUInt32 alt : {0x2205u, 0x2300u, 0xD8u})
       if (hasShape(alt)) { number = alt; break; }
   }

@@ -82,15 +82,8 @@ class OdTextFrame {
   double m_mirrorX = 1, m_mirrorY = 1;
 };
 
-// Receives a drawn text.
-class OdTextGeometrySink {
- public:
-  virtual ~OdTextGeometrySink() = default;
-  // A pen stroke of a shape font or a decoration line.
-  virtual void strokeOut(const OdGePoint3d* points, int count) = 0;
-  // The closed contours of one filled glyph; inner contours are holes.
-  virtual void outlineOut(const std::vector<OdGePoint3dArray>& contours) = 0;
-};
+// Receives a drawn text (strokes and filled glyph outlines).
+using OdTextGeometrySink = OdGiTextSink;
 
 // Draws a text as the conveyor receives it (the kit's text stroking).
 void odDrawText(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,

@@ -9,6 +9,7 @@
 
 #include "OdFontServices.h"
 #include "OdShxFont.h"
+#include "OdTextLayout.h"
 #include "OdTrueTypeFont.h"
 #include "TextTestSupport.h"
 
@@ -166,6 +167,10 @@ TEST_F(FontServicesTest, UsesTheFileTheHostFinds) {
   style.setFileName(L"isocp.shx");
   services.loadStyleRec(style);
   EXPECT_EQ(style.fontFilePath(), file);
+  OdString fontPath, bigFontPath;
+  services.getFontFilePaths(style, nullptr, fontPath, bigFontPath);
+  EXPECT_EQ(fontPath, file);
+  EXPECT_TRUE(bigFontPath.isEmpty());
   EXPECT_TRUE(style.getFont()->isShx());
   EXPECT_EQ(style.getFont()->getAbove(), 32);
   EXPECT_TRUE(style.isShxFont());
@@ -266,6 +271,7 @@ namespace {
 TEST(TextStyle, LoadsThroughTheProcessServices) {
   odFontServices();
   ASSERT_NE(odGiTextStyleLoader(), nullptr);
+  EXPECT_EQ(odGiTextDrawer(), &odDrawText);
   OdGiTextStyle style;
   style.setFileName(L"no_such_font.shx");
   EXPECT_FALSE(style.isPreLoaded());

@@ -220,8 +220,10 @@ TEST(ShxFont, EveryShapeCode) {
   EXPECT_EQ(font->glyph(L'A').advance, 2);
   EXPECT_EQ(font->glyph(L'A').verticalAdvance, -1);
   expectContours(font->glyph(L'B'), {{{0, 0}, {2, 0}}, {{0, 0}, {0, 2}}});
-  // The subshape keeps its scale of 0.5 for the displacement that follows.
-  expectContours(font->glyph(L'C'), {{{0, 0}, {2, 0}}, {{2, 1}, {2.5, 1.5}}});
+  // After the subshape the shape goes on with its pen (up) and its scale (0.5).
+  expectContours(font->glyph(L'C'), {{{0, 0}, {2, 0}}});
+  EXPECT_EQ(font->glyph(L'C').advance, 2.5);
+  EXPECT_EQ(font->glyph(L'C').verticalAdvance, -1.5);
 
   const OdTextGlyph& half = font->glyph(L'D');
   ASSERT_EQ(half.contours.size(), 1u);
@@ -252,6 +254,13 @@ TEST(ShxFont, EveryShapeCode) {
 }
 
 TEST(ShxFont, ClassicSymbolsAndCodePage) {
+  // Older fonts keep the symbols as shapes 127 to 129, newer ones as 256 to 258.
+  auto newer = makeShapesFont(6, 2, 0, {{63, {0x10}}, {256, {0x60}}, {257, {0x70}}, {258, {0x80}}});
+  OdShxFontPtr symbols = OdShxFont::loadFromMemory(newer.data(), newer.size(), L"newer.shx");
+  EXPECT_EQ(symbols->glyph(0x00B0).advance, 6);
+  EXPECT_EQ(symbols->glyph(0x00B1).advance, 7);
+  EXPECT_EQ(symbols->glyph(0x2205).advance, 8);
+  EXPECT_EQ(symbols->glyph(257).advance, 7);  // "%%257"
   auto bytes = makeShapesFont(6, 2, 0,
                               {{63, {0x10}}, {127, {0x20}}, {128, {0x30}}, {129, {0x40}}, {0x8C, {0x50}}});
   OdShxFontPtr font = OdShxFont::loadFromMemory(bytes.data(), bytes.size(), L"classic.shx");

@@ -1,0 +1,187 @@
+#include "DbBlockReference.h"
+
+#include <cmath>
+
+#include "DbBlockTableRecord.h"
+#include "DbDatabase.h"
+#include "DbDictionary.h"
+#include "DbGeomUtil.h"
+#include "DbText.h"
+
+ODRX_DEFINE_MEMBERS(OdDbSequenceEnd, OdDbEntity, L"SEQEND")
+ODRX_DEFINE_MEMBERS(OdDbBlockReference, OdDbEntity, L"INSERT")
+ODRX_DEFINE_MEMBERS(OdDbMInsertBlock, OdDbBlockReference, L"INSERT")
+
+using namespace OdDbGeomUtil;
+
+void OdDbSequenceEnd::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) dxfInEntity(f, *item);
+}
+
+OdGeMatrix3d OdDbBlockReference::blockTransform() const {
+  OdGePoint3d base;
+  if (m_block && m_block->object)
+    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(m_block->object)) base = btr->origin();
+  OdGeVector3d x, y;
+  planeAxes(m_normal, x, y);
+  OdGeVector3d z = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal.normal();
+  OdGeMatrix3d plane;
+  plane.setCoordSystem(m_position, x, y, z);
+  return plane * OdGeMatrix3d::rotation(m_rotation, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(m_scale) *
+         OdGeMatrix3d::translation(-base.asVector());
+}
+
+void OdDbBlockReference::setBlockTransform(const OdGeMatrix3d& xform) {
+  assertWriteEnabled();
+  OdGePoint3d base;
+  if (m_block && m_block->object)
+    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(m_block->object)) base = btr->origin();
+  OdGeMatrix3d m = xform * OdGeMatrix3d::translation(base.asVector());
+  OdGePoint3d origin;
+  OdGeVector3d xa, ya, za;
+  m.getCoordSystem(origin, xa, ya, za);
+  m_position = origin;
+  double sx = xa.length(), sy = ya.length(), sz = za.length();
+  OdGeVector3d n = xa.crossProduct(ya);
+  if (!n.isZeroLength()) m_normal = n.normal();
+  if (n.dotProduct(za) < 0) sz = -sz;
+  m_scale = OdGeScale3d(sx, sy, sz);
+  OdGeVector3d px, py;
+  planeAxes(m_normal, px, py);
+  m_rotation = normalizeAngle(std::atan2(xa.dotProduct(py), xa.dotProduct(px)));
+}
+
+OdDbObjectIteratorPtr OdDbBlockReference::attributeIterator() const {
+  return OdDbObjectIteratorPtr(new OdDbObjectIterator(m_attributes, true, true));
+}
+
+OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* attribute) {
+  if (!attribute) throw OdError(eNullEntityPointer);
+  OdDbDatabase* db = database();
+  if (!db) throw OdError(eNoDatabase, L"the block reference is not in a database");
+  assertWriteEnabled();
+  OdDbObjectId id = attribute->objectId();
+  if (id.isNull()) id = db->addOdDbObject(attribute, objectId());
+  attribute->setOwnerId(objectId());
+  m_attributes.push_back(id.stub());
+  m_attribsFollow = true;
+  if (!m_seqend) {
+    OdDbSequenceEndPtr end = OdDbSequenceEnd::createObject();
+    end->setPropertiesFrom(this, false);
+    m_seqend = db->addOdDbObject(end, objectId()).stub();
+  }
+  return id;
+}
+
+OdResult OdDbBlockReference::explode(OdRxObjectPtrArray& entitySet) const {
+  auto* btr = m_block && m_block->object ? dynamic_cast<OdDbBlockTableRecord*>(m_block->object) : nullptr;
+  if (!btr) return eInvalidInput;
+  OdGeMatrix3d xform = blockTransform();
+  for (OdDbStub* s : btr->entityIds()) {
+    if (!s->object || (s->flags & OdDbStub::kErased)) continue;
+    if (s->object->isKindOf(OdDbAttributeDefinition::desc())) continue;
+    OdDbEntityPtr copy = OdDbEntity::cast(s->object->clone().get());
+    if (copy.isNull()) continue;
+    if (copy->transformBy(xform) != eOk) continue;
+    entitySet.append(OdRxObjectPtr(copy.get()));
+  }
+  return eOk;
+}
+
+OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& xform) {
+  setBlockTransform(xform * blockTransform());
+  for (OdDbStub* s : m_attributes)
+    if (s->object) static_cast<OdDbEntity*>(s->object)->transformBy(xform);
+  return eOk;
+}
+
+bool OdDbBlockReference::dxfInReference(OdDbDxfFiler& f, const OdDbDxfItem& item, OdDbDxfSub section) {
+  if (!f.in(section)) return false;
+  switch (item.code) {
+    case 66: m_attribsFollow = item.i != 0; return true;
+    case 2: m_block = f.block(item).stub(); return true;
+    case 10: m_position.x = item.d; return true;
+    case 20: m_position.y = item.d; return true;
+    case 30: m_position.z = item.d; return true;
+    case 41: m_scale.sx = item.d; return true;
+    case 42: m_scale.sy = item.d; return true;
+    case 43: m_scale.sz = item.d; return true;
+    case 50: m_rotation = OdaToRadian(item.d); return true;
+    case 210: m_normal.x = item.d; return true;
+    case 220: m_normal.y = item.d; return true;
+    case 230: m_normal.z = item.d; return true;
+    default: return false;
+  }
+}
+
+void OdDbBlockReference::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) {
+    if (dxfInReference(f, *item, OdDbDxfSub::BlockReference)) continue;
+    // A single reference may still carry the array groups (1 column, 1 row): kept as read.
+    dxfInEntity(f, *item);
+  }
+  m_position = ocsToWcs(m_normal, m_position);
+}
+
+void OdDbMInsertBlock::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) {
+    if (f.in(OdDbDxfSub::MInsertBlock) || f.sub() == OdDbDxfSub::BlockReference) {
+      switch (item->code) {
+        case 70: m_columns = static_cast<OdUInt16>(item->i); continue;
+        case 71: m_rows = static_cast<OdUInt16>(item->i); continue;
+        case 44: m_columnSpacing = item->d; continue;
+        case 45: m_rowSpacing = item->d; continue;
+        default: break;
+      }
+    }
+    if (dxfInReference(f, *item, f.sub() == OdDbDxfSub::BlockReference ? OdDbDxfSub::BlockReference : OdDbDxfSub::MInsertBlock)) continue;
+    dxfInEntity(f, *item);
+  }
+  m_position = ocsToWcs(m_normal, m_position);
+}
+
+// ---- Dynamic blocks -------------------------------------------------------------------------
+
+OdDbDynBlockReference::OdDbDynBlockReference(OdDbObjectId referenceId) : m_reference(referenceId) {
+  OdDbBlockReferencePtr ref = OdDbBlockReference::cast(referenceId.openObject().get());
+  if (!ref.isNull()) m_block = ref->blockTableRecord();
+}
+
+OdDbDynBlockReference::OdDbDynBlockReference(const OdDbBlockReference* reference) {
+  if (reference) {
+    m_reference = reference->objectId();
+    m_block = reference->blockTableRecord();
+  }
+}
+
+OdDbObjectId OdDbDynBlockReference::representedBlock(OdDbObjectId btrId) {
+  OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::cast(btrId.openObject().get());
+  if (btr.isNull()) return OdDbObjectId();
+  OdResBufPtr rb = btr->xData(L"AcDbBlockRepBtag");
+  for (OdResBufPtr p = rb; !p.isNull(); p = p->next())
+    if (p->restype() == OdResBuf::kDxfXdHandle) {
+      OdDbObjectId id = p->getObjectId(btr->database());
+      if (OdDbBlockTableRecord::cast(id.openObject().get()).get()) return id;
+    }
+  return OdDbObjectId();
+}
+
+bool OdDbDynBlockReference::isDynamicBlock(OdDbObjectId btrId) {
+  OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::cast(btrId.openObject().get());
+  if (btr.isNull()) return false;
+  // A dynamic block keeps its parameters in the extension dictionary entry "ACAD_ENHANCEDBLOCK".
+  OdDbDictionaryPtr xdict = OdDbDictionary::cast(btr->extensionDictionary().openObject().get());
+  if (!xdict.isNull() && xdict->has(L"ACAD_ENHANCEDBLOCK")) return true;
+  return !representedBlock(btrId).isNull();
+}
+
+bool OdDbDynBlockReference::isDynamicBlock() const { return isDynamicBlock(m_block); }
+
+OdDbObjectId OdDbDynBlockReference::dynamicBlockTableRecord() const {
+  OdDbObjectId rep = representedBlock(m_block);
+  return rep.isNull() ? m_block : rep;
+}
+
+OdDbObjectId OdDbDynBlockReference::anonymousBlockTableRecord() const {
+  return representedBlock(m_block).isNull() ? OdDbObjectId() : m_block;
+}

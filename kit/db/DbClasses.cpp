@@ -1,0 +1,73 @@
+// Registration of every database class, so that readers find them by DXF name.
+#include <mutex>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbCurve.h"
+#include "DbDatabase.h"
+#include "DbDictionary.h"
+#include "DbGiHooks.h"
+#include "DbDimension.h"
+#include "DbHatch.h"
+#include "DbHeavyPolyline.h"
+#include "DbHyperlink.h"
+#include "DbLeader.h"
+#include "DbMisc.h"
+#include "DbRasterImage.h"
+#include "DbSpline.h"
+#include "DbHostAppServices.h"
+#include "DbLayout.h"
+#include "DbMText.h"
+#include "DbObjects.h"
+#include "DbPolyline.h"
+#include "DbSolid.h"
+#include "DbTables.h"
+#include "DbText.h"
+#include "DbUnknown.h"
+#include "DbViewport.h"
+
+void odDbRegisterClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    OdRxClass* (*const classes[])() = {
+        &OdDbObject::desc, &OdDbEntity::desc, &OdDbCurve::desc, &OdDbDatabase::desc,
+        // Tables and records.
+        &OdDbSymbolTable::desc, &OdDbSymbolTableRecord::desc, &OdDbLayerTable::desc, &OdDbLayerTableRecord::desc,
+        &OdDbLinetypeTable::desc, &OdDbLinetypeTableRecord::desc, &OdDbTextStyleTable::desc,
+        &OdDbTextStyleTableRecord::desc, &OdDbViewTable::desc, &OdDbViewTableRecord::desc, &OdDbViewportTable::desc,
+        &OdDbViewportTableRecord::desc, &OdDbUCSTable::desc, &OdDbUCSTableRecord::desc, &OdDbRegAppTable::desc,
+        &OdDbRegAppTableRecord::desc, &OdDbDimStyleTable::desc, &OdDbDimStyleTableRecord::desc, &OdDbBlockTable::desc,
+        &OdDbBlockTableRecord::desc, &OdDbBlockBegin::desc, &OdDbBlockEnd::desc,
+        // Objects.
+        &OdDbDictionary::desc, &OdDbDictionaryWithDefault::desc, &OdDbXrecord::desc, &OdDbPlaceHolder::desc,
+        &OdDbDictionaryVar::desc, &OdDbGroup::desc, &OdDbPlotSettings::desc, &OdDbLayout::desc,
+        &OdDbSortentsTable::desc, &OdDbRasterImageDef::desc, &OdDbRasterImageDefReactor::desc,
+        &OdDbRasterVariables::desc, &OdDbWipeoutVariables::desc, &OdDbUnderlayDefinition::desc,
+        &OdDbPdfDefinition::desc, &OdDbDwfDefinition::desc, &OdDbDgnDefinition::desc, &OdDbMlineStyle::desc,
+        &OdDbUnknownObject::desc,
+        // Entities.
+        &OdDbLine::desc, &OdDbCircle::desc, &OdDbArc::desc, &OdDbEllipse::desc, &OdDbXline::desc, &OdDbRay::desc,
+        &OdDbPoint::desc, &OdDbSolid::desc, &OdDbTrace::desc, &OdDbFace::desc, &OdDbShape::desc,
+        &OdDbPolyline::desc, &OdDbText::desc, &OdDbAttributeDefinition::desc, &OdDbAttribute::desc,
+        &OdDbMText::desc, &OdDbBlockReference::desc, &OdDbMInsertBlock::desc, &OdDbSequenceEnd::desc,
+        &OdDbViewport::desc, &OdDbUnknownEntity::desc, &OdDbVertex::desc, &OdDb2dVertex::desc,
+        &OdDb3dPolylineVertex::desc, &OdDbPolygonMeshVertex::desc, &OdDbPolyFaceMeshVertex::desc,
+        &OdDbFaceRecord::desc, &OdDb2dPolyline::desc, &OdDb3dPolyline::desc, &OdDbPolygonMesh::desc,
+        &OdDbPolyFaceMesh::desc, &OdDbSpline::desc, &OdDbHelix::desc, &OdDbDimension::desc,
+        &OdDbAlignedDimension::desc, &OdDbRotatedDimension::desc, &OdDb2LineAngularDimension::desc,
+        &OdDb3PointAngularDimension::desc, &OdDbRadialDimension::desc, &OdDbDiametricDimension::desc,
+        &OdDbOrdinateDimension::desc, &OdDbArcDimension::desc, &OdDbRadialDimensionLarge::desc, &OdDbHatch::desc,
+        &OdDbMPolygon::desc, &OdDbLeader::desc, &OdDbMLeader::desc, &OdDbRasterImage::desc, &OdDbWipeout::desc,
+        &OdDbUnderlayReference::desc, &OdDbPdfReference::desc, &OdDbDwfReference::desc, &OdDbDgnReference::desc,
+        &OdDbOleFrame::desc, &OdDbOle2Frame::desc, &OdOleItemHandler::desc, &OdDbTable::desc, &OdDbMline::desc,
+        &OdDbFcf::desc, &OdDbSubDMesh::desc, &OdDbModelerGeometry::desc, &OdDbRegion::desc, &OdDb3dSolid::desc,
+        &OdDbBody::desc, &OdDbProxyEntity::desc, &OdDbProxyObject::desc, &OdDbSun::desc,
+        &OdDbHyperlinkCollection::desc, &OdDbEntityHyperlinkPE::desc,
+        // Services.
+        &OdDbGiDrawPE::desc, &OdDbBaseHostAppServices::desc, &OdDbHostAppServices::desc,
+        &OdDbHostAppServices2::desc, &OdResBuf::desc,
+    };
+    for (auto desc : classes) desc();
+    odDbRegisterHyperlinkPE();
+  });
+}

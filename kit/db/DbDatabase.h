@@ -1,0 +1,290 @@
+// OdDbDatabase: a drawing in memory. It owns every object (through the object's record,
+// OdDbStub), hands out handles, and keeps the header variables.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "CmColor.h"
+#include "DbObject.h"
+#include "GeExtents.h"
+#include "OdTimeStamp.h"
+
+class OdDbHostAppServices;
+class OdStreamBuf;
+
+// A class of the drawing's CLASSES section (the classes not built into the format).
+struct OdDbDxfClassInfo {
+  OdString dxfName, className, appName;
+  OdInt32 proxyFlags = 0, instanceCount = 0;
+  bool wasAProxy = false, isEntity = false;
+};
+
+// A section of a file this kit does not interpret (THUMBNAILIMAGE, ACDSDATA ...), kept whole.
+struct OdDbDxfSection {
+  std::string name;
+  OdDbDxfGroupArray groups;
+};
+
+// The header variables: every variable read (or set), in order, with its groups.
+class OdDbHeaderVars {
+ public:
+  struct Var {
+    std::string name;  // with the "$" ("$ACADVER")
+    OdDbDxfGroupArray groups;
+  };
+  const Var* find(const char* name) const;
+  Var* find(const char* name);
+  // Replaces the groups of a variable (adding the variable at the end when it is new).
+  Var& set(const char* name, OdDbDxfGroupArray groups);
+  const std::vector<Var>& vars() const { return m_vars; }
+  size_t size() const { return m_vars.size(); }
+
+  // Typed reading with a default when the variable is missing or of another kind.
+  double getDouble(const char* name, double def) const;
+  OdInt64 getInt(const char* name, OdInt64 def) const;
+  OdString getString(const char* name, const OdString& def) const;
+  OdGePoint3d getPoint(const char* name, const OdGePoint3d& def) const;
+  OdUInt64 getHandle(const char* name, OdUInt64 def) const;
+  void setDouble(const char* name, int code, double value);
+  void setInt(const char* name, int code, OdInt64 value);
+  void setString(const char* name, int code, const OdString& value);
+  void setPoint(const char* name, int code, const OdGePoint3d& value, bool is2d = false);
+  void setHandle(const char* name, int code, OdUInt64 value);
+
+ private:
+  std::vector<Var> m_vars;
+  std::unordered_map<std::string, size_t> m_index;
+};
+
+// The base of every kind of drawing database (what host services are handed).
+class OdDbBaseDatabase : public OdRxObject {
+ public:
+  ODRX_DECLARE_MEMBERS(OdDbBaseDatabase)
+};
+
+class OdDbDatabase : public OdDbBaseDatabase {
+ public:
+  ODRX_DECLARE_MEMBERS(OdDbDatabase)
+  OdDbDatabase();
+  ~OdDbDatabase() override;
+
+  // The services the database was made by (file look-up for fonts, images, ...).
+  OdDbHostAppServices* appServices() const { return m_services; }
+  void setAppServices(OdDbHostAppServices* services) { m_services = services; }
+
+  // Fills an empty database with what every drawing has: the nine symbol tables with layer "0",
+  // the line types ByBlock, ByLayer and Continuous, text style and dimension style "Standard",
+  // the application "ACAD", model and paper space with their layouts "Model" and "Layout1",
+  // and the named-objects dictionary. A database read from a file gets whatever of this the
+  // file lacked.
+  void initialize(OdDb::MeasurementValue measurement = OdDb::kEnglish);
+  void ensureDefaults(OdDb::MeasurementValue measurement = OdDb::kEnglish);
+
+  // ---- Objects and handles ----
+  // The id of the object with a handle. With createIfNotFound a record is made for a handle
+  // not seen yet (forward references of a file); otherwise such a handle gives null.
+  OdDbObjectId getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound = false, OdUInt32 xRefId = 0);
+  // Adds an object with a new handle (or the given one, when it is free) and returns its id.
+  OdDbObjectId addOdDbObject(OdDbObject* object, OdDbObjectId ownerId = OdDbObjectId::kNull,
+                             const OdDbHandle& handle = OdDbHandle());
+  // The next handle to be handed out (HANDSEED).
+  OdDbHandle handseed() const { return OdDbHandle(m_handseed); }
+  OdUInt64 numObjects() const { return m_numObjects; }
+
+  // ---- Tables and dictionaries ----
+  OdDbObjectId getBlockTableId() const { return m_blockTable; }
+  OdDbObjectId getLayerTableId() const { return m_layerTable; }
+  OdDbObjectId getTextStyleTableId() const { return m_styleTable; }
+  OdDbObjectId getLinetypeTableId() const { return m_linetypeTable; }
+  OdDbObjectId getViewTableId() const { return m_viewTable; }
+  OdDbObjectId getViewportTableId() const { return m_viewportTable; }
+  OdDbObjectId getUCSTableId() const { return m_ucsTable; }
+  OdDbObjectId getRegAppTableId() const { return m_regAppTable; }
+  OdDbObjectId getDimStyleTableId() const { return m_dimStyleTable; }
+  OdDbObjectId getNamedObjectsDictionaryId() const { return m_nod; }
+  OdDbObjectId getLayoutDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getGroupDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getMLStyleDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getPlotSettingsDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getPlotStyleNameDictionaryId(bool createIfNotFound = false);
+  // A named-objects dictionary entry by name, made when missing and asked for.
+  OdDbObjectId getNamedDictionaryId(const OdString& name, bool createIfNotFound);
+
+  OdDbObjectId getModelSpaceId() const { return m_modelSpace; }
+  OdDbObjectId getPaperSpaceId() const { return m_paperSpace; }
+  OdDbObjectId getLayerZeroId() const { return m_layerZero; }
+  OdDbObjectId getLayerDefpointsId(bool createIfNotFound = false);
+  OdDbObjectId getLinetypeByLayerId() const { return m_ltByLayer; }
+  OdDbObjectId getLinetypeByBlockId() const { return m_ltByBlock; }
+  OdDbObjectId getLinetypeContinuousId() const { return m_ltContinuous; }
+  OdDbObjectId getTextStyleStandardId() const { return m_styleStandard; }
+  OdDbObjectId getDimStyleStandardId() const { return m_dimStyleStandard; }
+  OdDbObjectId getRegAppAcadId() const { return m_regAppAcad; }
+
+  // ---- Layouts ----
+  OdDbObjectId findLayoutNamed(const OdString& name) const;
+  // The current layout (TILEMODE on: model space); allowModel false gives the current paper
+  // layout even when model space is current.
+  OdDbObjectId findActiveLayout(bool allowModel) const;
+  OdDbObjectId currentLayoutId() const;
+  void setCurrentLayout(const OdDbObjectId& layoutId);
+  void setCurrentLayout(const OdString& name);
+  // The block of the current layout (model space or the current paper space).
+  OdDbObjectId getActiveLayoutBTRId() const;
+  // How many layouts the layout dictionary holds.
+  OdUInt32 countLayouts() const;
+
+  // ---- Release and file ----
+  OdDb::DwgVersion originalFileVersion() const { return m_originalVersion; }
+  OdDb::MaintReleaseVer originalFileMaintenanceVersion() const { return OdDb::kMRelease0; }
+  OdDb::DwgVersion version() const { return m_originalVersion; }
+  void setOriginalFileVersion(OdDb::DwgVersion version) { m_originalVersion = version; }
+  // "AC1015" and so on for a release, and back (kDHL_Unknown for an unknown text).
+  static OdString versionText(OdDb::DwgVersion version);
+  static OdDb::DwgVersion versionFromText(const OdString& acadver);
+  OdString getFilename() const { return m_fileName; }
+  void setFilename(const OdString& name) { m_fileName = name; }
+  // DXF or DWG, as the file was read.
+  OdDb::SaveType originalFileType() const { return m_originalType; }
+  void setOriginalFileType(OdDb::SaveType type) { m_originalType = type; }
+
+  // Writing is done by the format writers that register with the host services; without one
+  // these raise OdError(eNotImplementedYet).
+  void writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion fileVersion,
+                 bool saveThumbnailImage = false, int dxfPrecision = 16);
+  void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion fileVersion,
+                 bool saveThumbnailImage = false, int dxfPrecision = 16);
+
+  // ---- Header variables ----
+  OdDbHeaderVars& headerVars() { return m_header; }
+  const OdDbHeaderVars& headerVars() const { return m_header; }
+  // A header variable by name ("LTSCALE" or "$LTSCALE") as a chain, or null.
+  OdResBufPtr getSysVar(const OdString& name) const;
+
+  bool getTILEMODE() const;
+  void setTILEMODE(bool tilemode);
+  OdGePoint3d getEXTMIN() const;
+  OdGePoint3d getEXTMAX() const;
+  void setEXTMIN(const OdGePoint3d& p);
+  void setEXTMAX(const OdGePoint3d& p);
+  OdGePoint3d getPEXTMIN() const;
+  OdGePoint3d getPEXTMAX() const;
+  OdGePoint2d getLIMMIN() const;
+  OdGePoint2d getLIMMAX() const;
+  OdGePoint3d getINSBASE() const;
+  OdInt16 getINSUNITS() const;
+  void setINSUNITS(OdInt16 units);
+  OdDb::MeasurementValue getMEASUREMENT() const;
+  void setMEASUREMENT(OdDb::MeasurementValue value);
+  OdInt16 getLUNITS() const;
+  OdInt16 getLUPREC() const;
+  OdInt16 getAUNITS() const;
+  OdInt16 getAUPREC() const;
+  double getANGBASE() const;
+  bool getANGDIR() const;
+  OdCodePageId getDWGCODEPAGE() const;
+  void setDWGCODEPAGE(OdCodePageId codePage);
+  double getLTSCALE() const;
+  void setLTSCALE(double scale);
+  double getCELTSCALE() const;
+  bool getPSLTSCALE() const;
+  bool getPSTYLEMODE() const;  // true: colour-dependent plot styles
+  OdGePoint3d getUCSORG() const;
+  OdGeVector3d getUCSXDIR() const;
+  OdGeVector3d getUCSYDIR() const;
+  OdInt16 getFIELDDISPLAY() const;
+  void setFIELDDISPLAY(OdInt16 value);
+  bool getLWDISPLAY() const;
+  void setLWDISPLAY(bool value);
+  OdDb::LineWeight getLWDEFAULT() const;
+  OdDb::LineWeight getCELWEIGHT() const;
+  OdCmColor getCECOLOR() const;
+  OdDbObjectId getTEXTSTYLE() const;  // the current text style (Standard when unknown)
+  void setTEXTSTYLE(OdDbObjectId id);
+  OdDbObjectId getCLAYER() const;     // the current layer ("0" when unknown)
+  void setCLAYER(OdDbObjectId id);
+  OdDbObjectId getCELTYPE() const;    // the current line type (ByLayer when unknown)
+  OdDbObjectId getDIMSTYLE() const;
+  OdDbObjectId getCMLSTYLE() const;
+  double getTEXTSIZE() const;
+  OdInt16 getPDMODE() const;
+  double getPDSIZE() const;
+  bool getFILLMODE() const;
+  bool getMIRRTEXT() const;
+  bool getQTEXTMODE() const;
+  bool getPLINEGEN() const;
+  bool getSPLFRAME() const;
+  double getDIMSCALE() const;
+  OdInt16 getMAXACTVP() const;
+  OdTimeStamp getTDCREATE() const;
+  OdTimeStamp getTDUPDATE() const;
+  void setTDUPDATE(const OdTimeStamp& time);
+  double getELEVATION() const;
+  double getTHICKNESS() const;
+
+  // ---- What the file held besides objects ----
+  std::vector<OdDbDxfClassInfo>& dxfClasses() { return m_classes; }
+  const std::vector<OdDbDxfClassInfo>& dxfClasses() const { return m_classes; }
+  std::vector<OdDbDxfSection>& otherSections() { return m_sections; }
+  const std::vector<OdDbDxfSection>& otherSections() const { return m_sections; }
+
+  // ---- The reader's bookkeeping ----
+  void setTableIds(OdDbObjectId blockTable, OdDbObjectId layerTable, OdDbObjectId styleTable,
+                   OdDbObjectId linetypeTable, OdDbObjectId viewTable, OdDbObjectId viewportTable,
+                   OdDbObjectId ucsTable, OdDbObjectId regAppTable, OdDbObjectId dimStyleTable);
+  void setTableId(const OdString& tableName, OdDbObjectId id);
+  OdDbObjectId tableId(const OdString& tableName) const;
+  void setNamedObjectsDictionaryId(OdDbObjectId id) { m_nod = id; }
+  // Finds the well-known records again after reading (layer "0", model space ...).
+  void updateWellKnownIds();
+  // The record of an object read from a file: its handle's record (a forward reference made
+  // earlier is filled), or a new one when the handle is null or already taken.
+  OdDbStub* adoptObject(OdDbObject* object, OdUInt64 handle, bool& handleWasTaken);
+  // Makes the records named before they were read and never read (a layer an entity names but
+  // the layer table lacks ...). Returns how many were made.
+  int resolvePendingRecords();
+  // Puts an object into a record made for a forward reference by name.
+  void fillPendingStub(OdDbStub* stub, OdDbObject* object);
+  // Gives every record made without a handle (objects of files without handles) a new one.
+  void assignPendingHandles();
+  // Records made for names used before their table record was read.
+  OdDbStub* newPendingStub();
+  void setHandseed(OdUInt64 seed) { if (seed > m_handseed) m_handseed = seed; }
+
+ private:
+  OdDbStub* newStub();
+  OdDbStub* findStub(OdUInt64 handle) const;
+  void insertStub(OdDbStub* stub);
+  void growMap();
+  OdDbObjectId addDefaultObject(OdDbObject* object, OdDbObjectId owner);
+
+  OdDbHostAppServices* m_services = nullptr;
+  std::deque<OdDbStub> m_stubs;
+  struct Slot {
+    OdUInt64 handle;
+    OdDbStub* stub;
+  };
+  std::vector<Slot> m_map;  // open addressing by handle (the handle kept beside the record)
+  size_t m_mapUsed = 0;
+  std::vector<OdDbStub*> m_unhandled;  // records still without a handle
+  OdUInt64 m_handseed = 1;
+  OdUInt64 m_numObjects = 0;
+
+  OdDbHeaderVars m_header;
+  std::vector<OdDbDxfClassInfo> m_classes;
+  std::vector<OdDbDxfSection> m_sections;
+  OdDb::DwgVersion m_originalVersion = OdDb::vAC32;
+  OdDb::SaveType m_originalType = OdDb::kDwg;
+  OdString m_fileName;
+
+  OdDbObjectId m_blockTable, m_layerTable, m_styleTable, m_linetypeTable, m_viewTable, m_viewportTable,
+      m_ucsTable, m_regAppTable, m_dimStyleTable, m_nod;
+  OdDbObjectId m_modelSpace, m_paperSpace, m_layerZero, m_ltByLayer, m_ltByBlock, m_ltContinuous,
+      m_styleStandard, m_dimStyleStandard, m_regAppAcad;
+  mutable OdDbObjectId m_currentLayout;
+};
+using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
+
+// Registers every class of the database (once); the readers find classes by DXF name.
+void odDbRegisterClasses();

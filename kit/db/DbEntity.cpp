@@ -1,0 +1,250 @@
+#include "DbEntity.h"
+
+#include "DbBlockReference.h"
+#include "DbDatabase.h"
+#include "DbGiHooks.h"
+#include "DbTables.h"
+#include "OdCharMapper.h"
+
+ODRX_DEFINE_MEMBERS(OdDbEntity, OdDbObject, L"")
+
+OdDbEntity::OdDbEntity() = default;
+
+namespace {
+
+// The sub-entities (attributes, vertices) a property change with doSubents reaches.
+std::vector<OdDbEntity*> subentities(OdDbEntity* entity) {
+  std::vector<OdDbStub*> ids;
+  entity->subentityIds(ids);
+  std::vector<OdDbEntity*> out;
+  for (OdDbStub* s : ids)
+    if (s && s->object)
+      if (auto* e = dynamic_cast<OdDbEntity*>(s->object)) out.push_back(e);
+  return out;
+}
+
+template <class F>
+void applyToSubents(OdDbEntity* entity, bool doSubents, F f) {
+  if (!doSubents) return;
+  for (OdDbEntity* sub : subentities(entity)) f(sub);
+}
+
+}  // namespace
+
+OdDbObjectId OdDbEntity::layerId() const {
+  if (m_layer) return OdDbObjectId(m_layer);
+  OdDbDatabase* db = database();
+  return db ? db->getLayerZeroId() : OdDbObjectId();
+}
+
+OdString OdDbEntity::layer() const {
+  OdDbObjectId id = layerId();
+  if (id.isValid())
+    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(id.stub()->object)) return rec->getName();
+  return OdString(L"0");
+}
+
+void OdDbEntity::setLayer(const OdString& layerName, bool doSubents, bool allowHiddenLayer) {
+  OdDbDatabase* db = database();
+  if (!db) throw OdError(eNoDatabase, L"layer " + layerName);
+  OdDbLayerTablePtr table = OdDbLayerTable::cast(db->getLayerTableId().openObject().get());
+  OdDbObjectId id = table.isNull() ? OdDbObjectId() : table->getAt(layerName);
+  if (id.isNull()) throw OdError(eKeyNotFound, L"layer " + layerName);
+  setLayer(id, doSubents, allowHiddenLayer);
+}
+
+void OdDbEntity::setLayer(OdDbObjectId layerId, bool doSubents, bool allowHiddenLayer) {
+  if (layerId.isNull()) throw OdError(eNullObjectId, L"layer");
+  if (!OdDbLayerTableRecord::cast(layerId.openObject().get()).get()) throw OdError(eInvalidLayer);
+  assertWriteEnabled();
+  m_layer = layerId.stub();
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setLayer(layerId, false, allowHiddenLayer); });
+}
+
+OdCmColor OdDbEntity::color() const {
+  OdCmColor c(m_color);
+  if (m_colorNames) c.setNames(m_colorNames->color, m_colorNames->book);
+  return c;
+}
+
+void OdDbEntity::setColor(const OdCmColor& color, bool doSubents) {
+  assertWriteEnabled();
+  m_color = color.entityColor();
+  if (!color.colorName().isEmpty() || !color.bookName().isEmpty()) {
+    m_colorNames.make() = ColorNames{color.colorName(), color.bookName()};
+  } else {
+    m_colorNames.reset();
+  }
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setColor(color, false); });
+}
+
+void OdDbEntity::setColorIndex(OdUInt16 colorIndex, bool doSubents) {
+  if (colorIndex > 257) throw OdError(eInvalidInput, OdString().format(L"colour index %u", colorIndex));
+  assertWriteEnabled();
+  m_color.setColorIndex(static_cast<OdInt16>(colorIndex));
+  m_colorNames.reset();
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setColorIndex(colorIndex, false); });
+}
+
+OdDbObjectId OdDbEntity::linetypeId() const {
+  if (m_linetype) return OdDbObjectId(m_linetype);
+  OdDbDatabase* db = database();
+  return db ? db->getLinetypeByLayerId() : OdDbObjectId();
+}
+
+OdString OdDbEntity::linetype() const {
+  OdDbObjectId id = linetypeId();
+  if (id.isValid())
+    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(id.stub()->object)) return rec->getName();
+  return OdString(L"ByLayer");
+}
+
+void OdDbEntity::setLinetype(const OdString& name, bool doSubents) {
+  OdDbDatabase* db = database();
+  if (!db) throw OdError(eNoDatabase, L"line type " + name);
+  OdDbLinetypeTablePtr table = OdDbLinetypeTable::cast(db->getLinetypeTableId().openObject().get());
+  OdDbObjectId id = table.isNull() ? OdDbObjectId() : table->getAt(name);
+  if (id.isNull()) throw OdError(eKeyNotFound, L"line type " + name);
+  setLinetype(id, doSubents);
+}
+
+void OdDbEntity::setLinetype(OdDbObjectId id, bool doSubents) {
+  if (id.isNull()) throw OdError(eNullObjectId, L"line type");
+  assertWriteEnabled();
+  m_linetype = id.stub();
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setLinetype(id, false); });
+}
+
+void OdDbEntity::setLinetypeScale(double scale, bool doSubents) {
+  if (!(scale > 0)) throw OdError(eInvalidInput, L"line type scale must be positive");
+  assertWriteEnabled();
+  m_linetypeScale = scale;
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setLinetypeScale(scale, false); });
+}
+
+void OdDbEntity::setLineWeight(OdDb::LineWeight weight, bool doSubents) {
+  assertWriteEnabled();
+  m_lineWeight = static_cast<OdInt16>(weight);
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setLineWeight(weight, false); });
+}
+
+void OdDbEntity::setVisibility(OdDb::Visibility visibility, bool doSubents) {
+  assertWriteEnabled();
+  if (visibility == OdDb::kInvisible) m_entFlags |= kInvisibleFlag;
+  else m_entFlags &= ~kInvisibleFlag;
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setVisibility(visibility, false); });
+}
+
+void OdDbEntity::setTransparency(const OdCmTransparency& transparency, bool doSubents) {
+  assertWriteEnabled();
+  m_transparency = transparency;
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setTransparency(transparency, false); });
+}
+
+OdDb::PlotStyleNameType OdDbEntity::getPlotStyleNameId(OdDbObjectId& id) const {
+  id = OdDbObjectId(m_plotStyle);
+  return static_cast<OdDb::PlotStyleNameType>(m_plotStyleType);
+}
+
+void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
+  if (!db) db = database();
+  if (!db) return;
+  assertWriteEnabled();
+  m_layer = db->getCLAYER().stub();
+  m_linetype = db->getCELTYPE().stub();
+  m_linetypeScale = db->getCELTSCALE();
+  m_lineWeight = static_cast<OdInt16>(db->getCELWEIGHT());
+  OdCmColor c = db->getCECOLOR();
+  m_color = c.entityColor();
+  m_colorNames.reset();
+  m_transparency = OdCmTransparency();
+  m_plotStyleType = OdDb::kPlotStyleNameByLayer;
+  m_plotStyle = nullptr;
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setDatabaseDefaults(db, false); });
+}
+
+void OdDbEntity::setPropertiesFrom(const OdDbEntity* source, bool doSubents) {
+  if (!source) return;
+  assertWriteEnabled();
+  m_layer = source->m_layer;
+  m_linetype = source->m_linetype;
+  m_linetypeScale = source->m_linetypeScale;
+  m_lineWeight = source->m_lineWeight;
+  m_color = source->m_color;
+  m_colorNames = source->m_colorNames;
+  m_transparency = source->m_transparency;
+  m_plotStyle = source->m_plotStyle;
+  m_plotStyleType = source->m_plotStyleType;
+  m_material = source->m_material;
+  m_entFlags = static_cast<OdUInt8>((m_entFlags & ~kInvisibleFlag) | (source->m_entFlags & kInvisibleFlag));
+  applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setPropertiesFrom(source, false); });
+}
+
+OdResult OdDbEntity::getGeomExtents(OdGeExtents3d& extents) const {
+  if (OdDbGiDrawPE* pe = odDbGiDrawPE(this)) {
+    OdResult res = pe->getGeomExtents(this, extents);
+    if (res != eNotImplemented) return res;
+  }
+  extents = OdGeExtents3d();
+  return subGetGeomExtents(extents);
+}
+
+OdResult OdDbEntity::explode(OdRxObjectPtrArray&) const { return eNotApplicable; }
+
+OdResult OdDbEntity::intersectWith(const OdDbEntity*, OdDb::Intersect, OdGePoint3dArray&, OdGsMarker, OdGsMarker) const {
+  return eNotApplicable;
+}
+
+OdResult OdDbEntity::transformBy(const OdGeMatrix3d&) { return eNotApplicable; }
+
+OdResult OdDbEntity::getGripPoints(OdGePoint3dArray&) const { return eNotImplemented; }
+
+void OdDbEntity::dxfInFields(OdDbDxfFiler& filer) {
+  while (const OdDbDxfItem* item = filer.next()) dxfInEntity(filer, *item);
+}
+
+void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
+  if (f.in(OdDbDxfSub::Entity)) {
+    switch (item.code) {
+      case 8: m_layer = f.layer(item).stub(); return;
+      case 6: {
+        OdDbObjectId id = f.linetype(item);
+        // ByLayer is the default: keep the record all the same, it is what the file said.
+        m_linetype = id.stub();
+        return;
+      }
+      case 62: {
+        OdInt16 index = static_cast<OdInt16>(item.i);
+        if (!m_color.isByColor()) m_color.setColorIndex(index < 0 ? static_cast<OdInt16>(-index) : index);
+        if (index < 0) f.keep(item);  // a negative entity colour is not meaningful; keep it as read
+        return;
+      }
+      case 420: {
+        OdUInt32 rgb = static_cast<OdUInt32>(item.i);
+        m_color.setRGB(static_cast<OdUInt8>(rgb >> 16), static_cast<OdUInt8>(rgb >> 8), static_cast<OdUInt8>(rgb));
+        return;
+      }
+      case 430: {
+        OdString name = f.string(item);
+        int dollar = name.find(L'$');
+        m_colorNames.make() = dollar >= 0 ? ColorNames{name.mid(dollar + 1), name.left(dollar)} : ColorNames{name, OdString()};
+        return;
+      }
+      case 440: m_transparency.serializeIn(static_cast<OdUInt32>(item.i)); return;
+      case 370: m_lineWeight = static_cast<OdInt16>(item.i); return;
+      case 48: m_linetypeScale = item.d; return;
+      case 60: if (item.i) m_entFlags |= kInvisibleFlag; else m_entFlags &= ~kInvisibleFlag; return;
+      case 67: if (item.i) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; return;
+      case 347: m_material = f.id(item).stub(); return;
+      case 380: m_plotStyleType = static_cast<OdUInt8>(item.i); return;
+      case 390: m_plotStyle = f.id(item).stub(); return;
+      default: break;
+    }
+  }
+  dxfInObject(f, item);
+}
+
+OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* traits) const {
+  if (OdDbGiDrawPE* pe = odDbGiDrawPE(this)) return pe->setAttributes(this, traits);
+  return kDrawableIsAnEntity | (visibility() == OdDb::kInvisible ? kDrawableIsInvisible : 0);
+}

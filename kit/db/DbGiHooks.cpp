@@ -1,0 +1,3 @@
+#include "DbGiHooks.h"
+
+ODRX_DEFINE_MEMBERS(OdDbGiDrawPE, OdRxObject, L"")

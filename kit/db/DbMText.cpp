@@ -1,0 +1,264 @@
+#include "DbMText.h"
+
+#include <cmath>
+
+#include "DbDatabase.h"
+#include "DbGeomUtil.h"
+#include "DbText.h"
+
+ODRX_DEFINE_MEMBERS(OdDbMText, OdDbEntity, L"MTEXT")
+
+using namespace OdDbGeomUtil;
+
+void OdDbMText::setTextHeight(double height) {
+  if (!(height > 0)) throw OdError(eInvalidInput, L"a text height must be above 0");
+  assertWriteEnabled();
+  m_textHeight = height;
+}
+
+void OdDbMText::setAttachment(AttachmentPoint attachment) {
+  if (attachment < kTopLeft || attachment > kBottomRight) throw OdError(eInvalidInput, L"attachment point");
+  assertWriteEnabled();
+  m_attachment = static_cast<OdInt16>(attachment);
+}
+
+OdDb::TextHorzMode OdDbMText::horizontalMode() const {
+  return static_cast<OdDb::TextHorzMode>((std::max<int>(m_attachment, 1) - 1) % 3);
+}
+
+void OdDbMText::setHorizontalMode(OdDb::TextHorzMode mode) {
+  if (mode < OdDb::kTextLeft || mode > OdDb::kTextRight) throw OdError(eInvalidInput, L"horizontal mode of a multiline text");
+  int row = (std::max<int>(m_attachment, 1) - 1) / 3;
+  setAttachment(static_cast<AttachmentPoint>(row * 3 + mode + 1));
+}
+
+OdDb::TextVertMode OdDbMText::verticalMode() const {
+  int row = (std::max<int>(m_attachment, 1) - 1) / 3;  // 0 top, 1 middle, 2 bottom
+  return row == 0 ? OdDb::kTextTop : row == 1 ? OdDb::kTextVertMid : OdDb::kTextBottom;
+}
+
+void OdDbMText::setVerticalMode(OdDb::TextVertMode mode) {
+  int row;
+  switch (mode) {
+    case OdDb::kTextTop: row = 0; break;
+    case OdDb::kTextVertMid: row = 1; break;
+    case OdDb::kTextBottom: case OdDb::kTextBase: row = 2; break;
+    default: throw OdError(eInvalidInput, L"vertical mode of a multiline text");
+  }
+  int column = (std::max<int>(m_attachment, 1) - 1) % 3;
+  setAttachment(static_cast<AttachmentPoint>(row * 3 + column + 1));
+}
+
+double OdDbMText::rotation() const {
+  OdGeVector3d x, y;
+  planeAxes(m_normal, x, y);
+  return normalizeAngle(std::atan2(m_direction.dotProduct(y), m_direction.dotProduct(x)));
+}
+
+void OdDbMText::setRotation(double angle) {
+  assertWriteEnabled();
+  OdGeVector3d x, y;
+  planeAxes(m_normal, x, y);
+  m_direction = x * std::cos(angle) + y * std::sin(angle);
+}
+
+OdDbObjectId OdDbMText::textStyle() const {
+  if (m_style) return OdDbObjectId(m_style);
+  OdDbDatabase* db = database();
+  return db ? db->getTextStyleStandardId() : OdDbObjectId();
+}
+
+void OdDbMText::setLineSpacingFactor(double factor) {
+  if (factor < 0.25 || factor > 4.0) throw OdError(eInvalidInput, L"line spacing factor outside 0.25..4");
+  assertWriteEnabled();
+  m_spacingFactor = factor;
+}
+
+void OdDbMText::setBackgroundFill(bool on) {
+  assertWriteEnabled();
+  m_bgFlags = on ? (m_bgFlags | 1) : (m_bgFlags & ~1);
+}
+
+void OdDbMText::setUseBackgroundColor(bool on) {
+  assertWriteEnabled();
+  m_bgFlags = on ? (m_bgFlags | 2) : (m_bgFlags & ~2);
+}
+
+void OdDbMText::setBackgroundFillColor(const OdCmColor& color) {
+  assertWriteEnabled();
+  m_bgColor = color.entityColor();
+}
+
+OdString OdDbMText::text() const { return plainText(m_contents); }
+
+OdString OdDbMText::plainText(const OdString& contents) {
+  const std::wstring& s = contents.str();
+  std::wstring out;
+  out.reserve(s.size());
+  size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    wchar_t c = s[i];
+    if (c == L'{' || c == L'}') continue;
+    if (c == L'%' && i + 2 < n && s[i + 1] == L'%') {
+      wchar_t k = static_cast<wchar_t>(odToLower(s[i + 2]));
+      if (k == L'c') { out += L'\u2300'; i += 2; continue; }
+      if (k == L'd') { out += L'\u00B0'; i += 2; continue; }
+      if (k == L'p') { out += L'\u00B1'; i += 2; continue; }
+      if (k == L'%') { out += L'%'; i += 2; continue; }
+    }
+    if (c != L'\\' || i + 1 >= n) { out += c; continue; }
+    wchar_t code = s[++i];
+    switch (code) {
+      case L'P': out += L'\n'; break;
+      case L'~': out += L'\u00A0'; break;
+      case L'\\': case L'{': case L'}': out += code; break;
+      case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': case L'N': break;
+      case L'S': {
+        // Stacked text "\Sa^b;" / "a/b" / "a#b": shown as "a/b".
+        size_t end = s.find(L';', i + 1);
+        std::wstring stack = s.substr(i + 1, end == std::wstring::npos ? std::wstring::npos : end - i - 1);
+        for (wchar_t& ch : stack)
+          if (ch == L'^' || ch == L'#') ch = L'/';
+        out += stack;
+        i = end == std::wstring::npos ? n : end;
+        break;
+      }
+      case L'f': case L'F': case L'H': case L'h': case L'W': case L'w': case L'Q': case L'q': case L'T': case L't':
+      case L'A': case L'a': case L'C': case L'c': case L'p': {
+        // A setting up to its ";".
+        size_t end = s.find(L';', i + 1);
+        i = end == std::wstring::npos ? n : end;
+        break;
+      }
+      default: out += code; break;
+    }
+  }
+  return OdString(std::move(out));
+}
+
+void OdDbMText::getBoundingPoints(OdGePoint3dArray& points) const {
+  points.clear();
+  if (OdDbTextBoundsFn fn = odDbTextBoundsFn()) {
+    fn(this, points);
+    if (points.size() == 4) return;
+    points.clear();
+  }
+  OdString plain = text();
+  int lines = 1, longest = 0, current = 0;
+  for (OdChar c : plain.str()) {
+    if (c == L'\n') { ++lines; current = 0; continue; }
+    longest = std::max(longest, ++current);
+  }
+  double w = m_width > 0 ? m_width : (m_actualWidth > 0 ? m_actualWidth : 0.6 * m_textHeight * longest);
+  double h = m_actualHeight > 0 ? m_actualHeight : m_textHeight * (1 + (lines - 1) * 5.0 / 3.0 * m_spacingFactor);
+  OdGeVector3d dir = m_direction.isZeroLength() ? OdGeVector3d::kXAxis : m_direction.normal();
+  OdGeVector3d n = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal.normal();
+  OdGeVector3d up = n.crossProduct(dir).normal();
+  int column = (std::max<int>(m_attachment, 1) - 1) % 3, row = (std::max<int>(m_attachment, 1) - 1) / 3;
+  OdGePoint3d topLeft = m_location - dir * (w * column / 2.0) + up * (h * row / 2.0);
+  points.append(topLeft - up * h);
+  points.append(topLeft - up * h + dir * w);
+  points.append(topLeft);
+  points.append(topLeft + dir * w);
+}
+
+OdResult OdDbMText::transformBy(const OdGeMatrix3d& xform) {
+  assertWriteEnabled();
+  OdGePoint3d p = m_location, dirEnd = m_location + m_direction.normal();
+  OdGeVector3d up = m_normal.normal().crossProduct(m_direction.normal());
+  OdGePoint3d upEnd = m_location + up;
+  p.transformBy(xform);
+  dirEnd.transformBy(xform);
+  upEnd.transformBy(xform);
+  OdGeVector3d d = dirEnd - p, u = upEnd - p;
+  m_location = p;
+  OdGeVector3d n = d.crossProduct(u);
+  if (!n.isZeroLength()) m_normal = n.normal();
+  double s = u.length();
+  if (!d.isZeroLength()) m_direction = d.normal();
+  if (s > 0) {
+    m_textHeight *= s;
+    m_width *= s;
+    m_actualHeight *= s;
+    m_actualWidth *= s;
+  }
+  return eOk;
+}
+
+OdResult OdDbMText::subGetGeomExtents(OdGeExtents3d& extents) const {
+  OdGePoint3dArray pts;
+  getBoundingPoints(pts);
+  for (const OdGePoint3d& p : pts) extents.addPoint(p);
+  return eOk;
+}
+
+void OdDbMText::dxfInFields(OdDbDxfFiler& f) {
+  std::wstring chunks;
+  bool columns = false, embedded = false;
+  while (const OdDbDxfItem* item = f.next()) {
+    // From a 101 group on (the columns of newer files) everything is kept as read.
+    if (item->code == 101) embedded = true;
+    if (embedded) {
+      f.keep(*item);
+      continue;
+    }
+    if (f.in(OdDbDxfSub::MText)) {
+      switch (item->code) {
+        case 10: m_location.x = item->d; continue;
+        case 20: m_location.y = item->d; continue;
+        case 30: m_location.z = item->d; continue;
+        case 40: m_textHeight = item->d; continue;
+        case 41: m_width = item->d; continue;
+        case 46: m_definedHeight = item->d; continue;
+        case 71: m_attachment = static_cast<OdInt16>(item->i); continue;
+        case 72: m_flow = static_cast<OdInt16>(item->i); continue;
+        case 3: chunks += f.string(*item).str(); continue;
+        case 1: m_contents = OdString(chunks + f.string(*item).str()); chunks.clear(); continue;
+        case 7: m_style = f.textStyle(*item).stub(); continue;
+        case 210: m_normal.x = item->d; continue;
+        case 220: m_normal.y = item->d; continue;
+        case 230: m_normal.z = item->d; continue;
+        case 11: m_direction.x = item->d; continue;
+        case 21: m_direction.y = item->d; continue;
+        case 31: m_direction.z = item->d; continue;
+        case 42: m_actualWidth = item->d; continue;
+        case 43: m_actualHeight = item->d; continue;
+        case 50:
+          if (columns) break;  // column heights
+          m_rotationRead = item->d;
+          m_hasRotation = true;
+          continue;
+        case 73: m_spacingStyle = static_cast<OdInt16>(item->i); continue;
+        case 44: m_spacingFactor = item->d; continue;
+        case 90: m_bgFlags = static_cast<OdInt32>(item->i); continue;
+        case 63: m_bgColor.setColorIndex(static_cast<OdInt16>(item->i)); continue;
+        case 421: {
+          OdUInt32 rgb = static_cast<OdUInt32>(item->i);
+          m_bgColor.setRGB(static_cast<OdUInt8>(rgb >> 16), static_cast<OdUInt8>(rgb >> 8), static_cast<OdUInt8>(rgb));
+          continue;
+        }
+        case 45: m_bgScale = item->d; continue;
+        case 441: m_bgTransparency.serializeIn(static_cast<OdUInt32>(item->i)); continue;
+        case 75: m_columnType = static_cast<OdInt16>(item->i); columns = true; continue;
+        case 76: m_columnCount = static_cast<OdInt16>(item->i); continue;
+        case 48: m_columnWidth = item->d; continue;
+        case 49: m_columnGutter = item->d; continue;
+        default: break;
+      }
+    }
+    dxfInEntity(f, *item);
+  }
+  if (!chunks.empty()) m_contents = OdString(m_contents.str() + chunks);
+  // A line break written as such (binary files can hold one) is a paragraph break: "\P", the
+  // only form an ASCII file can hold.
+  if (m_contents.find(L'\n') >= 0) {
+    m_contents.replace(L"\r\n", L"\\P");
+    m_contents.replace(L"\n", L"\\P");
+  }
+  // A rotation angle without a direction gives the direction.
+  if (m_hasRotation && m_direction.isEqualTo(OdGeVector3d::kXAxis)) {
+    OdGeVector3d x, y;
+    planeAxes(m_normal, x, y);
+    m_direction = x * std::cos(m_rotationRead) + y * std::sin(m_rotationRead);
+  }
+}

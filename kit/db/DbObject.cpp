@@ -1,0 +1,267 @@
+#include "DbObject.h"
+
+#include <algorithm>
+
+#include "DbDatabase.h"
+#include "DbDictionary.h"
+#include "DbGiHooks.h"
+#include "OdCharMapper.h"
+
+ODRX_DEFINE_MEMBERS(OdDbObject, OdGiDrawable, L"")
+ODRX_DEFINE_MEMBERS(OdDbObjectIterator, OdRxObject, L"")
+
+OdDbObject::OdDbObject() = default;
+OdDbObject::~OdDbObject() = default;
+
+OdDbObject::OdDbObject(const OdDbObject& other) : OdGiDrawable(other), m_extra(other.m_extra) {
+  if (m_extra) m_extra->xdict = nullptr;  // an extension dictionary belongs to one object
+}
+
+OdDbObject& OdDbObject::operator=(const OdDbObject& other) {
+  if (this == &other) return *this;
+  OdGiDrawable::operator=(other);
+  m_extra = other.m_extra;
+  if (m_extra) m_extra->xdict = nullptr;
+  return *this;
+}
+
+OdDbDatabase* OdDbObject::database() const { return m_stub ? m_stub->database : nullptr; }
+
+OdDbHandle OdDbObject::getDbHandle() const { return m_stub ? m_stub->handle : OdDbHandle(); }
+
+bool OdDbObject::isErased() const { return m_stub && (m_stub->flags & OdDbStub::kErased); }
+
+OdResult OdDbObject::erase(bool erasing) {
+  if (!m_stub) return eNotInDatabase;
+  assertWriteEnabled();
+  if (erasing) m_stub->flags |= OdDbStub::kErased;
+  else m_stub->flags &= ~OdDbStub::kErased;
+  return eOk;
+}
+
+// ---- Extended data -------------------------------------------------------------------------
+
+
+OdResBufPtr OdDbObject::xData(const OdString& regappName) const {
+  if (!m_extra || m_extra->xdata.empty()) return OdResBufPtr();
+  const OdDbDxfGroupArray& x = m_extra->xdata;
+  if (regappName.isEmpty() || regappName == L"*") return odDbGroupsToResBuf(x, 0, x.size(), database());
+  for (size_t k = 0; k < x.size(); ++k) {
+    if (x[k].code != 1001) continue;
+    if (OdCharMapper::utf8ToWide(x[k].text).iCompare(regappName) != 0) continue;
+    size_t end = k + 1;
+    while (end < x.size() && x[end].code != 1001) ++end;
+    return odDbGroupsToResBuf(x, k, end, database());
+  }
+  return OdResBufPtr();
+}
+
+bool OdDbObject::hasXData(const OdString& regappName) const { return !xData(regappName).isNull(); }
+
+void OdDbObject::setXData(const OdResBuf* xdata) {
+  if (!xdata) return;
+  if (xdata->restype() != 1001) throw OdError(eBadDxfSequence, L"extended data must start with an application name (1001)");
+  assertWriteEnabled();
+  for (const OdResBuf* rb = xdata; rb; rb = rb->next().get()) {
+    int code = rb->restype();
+    if (code < 1000 || code > 1071) throw OdError(eBadDxfSequence, OdString().format(L"group code %d in extended data", code));
+  }
+  // Split the new data by application.
+  struct App {
+    OdString name;
+    OdDbDxfGroupArray groups;
+  };
+  std::vector<App> apps;
+  for (OdDbDxfGroup& g : odDbResBufToGroups(xdata)) {
+    if (g.code == 1001) apps.push_back(App{OdCharMapper::utf8ToWide(g.text), {}});
+    apps.back().groups.push_back(std::move(g));
+  }
+  OdDbDxfGroupArray& x = extra().xdata;
+  for (App& app : apps) {
+    // Remove the application's old data, then append the new (an application with nothing but
+    // its name removes its data).
+    for (size_t k = 0; k < x.size();) {
+      if (x[k].code == 1001 && OdCharMapper::utf8ToWide(x[k].text).iCompare(app.name) == 0) {
+        size_t end = k + 1;
+        while (end < x.size() && x[end].code != 1001) ++end;
+        x.erase(x.begin() + static_cast<long>(k), x.begin() + static_cast<long>(end));
+      } else {
+        ++k;
+      }
+    }
+    if (app.groups.size() > 1) x.insert(x.end(), app.groups.begin(), app.groups.end());
+  }
+}
+
+// ---- Extension dictionary and reactors ----------------------------------------------------
+
+bool OdDbObject::createExtensionDictionary() {
+  if (m_extra && m_extra->xdict) return false;
+  OdDbDatabase* db = database();
+  if (!db) throw OdError(eNoDatabase, L"an object outside a database has no extension dictionary");
+  OdDbDictionaryPtr dict = OdDbDictionary::createObject();
+  dict->setTreatElementsAsHard(true);
+  OdDbObjectId id = db->addOdDbObject(dict, objectId());
+  dict->addPersistentReactor(objectId());
+  assertWriteEnabled();
+  extra().xdict = id.stub();
+  return true;
+}
+
+OdResult OdDbObject::releaseExtensionDictionary() {
+  if (!m_extra || !m_extra->xdict) return eOk;
+  OdDbDictionaryPtr dict = OdDbDictionary::cast(OdDbObjectId(m_extra->xdict).openObject(OdDb::kForWrite).get());
+  if (!dict.isNull() && dict->numEntries() > 0) return eInvalidInput;
+  if (!dict.isNull()) dict->erase();
+  assertWriteEnabled();
+  m_extra->xdict = nullptr;
+  return eOk;
+}
+
+OdDbObjectIdArray OdDbObject::getPersistentReactors() const {
+  OdDbObjectIdArray ids;
+  if (m_extra)
+    for (OdDbStub* s : m_extra->reactors) ids.append(OdDbObjectId(s));
+  return ids;
+}
+
+void OdDbObject::addPersistentReactor(OdDbObjectId id) {
+  if (id.isNull()) return;
+  auto& r = extra().reactors;
+  if (std::find(r.begin(), r.end(), id.stub()) == r.end()) r.push_back(id.stub());
+}
+
+void OdDbObject::removePersistentReactor(OdDbObjectId id) {
+  if (!m_extra) return;
+  auto& r = m_extra->reactors;
+  r.erase(std::remove(r.begin(), r.end(), id.stub()), r.end());
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+void OdDbObject::dxfInFields(OdDbDxfFiler& filer) {
+  while (const OdDbDxfItem* item = filer.next()) dxfInObject(filer, *item);
+}
+
+void OdDbObject::dxfInObject(OdDbDxfFiler& f, const OdDbDxfItem& item) {
+  switch (item.code) {
+    case 5:
+      if (f.sectionIndex() == 0 || f.sub() == OdDbDxfSub::None) {
+        f.setHandle(item.h);
+        return;
+      }
+      break;
+    case 330:
+      // The owner comes before the first subclass section.
+      if (f.sectionIndex() == 0 && !m_owner) {
+        m_owner = f.id(item).stub();
+        return;
+      }
+      break;
+    case 100:
+      f.enterSubclass(item);
+      if (f.sub() == OdDbDxfSub::Unknown) f.keep(item);
+      return;
+    case 102: {
+      std::string_view v = item.view();
+      if (v == "{ACAD_REACTORS") {
+        while (const OdDbDxfItem* it = f.next()) {
+          if (it->code == 102) break;
+          if (it->code == 330) addPersistentReactor(f.id(*it));
+          else f.keep(*it);
+        }
+        return;
+      }
+      if (v == "{ACAD_XDICTIONARY") {
+        while (const OdDbDxfItem* it = f.next()) {
+          if (it->code == 102) break;
+          if (it->code == 360 && !(m_extra && m_extra->xdict)) extra().xdict = f.id(*it).stub();
+          else f.keep(*it);
+        }
+        return;
+      }
+      if (!v.empty() && v[0] == '{') {
+        // Another application's group: kept whole, braces included.
+        f.keep(item);
+        while (const OdDbDxfItem* it = f.next()) {
+          f.keep(*it);
+          if (it->code == 102) break;
+        }
+        return;
+      }
+      break;
+    }
+    case 1001:
+      f.readXData(item);
+      return;
+    case 999:
+      return;  // a comment
+    default:
+      break;
+  }
+  f.keep(item);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+OdUInt32 OdDbObject::subSetAttributes(OdGiDrawableTraits* traits) const {
+  if (OdDbGiDrawPE* pe = odDbGiDrawPE(this)) return pe->setAttributes(this, traits);
+  return kDrawableNone;
+}
+
+bool OdDbObject::subWorldDraw(OdGiWorldDraw* wd) const {
+  if (OdDbGiDrawPE* pe = odDbGiDrawPE(this)) return pe->worldDraw(this, wd);
+  return true;
+}
+
+void OdDbObject::subViewportDraw(OdGiViewportDraw* vd) const {
+  if (OdDbGiDrawPE* pe = odDbGiDrawPE(this)) pe->viewportDraw(this, vd);
+}
+
+// ---- Iterator -----------------------------------------------------------------------------
+
+OdDbObjectIterator::OdDbObjectIterator(std::vector<OdDbStub*> ids, bool skipErased, bool atBeginning)
+    : m_ids(std::move(ids)) {
+  start(atBeginning, skipErased);
+}
+
+void OdDbObjectIterator::skip(bool forward) {
+  if (!m_skipErased) return;
+  while (m_pos >= 0 && m_pos < static_cast<long>(m_ids.size())) {
+    OdDbStub* s = m_ids[static_cast<size_t>(m_pos)];
+    if (s && s->object && !(s->flags & OdDbStub::kErased)) break;
+    m_pos += forward ? 1 : -1;
+  }
+}
+
+void OdDbObjectIterator::start(bool atBeginning, bool skipErased) {
+  m_skipErased = skipErased;
+  m_pos = atBeginning ? 0 : static_cast<long>(m_ids.size()) - 1;
+  skip(atBeginning);
+}
+
+bool OdDbObjectIterator::done() const { return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size()); }
+
+void OdDbObjectIterator::step(bool forward, bool skipErased) {
+  m_skipErased = skipErased;
+  if (done()) return;
+  m_pos += forward ? 1 : -1;
+  skip(forward);
+}
+
+OdDbObjectId OdDbObjectIterator::objectId() const {
+  return done() ? OdDbObjectId() : OdDbObjectId(m_ids[static_cast<size_t>(m_pos)]);
+}
+
+OdDbObjectPtr OdDbObjectIterator::entity(OdDb::OpenMode openMode, bool openErased) const {
+  return objectId().openObject(openMode, openErased);
+}
+
+bool OdDbObjectIterator::seek(OdDbObjectId id) {
+  for (size_t i = 0; i < m_ids.size(); ++i)
+    if (m_ids[i] == id.stub()) {
+      m_pos = static_cast<long>(i);
+      return true;
+    }
+  return false;
+}

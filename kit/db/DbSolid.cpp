@@ -1,0 +1,229 @@
+#include "DbSolid.h"
+
+#include <cmath>
+
+#include "DbDatabase.h"
+#include "DbGeomUtil.h"
+#include "DbTables.h"
+
+ODRX_DEFINE_MEMBERS(OdDbPoint, OdDbEntity, L"POINT")
+ODRX_DEFINE_MEMBERS(OdDbSolid, OdDbEntity, L"SOLID")
+ODRX_DEFINE_MEMBERS(OdDbTrace, OdDbSolid, L"TRACE")
+ODRX_DEFINE_MEMBERS(OdDbFace, OdDbEntity, L"3DFACE")
+ODRX_DEFINE_MEMBERS(OdDbShape, OdDbEntity, L"SHAPE")
+
+using namespace OdDbGeomUtil;
+
+// ---- Point ----------------------------------------------------------------------------------
+
+OdResult OdDbPoint::transformBy(const OdGeMatrix3d& xform) {
+  assertWriteEnabled();
+  m_position.transformBy(xform);
+  m_normal.transformBy(xform);
+  if (!m_normal.isZeroLength()) m_normal.normalize();
+  return eOk;
+}
+
+OdResult OdDbPoint::getGripPoints(OdGePoint3dArray& points) const {
+  points.append(m_position);
+  return eOk;
+}
+
+OdResult OdDbPoint::subGetGeomExtents(OdGeExtents3d& extents) const {
+  extents.addPoint(m_position);
+  if (m_thickness != 0) extents.addPoint(m_position + m_normal * m_thickness);
+  return eOk;
+}
+
+void OdDbPoint::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) {
+    if (f.in(OdDbDxfSub::Point)) {
+      switch (item->code) {
+        case 10: m_position.x = item->d; continue;
+        case 20: m_position.y = item->d; continue;
+        case 30: m_position.z = item->d; continue;
+        case 39: m_thickness = item->d; continue;
+        case 210: m_normal.x = item->d; continue;
+        case 220: m_normal.y = item->d; continue;
+        case 230: m_normal.z = item->d; continue;
+        case 50: m_ecsRotation = OdaToRadian(item->d); continue;
+        default: break;
+      }
+    }
+    dxfInEntity(f, *item);
+  }
+}
+
+// ---- Solid and trace ------------------------------------------------------------------------
+
+OdResult OdDbSolid::getPointAt(OdUInt16 index, OdGePoint3d& point) const {
+  if (index > 3) return eInvalidIndex;
+  // A solid given with three corners repeats the third.
+  OdGePoint3d p = (index == 3 && !m_hasFourth) ? m_points[2] : m_points[index];
+  point = ocsToWcs(m_normal, p);
+  return eOk;
+}
+
+OdResult OdDbSolid::setPointAt(OdUInt16 index, const OdGePoint3d& point) {
+  if (index > 3) return eInvalidIndex;
+  assertWriteEnabled();
+  m_points[index] = wcsToOcs(m_normal, point);
+  if (index == 3) m_hasFourth = true;
+  return eOk;
+}
+
+OdResult OdDbSolid::transformBy(const OdGeMatrix3d& xform) {
+  assertWriteEnabled();
+  OdGePoint3d w[4];
+  for (OdUInt16 i = 0; i < 4; ++i) getPointAt(i, w[i]);
+  OdGePoint3d origin = ocsToWcs(m_normal, OdGePoint3d());
+  OdGePoint3d tip = origin + m_normal;
+  origin.transformBy(xform);
+  tip.transformBy(xform);
+  OdGeVector3d n = tip - origin;
+  if (!n.isZeroLength()) m_normal = n.normal();
+  for (int i = 0; i < 4; ++i) m_points[i] = wcsToOcs(m_normal, w[i].transformBy(xform));
+  m_hasFourth = true;
+  return eOk;
+}
+
+OdResult OdDbSolid::getGripPoints(OdGePoint3dArray& points) const {
+  for (OdUInt16 i = 0; i < (m_hasFourth ? 4 : 3); ++i) {
+    OdGePoint3d p;
+    getPointAt(i, p);
+    points.append(p);
+  }
+  return eOk;
+}
+
+OdResult OdDbSolid::subGetGeomExtents(OdGeExtents3d& extents) const {
+  for (OdUInt16 i = 0; i < 4; ++i) {
+    OdGePoint3d p;
+    getPointAt(i, p);
+    extents.addPoint(p);
+    if (m_thickness != 0) extents.addPoint(p + m_normal.normal() * m_thickness);
+  }
+  return eOk;
+}
+
+void OdDbSolid::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) {
+    if (f.in(OdDbDxfSub::Trace)) {
+      int c = item->code;
+      if (c >= 10 && c <= 33 && (c % 10) <= 3) {
+        int axis = c / 10 - 1, corner = c % 10;
+        m_points[corner][static_cast<unsigned>(axis)] = item->d;
+        if (corner == 3) m_hasFourth = true;
+        continue;
+      }
+      switch (c) {
+        case 39: m_thickness = item->d; continue;
+        case 210: m_normal.x = item->d; continue;
+        case 220: m_normal.y = item->d; continue;
+        case 230: m_normal.z = item->d; continue;
+        default: break;
+      }
+    }
+    dxfInEntity(f, *item);
+  }
+  // Corners are in the plane of the normal, at the elevation of the first one.
+  for (int i = 1; i < 4; ++i) m_points[i].z = m_points[0].z;
+}
+
+// ---- 3D face --------------------------------------------------------------------------------
+
+OdResult OdDbFace::getVertexAt(OdUInt16 index, OdGePoint3d& point) const {
+  if (index > 3) return eInvalidIndex;
+  point = (index == 3 && !m_hasFourth) ? m_points[2] : m_points[index];
+  return eOk;
+}
+
+OdResult OdDbFace::setVertexAt(OdUInt16 index, const OdGePoint3d& point) {
+  if (index > 3) return eInvalidIndex;
+  assertWriteEnabled();
+  m_points[index] = point;
+  if (index == 3) m_hasFourth = true;
+  return eOk;
+}
+
+OdResult OdDbFace::transformBy(const OdGeMatrix3d& xform) {
+  assertWriteEnabled();
+  if (!m_hasFourth) { m_points[3] = m_points[2]; m_hasFourth = true; }
+  for (OdGePoint3d& p : m_points) p.transformBy(xform);
+  return eOk;
+}
+
+OdResult OdDbFace::getGripPoints(OdGePoint3dArray& points) const {
+  for (OdUInt16 i = 0; i < 4; ++i) {
+    OdGePoint3d p;
+    getVertexAt(i, p);
+    points.append(p);
+  }
+  return eOk;
+}
+
+OdResult OdDbFace::subGetGeomExtents(OdGeExtents3d& extents) const {
+  for (OdUInt16 i = 0; i < 4; ++i) {
+    OdGePoint3d p;
+    getVertexAt(i, p);
+    extents.addPoint(p);
+  }
+  return eOk;
+}
+
+void OdDbFace::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) {
+    if (f.in(OdDbDxfSub::Face)) {
+      int c = item->code;
+      if (c >= 10 && c <= 33 && (c % 10) <= 3) {
+        m_points[c % 10][static_cast<unsigned>(c / 10 - 1)] = item->d;
+        if (c % 10 == 3) m_hasFourth = true;
+        continue;
+      }
+      if (c == 70) { m_invisibleEdges = static_cast<OdInt16>(item->i); continue; }
+    }
+    dxfInEntity(f, *item);
+  }
+}
+
+// ---- Shape ----------------------------------------------------------------------------------
+
+OdResult OdDbShape::transformBy(const OdGeMatrix3d& xform) {
+  assertWriteEnabled();
+  OdGeVector3d x, y;
+  planeAxes(m_normal, x, y);
+  OdGeVector3d dir = x * std::cos(m_rotation) + y * std::sin(m_rotation);
+  OdGePoint3d tip = m_position + dir * m_size;
+  m_position.transformBy(xform);
+  tip.transformBy(xform);
+  m_normal.transformBy(xform);
+  if (!m_normal.isZeroLength()) m_normal.normalize();
+  OdGeVector3d d = tip - m_position;
+  m_size = d.length();
+  planeAxes(m_normal, x, y);
+  m_rotation = normalizeAngle(std::atan2(d.dotProduct(y), d.dotProduct(x)));
+  return eOk;
+}
+
+void OdDbShape::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) {
+    if (f.in(OdDbDxfSub::Shape)) {
+      switch (item->code) {
+        case 10: m_position.x = item->d; continue;
+        case 20: m_position.y = item->d; continue;
+        case 30: m_position.z = item->d; continue;
+        case 40: m_size = item->d; continue;
+        case 2: m_name = f.string(*item); continue;
+        case 50: m_rotation = OdaToRadian(item->d); continue;
+        case 41: m_widthFactor = item->d; continue;
+        case 51: m_oblique = OdaToRadian(item->d); continue;
+        case 39: m_thickness = item->d; continue;
+        case 210: m_normal.x = item->d; continue;
+        case 220: m_normal.y = item->d; continue;
+        case 230: m_normal.z = item->d; continue;
+        default: break;
+      }
+    }
+    dxfInEntity(f, *item);
+  }
+}

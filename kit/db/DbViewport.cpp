@@ -1,0 +1,167 @@
+#include "DbViewport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DbDatabase.h"
+#include "DbTables.h"
+#include "GeMatrix.h"
+
+ODRX_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, L"VIEWPORT")
+
+void OdDbViewport::setCustomScale(double scale) {
+  if (!(scale > 0)) throw OdError(eInvalidInput, L"viewport scale must be positive");
+  assertWriteEnabled();
+  m_viewHeight = m_height / scale;
+}
+
+OdDbViewport::StandardScaleType OdDbViewport::standardScale() const {
+  struct S { double v; StandardScaleType t; };
+  static const S kScales[] = {{1, k1_1}, {0.5, k1_2}, {0.25, k1_4}, {0.2, k1_5}, {0.125, k1_8}, {0.1, k1_10},
+                              {1.0 / 16, k1_16}, {0.05, k1_20}, {1.0 / 30, k1_30}, {0.025, k1_40}, {0.02, k1_50},
+                              {0.01, k1_100}, {2, k2_1}, {4, k4_1}, {8, k8_1}, {10, k10_1}, {100, k100_1}};
+  double s = customScale();
+  for (const S& k : kScales)
+    if (std::fabs(s - k.v) <= 1e-9 * std::max(1.0, k.v)) return k.t;
+  return kCustomScale;
+}
+
+bool OdDbViewport::isLayerFrozenInViewport(OdDbObjectId layerId) const {
+  return std::find(m_frozen.begin(), m_frozen.end(), layerId.stub()) != m_frozen.end();
+}
+
+void OdDbViewport::getFrozenLayerList(OdDbObjectIdArray& ids) const {
+  ids.clear();
+  for (OdDbStub* s : m_frozen) ids.append(OdDbObjectId(s));
+}
+
+void OdDbViewport::freezeLayersInViewport(const OdDbObjectIdArray& ids) {
+  assertWriteEnabled();
+  for (const OdDbObjectId& id : ids)
+    if (!id.isNull() && !isLayerFrozenInViewport(id)) m_frozen.push_back(id.stub());
+}
+
+void OdDbViewport::thawLayersInViewport(const OdDbObjectIdArray& ids) {
+  assertWriteEnabled();
+  for (const OdDbObjectId& id : ids) m_frozen.erase(std::remove(m_frozen.begin(), m_frozen.end(), id.stub()), m_frozen.end());
+}
+
+OdResult OdDbViewport::transformBy(const OdGeMatrix3d& xform) {
+  assertWriteEnabled();
+  OdGePoint3d corner = m_center + OdGeVector3d(m_width / 2, m_height / 2, 0);
+  m_center.transformBy(xform);
+  corner.transformBy(xform);
+  m_width = std::fabs(corner.x - m_center.x) * 2;
+  m_height = std::fabs(corner.y - m_center.y) * 2;
+  return eOk;
+}
+
+OdResult OdDbViewport::getGripPoints(OdGePoint3dArray& points) const {
+  double w = m_width / 2, h = m_height / 2;
+  points.append(m_center + OdGeVector3d(-w, -h, 0));
+  points.append(m_center + OdGeVector3d(w, -h, 0));
+  points.append(m_center + OdGeVector3d(w, h, 0));
+  points.append(m_center + OdGeVector3d(-w, h, 0));
+  return eOk;
+}
+
+OdResult OdDbViewport::subGetGeomExtents(OdGeExtents3d& extents) const {
+  extents.addPoint(m_center - OdGeVector3d(m_width / 2, m_height / 2, 0));
+  extents.addPoint(m_center + OdGeVector3d(m_width / 2, m_height / 2, 0));
+  return eOk;
+}
+
+void OdDbViewport::dxfInFields(OdDbDxfFiler& f) {
+  while (const OdDbDxfItem* item = f.next()) {
+    if (f.in(OdDbDxfSub::Viewport)) {
+      switch (item->code) {
+        case 10: m_center.x = item->d; continue;
+        case 20: m_center.y = item->d; continue;
+        case 30: m_center.z = item->d; continue;
+        case 40: m_width = item->d; continue;
+        case 41: m_height = item->d; continue;
+        case 68: m_status = static_cast<OdInt16>(item->i); continue;
+        case 69: m_number = static_cast<OdInt16>(item->i); continue;
+        case 12: m_viewCenter.x = item->d; continue;
+        case 22: m_viewCenter.y = item->d; continue;
+        case 13: m_snapBase.x = item->d; continue;
+        case 23: m_snapBase.y = item->d; continue;
+        case 14: m_snapSpacing.x = item->d; continue;
+        case 24: m_snapSpacing.y = item->d; continue;
+        case 15: m_gridSpacing.x = item->d; continue;
+        case 25: m_gridSpacing.y = item->d; continue;
+        case 16: m_direction.x = item->d; continue;
+        case 26: m_direction.y = item->d; continue;
+        case 36: m_direction.z = item->d; continue;
+        case 17: m_target.x = item->d; continue;
+        case 27: m_target.y = item->d; continue;
+        case 37: m_target.z = item->d; continue;
+        case 42: m_lens = item->d; continue;
+        case 43: m_front = item->d; continue;
+        case 44: m_back = item->d; continue;
+        case 45: m_viewHeight = item->d; continue;
+        case 50: m_snapAngle = OdaToRadian(item->d); continue;
+        case 51: m_twist = OdaToRadian(item->d); continue;
+        case 72: m_circleSides = static_cast<OdInt16>(item->i); continue;
+        case 331: m_frozen.push_back(f.id(*item).stub()); continue;
+        case 90: m_flags = static_cast<OdInt32>(item->i); continue;
+        case 340: m_clipEntity = f.id(*item).stub(); continue;
+        case 1: m_styleSheet = f.string(*item); continue;
+        case 281: m_renderMode = static_cast<OdInt16>(item->i); continue;
+        case 71: m_ucsPerViewport = item->i != 0; continue;
+        case 110: m_ucsOrigin.x = item->d; continue;
+        case 120: m_ucsOrigin.y = item->d; continue;
+        case 130: m_ucsOrigin.z = item->d; continue;
+        case 111: m_ucsX.x = item->d; continue;
+        case 121: m_ucsX.y = item->d; continue;
+        case 131: m_ucsX.z = item->d; continue;
+        case 112: m_ucsY.x = item->d; continue;
+        case 122: m_ucsY.y = item->d; continue;
+        case 132: m_ucsY.z = item->d; continue;
+        case 146: m_elevation = item->d; continue;
+        default: break;
+      }
+    }
+    dxfInEntity(f, *item);
+  }
+}
+
+void OdDbViewport::composeForLoad(OdDbDatabase* db) {
+  // Files before R13 keep the viewport's view in the extended data of "ACAD" ("MVIEW").
+  OdResBufPtr rb = xData(L"ACAD");
+  if (rb.isNull()) return;
+  OdResBufPtr p = rb->next();
+  if (p.isNull() || p->restype() != 1000 || p->getString() != L"MVIEW") return;
+  std::vector<OdResBufPtr> v;
+  for (p = p->next(); !p.isNull(); p = p->next()) v.push_back(p);
+  // { version target direction twist height centerX centerY lens front back viewMode ...
+  size_t i = 0;
+  auto nextOf = [&](int code) -> OdResBufPtr {
+    while (i < v.size() && v[i]->restype() != code) ++i;
+    return i < v.size() ? v[i++] : OdResBufPtr();
+  };
+  if (nextOf(1002).isNull() || nextOf(1070).isNull()) return;
+  OdResBufPtr target = nextOf(1010), direction = nextOf(1010);
+  OdResBufPtr twist = nextOf(1040), height = nextOf(1040), cx = nextOf(1040), cy = nextOf(1040);
+  OdResBufPtr lens = nextOf(1040), front = nextOf(1040), back = nextOf(1040);
+  OdResBufPtr mode = nextOf(1070);
+  if (target.isNull() || direction.isNull() || height.isNull() || cy.isNull()) return;
+  m_target = target->getPoint3d();
+  m_direction = direction->getVector3d();
+  m_twist = twist->getDouble();
+  m_viewHeight = height->getDouble();
+  m_viewCenter.set(cx->getDouble(), cy->getDouble());
+  if (!lens.isNull()) m_lens = lens->getDouble();
+  if (!front.isNull()) m_front = front->getDouble();
+  if (!back.isNull()) m_back = back->getDouble();
+  if (!mode.isNull()) m_flags = (m_flags & ~0x1F) | (mode->getInt16() & 0x1F);
+  // The frozen layers: the names (1003) of the inner braces.
+  if (db)
+    for (; i < v.size(); ++i)
+      if (v[i]->restype() == 1003) {
+        OdDbLayerTablePtr layers = OdDbLayerTable::cast(db->getLayerTableId().openObject().get());
+        OdDbObjectId id = layers.isNull() ? OdDbObjectId() : layers->getAt(v[i]->getString());
+        if (!id.isNull() && !isLayerFrozenInViewport(id)) m_frozen.push_back(id.stub());
+      }
+  m_fromXData = true;
+}

@@ -1,0 +1,702 @@
+#include "DxfReader.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbDictionary.h"
+#include "DbDimension.h"
+#include "DbHeavyPolyline.h"
+#include "DbTables.h"
+#include "DbText.h"
+#include "DbUnknown.h"
+#include "DxfTokenizer.h"
+#include "OdCharMapper.h"
+
+namespace {
+
+struct ClassInfo {
+  OdString className, appName;
+  bool isEntity = false;
+};
+
+class DxfReader {
+ public:
+  DxfReader(OdDbDatabase* db, const char* data, size_t size, OdDbAuditInfo* audit)
+      : m_db(db), m_tok(data, size), m_filer(db), m_audit(audit) {
+    m_filer.setBinary(m_tok.isBinary());
+    m_filer.setCodePage(CP_ANSI_1252);
+    m_items.reserve(256);
+  }
+
+  void run();
+
+ private:
+  // Groups.
+  bool readGroup(OdDbDxfItem& item);
+  void advance();  // reads the next group into m_cur (m_haveCur false at the end)
+  bool curIs(int code, const char* value) const { return m_haveCur && m_cur.code == code && m_cur.view() == value; }
+  bool curIsZero(const char* value) const { return curIs(0, value); }
+  // Collects the groups of the object whose 0 group is current, up to the next 0 group.
+  void collectObject();
+  [[noreturn]] void fail(const OdString& what) const;
+  [[noreturn]] void failAt(const OdDbDxfItem& item, const OdString& what) const;
+  OdString sectionEnd(const char* section) const;
+
+  // Sections.
+  void readHeader();
+  void readClasses();
+  void readTables();
+  void readBlocks();
+  void readEntities();
+  void readObjects();
+  void readOtherSection(const std::string& name);
+  void finish();
+
+  // Objects.
+  OdRxClass* classFor(std::string_view dxfName, bool entity);
+  OdDbObjectPtr newObject(std::string_view dxfName, bool entity);
+  OdDbStub* load(OdDbObject* object);
+  OdDbObjectPtr readEntity(OdDbBlockTableRecord* block);
+  OdDbObjectPtr newDimension() const;
+  void readSubentities(OdDbEntity* parent, const char* childName);
+  void ensureTables();
+  OdDbBlockTableRecord* spaceBlock(bool paper);
+  OdDbBlockTableRecord* blockForBegin(OdDbBlockBegin* begin);
+
+  OdDbDatabase* m_db;
+  OdDxfTokenizer m_tok;
+  OdDbDxfFiler m_filer;
+  OdDbAuditInfo* m_audit;
+  OdDbDxfItem m_cur;
+  bool m_haveCur = false;
+  std::vector<OdDbDxfItem> m_items;
+  std::vector<OdDbObject*> m_loaded;
+  std::unordered_map<std::string, OdRxClass*> m_classCache;
+  std::unordered_map<std::string, ClassInfo> m_classes;
+  OdDb::DwgVersion m_version = OdDb::vAC12;
+  bool m_versionSeen = false;
+  bool m_objectsRead = false;
+  OdDbBlockTableRecord* m_modelSpace = nullptr;
+  OdDbBlockTableRecord* m_paperSpace = nullptr;
+  OdDbStub* m_lastOwner = nullptr;  // the block of the last entity read in ENTITIES
+  OdDbBlockTableRecord* m_lastOwnerBlock = nullptr;
+};
+
+// ---- Groups ---------------------------------------------------------------------------------
+
+bool DxfReader::readGroup(OdDbDxfItem& item) {
+  while (m_tok.next(item))
+    if (item.code != 999) return true;  // comments are skipped
+  return false;
+}
+
+void DxfReader::advance() { m_haveCur = readGroup(m_cur); }
+
+void DxfReader::fail(const OdString& what) const {
+  throw OdError(eDxfSyntaxError, what + L" (" + m_tok.where(m_tok.position()) + L")");
+}
+
+void DxfReader::failAt(const OdDbDxfItem& item, const OdString& what) const {
+  throw OdError(eDxfSyntaxError, what + L" (" + m_tok.where(item.where) + L")");
+}
+
+OdString DxfReader::sectionEnd(const char* section) const {
+  return OdString(L"the file ends inside the ") + OdString(section) + L" section";
+}
+
+void DxfReader::collectObject() {
+  m_items.clear();
+  while (true) {
+    m_items.emplace_back();
+    if (!readGroup(m_items.back())) {
+      m_items.pop_back();
+      m_haveCur = false;
+      return;
+    }
+    if (m_items.back().code == 0) {
+      m_cur = m_items.back();
+      m_items.pop_back();
+      m_haveCur = true;
+      return;
+    }
+  }
+}
+
+// ---- The file -------------------------------------------------------------------------------
+
+void DxfReader::run() {
+  advance();
+  if (!m_haveCur) throw OdError(eNotADrawing, L"the DXF file holds no groups");
+  if (m_cur.code != 0) failAt(m_cur, L"not a DXF file: it does not begin with a section (group 0 SECTION)");
+  bool sawSection = false;
+  while (m_haveCur) {
+    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a section should begin", m_cur.code));
+    if (curIsZero("EOF")) break;
+    if (!curIsZero("SECTION"))
+      failAt(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a section (0 SECTION) should begin");
+    sawSection = true;
+    OdDbDxfItem start = m_cur;
+    advance();
+    if (!m_haveCur || m_cur.code != 2) failAt(start, L"a section without its name (group 2)");
+    std::string name(m_cur.view());
+    advance();
+    if (name == "HEADER") readHeader();
+    else if (name == "CLASSES") readClasses();
+    else if (name == "TABLES") readTables();
+    else if (name == "BLOCKS") readBlocks();
+    else if (name == "ENTITIES") readEntities();
+    else if (name == "OBJECTS") readObjects();
+    else readOtherSection(name);
+  }
+  if (!sawSection) throw OdError(eNotADrawing, L"the DXF file holds no section");
+  finish();
+}
+
+void DxfReader::readHeader() {
+  OdDbHeaderVars& header = m_db->headerVars();
+  std::string name;
+  OdDbDxfGroupArray groups;
+  auto flush = [&] {
+    if (!name.empty()) header.set(name.c_str(), std::move(groups));
+    groups.clear();
+  };
+  while (true) {
+    if (!m_haveCur) fail(sectionEnd("HEADER"));
+    if (m_cur.code == 0) {
+      if (!curIsZero("ENDSEC")) failAt(m_cur, L"the HEADER section ends without ENDSEC");
+      advance();
+      break;
+    }
+    if (m_cur.code == 9) {
+      flush();
+      name.assign(m_cur.view());
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
+      advance();
+      continue;
+    }
+    if (name == "$ACADVER" && (m_cur.code == 1 || m_cur.code == 3)) {
+      OdDb::DwgVersion v = OdDbDatabase::versionFromText(m_filer.string(m_cur));
+      if (v != OdDb::kDHL_Unknown) {
+        m_version = v;
+        m_versionSeen = true;
+        m_db->setOriginalFileVersion(v);
+        m_filer.setDwgVersion(v);
+        if (v >= OdDb::vAC21) m_filer.setCodePage(CP_UTF_8);
+      }
+    } else if (name == "$DWGCODEPAGE" && m_cur.code == 3 && m_version < OdDb::vAC21) {
+      OdCodePageId cp = OdCharMapper::codepageDescToId(m_filer.string(m_cur));
+      if (cp != CP_UNDEFINED && cp != CP_ASCII) m_filer.setCodePage(cp);
+    } else if (name == "$HANDSEED" && m_cur.code == 5) {
+      m_db->setHandseed(m_cur.h);
+    }
+    groups.push_back(m_filer.group(m_cur));
+    advance();
+  }
+  flush();
+}
+
+void DxfReader::readClasses() {
+  while (true) {
+    if (!m_haveCur) fail(sectionEnd("CLASSES"));
+    if (curIsZero("ENDSEC")) {
+      advance();
+      return;
+    }
+    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a class should begin", m_cur.code));
+    collectObject();
+    OdDbDxfClassInfo info;
+    for (const OdDbDxfItem& it : m_items) {
+      switch (it.code) {
+        case 1: info.dxfName = m_filer.string(it); break;
+        case 2: info.className = m_filer.string(it); break;
+        case 3: info.appName = m_filer.string(it); break;
+        case 90: info.proxyFlags = static_cast<OdInt32>(it.i); break;
+        case 91: info.instanceCount = static_cast<OdInt32>(it.i); break;
+        case 280: info.wasAProxy = it.i != 0; break;
+        case 281: info.isEntity = it.i != 0; break;
+        default: break;
+      }
+    }
+    if (!info.dxfName.isEmpty()) {
+      m_classes[OdCharMapper::wideToUtf8(info.dxfName)] = ClassInfo{info.className, info.appName, info.isEntity};
+      m_db->dxfClasses().push_back(info);
+    }
+  }
+}
+
+void DxfReader::readOtherSection(const std::string& name) {
+  OdDbDxfSection section;
+  section.name = name;
+  while (true) {
+    if (!m_haveCur) fail(sectionEnd(name.c_str()));
+    if (curIsZero("ENDSEC")) {
+      advance();
+      break;
+    }
+    section.groups.push_back(m_filer.group(m_cur));
+    advance();
+  }
+  m_db->otherSections().push_back(std::move(section));
+}
+
+// ---- Objects --------------------------------------------------------------------------------
+
+OdRxClass* DxfReader::classFor(std::string_view dxfName, bool entity) {
+  std::string key(dxfName);
+  while (!key.empty() && (key.back() == ' ' || key.back() == '\r')) key.pop_back();
+  auto it = m_classCache.find(key);
+  if (it != m_classCache.end()) return it->second;
+  OdString wide = OdCharMapper::utf8ToWide(key);
+  OdRxClass* cls = OdRxClass::findByDxfName(wide);
+  // A class of the kit's own that is no database object (or an entity name where an object
+  // belongs) does not serve: such a name is kept as an unknown class.
+  if (cls && (!cls->isDerivedFrom(OdDbObject::desc()) || (entity && !cls->isDerivedFrom(OdDbEntity::desc())))) cls = nullptr;
+  if (!cls) {
+    auto info = m_classes.find(key);
+    bool isEntity = entity || (info != m_classes.end() && info->second.isEntity);
+    OdString className = info != m_classes.end() ? info->second.className : OdString();
+    OdString appName = info != m_classes.end() ? info->second.appName : OdString();
+    cls = odDbUnknownClass(wide, className, isEntity ? OdDbUnknownEntity::desc() : OdDbUnknownObject::desc(), appName);
+  }
+  m_classCache.emplace(std::move(key), cls);
+  return cls;
+}
+
+OdDbObjectPtr DxfReader::newObject(std::string_view dxfName, bool entity) {
+  OdRxClass* cls = classFor(dxfName, entity);
+  // classFor gives database classes only.
+  OdRxObjectPtr made = cls->create();
+  OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
+  if (obj.isNull()) {
+    obj = entity ? OdDbObjectPtr(new OdDbUnknownEntity) : OdDbObjectPtr(new OdDbUnknownObject);
+  }
+  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
+  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  return obj;
+}
+
+// Reads the collected groups into the object and gives it its record in the database.
+OdDbStub* DxfReader::load(OdDbObject* object) {
+  m_filer.begin(object, m_items.data(), m_items.size());
+  object->dxfInFields(m_filer);
+  bool taken = false;
+  OdDbStub* stub = m_db->adoptObject(object, m_filer.handle(), taken);
+  if (taken && m_audit) {
+    m_audit->errorsFound(1);
+    m_audit->printError(L"Handle " + OdDbHandle(m_filer.handle()).ascii(), L"used twice", L"unique handle",
+                        L"new handle");
+    m_audit->errorsFixed(1);
+  }
+  object->setNewObject(false);
+  object->setModified(false);
+  m_loaded.push_back(object);
+  return stub;
+}
+
+void DxfReader::ensureTables() {
+  if (m_db->getBlockTableId().isValid() && m_db->getLayerTableId().isValid() && m_db->getLinetypeTableId().isValid() &&
+      m_db->getTextStyleTableId().isValid() && m_db->getDimStyleTableId().isValid() &&
+      m_db->getViewTableId().isValid() && m_db->getViewportTableId().isValid() && m_db->getUCSTableId().isValid() &&
+      m_db->getRegAppTableId().isValid())
+    return;
+  struct T {
+    const wchar_t* name;
+    OdRxClass* (*cls)();
+  };
+  const T tables[] = {{L"BLOCK_RECORD", &OdDbBlockTable::desc}, {L"LAYER", &OdDbLayerTable::desc},
+                      {L"STYLE", &OdDbTextStyleTable::desc},    {L"LTYPE", &OdDbLinetypeTable::desc},
+                      {L"VIEW", &OdDbViewTable::desc},          {L"VPORT", &OdDbViewportTable::desc},
+                      {L"UCS", &OdDbUCSTable::desc},            {L"APPID", &OdDbRegAppTable::desc},
+                      {L"DIMSTYLE", &OdDbDimStyleTable::desc}};
+  for (const T& t : tables) {
+    if (m_db->tableId(t.name).isValid()) continue;
+    OdDbObjectPtr table = OdDbObject::cast(t.cls()->create().get());
+    bool taken;
+    m_db->adoptObject(table, 0, taken);
+    table->setNewObject(false);
+    m_db->setTableId(t.name, table->objectId());
+  }
+}
+
+OdDbBlockTableRecord* DxfReader::spaceBlock(bool paper) {
+  OdDbBlockTableRecord*& cached = paper ? m_paperSpace : m_modelSpace;
+  if (cached) return cached;
+  ensureTables();
+  auto* table = static_cast<OdDbBlockTable*>(m_db->getBlockTableId().stub()->object);
+  const wchar_t* name = paper ? L"*Paper_Space" : L"*Model_Space";
+  OdDbObjectId id = table->getAt(name, true);
+  if (id.isValid()) {
+    cached = dynamic_cast<OdDbBlockTableRecord*>(id.stub()->object);
+    if (cached) return cached;
+  }
+  OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::createObject();
+  btr->setName(name);
+  btr->setOwnerId(table->objectId());
+  if (!id.isNull() && !id.stub()->object) {
+    m_db->fillPendingStub(id.stub(), btr);
+  } else {
+    bool taken;
+    m_db->adoptObject(btr, 0, taken);
+    table->appendRecord(btr->objectId().stub(), name);
+  }
+  btr->setNewObject(false);
+  cached = btr.get();
+  return cached;
+}
+
+OdDbBlockTableRecord* DxfReader::blockForBegin(OdDbBlockBegin* begin) {
+  ensureTables();
+  auto* table = static_cast<OdDbBlockTable*>(m_db->getBlockTableId().stub()->object);
+  // The record the BLOCK names as its owner, or the one of its name.
+  OdDbObjectId owner = begin->ownerId();
+  if (owner.isValid())
+    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(owner.stub()->object))
+      if (btr->blockBeginId().isNull()) return btr;
+  OdString name = begin->name();
+  // Files before R13 name the spaces "$MODEL_SPACE" and "$PAPER_SPACE".
+  if (name.iCompare(L"$MODEL_SPACE") == 0) name = L"*Model_Space";
+  else if (name.iCompare(L"$PAPER_SPACE") == 0) name = L"*Paper_Space";
+  if (OdString(name).trim().isEmpty()) name = L"*U";
+  OdDbObjectId id = table->getAt(name, true);
+  if (id.isValid())
+    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(id.stub()->object))
+      if (btr->blockBeginId().isNull()) return btr;
+  OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::createObject();
+  btr->setName(name);
+  btr->setOwnerId(table->objectId());
+  if (!id.isNull() && !id.stub()->object) {
+    m_db->fillPendingStub(id.stub(), btr);
+  } else {
+    bool taken;
+    m_db->adoptObject(btr, 0, taken);
+    table->appendRecord(btr->objectId().stub(), name);
+  }
+  btr->setNewObject(false);
+  return btr.get();
+}
+
+// ---- Tables ---------------------------------------------------------------------------------
+
+void DxfReader::readTables() {
+  while (true) {
+    if (!m_haveCur) fail(sectionEnd("TABLES"));
+    if (curIsZero("ENDSEC")) {
+      advance();
+      break;
+    }
+    if (!curIsZero("TABLE")) failAt(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a table (0 TABLE) should begin");
+    collectObject();
+    OdString tableName;
+    for (const OdDbDxfItem& it : m_items)
+      if (it.code == 2) { tableName = m_filer.string(it); break; }
+    tableName.trim().makeUpper();
+    struct T {
+      const wchar_t* name;
+      OdRxClass* (*cls)();
+    };
+    static const T kTables[] = {{L"BLOCK_RECORD", &OdDbBlockTable::desc}, {L"LAYER", &OdDbLayerTable::desc},
+                                {L"STYLE", &OdDbTextStyleTable::desc},    {L"LTYPE", &OdDbLinetypeTable::desc},
+                                {L"VIEW", &OdDbViewTable::desc},          {L"VPORT", &OdDbViewportTable::desc},
+                                {L"UCS", &OdDbUCSTable::desc},            {L"APPID", &OdDbRegAppTable::desc},
+                                {L"DIMSTYLE", &OdDbDimStyleTable::desc}};
+    OdRxClass* cls = nullptr;
+    for (const T& t : kTables)
+      if (tableName == t.name) cls = t.cls();
+    OdDbSymbolTable* table = nullptr;
+    if (cls) {
+      OdDbObjectId existing = m_db->tableId(tableName);
+      if (existing.isValid()) {
+        table = static_cast<OdDbSymbolTable*>(existing.stub()->object);  // a second table of a kind joins the first
+      } else {
+        OdDbObjectPtr obj = OdDbObject::cast(cls->create().get());
+        load(obj);
+        m_db->setTableId(tableName, obj->objectId());
+        table = static_cast<OdDbSymbolTable*>(obj.get());
+      }
+    } else {
+      // A table this kit does not know: kept as an object, and its records too.
+      OdDbObjectPtr obj = newObject("TABLE", false);
+      load(obj);
+    }
+    // The records.
+    while (true) {
+      if (!m_haveCur) fail(sectionEnd("TABLES"));
+      if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a table record should begin", m_cur.code));
+      if (curIsZero("ENDTAB")) {
+        collectObject();  // ENDTAB carries nothing worth keeping
+        break;
+      }
+      if (curIsZero("ENDSEC") || curIsZero("TABLE")) break;  // a table without ENDTAB
+      std::string recordType(m_cur.view());
+      collectObject();
+      OdDbObjectPtr rec = newObject(recordType, false);
+      OdDbStub* stub = load(rec);
+      if (table) {
+        rec->setOwnerId(table->objectId());
+        if (auto* r = dynamic_cast<OdDbSymbolTableRecord*>(rec.get())) table->appendRecord(stub, r->getName());
+      }
+    }
+  }
+  ensureTables();
+}
+
+// ---- Entities -------------------------------------------------------------------------------
+
+namespace {
+
+// The value of a group among the collected ones (the first of its code), or a default.
+OdInt64 intGroup(const std::vector<OdDbDxfItem>& items, int code, OdInt64 def) {
+  for (const OdDbDxfItem& it : items)
+    if (it.code == code) return it.i;
+  return def;
+}
+
+bool hasMarker(const std::vector<OdDbDxfItem>& items, const char* marker) {
+  for (const OdDbDxfItem& it : items)
+    if (it.code == 100 && it.view() == marker) return true;
+  return false;
+}
+
+}  // namespace
+
+OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
+  std::string type(m_cur.view());
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\r')) type.pop_back();
+  collectObject();
+  OdDbObjectPtr obj;
+  if (type == "POLYLINE") {
+    OdInt64 flags = intGroup(m_items, 70, 0);
+    if (hasMarker(m_items, "AcDb3dPolyline") || (flags & 8)) obj = OdDb3dPolyline::createObject();
+    else if (hasMarker(m_items, "AcDbPolygonMesh") || (flags & 16)) obj = OdDbPolygonMesh::createObject();
+    else if (hasMarker(m_items, "AcDbPolyFaceMesh") || (flags & 64)) obj = OdDbPolyFaceMesh::createObject();
+    else obj = OdDb2dPolyline::createObject();
+  } else if (type == "INSERT") {
+    if (hasMarker(m_items, "AcDbMInsertBlock") || intGroup(m_items, 70, 1) > 1 || intGroup(m_items, 71, 1) > 1)
+      obj = OdDbMInsertBlock::createObject();
+    else
+      obj = OdDbBlockReference::createObject();
+  } else if (type == "DIMENSION") {
+    obj = newDimension();
+  } else {
+    obj = newObject(type, true);
+  }
+  OdDbEntity* ent = obj->isKindOf(OdDbEntity::desc()) ? static_cast<OdDbEntity*>(obj.get()) : nullptr;
+  OdDbStub* stub = load(obj);
+  if (!ent) return obj;
+  // Vertices of a polyline, attributes of a reference.
+  if (type == "POLYLINE") readSubentities(ent, "VERTEX");
+  else if (type == "INSERT") readSubentities(ent, "ATTRIB");
+  // The owner: the block being read, or (ENTITIES) the space the entity names.
+  if (!block) {
+    OdDbStub* owner = ent->ownerId().stub();
+    if (owner && owner == m_lastOwner) {
+      block = m_lastOwnerBlock;
+    } else if (owner && owner->object && owner->object->isKindOf(OdDbBlockTableRecord::desc())) {
+      block = static_cast<OdDbBlockTableRecord*>(owner->object);
+      m_lastOwner = owner;
+      m_lastOwnerBlock = block;
+    }
+    if (!block) block = spaceBlock(ent->isInPaperSpace());
+  }
+  ent->setOwnerId(block->objectId());
+  block->appendEntityId(stub);
+  return obj;
+}
+
+OdDbObjectPtr DxfReader::newDimension() const {
+  // The kind: by its subclass marker, or (files without markers) by the type in group 70.
+  struct Kind {
+    const char* marker;
+    OdRxClass* (*cls)();
+  };
+  static const Kind kKinds[] = {{"AcDbRotatedDimension", &OdDbRotatedDimension::desc},
+                                {"AcDbAlignedDimension", &OdDbAlignedDimension::desc},
+                                {"AcDb2LineAngularDimension", &OdDb2LineAngularDimension::desc},
+                                {"AcDb3PointAngularDimension", &OdDb3PointAngularDimension::desc},
+                                {"AcDbDiametricDimension", &OdDbDiametricDimension::desc},
+                                {"AcDbRadialDimension", &OdDbRadialDimension::desc},
+                                {"AcDbOrdinateDimension", &OdDbOrdinateDimension::desc}};
+  OdRxClass* cls = nullptr;
+  for (const Kind& k : kKinds)
+    if (hasMarker(m_items, k.marker)) { cls = k.cls(); break; }
+  if (!cls) {
+    static OdRxClass* (*const byType[])() = {&OdDbRotatedDimension::desc, &OdDbAlignedDimension::desc,
+                                              &OdDb2LineAngularDimension::desc, &OdDbDiametricDimension::desc,
+                                              &OdDbRadialDimension::desc, &OdDb3PointAngularDimension::desc,
+                                              &OdDbOrdinateDimension::desc};
+    OdInt64 type = intGroup(m_items, 70, 0) & 7;
+    cls = type <= 6 ? byType[type]() : OdDbRotatedDimension::desc();
+  }
+  return OdDbObjectPtr(static_cast<OdDbObject*>(cls->create().get()));
+}
+
+void DxfReader::readSubentities(OdDbEntity* parent, const char* childName) {
+  while (m_haveCur && m_cur.code == 0) {
+    bool seqend = curIsZero("SEQEND");
+    if (!seqend && !curIsZero(childName)) return;
+    collectObject();
+    OdDbObjectPtr child;
+    if (seqend) {
+      child = OdDbSequenceEnd::createObject();
+    } else if (childName[0] == 'A') {
+      child = OdDbAttribute::createObject();
+    } else {
+      OdInt64 flags = intGroup(m_items, 70, 0);
+      if (parent->isKindOf(OdDb3dPolyline::desc())) child = OdDb3dPolylineVertex::createObject();
+      else if (parent->isKindOf(OdDbPolygonMesh::desc())) child = OdDbPolygonMeshVertex::createObject();
+      else if (parent->isKindOf(OdDbPolyFaceMesh::desc()))
+        child = (flags & 64) ? OdDbObjectPtr(OdDbPolyFaceMeshVertex::createObject()) : OdDbObjectPtr(OdDbFaceRecord::createObject());
+      else child = OdDb2dVertex::createObject();
+    }
+    OdDbStub* stub = load(child);
+    child->setOwnerId(parent->objectId());
+    parent->appendSubentityId(stub, seqend);
+    if (seqend) return;
+  }
+}
+
+void DxfReader::readBlocks() {
+  ensureTables();
+  OdDbBlockTableRecord* block = nullptr;
+  while (true) {
+    if (!m_haveCur) fail(sectionEnd("BLOCKS"));
+    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a block or entity should begin", m_cur.code));
+    if (curIsZero("ENDSEC")) {
+      advance();
+      break;
+    }
+    if (curIsZero("BLOCK")) {
+      collectObject();
+      OdDbBlockBeginPtr begin = OdDbBlockBegin::createObject();
+      load(begin);
+      block = blockForBegin(begin);
+      begin->setOwnerId(block->objectId());
+      block->setBlockBegin(begin);
+      continue;
+    }
+    if (curIsZero("ENDBLK")) {
+      collectObject();
+      OdDbBlockEndPtr end = OdDbBlockEnd::createObject();
+      load(end);
+      if (block) {
+        end->setOwnerId(block->objectId());
+        block->setBlockEndId(end->objectId());
+      }
+      block = nullptr;
+      continue;
+    }
+    if (!block) failAt(m_cur, OdString(L"the entity '") + m_filer.string(m_cur) + L"' lies outside a block");
+    readEntity(block);
+  }
+}
+
+void DxfReader::readEntities() {
+  ensureTables();
+  while (true) {
+    if (!m_haveCur) fail(sectionEnd("ENTITIES"));
+    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where an entity should begin", m_cur.code));
+    if (curIsZero("ENDSEC")) {
+      advance();
+      break;
+    }
+    readEntity(nullptr);
+  }
+}
+
+void DxfReader::readObjects() {
+  ensureTables();
+  bool first = true;
+  while (true) {
+    if (!m_haveCur) fail(sectionEnd("OBJECTS"));
+    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where an object should begin", m_cur.code));
+    if (curIsZero("ENDSEC")) {
+      advance();
+      break;
+    }
+    std::string type(m_cur.view());
+    collectObject();
+    OdDbObjectPtr obj = newObject(type, false);
+    load(obj);
+    // The first object is the named-objects dictionary.
+    if (first && obj->isKindOf(OdDbDictionary::desc()) && !m_db->getNamedObjectsDictionaryId().isValid())
+      m_db->setNamedObjectsDictionaryId(obj->objectId());
+    first = false;
+  }
+  m_objectsRead = true;
+}
+
+void DxfReader::finish() {
+  ensureTables();
+  m_db->resolvePendingRecords();
+  m_db->assignPendingHandles();
+  for (OdDbObject* obj : m_loaded) obj->composeForLoad(m_db);
+  OdDb::MeasurementValue measurement = m_db->headerVars().getInt("$MEASUREMENT", 0) ? OdDb::kMetric : OdDb::kEnglish;
+  m_db->ensureDefaults(measurement);
+  m_db->assignPendingHandles();
+  if (!m_versionSeen) m_db->setOriginalFileVersion(OdDb::vAC12);
+}
+
+}  // namespace
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+void OdDxfReader::read(OdDbDatabase* database, const char* data, size_t size, OdDbAuditInfo* audit) {
+  if (!database) throw OdError(eNoDatabase);
+  if (!data || size == 0) throw OdError(eNotADrawing, L"the DXF file is empty");
+  database->setOriginalFileType(OdDb::kDxf);
+  DxfReader reader(database, data, size, audit);
+  reader.run();
+}
+
+void OdDxfReader::read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit) {
+  if (!stream) throw OdError(eNullObjectPointer, L"no input stream");
+  if (auto* file = dynamic_cast<OdRdFileBuf*>(stream)) {
+    read(database, file->data().data(), file->data().size(), audit);
+    return;
+  }
+  if (auto* mem = dynamic_cast<OdMemoryStream*>(stream)) {
+    read(database, mem->data().data(), mem->data().size(), audit);
+    return;
+  }
+  std::vector<char> bytes;
+  stream->seek(0, OdDb::kSeekFromStart);
+  OdUInt64 length = stream->length();
+  bytes.resize(static_cast<size_t>(length));
+  if (length) stream->getBytes(bytes.data(), static_cast<OdUInt32>(length));
+  read(database, bytes.data(), bytes.size(), audit);
+}
+
+bool OdDxfReader::isBinaryDxf(const char* head, size_t length) { return OdDxfTokenizer::hasBinarySentinel(head, length); }
+
+bool OdDxfReader::isDxf(const char* head, size_t n) {
+  if (isBinaryDxf(head, n)) return true;
+  size_t i = 0;
+  if (n >= 3 && static_cast<unsigned char>(head[0]) == 0xEF && static_cast<unsigned char>(head[1]) == 0xBB &&
+      static_cast<unsigned char>(head[2]) == 0xBF)
+    i = 3;
+  auto skipBlanks = [&] {
+    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  };
+  skipBlanks();
+  // A comment (999) or the first section: "0", then "SECTION".
+  if (n - i >= 3 && std::memcmp(head + i, "999", 3) == 0) return true;
+  if (i >= n || head[i] != '0') return false;
+  ++i;
+  if (i < n && head[i] != ' ' && head[i] != '\t' && head[i] != '\r' && head[i] != '\n') return false;
+  skipBlanks();
+  return n - i >= 7 && std::memcmp(head + i, "SECTION", 7) == 0;
+}
+
+void odDxfInitialize() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    odDbRegisterClasses();
+    OdDbFileFormats::registerReader(
+        L"DXF", &OdDxfReader::isDxf,
+        [](OdDbDatabase* db, OdStreamBuf* stream, bool, OdDbAuditInfo* audit) { OdDxfReader::read(db, stream, audit); });
+  });
+}

@@ -1,0 +1,249 @@
+#include "DxfTokenizer.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The bytes of a value for a message: at most 40, control characters shown as '?'.
+OdString shown(const char* s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n && i < 40; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    out += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
+  }
+  if (n > 40) out += "...";
+  return OdString(out);
+}
+
+// Decimal numbers of up to 19 significant digits whose value is exact in a double (mantissa
+// below 2^53, power of ten at most 22) are parsed here: the result of the one multiplication or
+// division is correctly rounded. Everything else goes to std::from_chars.
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool fastDouble(const char* s, const char* e, double& out) {
+  bool neg = false;
+  if (s < e && *s == '-') {
+    neg = true;
+    ++s;
+  }
+  OdUInt64 mant = 0;
+  int significant = 0, frac = 0;
+  bool any = false, point = false;
+  for (; s < e; ++s) {
+    char c = *s;
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    unsigned d = static_cast<unsigned>(c - '0');
+    if (d > 9) return false;  // an exponent or anything else: the general path
+    any = true;
+    if ((mant || d) && ++significant > 19) return false;
+    mant = mant * 10 + d;
+    if (point) ++frac;
+  }
+  if (!any || (mant >> 53) || frac > 22) return false;
+  double v = static_cast<double>(mant);
+  if (frac) v /= kPow10[frac];
+  out = neg ? -v : v;
+  return true;
+}
+
+template <class T>
+inline T readLe(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof(T));
+  return v;
+}
+
+}  // namespace
+
+OdDxfTokenizer::OdDxfTokenizer(const char* data, size_t size) : m_begin(data), m_p(data), m_end(data + size) {
+  if (hasBinarySentinel(data, size)) {
+    m_binary = true;
+    m_p = data + kSentinelSize;
+    // The first group is (0, "SECTION"): one byte of code before R13, two after.
+    if (m_end - m_p >= 2 && m_p[0] == 0 && m_p[1] == 'S') m_byteCodes = true;
+    return;
+  }
+  // A UTF-8 byte order mark is not part of the first line.
+  if (size >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+      static_cast<unsigned char>(data[2]) == 0xBF)
+    m_p += 3;
+}
+
+OdString OdDxfTokenizer::where(OdUInt64 pos) const {
+  OdString s;
+  if (m_binary) s.format(L"byte offset %llu", static_cast<unsigned long long>(pos));
+  else s.format(L"line %llu", static_cast<unsigned long long>(pos));
+  return s;
+}
+
+void OdDxfTokenizer::fail(OdUInt64 pos, const OdString& what) const {
+  throw OdError(eDxfSyntaxError, what + L" (" + where(pos) + L")");
+}
+
+void OdDxfTokenizer::parseAsciiValue(OdDbDxfItem& item, const char* v, size_t n, OdUInt64 line) const {
+  item.text = v;
+  item.length = static_cast<OdUInt32>(n);
+  item.hexText = 0;
+  switch (item.storage) {
+    case OdDxfCode::kText: return;
+    case OdDxfCode::kBinary: item.hexText = 1; return;
+    case OdDxfCode::kHandle: {
+      OdUInt64 h;
+      item.h = OdDbHandle::parse(v, n, h) ? h : 0;
+      return;
+    }
+    default: break;
+  }
+  // Numbers: blanks around them do not count, a leading '+' is allowed.
+  const char* s = v;
+  const char* e = v + n;
+  while (s < e && isBlank(*s)) ++s;
+  while (e > s && isBlank(e[-1])) --e;
+  if (s < e && *s == '+') ++s;
+  if (s == e) fail(line + 1, OdString().format(L"group %d has no value", item.code));
+  if (item.storage == OdDxfCode::kDouble) {
+    double d = 0;
+    if (fastDouble(s, e, d)) {
+      item.d = d;
+      return;
+    }
+    auto r = std::from_chars(s, e, d, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d))
+      fail(line + 1, OdString().format(L"the value '%ls' of group %d is not a number", shown(v, n).c_str(), item.code));
+    item.d = d;
+    return;
+  }
+  OdInt64 i = 0;
+  auto r = std::from_chars(s, e, i);
+  if (r.ec != std::errc() || r.ptr != e) {
+    // Some writers give whole numbers with a fraction ("1.0"): a number all the same.
+    double d = 0;
+    auto rd = std::from_chars(s, e, d, std::chars_format::general);
+    if (rd.ec != std::errc() || rd.ptr != e || !std::isfinite(d) || std::fabs(d) > 9.2e18)
+      fail(line + 1, OdString().format(L"the value '%ls' of group %d is not an integer", shown(v, n).c_str(), item.code));
+    i = static_cast<OdInt64>(d);
+  }
+  item.i = i;
+}
+
+bool OdDxfTokenizer::nextAscii(OdDbDxfItem& item) {
+  if (m_p >= m_end) return false;
+  // The group code line.
+  const char* lineStart = m_p;
+  const char* nl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
+  const char* lineEnd = nl ? nl : m_end;
+  OdUInt64 codeLine = m_line;
+  const char* s = lineStart;
+  const char* e = lineEnd;
+  while (s < e && isBlank(*s)) ++s;
+  while (e > s && isBlank(e[-1])) --e;
+  if (s == e && !nl) return false;  // blanks at the very end of the file
+  int code = 0;
+  auto r = std::from_chars(s, e, code);
+  if (s == e || r.ec != std::errc() || r.ptr != e)
+    fail(codeLine, OdString(L"the group code '") + shown(s, static_cast<size_t>(e - s)) + L"' is not a number");
+  item.code = static_cast<OdInt16>(code);
+  item.storage = static_cast<OdUInt8>(OdDxfCode::storage(code));
+  if (item.storage == OdDxfCode::kInvalid || code != item.code)
+    fail(codeLine, OdString().format(L"invalid group code %d", code));
+  item.where = codeLine;
+  m_p = nl ? nl + 1 : m_end;
+  ++m_line;
+  // The value line.
+  if (!nl || m_p >= m_end) fail(codeLine, OdString().format(L"the file ends after group code %d without its value", code));
+  const char* vnl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
+  const char* vEnd = vnl ? vnl : m_end;
+  const char* v = m_p;
+  if (vEnd > v && vEnd[-1] == '\r') --vEnd;
+  m_p = vnl ? vnl + 1 : m_end;
+  ++m_line;
+  parseAsciiValue(item, v, static_cast<size_t>(vEnd - v), codeLine);
+  return true;
+}
+
+bool OdDxfTokenizer::nextBinary(OdDbDxfItem& item) {
+  if (m_p >= m_end) return false;
+  OdUInt64 pos = static_cast<OdUInt64>(m_p - m_begin);
+  item.where = pos;
+  auto need = [&](size_t n, const wchar_t* what) {
+    if (static_cast<size_t>(m_end - m_p) < n)
+      fail(static_cast<OdUInt64>(m_p - m_begin), OdString(L"the file ends inside ") + what);
+  };
+  int code;
+  if (m_byteCodes) {
+    unsigned char c = static_cast<unsigned char>(*m_p++);
+    if (c == 255) {
+      need(2, L"a group code");
+      code = readLe<OdInt16>(m_p);
+      m_p += 2;
+    } else {
+      code = c;
+    }
+  } else {
+    need(2, L"a group code");
+    code = readLe<OdInt16>(m_p);
+    m_p += 2;
+  }
+  item.code = static_cast<OdInt16>(code);
+  item.storage = static_cast<OdUInt8>(OdDxfCode::storage(code));
+  if (item.storage == OdDxfCode::kInvalid) fail(pos, OdString().format(L"invalid group code %d", code));
+  item.hexText = 0;
+  item.text = nullptr;
+  item.length = 0;
+  switch (item.storage) {
+    case OdDxfCode::kDouble:
+      need(8, L"a real value");
+      item.d = readLe<double>(m_p);
+      m_p += 8;
+      if (!std::isfinite(item.d)) fail(pos, OdString().format(L"the value of group %d is not a number", code));
+      break;
+    case OdDxfCode::kInt16:
+      need(2, L"an integer value");
+      item.i = readLe<OdInt16>(m_p);
+      m_p += 2;
+      break;
+    case OdDxfCode::kInt32:
+      need(4, L"an integer value");
+      item.i = readLe<OdInt32>(m_p);
+      m_p += 4;
+      break;
+    case OdDxfCode::kInt64:
+      need(8, L"an integer value");
+      item.i = readLe<OdInt64>(m_p);
+      m_p += 8;
+      break;
+    case OdDxfCode::kBool:
+      need(1, L"a Boolean value");
+      item.i = static_cast<unsigned char>(*m_p++);
+      break;
+    case OdDxfCode::kBinary: {
+      need(1, L"a binary chunk");
+      size_t n = static_cast<unsigned char>(*m_p++);
+      need(n, L"a binary chunk");
+      item.text = m_p;
+      item.length = static_cast<OdUInt32>(n);
+      m_p += n;
+      break;
+    }
+    default: {
+      const char* z = static_cast<const char*>(std::memchr(m_p, 0, static_cast<size_t>(m_end - m_p)));
+      if (!z) fail(pos, OdString().format(L"the file ends inside the text of group %d", code));
+      item.text = m_p;
+      item.length = static_cast<OdUInt32>(z - m_p);
+      m_p = z + 1;
+      if (item.storage == OdDxfCode::kHandle) {
+        OdUInt64 h;
+        item.h = OdDbHandle::parse(item.text, item.length, h) ? h : 0;
+      }
+      break;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,8 @@
+#include "ExHostAppServices.h"
+
+#include "DxfReader.h"
+
+ExHostAppServices::ExHostAppServices() {
+  // The services read the drawing formats the kit has.
+  odDxfInitialize();
+}

@@ -1,0 +1,290 @@
+// The database model built in code: defaults, ids and handles, tables, dictionaries,
+// extended data, property checks.
+#include <gtest/gtest.h>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbCurve.h"
+#include "DbDictionary.h"
+#include "DbHostAppServices.h"
+#include "DbLayout.h"
+#include "DbMText.h"
+#include "DbObjects.h"
+#include "DbTables.h"
+#include "DbText.h"
+#include "OdCharMapper.h"
+
+namespace {
+
+OdDbDatabasePtr newDatabase() {
+  static OdStaticRxObject<OdDbHostAppServices> services;
+  return services.createDatabase(true, OdDb::kEnglish);
+}
+
+OdDbObjectId addLine(OdDbDatabase* db, const OdGePoint3d& a, const OdGePoint3d& b) {
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(a);
+  line->setEndPoint(b);
+  return ms->appendOdDbEntity(line);
+}
+
+}  // namespace
+
+TEST(DbDatabase, NewDatabaseHasWhatEveryDrawingHas) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+  EXPECT_TRUE(layers->has(L"0"));
+  EXPECT_EQ(db->getLayerZeroId(), layers->getAt(L"0"));
+  EXPECT_FALSE(db->getModelSpaceId().isNull());
+  EXPECT_FALSE(db->getPaperSpaceId().isNull());
+  EXPECT_EQ(db->countLayouts(), 2u);
+  EXPECT_TRUE(db->getTILEMODE());
+  EXPECT_EQ(db->getINSUNITS(), OdDb::kUnitsInches);
+  EXPECT_EQ(db->getMEASUREMENT(), OdDb::kEnglish);
+  EXPECT_EQ(db->getTEXTSTYLE(), db->getTextStyleStandardId());
+  EXPECT_EQ(db->getCLAYER(), db->getLayerZeroId());
+  EXPECT_FALSE(db->getEXTMIN().x < db->getEXTMAX().x);  // empty extents
+  OdDbRegAppTablePtr apps = db->getRegAppTableId().safeOpenObject();
+  EXPECT_TRUE(apps->has(L"ACAD"));
+  OdDbViewportTablePtr vports = db->getViewportTableId().safeOpenObject();
+  EXPECT_FALSE(vports->getActiveViewportId().isNull());
+  OdDbBlockTableRecordPtr ps = db->getPaperSpaceId().safeOpenObject();
+  OdDbLayoutPtr layout = ps->getLayoutId().safeOpenObject();
+  EXPECT_EQ(layout->getLayoutName(), OdString(L"Layout1"));
+}
+
+TEST(DbDatabase, HandlesAndIds) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbObjectId id = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  ASSERT_TRUE(id.isValid());
+  OdDbHandle h = id.getHandle();
+  EXPECT_FALSE(h.isNull());
+  EXPECT_EQ(db->getOdDbObjectId(h), id);
+  EXPECT_EQ(OdDbHandle(h.ascii()), h);
+  // Handle text: upper-case hexadecimal without leading zeros.
+  EXPECT_EQ(OdDbHandle(0x2fULL).ascii(), OdString(L"2F"));
+  EXPECT_EQ(OdDbHandle(0ULL).ascii(), OdString(L"0"));
+  EXPECT_TRUE(OdDbHandle("xyz").isNull());
+  // A handle nobody has: null without creating, a record when asked to create.
+  OdDbHandle unused(0xFFFF00ULL);
+  EXPECT_TRUE(db->getOdDbObjectId(unused).isNull());
+  OdDbObjectId forward = db->getOdDbObjectId(unused, true);
+  EXPECT_FALSE(forward.isNull());
+  EXPECT_FALSE(forward.isValid());
+  EXPECT_TRUE(forward.openObject().isNull());
+  EXPECT_THROW(forward.safeOpenObject(), OdError);
+  // Erased objects open only when asked for.
+  OdDbObjectPtr obj = id.safeOpenObject(OdDb::kForWrite);
+  EXPECT_EQ(obj->erase(), eOk);
+  EXPECT_TRUE(id.isErased());
+  EXPECT_TRUE(id.openObject().isNull());
+  EXPECT_FALSE(id.openObject(OdDb::kForRead, true).isNull());
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
+  EXPECT_TRUE(ms->newIterator()->done());
+  EXPECT_FALSE(ms->newIterator(true, false)->done());
+}
+
+TEST(DbDatabase, ClassTestsAreExact) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbObjectPtr obj = addLine(db, OdGePoint3d(), OdGePoint3d(1, 1, 0)).safeOpenObject();
+  EXPECT_TRUE(obj->isA() == OdDbLine::desc());
+  EXPECT_TRUE(obj->isKindOf(OdDbCurve::desc()));
+  EXPECT_FALSE(obj->isA() == OdDbCurve::desc());
+  EXPECT_EQ(obj->isA()->dxfName(), OdString(L"LINE"));
+  EXPECT_TRUE(OdDbCircle::cast(obj).isNull());
+  // A checked conversion to the wrong class raises.
+  EXPECT_THROW({ OdDbCirclePtr c = obj; }, OdError);
+  OdDbArcPtr arc = OdDbArc::createObject();
+  EXPECT_TRUE(arc->isKindOf(OdDbCircle::desc()));
+  EXPECT_FALSE(arc->isA() == OdDbCircle::desc());
+}
+
+TEST(DbSymbolTable, NamesIgnoreCaseAndStayUnique) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbLayerTableRecordPtr rec = OdDbLayerTableRecord::createObject();
+  rec->setName(L"Walls");
+  OdDbObjectId id = layers->add(rec);
+  EXPECT_EQ(layers->getAt(L"WALLS"), id);
+  EXPECT_TRUE(layers->has(L"walls"));
+  OdDbLayerTableRecordPtr dup = OdDbLayerTableRecord::createObject();
+  dup->setName(L"wALLS");
+  EXPECT_THROW(layers->add(dup), OdError);
+  OdDbLayerTableRecordPtr empty = OdDbLayerTableRecord::createObject();
+  EXPECT_THROW(layers->add(empty), OdError);
+  // Renaming moves the record in the index; hiding prefixes "*".
+  rec->setName(L"Doors");
+  EXPECT_TRUE(layers->getAt(L"walls").isNull());
+  EXPECT_EQ(layers->getAt(L"DOORS"), id);
+  rec->setIsHidden(true);
+  EXPECT_EQ(rec->getName(), OdString(L"*Doors"));
+  EXPECT_TRUE(rec->isHidden());
+  rec->setIsHidden(false);
+  EXPECT_EQ(rec->getName(), OdString(L"Doors"));
+  // Flags and colour.
+  rec->setIsFrozen(true);
+  rec->setIsOff(true);
+  rec->setColorIndex(3);
+  EXPECT_TRUE(rec->isFrozen());
+  EXPECT_TRUE(rec->isOff());
+  EXPECT_EQ(rec->colorIndex(), 3);
+  EXPECT_EQ(rec->linetypeObjectId(), db->getLinetypeContinuousId());
+  // Erased records are skipped.
+  rec->erase();
+  EXPECT_TRUE(layers->getAt(L"Doors").isNull());
+  EXPECT_FALSE(layers->getAt(L"Doors", true).isNull());
+  int n = 0;
+  for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) ++n;
+  EXPECT_EQ(n, 1);
+}
+
+TEST(DbTextStyle, WidthFactorAndPriorSize) {
+  OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+  style->setXScale(0.8);
+  EXPECT_DOUBLE_EQ(style->xScale(), 0.8);
+  style->setXScale(0);  // a width factor not above 0 is kept as 1
+  EXPECT_DOUBLE_EQ(style->xScale(), 1.0);
+  EXPECT_THROW(style->setPriorSize(0), OdError);
+  EXPECT_THROW(style->setPriorSize(-1), OdError);
+  style->setPriorSize(2.5);
+  EXPECT_DOUBLE_EQ(style->priorSize(), 2.5);
+  style->setFont(L"Arial", true, false, 0, 34);
+  OdString face;
+  bool bold, italic;
+  int charset, pitch;
+  style->font(face, bold, italic, charset, pitch);
+  EXPECT_EQ(face, OdString(L"Arial"));
+  EXPECT_TRUE(bold);
+  EXPECT_FALSE(italic);
+  EXPECT_EQ(pitch, 34);
+}
+
+TEST(DbText, SettersRejectWhatTheKitRejects) {
+  OdDbTextPtr text = OdDbText::createObject();
+  EXPECT_THROW(text->setHeight(0), OdError);
+  EXPECT_THROW(text->setOblique(OdaToRadian(86)), OdError);
+  text->setOblique(OdaToRadian(-85));
+  text->setHorizontalMode(OdDb::kTextCenter);
+  text->setVerticalMode(OdDb::kTextVertMid);
+  EXPECT_EQ(text->horizontalMode(), OdDb::kTextCenter);
+  OdDbMTextPtr mtext = OdDbMText::createObject();
+  EXPECT_THROW(mtext->setTextHeight(0), OdError);
+  EXPECT_THROW(mtext->setAttachment(static_cast<OdDbMText::AttachmentPoint>(10)), OdError);
+  EXPECT_THROW(mtext->setHorizontalMode(OdDb::kTextAlign), OdError);
+  mtext->setAttachment(OdDbMText::kMiddleCenter);
+  EXPECT_EQ(mtext->horizontalMode(), OdDb::kTextCenter);
+  EXPECT_EQ(mtext->verticalMode(), OdDb::kTextVertMid);
+  mtext->setHorizontalMode(OdDb::kTextLeft);
+  mtext->setVerticalMode(OdDb::kTextTop);
+  EXPECT_EQ(mtext->attachment(), OdDbMText::kTopLeft);
+  mtext->setLineSpacingFactor(0.8);
+  EXPECT_DOUBLE_EQ(mtext->lineSpacingFactor(), 0.8);
+  mtext->setContents(L"{\\fArial|b1;Room}\\P\\C1;101 %%d\\~a\\\\b");
+  EXPECT_EQ(mtext->text(), OdString(L"Room\n101 \u00B0\u00A0a\\b"));
+}
+
+TEST(DbObject, ExtendedDataPerApplication) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbObjectPtr line = addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0)).safeOpenObject(OdDb::kForWrite);
+  OdResBufPtr a = OdResBuf::newRb(1001, L"APP_A");
+  a->setNext(OdResBuf::newRb(1000, L"first"));
+  a->next()->setNext(OdResBuf::newRb(1071, 42));
+  line->setXData(a);
+  OdResBufPtr b = OdResBuf::newRb(1001, L"APP_B");
+  b->setNext(OdResBuf::newRb(1010, OdGePoint3d(1, 2, 3)));
+  line->setXData(b);
+  OdResBufPtr gotA = line->xData(L"app_a");
+  ASSERT_FALSE(gotA.isNull());
+  EXPECT_EQ(gotA->next()->getString(), OdString(L"first"));
+  EXPECT_EQ(gotA->next()->next()->getInt32(), 42);
+  EXPECT_TRUE(gotA->next()->next()->next().isNull());  // only APP_A's data
+  OdResBufPtr gotB = line->xData(L"APP_B");
+  EXPECT_TRUE(gotB->next()->getPoint3d().isEqualTo(OdGePoint3d(1, 2, 3)));
+  // Replacing one application leaves the other.
+  OdResBufPtr a2 = OdResBuf::newRb(1001, L"APP_A");
+  a2->setNext(OdResBuf::newRb(1000, L"second"));
+  line->setXData(a2);
+  EXPECT_EQ(line->xData(L"APP_A")->next()->getString(), OdString(L"second"));
+  EXPECT_FALSE(line->xData(L"APP_B").isNull());
+  int apps = 0;
+  for (OdResBufPtr p = line->xData(); !p.isNull(); p = p->next())
+    if (p->restype() == 1001) ++apps;
+  EXPECT_EQ(apps, 2);
+  // A chain not starting with an application name is refused.
+  EXPECT_THROW(line->setXData(OdResBuf::newRb(1000, L"x")), OdError);
+}
+
+TEST(DbDictionary, EntriesIgnoreCaseAndRename) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbDictionaryPtr nod = db->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+  OdDbDictionaryPtr data = OdDbDictionary::createObject();
+  OdDbObjectId dataId = nod->setAt(L"DataRecords", data);
+  EXPECT_EQ(nod->getAt(L"DATARECORDS"), dataId);
+  OdDbXrecordPtr xrec = OdDbXrecord::createObject();
+  OdResBufPtr rb = OdResBuf::newRb(1, L"QUORVA");
+  rb->setNext(OdResBuf::newRb(40, 2.5));
+  ASSERT_EQ(xrec->setFromRbChain(rb), eOk);
+  data->setAt(L"R1", xrec);
+  EXPECT_TRUE(data->setName(L"r1", L"R2"));
+  EXPECT_TRUE(data->getAt(L"R1").isNull());
+  OdDbXrecordPtr back = data->getAt(L"r2", OdDb::kForRead);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->rbChain()->getString(), OdString(L"QUORVA"));
+  EXPECT_DOUBLE_EQ(back->rbChain()->next()->getDouble(), 2.5);
+  EXPECT_EQ(back->ownerId(), data->objectId());
+  // setAt replaces an entry of the same name.
+  OdDbXrecordPtr other = OdDbXrecord::createObject();
+  OdDbObjectId otherId = data->setAt(L"R2", other);
+  EXPECT_EQ(data->getAt(L"R2"), otherId);
+  EXPECT_EQ(data->numEntries(), 1u);
+  // The extension dictionary of an object.
+  OdDbObjectPtr line = addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0)).safeOpenObject(OdDb::kForWrite);
+  EXPECT_TRUE(line->extensionDictionary().isNull());
+  EXPECT_TRUE(line->createExtensionDictionary());
+  EXPECT_FALSE(line->createExtensionDictionary());
+  OdDbDictionaryPtr xdict = line->extensionDictionary().safeOpenObject();
+  EXPECT_EQ(xdict->ownerId(), line->objectId());
+}
+
+TEST(DbSortents, MoveToBottomKeepsTheirOrder) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbObjectId a = addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0));
+  OdDbObjectId b = addLine(db, OdGePoint3d(), OdGePoint3d(2, 0, 0));
+  OdDbObjectId c = addLine(db, OdGePoint3d(), OdGePoint3d(3, 0, 0));
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  EXPECT_TRUE(ms->getSortentsTable(false).isNull());
+  OdDbSortentsTablePtr sortents = ms->getSortentsTable(true);
+  ASSERT_FALSE(sortents.isNull());
+  sortents->moveToBottom(OdDbObjectIdArray{c});
+  OdDbObjectIdArray order;
+  sortents->getFullDrawOrder(order);
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], c);
+  EXPECT_EQ(order[1], a);
+  EXPECT_EQ(order[2], b);
+  std::vector<OdDbObjectId> iterated;
+  for (OdDbObjectIteratorPtr it = ms->newIterator(true, true, true); !it->done(); it->step())
+    iterated.push_back(it->objectId());
+  EXPECT_EQ(iterated, (std::vector<OdDbObjectId>{c, a, b}));
+}
+
+TEST(DbColor, TrueColourGivesTheNearestIndex) {
+  OdCmColor c;
+  c.setRGB(0, 255, 0);
+  EXPECT_TRUE(c.isByColor());
+  EXPECT_EQ(c.colorIndex(), 3);
+  c.setRGB(10, 250, 5);
+  EXPECT_EQ(c.colorIndex(), 3);
+  c.setColorIndex(256);
+  EXPECT_TRUE(c.isByLayer());
+  c.setColorIndex(0);
+  EXPECT_TRUE(c.isByBlock());
+  c.setColorIndex(5);
+  EXPECT_TRUE(c.isByACI());
+  EXPECT_EQ(c.red(), 0);
+  EXPECT_EQ(c.blue(), 255);
+  EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByLayer), 192);
+  EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByColor), 194);
+  EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByACI), 195);
+}
