@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <set>
@@ -200,6 +201,11 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool LayerFilter(const std::string& testName, const OdString& drawingName);
   void TakeGroupColor(const ColorGroupRecord& group);
   void TakeBlackColor();
+  void TakeBlockColor(const ColorGroupRecord& group, bool black);
+  void OutputBlockFills(LayerRecord& layer, bool black);
+  // The handle attributes of an arc or line on a handle layer; otherNode writes what comes
+  // instead of the compare marks when the entity has none.
+  void WriteHandleAttributes(const PathRecord& path, const std::function<void()>& otherNode);
   void OpenFillGroup();
   void OpenStrokeGroup();
   void CloseGroup();

@@ -124,19 +124,7 @@ int DRAWSVG::OutputArcs(std::vector<ArcRecord> arcs) {
       if (arc.LineWidth != 0) os << "nZW " << OutputWidthClass(arc, arc.IsNormalWidth);
       else os << "ZW";
       if (HandleLayer) {
-        std::string compare;
-        auto hit = CompareResults.find(arc.Handle);
-        if (hit != CompareResults.end()) {
-          compare = GetCompareClasses(hit->second);
-          os << " " << compare;
-        }
-        os << " pwjs_handles " << XmlAttr(arc.EntityClass) << "\" pwjs:handle='" << XmlAttr(arc.Handle) << "' ";
-        if (!compare.empty()) {
-          ReplaceAll(compare, "cmp", "");
-          os << "pwjs:compare='" << compare << "' ";
-        }
-        if (!arc.BlockHandle.empty()) os << "pwjs:bhandle='" << XmlAttr(arc.BlockHandle) << "' ";
-        DumpHandleCSV(static_cast<long>(ElementCounter), arc.Handle, arc.BlockHandle, arc.EntityClass);
+        WriteHandleAttributes(arc, nullptr);
       } else {
         os << "\" ";
       }

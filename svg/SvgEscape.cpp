@@ -9,23 +9,7 @@
 #include "NameRoutines.h"
 #include "TextConversions.h"
 
-void AppendUtf8(std::string& out, unsigned int c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void AppendUtf8(std::string& out, unsigned int c) { out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(c))); }
 
 unsigned int NextCodePoint(const std::string& s, std::size_t& pos) {
   const unsigned char b0 = static_cast<unsigned char>(s[pos]);

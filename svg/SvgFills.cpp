@@ -116,17 +116,7 @@ bool DRAWSVG::OutputFill(std::vector<PolylineRecord> fills) {
         const double x = p[i].x, y = p[i].y;
         const double dx = x - reference.x, dy = y - reference.y;
         if (!(std::fabs(dx) > 0.01 || std::fabs(dy) > 0.01)) continue;
-        if (std::fabs(dy) < 0.01) {
-          if (std::fabs(dx) < 100) os << "h" << X(dx);
-          else os << "H" << X(x - minX);
-        } else if (std::fabs(dx) < 0.01) {
-          if (std::fabs(dy) < 100) os << "v" << Y(-dy);
-          else os << "V" << Y(maxY - y);
-        } else if (std::fabs(dx) < 100 && std::fabs(dy) < 100) {
-          os << "l" << X(dx) << "," << Y(-dy);
-        } else {
-          os << "L" << X(x - minX) << "," << Y(maxY - y);
-        }
+        WriteStep(dx, dy, x, y, 0.01, false);
         reference = p[i];
       }
       if (linked) {

@@ -25,13 +25,6 @@ bool InList(const OdStringArray& list, const OdString& name) {
   return false;
 }
 
-// An attribute's tag or value for a pwjs attribute: ASCII with "\u" escapes, escaped for XML,
-// "+" as a character reference.
-std::string AttributeText(const OdString& text) {
-  std::string out = XmlAttr(Ascii(text));
-  ReplaceAll(out, "+", "&#43;");
-  return out;
-}
 
 }  // namespace
 
@@ -160,8 +153,8 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       if (!ListedBlockHandle.empty()) {
         os << "<pwjs:attributes " << " id=\"" << XmlAttr(set.SetId) << "\" >\n";
         for (const BlockAttributeEntry& entry : set.Attributes) {
-          const std::string tagText = AttributeText(entry.Tag);
-          const std::string valueText = AttributeText(entry.Value);
+          const std::string tagText = PwjsAttributeText(entry.Tag);
+          const std::string valueText = PwjsAttributeText(entry.Value);
           if (!RoomNameTag.empty() && EqualsNoCase(OdStringToUtf8(entry.Tag), RoomNameTag))
             PendingRoomName = valueText;
           os << "<pwjs:attribute " << " id=\"" << XmlAttr(entry.ElementId) << "\" pwjs:tag=\"" << tagText

@@ -120,6 +120,21 @@ void DRAWSVG::TakeBlackColor() {
   WriterColorIndex = 7;
 }
 
+void DRAWSVG::TakeBlockColor(const ColorGroupRecord& group, bool black) {
+  if (black) TakeBlackColor();
+  else TakeGroupColor(group);
+}
+
+void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
+  for (ColorGroupRecord& g : layer.ColorGroups) {
+    TakeBlockColor(g, black);
+    if (g.Fills.empty()) continue;
+    OpenFillGroup();
+    OutputFill(g.Fills);
+    CloseGroup();
+  }
+}
+
 void DRAWSVG::OpenFillGroup() {
   std::ostream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
@@ -457,17 +472,8 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         if (BL.ColorGroups.empty()) continue;
         BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, B.HasInsertionPoint, B.InsertionPoint.x,
                    B.InsertionPoint.y);
-        auto color = [&](const ColorGroupRecord& g) {
-          if (black) TakeBlackColor();
-          else TakeGroupColor(g);
-        };
-        for (ColorGroupRecord& g : BL.ColorGroups) {
-          color(g);
-          if (g.Fills.empty()) continue;
-          OpenFillGroup();
-          OutputFill(g.Fills);
-          CloseGroup();
-        }
+        auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };
+        OutputBlockFills(BL, black);
         for (ColorGroupRecord& g : BL.ColorGroups) {
           if (HoldsGeometry(g)) {
             color(g);
@@ -583,17 +589,8 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         const bool listed = ContainsNoCase(BlockNameList, Ascii(B.Name));
         if (BL.ColorGroups.empty()) continue;
         BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, false, 0.0, 0.0);
-        auto color = [&](const ColorGroupRecord& g) {
-          if (black) TakeBlackColor();
-          else TakeGroupColor(g);
-        };
-        for (ColorGroupRecord& g : BL.ColorGroups) {
-          color(g);
-          if (g.Fills.empty()) continue;
-          OpenFillGroup();
-          OutputFill(g.Fills);
-          CloseGroup();
-        }
+        auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };
+        OutputBlockFills(BL, black);
         for (ColorGroupRecord& g : BL.ColorGroups) {
           const bool geometry = HoldsGeometry(g);
           const bool texts = HasTexts(g);

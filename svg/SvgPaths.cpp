@@ -55,6 +55,25 @@ void DRAWSVG::WriteDashAttribute(const PathRecord& path) {
     *OutputStream << "stroke-dasharray=\"" << pattern << "\" ";
 }
 
+void DRAWSVG::WriteHandleAttributes(const PathRecord& path, const std::function<void()>& otherNode) {
+  std::ostream& os = *OutputStream;
+  std::string compare;
+  auto hit = CompareResults.find(path.Handle);
+  if (hit != CompareResults.end()) {
+    compare = GetCompareClasses(hit->second);
+    os << " " << compare;
+  }
+  os << " pwjs_handles " << XmlAttr(path.EntityClass) << "\" pwjs:handle='" << XmlAttr(path.Handle) << "' ";
+  if (!compare.empty()) {
+    ReplaceAll(compare, "cmp", "");
+    os << "pwjs:compare='" << compare << "' ";
+  } else if (otherNode) {
+    otherNode();
+  }
+  if (!path.BlockHandle.empty()) os << "pwjs:bhandle='" << XmlAttr(path.BlockHandle) << "' ";
+  DumpHandleCSV(static_cast<long>(ElementCounter), path.Handle, path.BlockHandle, path.EntityClass);
+}
+
 void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, double boxMinY, double boxMaxX,
                                     double boxMaxY) {
   std::ostream& os = *OutputStream;
@@ -161,14 +180,9 @@ bool DRAWSVG::OutputPath(std::vector<PolylineRecord> polylines, bool styled, boo
       if (linked) {
         closeElement();
         hyperimage = IsImageLink(link);
-        double bx0 = points[0].x, by0 = points[0].y, bx1 = bx0, by1 = by0;
-        for (const OdGePoint2d& q : points) {
-          bx0 = std::min(bx0, q.x);
-          by0 = std::min(by0, q.y);
-          bx1 = std::max(bx1, q.x);
-          by1 = std::max(by1, q.y);
-        }
-        WriteHyperlinkWrapper(link, hyperimage, by0, bx1, by1);
+        Extents2d extents;
+        polyline.UpdateBox(extents);
+        WriteHyperlinkWrapper(link, hyperimage, polyline.Box.MinY, polyline.Box.MaxX, polyline.Box.MaxY);
         wrapperOpen = true;
       }
 
@@ -405,17 +419,8 @@ int DRAWSVG::OutputLines(std::vector<LineRecord> lines, bool styled) {
           else os << "nZW " << OutputWidthClass(line, false);
         }
         if (HandleLayer) {
-          std::string compare;
-          auto hit = CompareResults.find(line.Handle);
-          if (hit != CompareResults.end()) {
-            compare = GetCompareClasses(hit->second);
-            os << " " << compare;
-          }
-          os << " pwjs_handles " << XmlAttr(line.EntityClass) << "\" pwjs:handle='" << XmlAttr(line.Handle) << "' ";
-          if (!compare.empty()) {
-            ReplaceAll(compare, "cmp", "");
-            os << "pwjs:compare='" << compare << "' ";
-          } else if (hasLink) {
+          WriteHandleAttributes(line, [&]() {
+            if (!hasLink) return;
             std::string roomName;
             if (!PendingRoomName.empty()) {
               roomName = XmlAttr(PendingRoomName);
@@ -424,9 +429,7 @@ int DRAWSVG::OutputLines(std::vector<LineRecord> lines, bool styled) {
               roomName = display;
             }
             linkNode(roomName);
-          }
-          if (!line.BlockHandle.empty()) os << "pwjs:bhandle='" << XmlAttr(line.BlockHandle) << "' ";
-          DumpHandleCSV(static_cast<long>(ElementCounter), line.Handle, line.BlockHandle, line.EntityClass);
+          });
         } else {
           os << "\" ";
           if (hasLink) linkNode(display);

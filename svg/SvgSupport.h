@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "SvgEscape.h"
 #include "TransSupport.h"
 
 // The number in the stream's current number format, as text.
@@ -18,3 +19,11 @@ inline std::string StreamNumber(const std::ostream& format, double value) {
 struct BoundingBox;
 // Grows a box by a point; a box without points becomes the point.
 void AddBoxPoint(BoundingBox& box, double x, double y);
+
+// A tag or value of a pwjs attribute: ASCII with "\u" escapes, escaped for XML, "+" as a
+// character reference.
+inline std::string PwjsAttributeText(const OdString& text) {
+  std::string out = XmlAttr(Ascii(text));
+  ReplaceAll(out, "+", "&#43;");
+  return out;
+}

@@ -48,12 +48,6 @@ std::string TextContent(const OdString& text) {
   return out;
 }
 
-// A tag of a pwjs attribute.
-std::string TagText(const OdString& tag) {
-  std::string out = XmlAttr(Ascii(tag));
-  ReplaceAll(out, "+", "&#43;");
-  return out;
-}
 
 }  // namespace
 
@@ -195,7 +189,7 @@ bool DRAWSVG::OutputText(std::vector<TextRecord> texts, double size, const std::
     if (t.Bold) os << "font-weight=\"bold\" ";
 
     if (!t.AttributeTag.isEmpty()) {
-      const std::string tag = TagText(t.AttributeTag);
+      const std::string tag = PwjsAttributeText(t.AttributeTag);
       os << " pwjs:tag='" << tag << "' ";
       auto id = AttributeIdMap.find(tag);
       if (id != AttributeIdMap.end()) os << "pwjs:AttributeId='" << XmlAttr(id->second) << "' ";

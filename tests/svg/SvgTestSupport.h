@@ -22,15 +22,11 @@
 #include "common/ProgramState.h"
 #include "log/Messages.h"
 #include "SvgShared.h"
+#include "tests/foundation/TestSupport.h"
 
 namespace svgtest {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kvtest::ReadFile;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
