@@ -32,6 +32,13 @@ class OdGsDbEntityDrawPE : public OdDbGiDrawPE {
   virtual bool filled(const OdDbEntity* entity) const { return false; }
 };
 
+// The base of entities that draw other entities (block references, dimensions, multileaders):
+// what they draw inherits their traits by block.
+class OdGsDbCompoundDrawPE : public OdGsDbEntityDrawPE {
+ public:
+  OdUInt32 setAttributes(const OdDbObject* object, OdGiDrawableTraits* traits) override;
+};
+
 namespace OdGsDbDraw {
 // The registrations of each family of classes.
 void registerCurves();

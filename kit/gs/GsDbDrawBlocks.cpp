@@ -68,12 +68,8 @@ class BlockRecordPE : public OdDbGiDrawPE {
   OdResult getGeomExtents(const OdDbObject* o, OdGeExtents3d& extents) override { return odgsGeomExtents(o, extents); }
 };
 
-class BlockReferencePE : public OdGsDbEntityDrawPE {
+class BlockReferencePE : public OdGsDbCompoundDrawPE {
  public:
-  OdUInt32 setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) override {
-    return OdGsDbEntityDrawPE::setAttributes(o, t) | OdGiDrawable::kDrawableIsCompoundObject |
-           OdGiDrawable::kDrawableUsesNesting;
-  }
 
   static void drawContent(const OdDbBlockTableRecord* btr, OdGiWorldDraw* wd, const OdGeMatrix3d& xfm) {
     // A transform that collapses the block draws nothing.
@@ -149,6 +145,11 @@ class ViewportPE : public OdGsDbEntityDrawPE {
 };
 
 }  // namespace
+
+OdUInt32 OdGsDbCompoundDrawPE::setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) {
+  return OdGsDbEntityDrawPE::setAttributes(o, t) | OdGiDrawable::kDrawableIsCompoundObject |
+         OdGiDrawable::kDrawableUsesNesting;
+}
 
 namespace OdGsDbDraw {
 

@@ -283,11 +283,7 @@ class WipeoutPE : public OdGsDbEntityDrawPE {
 
 // ---- dimensions, leaders and multileaders -------------------------------------------------
 
-class DimensionPE : public OdGsDbEntityDrawPE {
-  OdUInt32 setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) override {
-    return OdGsDbEntityDrawPE::setAttributes(o, t) | OdGiDrawable::kDrawableIsCompoundObject |
-           OdGiDrawable::kDrawableUsesNesting;
-  }
+class DimensionPE : public OdGsDbCompoundDrawPE {
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
     const auto* d = static_cast<const OdDbDimension*>(o);
     // The dimension's graphics are its block, placed by the dimension.
@@ -327,11 +323,7 @@ class LeaderPE : public OdGsDbEntityDrawPE {
   }
 };
 
-class MLeaderPE : public OdGsDbEntityDrawPE {
-  OdUInt32 setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) override {
-    return OdGsDbEntityDrawPE::setAttributes(o, t) | OdGiDrawable::kDrawableIsCompoundObject |
-           OdGiDrawable::kDrawableUsesNesting;
-  }
+class MLeaderPE : public OdGsDbCompoundDrawPE {
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
     const auto* m = static_cast<const OdDbMLeader*>(o);
     // Its lines, text and block as separate entities, then the arrowheads.

@@ -333,14 +333,9 @@ TEST(DbVectorize, HatchWithAnIsland) {
 }
 
 TEST(DbVectorize, ClippedImage) {
-  static OdStaticRxObject<ExHostAppServices> services;
-  OdDbDatabasePtr db = services.readFile(OdString(KV_TEST_DATA_DIR "/gs/clipped_image.dxf"));
-  auto ctx = OdGiContextForDbDatabase::createObject();
-  ctx->setDatabase(db.get());
-  auto dev = OdGsRecordingDevice::createObject();
-  OdGsLayoutHelperPtr h = OdDbGsManager::setupModelView(db->findLayoutNamed(L"Model"), dev.get(), ctx.get());
-  h->onSize(OdGsDCRect(0, 1000, 0, 1000));
-  h->update();
+  DrawnFixture f("clipped_image.dxf");
+  OdDbDatabase* db = f.db.get();
+  OdGsRecordingDevice* dev = f.dev.get();
   // The image: 200 x 100 pixels of 0.1 units from (10, 20), clipped to the triangle of its top
   // left, top right and bottom left corners (pixels from the top left corner, y down).
   auto images = dev->ofKind(OdGsRecordedPrimitive::kImage);
@@ -372,14 +367,8 @@ TEST(DbVectorize, ClippedImage) {
 }
 
 TEST(DbVectorize, AnnotationsAndOtherClasses) {
-  static OdStaticRxObject<ExHostAppServices> services;
-  OdDbDatabasePtr db = services.readFile(OdString(KV_TEST_DATA_DIR "/gs/annotations.dxf"));
-  auto ctx = OdGiContextForDbDatabase::createObject();
-  ctx->setDatabase(db.get());
-  auto dev = OdGsRecordingDevice::createObject();
-  OdGsLayoutHelperPtr h = OdDbGsManager::setupModelView(db->findLayoutNamed(L"Model"), dev.get(), ctx.get());
-  h->onSize(OdGsDCRect(0, 1000, 0, 1000));
-  h->update();
+  DrawnFixture f("annotations.dxf");
+  OdGsRecordingDevice* dev = f.dev.get();
   using K = OdGsRecordedPrimitive;
   const auto& prims = dev->primitives();
   auto at = [&](K::Kind kind, const OdGePoint3d& first) -> const OdGsRecordedPrimitive* {
