@@ -16,6 +16,7 @@ namespace {
 
 using svgtest::CountOf;
 using svgtest::Dom;
+using svgtest::Gunzip;
 using svgtest::ReadFile;
 
 class Document : public svgtest::SvgFixture {};
@@ -46,17 +47,6 @@ std::string Base64Decode(const std::string& text) {
       out += static_cast<char>((value >> bits) & 0xFF);
     }
   }
-  return out;
-}
-
-std::string Gunzip(const std::string& path) {
-  gzFile in = gzopen(path.c_str(), "rb");
-  if (!in) return std::string();
-  std::string out;
-  char buffer[4096];
-  int n;
-  while ((n = gzread(in, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  gzclose(in);
   return out;
 }
 
