@@ -381,6 +381,15 @@ TEST_F(Document, FailuresLeaveWellFormedDocumentsAndAreReported) {
   BuildSampleDrawing();
   EXPECT_WELL_FORMED(Write());
 
+  // A document whose head fails is not written.
+  DRAWSVG::FailureHook = [](const char* where) {
+    if (std::string(where) == "OutputHeader") throw std::runtime_error("head");
+  };
+  std::filesystem::remove(Path("plan.svg"));
+  BuildSampleDrawing();
+  EXPECT_EQ(writer->OutputDrawing(true), -1);
+  EXPECT_FALSE(std::filesystem::exists(Path("plan.svg")));
+
   // An output that cannot be created is reported and returned.
   DRAWSVG::FailureHook = nullptr;
   writer->SetOutputFile(OdString((dir + "/missing/plan.svg").c_str()));
