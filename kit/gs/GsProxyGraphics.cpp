@@ -217,36 +217,28 @@ class ProxyPE : public OdGsDbEntityDrawPE {
           break;
         }
         case kText:
-        case kUnicodeText: {
-          OdGePoint3d p = r.point();
-          OdGeVector3d nrm = r.vector(), dir = r.vector();
-          double h = r.f64(), w = r.f64(), obl = r.f64();
-          OdString s;
-          if (type == kUnicodeText) {
-            s = r.paddedUnicode();
-          } else {
-            std::string b = r.paddedString();
-            s = OdCharMapper::toWide(b.data(), b.size(), codePage);
-          }
-          if (r.ok() && h > 0 && !s.isEmpty())
-            g.text(p, nrm.isZeroLength() ? OdGeVector3d::kZAxis : nrm.normal(),
-                   dir.isZeroLength() ? OdGeVector3d::kXAxis : dir.normal(), h, w > 0 ? w : 1.0, obl, s);
-          break;
-        }
+        case kUnicodeText:
         case kText2:
         case kUnicodeText2: {
+          // Position, normal and direction; then the text and its size, in an order that
+          // depends on the record.
+          bool second = type == kText2 || type == kUnicodeText2;
           OdGePoint3d p = r.point();
           OdGeVector3d nrm = r.vector(), dir = r.vector();
+          double h = 0, w = 1, obl = 0;
+          if (!second) h = r.f64(), w = r.f64(), obl = r.f64();
           OdString s;
-          if (type == kUnicodeText2) {
+          if (type == kUnicodeText || type == kUnicodeText2) {
             s = r.paddedUnicode();
           } else {
             std::string b = r.paddedString();
             s = OdCharMapper::toWide(b.data(), b.size(), codePage);
           }
-          r.i32();  // length
-          r.i32();  // raw
-          double h = r.f64(), w = r.f64(), obl = r.f64();
+          if (second) {
+            r.i32();  // length
+            r.i32();  // raw
+            h = r.f64(), w = r.f64(), obl = r.f64();
+          }
           if (r.ok() && h > 0 && !s.isEmpty())
             g.text(p, nrm.isZeroLength() ? OdGeVector3d::kZAxis : nrm.normal(),
                    dir.isZeroLength() ? OdGeVector3d::kXAxis : dir.normal(), h, w > 0 ? w : 1.0, obl, s);
