@@ -1,5 +1,6 @@
 #include "EngineState.h"
 
+OdDbDatabasePtr CurrentDatabase;
 OdStringArray BlockNameList;
 OdStringArray AttributeKeyList;
 OdString AttributeNameText;

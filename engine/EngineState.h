@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/db/DbDatabase.h"
 #include "kit/kernel/OdArray.h"
 #include "kit/kernel/OdString.h"
+
+// The run's drawing database: empty until an input is opened, released before the kit is shut
+// down on every road.
+extern OdDbDatabasePtr CurrentDatabase;
 
 // Block names of the block-name filter (option BN), split at ";". Filled by
 // CKv2017::SetBlockName and, before the block modes, by the run driver.

@@ -3,6 +3,9 @@
 #include <FreeImage.h>
 
 #include "EngineState.h"
+#include "common/ProgramState.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "services/HostServices.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "log/Messages.h"
@@ -29,13 +32,20 @@ CKv2017::CKv2017() {
   InvisibleAttributesOn = false;
   EngineLineWeightMinimum = 0.3;
   EngineLineWidthScale = 1.0;
+  OdString codePageMap = AppServices.findFile(L"adinit.dat");
+  if (!codePageMap.isEmpty())
+    OdCharMapper::initialize(codePageMap);
+  else
+    PrintMessage("adinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly");
   FreeImage_Initialise(FALSE);
+  CurrentDatabase.release();
 }
 
 CKv2017::~CKv2017() {
   TraceScope trace("~CKv2017");
   try {
     VerboseMessage("Release Database Pointer");
+    if (OutputFormatCode != 1008 && OutputFormatCode != 1013 && OutputFormatCode != 1014) CurrentDatabase.release();
     FreeImage_DeInitialise();
   } catch (...) {
   }
@@ -60,6 +70,10 @@ int CKv2017::ConvertMySQL() {
 
 int CKv2017::CloseInputFile(bool release) {
   TraceScope trace("CloseInputFile");
+  if (!CurrentDatabase.isNull() && release) {
+    VerboseMessage("Release Database Pointer");
+    CurrentDatabase.release();
+  }
   return 0;
 }
 

@@ -68,6 +68,8 @@ class OdDbMText : public OdDbEntity {
   OdInt16 getColumnCount() const { return m_columnCount; }
   double getColumnWidth() const { return m_columnWidth; }
   double getColumnGutterWidth() const { return m_columnGutter; }
+  // The height of the text's columns as set (46), 0 when not set.
+  double definedHeight() const { return m_definedHeight; }
   // The four corners of the text's box (see odDbSetTextBoundsFn).
   void getBoundingPoints(OdGePoint3dArray& points) const;
   OdResult transformBy(const OdGeMatrix3d& xform) override;

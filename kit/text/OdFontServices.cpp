@@ -10,7 +10,6 @@
 #include "OdCharMapper.h"
 #include "OdShxFont.h"
 #include "OdStreamBuf.h"
-#include "OdTextLayout.h"
 #include "OdTrueTypeFont.h"
 
 ODRX_DEFINE_MEMBERS(OdDbFontServices, OdRxObject, L"")
@@ -65,19 +64,14 @@ OdFontPtr OdFontAlias::create(OdFont* font, const OdString& requestedName) {
 OdDbFontServices::OdDbFontServices() = default;
 OdDbFontServices::~OdDbFontServices() = default;
 
-namespace {
-void loadThroughServices(const OdGiTextStyle& style, OdRxObject* database) {
-  odFontServices()->loadStyleRec(style, database);
-}
-}  // namespace
+void odTextKitInstall(OdDbFontServices* services);  // OdDbTextSupport.cpp
 
 OdDbFontServices* odFontServices() {
-  static OdStaticRxObject<OdDbFontServices> services;
-  // Text styles load their fonts through these services, and simplifiers draw texts with the
-  // text kit.
-  static const bool installed = (odGiSetTextStyleLoader(&loadThroughServices), odGiSetTextDrawer(&odDrawText), true);
+  // Never destroyed: registries that hold it may outlive any static object.
+  static OdStaticRxObject<OdDbFontServices>* services = new OdStaticRxObject<OdDbFontServices>;
+  static const bool installed = (odTextKitInstall(services), true);
   (void)installed;
-  return &services;
+  return services;
 }
 
 void OdDbFontServices::setFontFolders(const OdStringArray& folders) {
@@ -91,6 +85,8 @@ void OdDbFontServices::addFontFolder(const OdString& folder) {
 }
 
 void OdDbFontServices::clearCache() {
+  m_found.clear();
+  m_matches.clear();
   m_fonts.clear();
   m_unreadable.clear();
   m_listings.clear();
@@ -182,11 +178,15 @@ OdString OdDbFontServices::getFontFilePath(const OdString& fontName, OdRxObject*
 
 OdString OdDbFontServices::findFontFile(const OdString& fontName, OdRxObject* database, int hint) const {
   if (fontName.isEmpty()) return OdString();
-  if (m_findFile) {
-    OdString found = m_findFile(fontName, database, hint);
-    if (!found.isEmpty()) return found;
-  }
-  return getFontFilePath(fontName);
+  // Every style of every text asks: each name is looked up once per drawing.
+  auto key = std::make_tuple(lower(fontName), hint, database);
+  auto it = m_found.find(key);
+  if (it != m_found.end()) return it->second;
+  OdString found;
+  if (m_findFile) found = m_findFile(fontName, database, hint);
+  if (found.isEmpty()) found = getFontFilePath(fontName);
+  m_found.emplace(key, found);
+  return found;
 }
 
 OdFontPtr OdDbFontServices::loadFont(const OdString& path) const {
@@ -222,6 +222,9 @@ OdFontPtr OdDbFontServices::loadFont(const OdString& path) const {
 }
 
 OdFontPtr OdDbFontServices::matchTrueTypeFont(const OdString& typeface, bool bold, bool italic) const {
+  auto key = std::make_tuple(lower(typeface), bold, italic);
+  auto hit = m_matches.find(key);
+  if (hit != m_matches.end()) return hit->second;
   FcConfig* config = fontConfig();
   if (!config) return OdFontPtr();
   OdString face = typeface.isEmpty() ? OdString(L"sans-serif") : typeface;
@@ -247,6 +250,7 @@ OdFontPtr OdDbFontServices::matchTrueTypeFont(const OdString& typeface, bool bol
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  m_matches.emplace(key, font);
   return font;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "GiTextStyle.h"
 
@@ -63,6 +64,8 @@ class OdDbFontServices : public OdRxObject {
   OdString searchInstalled(const OdString& fileName) const;
 
   FindFileHook m_findFile;
+  mutable std::map<std::tuple<OdString, int, OdRxObject*>, OdString> m_found;  // look-ups done
+  mutable std::map<std::tuple<OdString, bool, bool>, OdFontPtr> m_matches;     // typeface matches
   OdStringArray m_folders;
   mutable std::map<OdString, OdFontPtr> m_fonts;            // by path
   mutable std::map<OdString, bool> m_unreadable;            // paths that failed
@@ -72,8 +75,13 @@ class OdDbFontServices : public OdRxObject {
 };
 using OdDbFontServicesPtr = OdSmartPtr<OdDbFontServices>;
 
-// The font services of the process (registered as "OdDbFontServices").
+// The font services of the process. The first call sets up the text kit: text styles load their
+// fonts through these services, geometry simplifiers draw texts with odDrawText, the database
+// measures texts with the text layout, the services are registered as "OdDbFontServices" in the
+// system registry, and the host services' look-up finds the font files of a drawing.
 OdDbFontServices* odFontServices();
+// The same, for starting the graphics system.
+inline void odTextKitInitialize() { odFontServices(); }
 
 // A font that stands in for another: it draws with the font it wraps but reports the file name
 // that was asked for, so that devices name the font the drawing names.

@@ -400,6 +400,8 @@ OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseSt
     out.extents.addPoint(frame.point(ink.minPoint().x, ink.maxPoint().y));
     out.extents.addPoint(frame.point(ink.maxPoint().x, ink.maxPoint().y));
   }
+  style.setTextSize(h);
+  style.setXScale(wf);
   out.style = style;
   return out;
 }

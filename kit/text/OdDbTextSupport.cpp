@@ -1,0 +1,190 @@
+#include "OdDbTextSupport.h"
+
+#include "DbDatabase.h"
+#include "DbHostAppServices.h"
+#include "GiGeometry.h"
+#include "GiTraits.h"
+#include "OdFontServices.h"
+#include "RxDictionary.h"
+#include "RxModule.h"
+
+namespace {
+
+void loadThroughServices(const OdGiTextStyle& style, OdRxObject* database) {
+  odFontServices()->loadStyleRec(style, database);
+}
+
+// A drawing's fonts are found by its host services (the program's look-up, with the font
+// services as its last resort).
+OdString findThroughHost(const OdString& name, OdRxObject* database, int hint) {
+  auto* db = dynamic_cast<OdDbDatabase*>(database);
+  if (!db || !db->appServices()) return OdString();
+  return db->appServices()->findFile(name, db, static_cast<OdDbBaseHostAppServices::FindFileHint>(hint));
+}
+
+// The bounding points of texts for the database: lower left, lower right, upper left, upper right.
+void textBounds(const OdDbEntity* entity, OdGePoint3dArray& points) {
+  points.clear();
+  try {
+    if (const OdDbText* text = dynamic_cast<const OdDbText*>(entity)) {
+      OdTextPlacement p = odLayoutDbText(text);
+      for (int i : {2, 3, 0, 1}) points.append(p.boundingPoints[i]);
+    } else if (const OdDbMText* mtext = dynamic_cast<const OdDbMText*>(entity)) {
+      OdMTextLayoutResult r = odLayoutDbMText(mtext);
+      for (int i : {2, 3, 0, 1}) points.append(r.boundingPoints[i]);
+    }
+  } catch (const OdError&) {
+    points.clear();  // the database estimates the box then
+  }
+}
+
+// "TD_FtFontEngine": the font module of the kit; loading it sets up the text kit.
+class OdTextKitModule : public OdRxModule {
+ public:
+  void initApp() override { odFontServices(); }
+};
+}  // namespace
+
+// Sets up the text kit; called once, by the first odFontServices().
+void odTextKitInstall(OdDbFontServices* services) {
+  odGiSetTextStyleLoader(&loadThroughServices);
+  odGiSetTextDrawer(&odDrawText);
+  odDbSetTextBoundsFn(&textBounds);
+  if (!services->hasFindFileHook()) services->setFindFileHook(&findThroughHost);
+  odrxSysRegistry()->putAt(L"OdDbFontServices", services);
+  odrxDynamicLinker()->registerModule(L"TD_FtFontEngine", []() -> OdRxModule* { return new OdTextKitModule; });
+}
+
+void giFromDbTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style) {
+  odFontServices();
+  style = OdGiTextStyle();
+  if (!record) return;
+  style.set(record->fileName(), record->bigFontFileName(), record->textSize(), record->xScale(),
+            record->obliquingAngle(), 1.0, record->isBackwards(), record->isUpsideDown(), record->isVertical(), false,
+            false);
+  OdString typeface;
+  bool bold = false, italic = false;
+  int charset = 0, pitchAndFamily = 0;
+  record->font(typeface, bold, italic, charset, pitchAndFamily);
+  style.setFont(typeface, bold, italic, charset, pitchAndFamily);
+  style.setIsShape(record->isShapeFile());
+  style.setStyleName(record->getName());
+  if (OdDbDatabase* db = record->database()) {
+    style.setCodePage(db->getDWGCODEPAGE());
+    style.loadStyleRec(static_cast<OdRxObject*>(db));
+  }
+}
+
+bool giFromDbTextStyle(const OdDbObjectId& styleId, OdGiTextStyle& style) {
+  if (styleId.isNull()) return false;
+  OdDbObjectPtr object = styleId.openObject();
+  const OdDbTextStyleTableRecord* record = dynamic_cast<const OdDbTextStyleTableRecord*>(object.get());
+  if (!record) return false;
+  giFromDbTextStyle(record, style);
+  return true;
+}
+
+OdTextData odTextDataFromDb(const OdDbText* text) {
+  OdTextData t;
+  t.text = text->textString();
+  t.normal = text->normal().isZeroLength() ? OdGeVector3d::kZAxis : text->normal();
+  // The database keeps world points; the layout takes them in the text's plane.
+  OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(t.normal);
+  t.position = toPlane * text->position();
+  t.alignmentPoint = toPlane * text->alignmentPoint();
+  t.height = text->height();
+  t.widthFactor = text->widthFactor();
+  t.rotation = text->rotation();
+  t.oblique = text->oblique();
+  t.horizontalMode = text->horizontalMode();
+  t.verticalMode = text->verticalMode();
+  t.backward = text->isMirroredInX();
+  t.upsideDown = text->isMirroredInY();
+  return t;
+}
+
+OdMTextData odMTextDataFromDb(const OdDbMText* mtext) {
+  OdMTextData m;
+  m.contents = mtext->contents();
+  m.location = mtext->location();
+  m.normal = mtext->normal();
+  m.direction = mtext->direction();
+  m.textHeight = mtext->textHeight();
+  m.referenceWidth = mtext->width();
+  m.attachment = mtext->attachment();
+  m.lineSpacingStyle = mtext->lineSpacingStyle();
+  m.lineSpacingFactor = mtext->lineSpacingFactor();
+  m.columnType = mtext->getColumnType();
+  m.columnCount = mtext->getColumnCount();
+  m.columnWidth = mtext->getColumnWidth();
+  m.columnGutter = mtext->getColumnGutterWidth();
+  m.columnHeight = mtext->definedHeight();
+  return m;
+}
+
+namespace {
+OdGiTextStyle styleOf(const OdDbObjectId& id, OdDbDatabase* db) {
+  OdGiTextStyle style;
+  if (!giFromDbTextStyle(id, style) && db) giFromDbTextStyle(db->getTEXTSTYLE(), style);
+  return style;
+}
+}  // namespace
+
+OdTextPlacement odLayoutDbText(const OdDbText* text) {
+  return odLayoutText(odTextDataFromDb(text), styleOf(text->textStyle(), text->database()));
+}
+
+OdMTextLayoutResult odLayoutDbMText(const OdDbMText* mtext) {
+  OdGiTextStyle style = styleOf(mtext->textStyle(), mtext->database());
+  return odLayoutMText(odMTextDataFromDb(mtext), style, mtext->database());
+}
+
+void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
+  OdTextPlacement p = odLayoutDbText(text);
+  OdString s = text->textString();
+  if (s.isEmpty()) return;
+  wd->geometry().text(p.position, p.normal, p.direction, s.c_str(), s.getLength(), false, &p.style);
+}
+
+void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {
+  OdMTextLayoutResult r = odLayoutDbMText(mtext);
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  OdGeVector3d normal = r.xAxis.crossProduct(r.yAxis);
+  OdCmEntityColor own = traits.trueColor();
+  OdCmEntityColor current = own;
+  auto useColor = [&](const OdMTextFormat& f) {
+    OdCmEntityColor c = own;
+    if (f.hasRgb) c = OdCmEntityColor(static_cast<OdUInt8>(f.rgb >> 16), static_cast<OdUInt8>(f.rgb >> 8),
+                                      static_cast<OdUInt8>(f.rgb));
+    else if (f.colorIndex >= 0 && f.colorIndex <= 256) c = OdCmEntityColor::fromIndex(static_cast<OdInt16>(f.colorIndex));
+    if (c.color() != current.color()) {
+      traits.setTrueColor(c);
+      current = c;
+    }
+  };
+  if (mtext->backgroundFillOn()) {
+    // The mask covers the text box and a border of (scale - 1) text heights.
+    double border = std::max(0.0, mtext->getBackgroundScaleFactor() - 1) * mtext->textHeight();
+    OdGeVector3d dx = r.xAxis * border, dy = r.yAxis * border;
+    OdGePoint3d box[4] = {r.boundingPoints[2] - dx - dy, r.boundingPoints[3] + dx - dy,
+                          r.boundingPoints[1] + dx + dy, r.boundingPoints[0] - dx + dy};
+    OdGiFillType fill = traits.fillType();
+    traits.setFillType(kOdGiFillAlways);
+    if (!mtext->useBackgroundColorOn()) {
+      current = mtext->getBackgroundFillColor().entityColor();
+      traits.setTrueColor(current);
+    }
+    wd->geometry().polygon(4, box);
+    traits.setFillType(fill);
+  }
+  for (const OdMTextFragment& f : r.fragments) {
+    useColor(f.format);
+    wd->geometry().text(f.position, normal, f.direction, f.text.c_str(), f.text.getLength(), true, &f.style);
+  }
+  for (const OdMTextSegment& s : r.segments) {
+    useColor(s.format);
+    OdGePoint3d pts[2] = {s.start, s.end};
+    wd->geometry().polyline(2, pts);
+  }
+  if (current.color() != own.color()) traits.setTrueColor(own);
+}

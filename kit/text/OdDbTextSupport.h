@@ -1,0 +1,35 @@
+// The text kit for the drawing database: text styles from the style table, the layout of TEXT,
+// ATTRIB, ATTDEF and MTEXT entities, and their bounding points.
+#pragma once
+
+#include "DbMText.h"
+#include "GiDraw.h"
+#include "DbTables.h"
+#include "DbText.h"
+#include "OdMTextLayout.h"
+#include "OdTextLayout.h"
+
+// Fills a text style from a record of the text-style table: font files, TrueType descriptor,
+// size, width factor, obliquing, mirror and vertical flags, shape-file flag, name and the
+// drawing's code page. The fonts are loaded on first use, through the drawing's host services.
+void giFromDbTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style);
+// The same from a style's id; false (and the style left alone) when the id does not open as a
+// text style.
+bool giFromDbTextStyle(const OdDbObjectId& styleId, OdGiTextStyle& style);
+
+// The placement properties of a text entity, in its plane.
+OdTextData odTextDataFromDb(const OdDbText* text);
+// The layout properties of an MTEXT entity.
+OdMTextData odMTextDataFromDb(const OdDbMText* mtext);
+
+// Lays out an entity with its own style (loaded for its drawing).
+OdTextPlacement odLayoutDbText(const OdDbText* text);
+OdMTextLayoutResult odLayoutDbMText(const OdDbMText* mtext);
+
+// Draws a text entity as the kit draws it: one text call at the start of its baseline, in its
+// style with the entity's height, width factor, obliquing and mirroring (codes such as "%%d"
+// are left to the text call).
+void odDrawDbText(const OdDbText* text, OdGiWorldDraw* worldDraw);
+// Draws an MText: its background mask when it has one (a filled polygon), one text call per run
+// of one format on a line (raw text, in the run's style and colour), and the bars of fractions.
+void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* worldDraw);

@@ -1,0 +1,290 @@
+// Vectorizing drawings built in code: what the recording device receives for each entity class,
+// blocks and their attributes, line types, and a paper-space layout with viewports.
+#include <gtest/gtest.h>
+
+#include "DbTestSupport.h"
+#include "PlotStyleFile.h"
+
+using namespace dbtest;
+
+TEST(DbVectorize, EntityClassesReachTheirOwnConveyorCalls) {
+  Drawing d;
+  // A bulged light-weight polyline: a straight segment, then a half circle.
+  OdDbPolylinePtr pl = OdDbPolyline::createObject();
+  pl->addVertexAt(0, OdGePoint2d(0, 0));
+  pl->addVertexAt(1, OdGePoint2d(10, 0), 1.0);
+  pl->addVertexAt(2, OdGePoint2d(10, 10));
+  d.append(d.model(), pl);
+  // An elliptical arc from parameter 0 to pi/2.
+  OdDbEllipsePtr el = OdDbEllipse::createObject();
+  el->set(P(50, 0), OdGeVector3d::kZAxis, OdGeVector3d(4, 0, 0), 0.5, 0, OdaPI2);
+  d.append(d.model(), el);
+  // An arc from 0 to 90 degrees about -Z (clockwise seen from above).
+  OdDbArcPtr arc = OdDbArc::createObject();
+  arc->setCenter(P(0, 50));
+  arc->setRadius(2);
+  arc->setNormal(-OdGeVector3d::kZAxis);
+  arc->setStartAngle(0);
+  arc->setEndAngle(OdaPI2);
+  d.append(d.model(), arc);
+
+  auto prims = d.draw();
+  auto plines = ofKind(prims, OdGsRecordedPrimitive::kPline);
+  ASSERT_EQ(plines.size(), 1u);
+  EXPECT_EQ(plines[0]->number, 3);
+  auto ells = ofKind(prims, OdGsRecordedPrimitive::kEllipse);
+  ASSERT_EQ(ells.size(), 1u);
+  EXPECT_NEAR(ells[0]->radius, 4, 1e-12);
+  EXPECT_NEAR(ells[0]->minorRadius, 2, 1e-12);
+  EXPECT_NEAR(ells[0]->sweep, OdaPI2, 1e-12);
+  EXPECT_TRUE(ells[0]->points[2].isEqualTo(P(50, 2), OdGeTol(1e-9)));
+  auto arcs = ofKind(prims, OdGsRecordedPrimitive::kArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0]->normal.z, -1, 1e-12);
+  // Angles about -Z run from the arbitrary axis of -Z, which is -X.
+  EXPECT_TRUE(arcs[0]->points[1].isEqualTo(P(-2, 50), OdGeTol(1e-9)));
+  EXPECT_TRUE(arcs[0]->points[2].isEqualTo(P(0, 52), OdGeTol(1e-9)));
+
+  // Simplified, the half circle is a chain of points on the circle about (10, 5).
+  auto simple = d.draw(true);
+  auto lines = ofKind(simple, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_GE(lines.size(), 1u);
+  int onArc = 0;
+  for (const auto& p : lines[0]->points)
+    if (std::fabs(p.distanceTo(P(10, 5)) - 5) < 1e-9 && p.x > 10 + 1e-9) ++onArc;
+  EXPECT_GT(onArc, 10);
+}
+
+TEST(DbVectorize, RotatedMirroredBlockWithAttributesAndByBlockColour) {
+  Drawing d;
+  OdDbObjectId ins = d.addLayer(L"INS", 1);
+  OdDbObjectId walls = d.addLayer(L"WALLS", 5);
+  OdDbObjectId block = d.addBlock(L"B");
+  OdDbCirclePtr c = OdDbCircle::createObject();
+  c->setCenter(P(2, 0));
+  c->setRadius(1);
+  c->setColorIndex(0);  // by block, on layer 0
+  d.append(block, c);
+  OdDbLinePtr l = OdDbLine::createObject();
+  l->setStartPoint(P(0, 0));
+  l->setEndPoint(P(4, 0));
+  l->setLayer(walls);
+  d.append(block, l);
+  OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+  ref->setBlockTableRecord(block);
+  ref->setPosition(P(100, 100));
+  ref->setRotation(OdaPI2);
+  ref->setScaleFactors(OdGeScale3d(-1, 1, 1));
+  ref->setColorIndex(3);
+  ref->setLayer(ins);
+  OdDbObjectId refId = d.append(d.model(), ref);
+  OdDbBlockReferencePtr refW = refId.safeOpenObject(OdDb::kForWrite);
+  OdDbAttributePtr att = OdDbAttribute::createObject();
+  att->setTag(L"ROOM");
+  att->setTextString(L"101");
+  att->setPosition(P(100, 105));
+  att->setHeight(2);
+  att->setColorIndex(0);
+  refW->appendAttribute(att);
+
+  auto prims = d.draw();
+  auto circles = ofKind(prims, OdGsRecordedPrimitive::kCircle);
+  ASSERT_EQ(circles.size(), 1u);
+  // Mirrored in x, then turned a quarter: (2, 0) -> (-2, 0) -> (0, -2), plus the position.
+  EXPECT_TRUE(circles[0]->points[0].isEqualTo(P(100, 98), OdGeTol(1e-9)));
+  EXPECT_NEAR(circles[0]->normal.z, -1, 1e-12);
+  EXPECT_EQ(circles[0]->traits.color(), 3);       // by block: the reference's colour
+  EXPECT_EQ(circles[0]->traits.layer(), ins.stub());  // layer 0 takes the reference's layer
+  auto lines = ofKind(prims, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->traits.layer(), walls.stub());
+  EXPECT_EQ(lines[0]->traits.color(), 5);
+  EXPECT_TRUE(lines[0]->points[1].isEqualTo(P(100, 96), OdGeTol(1e-9)));
+  auto texts = ofKind(prims, OdGsRecordedPrimitive::kText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->text, OdString(L"101"));
+  EXPECT_EQ(texts[0]->traits.color(), 3);
+  EXPECT_TRUE(texts[0]->points[0].isEqualTo(P(100, 105), OdGeTol(1e-9)));
+  EXPECT_NEAR(texts[0]->textHeight, 2, 1e-12);
+
+  // The reference's extents come from the same drawing: the circle and the line, turned.
+  OdGeExtents3d e;
+  ASSERT_EQ(refId.safeOpenObject()->isKindOf(OdDbEntity::desc()), true);
+  OdDbEntityPtr refEnt = refId.safeOpenObject();
+  ASSERT_EQ(refEnt->getGeomExtents(e), eOk);
+  EXPECT_NEAR(e.minPoint().x, 99, 1e-9);
+  EXPECT_NEAR(e.minPoint().y, 96, 1e-9);
+  EXPECT_NEAR(e.maxPoint().y, 107, 0.5);  // the attribute text reaches above the block
+}
+
+TEST(DbVectorize, NestedBlocksComposeTheirTransforms) {
+  Drawing d;
+  OdDbObjectId inner = d.addBlock(L"INNER");
+  OdDbCirclePtr c = OdDbCircle::createObject();
+  c->setCenter(P(1, 0));
+  c->setRadius(0.5);
+  d.append(inner, c);
+  OdDbObjectId outer = d.addBlock(L"OUTER");
+  OdDbBlockReferencePtr r1 = OdDbBlockReference::createObject();
+  r1->setBlockTableRecord(inner);
+  r1->setPosition(P(10, 0));
+  d.append(outer, r1);
+  OdDbBlockReferencePtr r2 = OdDbBlockReference::createObject();
+  r2->setBlockTableRecord(outer);
+  r2->setPosition(P(0, 20));
+  r2->setScaleFactors(OdGeScale3d(2));
+  d.append(d.model(), r2);
+  // A block that contains a reference to itself draws once and stops.
+  OdDbObjectId loop = d.addBlock(L"LOOP");
+  OdDbBlockReferencePtr self = OdDbBlockReference::createObject();
+  self->setBlockTableRecord(loop);
+  d.append(loop, self);
+  OdDbLinePtr l = OdDbLine::createObject();
+  l->setEndPoint(P(1, 1));
+  d.append(loop, l);
+  OdDbBlockReferencePtr r3 = OdDbBlockReference::createObject();
+  r3->setBlockTableRecord(loop);
+  d.append(d.model(), r3);
+
+  auto prims = d.draw();
+  auto circles = ofKind(prims, OdGsRecordedPrimitive::kCircle);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_TRUE(circles[0]->points[0].isEqualTo(P(22, 20), OdGeTol(1e-9)));
+  EXPECT_NEAR(circles[0]->radius, 1.0, 1e-12);
+  EXPECT_EQ(ofKind(prims, OdGsRecordedPrimitive::kPolyline).size(), 1u);
+}
+
+TEST(DbVectorize, DashedLineUsesTheLinetypeTableAndLtscale) {
+  Drawing d;
+  OdDbObjectId dashed = d.addLinetype(L"DASHED", {0.5, -0.25});
+  d.db->setLTSCALE(2.0);
+  OdDbLinePtr l = OdDbLine::createObject();
+  l->setEndPoint(P(10, 0));
+  l->setLinetype(dashed);
+  d.append(d.model(), l);
+  OdDbLinePtr byLayer = OdDbLine::createObject();
+  byLayer->setStartPoint(P(0, 5));
+  byLayer->setEndPoint(P(10, 5));
+  d.append(d.model(), byLayer);  // layer 0's line type: continuous
+  auto prims = d.draw();
+  auto lines = ofKind(prims, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_EQ(lines.size(), 8u);  // 7 dashes of the first line, the second one whole
+  EXPECT_NEAR(lines[1]->points[0].x, 1.5, 1e-12);
+  EXPECT_EQ(lines[0]->traits.lineType(), dashed.stub());
+  EXPECT_TRUE(lines.back()->points.last().isEqualTo(P(10, 5)));
+}
+
+TEST(DbVectorize, PaperLayoutWithTwoViewportsOfDifferentScale) {
+  Drawing d;
+  OdDbObjectId hidden = d.addLayer(L"HIDDEN_IN_ONE", 2);
+  // Model space: a line on layer 0 and a circle on a layer one viewport freezes.
+  OdDbLinePtr l = OdDbLine::createObject();
+  l->setStartPoint(P(0, 0));
+  l->setEndPoint(P(10, 0));
+  d.append(d.model(), l);
+  OdDbCirclePtr c = OdDbCircle::createObject();
+  c->setCenter(P(5, 5));
+  c->setRadius(1);
+  c->setLayer(hidden);
+  d.append(d.model(), c);
+
+  OdDbObjectId paper = d.db->getPaperSpaceId();
+  // The sheet (overall viewport) 0..300 x 0..200; then two viewports 100 x 100 on it, looking at
+  // the model's 0..20 square (scale 5) and 0..40 square (scale 2.5).
+  d.addViewport(P(150, 100), 300, 200, OdGePoint2d(150, 100), 200);
+  d.addViewport(P(60, 100), 100, 100, OdGePoint2d(10, 0), 20);
+  OdDbObjectId second = d.addViewport(P(200, 100), 100, 100, OdGePoint2d(20, 0), 40);
+  {
+    OdDbViewportPtr vp = second.safeOpenObject(OdDb::kForWrite);
+    OdDbObjectIdArray ids;
+    ids.append(hidden);
+    vp->freezeLayersInViewport(ids);
+  }
+  OdDbBlockTableRecordPtr ps = paper.safeOpenObject();
+  d.db->setTILEMODE(false);
+
+  auto ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(d.db.get());
+  auto dev = OdGsRecordingDevice::createObject();
+  OdGsLayoutHelperPtr h = OdDbGsManager::setupLayoutViews(ps->getLayoutId(), dev.get(), ctx.get());
+  ASSERT_EQ(dev->numViews(), 3);
+  h->onSize(OdGsDCRect(0, 3000, 0, 2000));
+  h->update();
+  std::vector<const OdGsRecordedPrimitive*> byViewport[4];
+  for (const auto& p : dev->primitives())
+    if (p.viewportId < 4) byViewport[p.viewportId].push_back(&p);
+  // The sheet draws the borders of the two viewports (not its own).
+  ASSERT_EQ(byViewport[1].size(), 2u);
+  // Viewport 2 at scale 5: the line from model (0, 0) to (10, 0) lies on the sheet from
+  // (60 - 50, 100) to (60, 100); the circle (5, 5) r 1 at (35, 125) r 5.
+  ASSERT_EQ(byViewport[2].size(), 2u);
+  EXPECT_TRUE(byViewport[2][0]->points[0].isEqualTo(P(10, 100), OdGeTol(1e-6)));
+  EXPECT_TRUE(byViewport[2][0]->points[1].isEqualTo(P(60, 100), OdGeTol(1e-6)));
+  EXPECT_EQ(byViewport[2][1]->kind, OdGsRecordedPrimitive::kCircle);
+  EXPECT_TRUE(byViewport[2][1]->points[0].isEqualTo(P(35, 125), OdGeTol(1e-6)));
+  EXPECT_NEAR(byViewport[2][1]->radius, 5, 1e-9);
+  // Viewport 3 at scale 2.5 freezes the circle's layer: only the line, from (150, 100) to (175, 100).
+  ASSERT_EQ(byViewport[3].size(), 1u);
+  EXPECT_TRUE(byViewport[3][0]->points[0].isEqualTo(P(150, 100), OdGeTol(1e-6)));
+  EXPECT_TRUE(byViewport[3][0]->points[1].isEqualTo(P(175, 100), OdGeTol(1e-6)));
+}
+
+TEST(DbVectorize, ColourPlotStyleTableRecoloursAndWeighs) {
+  Drawing d;
+  OdDbObjectId red = d.addLayer(L"RED", 1);
+  // Colour 1 (by its layer) plots blue at 0.5 mm; colour 3 keeps its colour in grey, half
+  // screened; colour 5 has no style and stays as it is.
+  long long blue = static_cast<long long>(static_cast<OdInt32>(0xC20000FFu));
+  std::string text =
+      "aci_table_available=TRUE\nplot_style{\n"
+      " 0{\n  name=\"Color_1\n  color=" + std::to_string(blue) + "\n  lineweight=13\n }\n"
+      " 1{\n  name=\"Color_2\n }\n"
+      " 2{\n  name=\"Color_3\n  color_policy=3\n  screen=50\n }\n"
+      "}\ncustom_lineweight_table{\n 13=0.50\n}\n";
+  auto addLine = [&](double y, OdInt16 color, OdDbObjectId layer) {
+    OdDbLinePtr l = OdDbLine::createObject();
+    l->setStartPoint(P(0, y));
+    l->setEndPoint(P(10, y));
+    if (!layer.isNull()) l->setLayer(layer);
+    if (color) l->setColorIndex(color);
+    d.append(d.model(), l);
+  };
+  addLine(0, 0, red);                // ByLayer: colour 1
+  addLine(1, 3, OdDbObjectId());     // green
+  addLine(2, 5, OdDbObjectId());     // blue, no style
+  // A ByBlock line inside a block referenced with colour 1 takes colour 1's style.
+  OdDbObjectId blk = d.addBlock(L"B");
+  OdDbLinePtr inner = OdDbLine::createObject();
+  inner->setEndPoint(P(1, 0));
+  inner->setColorIndex(0);
+  d.append(blk, inner);
+  OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+  ref->setBlockTableRecord(blk);
+  ref->setColorIndex(1);
+  d.append(d.model(), ref);
+
+  auto plainPrims = d.draw();
+  auto plain = ofKind(plainPrims, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_EQ(plain.size(), 4u);
+  EXPECT_EQ(plain[0]->traits.trueColor().colorIndex(), 1);
+
+  bool loaded = false;
+  auto plotted = d.draw(false, [&](OdGiContextForDbDatabase& ctx) {
+    loaded = ctx.loadPlotStyleTable(plotStyleFile(text).get());
+  });
+  auto lines = ofKind(plotted, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(lines.size(), 4u);
+  for (int i : {0, 3}) {
+    OdCmEntityColor c = lines[i]->traits.trueColor();
+    EXPECT_TRUE(c.isByColor());
+    EXPECT_EQ(c.red(), 0);
+    EXPECT_EQ(c.blue(), 255);
+    EXPECT_EQ(lines[i]->traits.lineWeight(), OdDb::kLnWt050);
+  }
+  // Green (0, 255, 0) in grey is 150; screened by half, 202.
+  OdCmEntityColor g = lines[1]->traits.trueColor();
+  EXPECT_EQ(g.red(), 202);
+  EXPECT_EQ(g.green(), 202);
+  EXPECT_EQ(lines[2]->traits.trueColor().colorIndex(), 5);
+}

@@ -1,0 +1,354 @@
+// The text kit for the drawing database: styles from the style table, the layout of text
+// entities read from DXF files, their bounding points, and font files found beside a drawing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "DbBlockTableRecord.h"
+#include "DbDatabase.h"
+#include "GiDraw.h"
+#include "GiGeometry.h"
+#include "GiTraits.h"
+#include "ExHostAppServices.h"
+#include "OdCharMapper.h"
+#include "OdDbTextSupport.h"
+#include "OdFontServices.h"
+#include "OdShxFont.h"
+#include "RxDictionary.h"
+#include "RxModule.h"
+#include "TextTestSupport.h"
+
+namespace {
+
+ExHostAppServices& hostServices() {
+  static OdStaticRxObject<ExHostAppServices> services;
+  return services;
+}
+
+OdDbDatabasePtr readSample(const char* name) {
+  std::string dir = samplesDir();
+  if (dir.empty()) return OdDbDatabasePtr();
+  return hostServices().readFile(OdString((dir + "/dxf/" + name).c_str()));
+}
+
+template <class T>
+std::vector<OdSmartPtr<T>> modelEntities(OdDbDatabase* db) {
+  std::vector<OdSmartPtr<T>> out;
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
+  for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step()) {
+    OdDbObjectPtr object = it->entity();
+    if (T* t = dynamic_cast<T*>(object.get())) out.push_back(OdSmartPtr<T>(t));
+  }
+  return out;
+}
+
+TEST(DbText, TheKitRegistersItsServices) {
+  odTextKitInitialize();
+  EXPECT_EQ(odrxSysRegistry()->getAt(L"OdDbFontServices").get(), static_cast<OdRxObject*>(odFontServices()));
+  EXPECT_NE(odDbTextBoundsFn(), nullptr);
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(L"TD_FtFontEngine");
+  EXPECT_FALSE(module.isNull());
+  odrxDynamicLinker()->unloadModule(L"TD_FtFontEngine");
+}
+
+// The texts of the mirror sample were placed by the CAD program with its own font; where the
+// placement does not depend on the font's widths and depth (left alignments, top and middle
+// lines, mirroring), ours agrees.
+TEST(DbText, PlacementAgreesWithTheStoredOne) {
+  OdDbDatabasePtr db = readSample("ezdxf_text_mirror_shx_font.dxf");
+  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  int compared = 0, sides = 0;
+  for (const OdDbTextPtr& text : modelEntities<OdDbText>(db)) {
+    int h = text->horizontalMode(), v = text->verticalMode();
+    if (h == OdDb::kTextAlign || h == OdDb::kTextFit || h == OdDb::kTextMid || v == OdDb::kTextBottom) continue;
+    SCOPED_TRACE(OdCharMapper::wideToUtf8(text->textString()) + " " + std::to_string(h) + "/" + std::to_string(v));
+    OdTextPlacement p = odLayoutDbText(text);
+    OdGeVector3d dir = p.direction.normal(), up = p.upVector.normal();
+    OdGeVector3d ours = p.position - text->alignmentPoint(), stored = text->position() - text->alignmentPoint();
+    EXPECT_NEAR(ours.dotProduct(up), stored.dotProduct(up), 1e-9);
+    if (h == OdDb::kTextLeft) {
+      EXPECT_NEAR(ours.dotProduct(dir), stored.dotProduct(dir), 1e-9);
+    } else {
+      // Centred and right texts start on the same side of their alignment point.
+      EXPECT_GT(ours.dotProduct(dir) * stored.dotProduct(dir), 0);
+      ++sides;
+    }
+    EXPECT_NEAR(p.height, text->height(), 1e-12);
+    // The database's bounding points are the layout's (lower left, lower right, upper left,
+    // upper right).
+    OdGePoint3dArray pts;
+    text->getBoundingPoints(pts);
+    ASSERT_EQ(pts.size(), 4u);
+    EXPECT_TRUE(pts[0].isEqualTo(p.boundingPoints[2]));
+    EXPECT_TRUE(pts[3].isEqualTo(p.boundingPoints[1]));
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(sides, 40);
+}
+
+TEST(DbText, StylesFromTheStyleTable) {
+  OdDbDatabasePtr db = readSample("acadsharp_sample_AC1032_ascii.dxf");
+  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  OdDbTextStyleTablePtr table = db->getTextStyleTableId().safeOpenObject();
+  int styles = 0;
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    OdDbTextStyleTableRecordPtr record = it->getRecord();
+    OdGiTextStyle style;
+    giFromDbTextStyle(record, style);
+    SCOPED_TRACE(OdCharMapper::wideToUtf8(record->getName()));
+    EXPECT_EQ(style.styleName(), record->getName());
+    EXPECT_EQ(style.fileName(), record->fileName());
+    EXPECT_EQ(style.isShape(), record->isShapeFile());
+    EXPECT_NE(style.getFont(), nullptr);
+    if (record->getName() == L"custom_text_style") {
+      EXPECT_EQ(style.ttfDescriptor().typeface(), OdString(L"Consolas"));
+      EXPECT_TRUE(style.isTtfFont());
+      EXPECT_EQ(style.getFont()->getFileName(), OdString(L"consola"));  // named as the drawing names it
+    }
+    if (record->isShapeFile()) {
+      EXPECT_FALSE(style.isShapeLoaded());  // test_shape.shx lies elsewhere
+    }
+    ++styles;
+  }
+  EXPECT_GE(styles, 4);
+}
+
+// Every text and MText of the samples lays out, inside finite extents, and where a drawing stores
+// an MText's height, ours agrees.
+TEST(DbText, SamplesLayOut) {
+  if (samplesDir().empty()) GTEST_SKIP() << "samples absent";
+  int texts = 0, mtexts = 0, heights = 0;
+  for (const char* name : {"ezdxf_text_mirror_shx_font.dxf", "ezdxf_mtext_complex_inline_codes.dxf",
+                           "ezdxf_mtext_columns_R2018.dxf", "acadsharp_sample_AC1032_ascii.dxf", "ezdxf_colors.dxf",
+                           "ezdxf_Leica_Disto_S910.dxf", "acadsharp_sample_AC1009_ascii.dxf"}) {
+    SCOPED_TRACE(name);
+    OdDbDatabasePtr db = readSample(name);
+    ASSERT_FALSE(db.isNull());
+    for (const OdDbTextPtr& text : modelEntities<OdDbText>(db)) {
+      OdTextPlacement p = odLayoutDbText(text);
+      ASSERT_TRUE(p.extents.isValidExtents());
+      EXPECT_TRUE(std::isfinite(p.extents.maxPoint().x) && std::isfinite(p.extents.minPoint().y));
+      ++texts;
+    }
+    for (const OdDbMTextPtr& mtext : modelEntities<OdDbMText>(db)) {
+      OdMTextLayoutResult r = odLayoutDbMText(mtext);
+      ASSERT_TRUE(r.extents.isValidExtents());
+      if (mtext->actualHeight() > 0 && mtext->getColumnCount() < 2 && mtext->flowDirection() != OdDbMText::kTtoB) {
+        EXPECT_NEAR(r.height, mtext->actualHeight(), 0.05 * mtext->textHeight() * 5 / 3);
+        ++heights;
+      }
+      ++mtexts;
+    }
+  }
+  EXPECT_GT(texts, 250);
+  EXPECT_GT(mtexts, 20);
+  (void)heights;  // newer files keep the height in the columns' data, which is read as it stands
+}
+
+// A drawing's font beside it is found through the host services' look-up.
+TEST(DbText, FontsBesideTheDrawing) {
+  std::string dir = samplesDir();
+  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  std::filesystem::path folder = std::filesystem::path(writeTempFile("probe", {})).parent_path() / "drawing";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(dir + "/fonts/ezdxf_iso3098.shx", folder / "myfont.shx",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string dxf =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\nISO\n70\n0\n40\n0.0\n41\n1.0\n50\n0.0\n71\n0\n"
+      "42\n2.5\n3\nmyfont.shx\n4\n\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n1.0\n20\n2.0\n"
+      "30\n0.0\n40\n3.2\n1\n!!\n7\nISO\n0\nENDSEC\n0\nEOF\n";
+  std::ofstream(folder / "plan.dxf") << dxf;
+  OdDbDatabasePtr db = hostServices().readFile(OdString((folder / "plan.dxf").string().c_str()));
+  std::vector<OdDbTextPtr> texts = modelEntities<OdDbText>(db);
+  ASSERT_EQ(texts.size(), 1u);
+  OdGiTextStyle style;
+  ASSERT_TRUE(giFromDbTextStyle(texts[0]->textStyle(), style));
+  EXPECT_EQ(style.fontFilePath(), OdString((folder / "myfont.shx").string().c_str()));
+  ASSERT_TRUE(style.getFont()->isShx());
+  // "!!" at height 3.2: two cells of 24 units, capitals 32 units high.
+  OdTextPlacement p = odLayoutDbText(texts[0]);
+  EXPECT_NEAR(p.boundingPoints[1].x - p.boundingPoints[0].x, 2 * 24 / 32.0 * 3.2, 1e-9);
+  EXPECT_NEAR(p.boundingPoints[0].y, 2 + 3.2, 1e-9);
+}
+
+
+// A world draw that records the texts, polylines and polygons it is given, with the colour then.
+class RecordingDraw : public OdGiWorldDraw, public OdGiWorldGeometry, public OdGiSubEntityTraits {
+ public:
+  struct Call {
+    char kind;  // 't' text, 'l' polyline, 'p' polygon
+    OdString text;
+    bool raw = false;
+    OdGePoint3d position;
+    OdGeVector3d direction;
+    double height = 0, widthFactor = 1;
+    OdCmEntityColor color;
+    bool filled = false;
+    OdGePoint3dArray points;
+  };
+  std::vector<Call> calls;
+  OdCmEntityColor current{OdCmEntityColor::fromIndex(7)};
+  OdGiFillType fill = kOdGiFillNever;
+
+  // OdGiWorldDraw
+  OdGiWorldGeometry& geometry() const override { return const_cast<RecordingDraw&>(*this); }
+  OdGiGeometry& rawGeometry() const override { return const_cast<RecordingDraw&>(*this); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  bool regenAbort() const override { return false; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return const_cast<RecordingDraw&>(*this); }
+  bool isDragging() const override { return false; }
+  OdGiContext* context() const override { return nullptr; }
+  OdUInt32 numberOfIsolines() const override { return 4; }
+  double deviation(const OdGiDeviationType, const OdGePoint3d&) const override { return 0.01; }
+  // OdGiWorldGeometry
+  void text(const OdGePoint3d& position, const OdGeVector3d&, const OdGeVector3d& direction, const OdChar* msg,
+            OdInt32 length, bool raw, const OdGiTextStyle* style) override {
+    Call c{'t'};
+    c.text = length < 0 ? OdString(msg) : OdString(msg, length);
+    c.raw = raw;
+    c.position = position;
+    c.direction = direction;
+    c.height = style->textSize();
+    c.widthFactor = style->xScale();
+    c.color = current;
+    calls.push_back(c);
+  }
+  void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, OdGsMarker) override {
+    Call c{'l'};
+    c.points = OdGePoint3dArray(std::vector<OdGePoint3d>(pts, pts + n));
+    c.color = current;
+    calls.push_back(c);
+  }
+  void polygon(OdInt32 n, const OdGePoint3d* pts) override {
+    Call c{'p'};
+    c.points = OdGePoint3dArray(std::vector<OdGePoint3d>(pts, pts + n));
+    c.color = current;
+    c.filled = fill == kOdGiFillAlways;
+    calls.push_back(c);
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
+  void circle(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&) override {}
+  void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double, OdGiArcType) override {}
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType) override {}
+  void pline(const OdGiPolyline&, OdUInt32, OdUInt32) override {}
+  void shape(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, int, const OdGiTextStyle*) override {}
+  void text(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, double, double, double, const OdString&) override {}
+  void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
+  void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
+  void nurbs(const OdGeNurbCurve3d&) override {}
+  void ellipArc(const OdGeEllipArc3d&, const OdGePoint3d*, OdGiArcType) override {}
+  void mesh(OdInt32, OdInt32, const OdGePoint3d*, const OdGiEdgeData*, const OdGiFaceData*, const OdGiVertexData*) override {}
+  void shell(OdInt32, const OdGePoint3d*, OdInt32, const OdInt32*, const OdGiEdgeData*, const OdGiFaceData*,
+             const OdGiVertexData*) override {}
+  void worldLine(const OdGePoint3d[2]) override {}
+  void edge(const OdGiEdge2dArray&) override {}
+  void polypoint(OdInt32, const OdGePoint3d*, const OdCmEntityColor*, const OdGeVector3d*, const OdGsMarker*) override {}
+  void rowOfDots(OdInt32, const OdGePoint3d&, const OdGeVector3d&) override {}
+  void rasterImageDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdGiRasterImage*,
+                     const OdGePoint2d*, OdUInt32, bool, double, double, double) override {}
+  void setExtents(const OdGePoint3d*) override {}
+  void pushClipBoundary(OdGiClipBoundary*) override {}
+  void popClipBoundary() override {}
+  void draw(const OdGiDrawable*) override {}
+  void pushModelTransform(const OdGeVector3d&) override {}
+  void pushModelTransform(const OdGeMatrix3d&) override {}
+  void popModelTransform() override {}
+  OdGeMatrix3d getModelToWorldTransform() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d getWorldToModelTransform() const override { return OdGeMatrix3d(); }
+  // OdGiSubEntityTraits
+  void setColor(OdUInt16 index) override { current = OdCmEntityColor::fromIndex(static_cast<OdInt16>(index)); }
+  void setTrueColor(const OdCmEntityColor& c) override { current = c; }
+  void setLayer(OdDbStub*) override {}
+  void setLineType(OdDbStub*) override {}
+  void setSelectionMarker(OdGsMarker) override {}
+  void setFillType(OdGiFillType f) override { fill = f; }
+  void setLineWeight(OdDb::LineWeight) override {}
+  void setLineTypeScale(double) override {}
+  void setThickness(double) override {}
+  OdUInt16 color() const override { return static_cast<OdUInt16>(current.colorIndex()); }
+  OdCmEntityColor trueColor() const override { return current; }
+  OdDbStub* layer() const override { return nullptr; }
+  OdDbStub* lineType() const override { return nullptr; }
+  OdGiFillType fillType() const override { return fill; }
+  OdDb::LineWeight lineWeight() const override { return OdDb::kLnWtByLayer; }
+  double lineTypeScale() const override { return 1; }
+  double thickness() const override { return 0; }
+};
+
+TEST(DbText, DrawingTextsThroughAWorldDraw) {
+  OdDbDatabasePtr db = readSample("ezdxf_mtext_complex_inline_codes.dxf");
+  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  std::vector<OdDbMTextPtr> mtexts = modelEntities<OdDbMText>(db);
+  ASSERT_FALSE(mtexts.empty());
+  RecordingDraw draw;
+  odDrawDbMText(mtexts[0], &draw);
+  int texts = 0, red = 0, bars = 0;
+  for (const RecordingDraw::Call& c : draw.calls) {
+    if (c.kind == 't') {
+      ++texts;
+      EXPECT_TRUE(c.raw);
+      EXPECT_EQ(c.text.find(L'\\'), -1);
+      if (c.text == L"HEADLINE") {
+        EXPECT_EQ(c.color.colorIndex(), 1);  // \C1;
+        EXPECT_NEAR(c.height, 2.5 * 1.4, 1e-9);  // \H1.4x;
+        ++red;
+      }
+    }
+    if (c.kind == 'l') ++bars;
+  }
+  EXPECT_GT(texts, 40);
+  EXPECT_EQ(red, 1);
+  EXPECT_EQ(bars, 2);  // the fractions with a bar or a slash
+  EXPECT_EQ(draw.current.colorIndex(), 7);  // the entity's own colour again at the end
+
+  std::vector<OdDbTextPtr> texts2;
+  OdDbDatabasePtr mirror = readSample("ezdxf_text_mirror_shx_font.dxf");
+  texts2 = modelEntities<OdDbText>(mirror);
+  ASSERT_FALSE(texts2.empty());
+  RecordingDraw one;
+  odDrawDbText(texts2[0], &one);
+  ASSERT_EQ(one.calls.size(), 1u);
+  EXPECT_FALSE(one.calls[0].raw);
+  EXPECT_EQ(one.calls[0].text, texts2[0]->textString());
+  OdTextPlacement p = odLayoutDbText(texts2[0]);
+  EXPECT_TRUE(one.calls[0].position.isEqualTo(p.position));
+  EXPECT_NEAR(one.calls[0].height, p.height, 1e-12);
+}
+
+TEST(DbText, MTextBackgroundMask) {
+  OdDbDatabasePtr db = readSample("acadsharp_sample_AC1032_ascii.dxf");
+  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  // The masked texts are in blocks: look through every block.
+  int masks = 0;
+  OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject();
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    OdDbBlockTableRecordPtr block = it->getRecord();
+    for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
+      OdDbObjectPtr object = e->entity();
+      auto* mtext = dynamic_cast<OdDbMText*>(object.get());
+      if (!mtext || !mtext->backgroundFillOn()) continue;
+      RecordingDraw draw;
+      odDrawDbMText(mtext, &draw);
+      ASSERT_FALSE(draw.calls.empty());
+      const RecordingDraw::Call& mask = draw.calls.front();
+      ASSERT_EQ(mask.kind, 'p');
+      EXPECT_TRUE(mask.filled);
+      // The fill's true colour (3568962), not its index.
+      EXPECT_EQ(mask.color.colorMethod(), OdCmEntityColor::kByColor);
+      EXPECT_EQ(mask.color.red(), 0x36);
+      EXPECT_EQ(mask.color.green(), 0x75);
+      EXPECT_EQ(mask.color.blue(), 0x42);
+      EXPECT_EQ(draw.fill, kOdGiFillNever);
+      // The mask reaches a quarter of the text height beyond the text (scale 1.25).
+      OdMTextLayoutResult r = odLayoutDbMText(mtext);
+      EXPECT_NEAR(mask.points[0].distanceTo(r.boundingPoints[2]), 0.25 * mtext->textHeight() * std::sqrt(2.0), 1e-9);
+      ++masks;
+    }
+  }
+  EXPECT_EQ(masks, 2);
+}
+
+}  // namespace
