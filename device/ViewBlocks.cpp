@@ -124,13 +124,13 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       if (ref->getGeomExtents(box) == eOk && box.isValidExtents()) {
         BlockImageFile = OdStringToUtf8(hit->second);
         BlockImageRotation = ref->rotation();
+        // The closed frame reaches the point-list output as the five points of its rectangle.
         OdSmartPtr<OdDbPolyline> frame = OdDbPolyline::createObject();
         frame->setPropertiesFrom(ref, true);
         frame->addVertexAt(0, OdGePoint2d(box.minPoint().x, box.maxPoint().y));
         frame->addVertexAt(1, OdGePoint2d(box.maxPoint().x, box.maxPoint().y));
         frame->addVertexAt(2, OdGePoint2d(box.maxPoint().x, box.minPoint().y));
         frame->addVertexAt(3, OdGePoint2d(box.minPoint().x, box.minPoint().y));
-        frame->addVertexAt(4, OdGePoint2d(box.minPoint().x, box.maxPoint().y));
         frame->setClosed(true);
         addLayer(ref->database(), layerName);
         FillForced = false;

@@ -236,12 +236,12 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
     bool handOver = true;
     ContourType = 0;
-    if (!IsKindOfClass(entity, L"OdDbSun")) {
+    if (!IsExactClass(entity, L"OdDbSun")) {
       CurrentLineWidth = 0;
       ProcessHyperlinks(entity);
     }
 
-    if (IsKindOfClass(entity, L"OdDbWipeout")) {
+    if (IsExactClass(entity, L"OdDbWipeout")) {
       FillOverridden = true;
     } else {
       FillOverridden = HatchBoundary;
@@ -293,7 +293,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       CurrentViewportScale = viewport->customScale();
       return;
     }
-    const bool isTable = IsKindOfClass(entity, L"OdDbTable");
+    const bool isTable = IsExactClass(entity, L"OdDbTable");
     if (isTable) {
       InsideTable = true;
       AddEntityExtents(entity);
@@ -322,7 +322,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       ProcessLineWeight(entity);
 
     bool classHandled = true;
-    if (IsKindOfClass(entity, L"OdDbMLeader")) {
+    if (IsExactClass(entity, L"OdDbMLeader")) {
       OdRxObjectPtrArray pieces;
       if (entity->explode(pieces) == eOk)
         for (const OdRxObjectPtr& piece : pieces)
@@ -330,7 +330,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       handOver = false;
     } else if (cls == OdDbMText::desc()) {
       classHandled = ProcessMText(entity);
-    } else if (IsKindOfClass(entity, L"OdDbOle2Frame")) {
+    } else if (IsExactClass(entity, L"OdDbOle2Frame")) {
       classHandled = ProcessOleFrame(entity);
     } else if (cls == OdDbText::desc()) {
       classHandled = ProcessText(entity);
@@ -346,11 +346,11 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       classHandled = Process2dPolyline(entity);
     } else if (cls == OdDbPolyline::desc()) {
       classHandled = ProcessPolyline(entity);
-    } else if (IsKindOfClass(entity, L"OdDbHatch")) {
+    } else if (IsExactClass(entity, L"OdDbHatch")) {
       classHandled = ProcessHatch(entity);
-    } else if (IsKindOfClass(entity, L"OdDbRegion")) {
+    } else if (IsExactClass(entity, L"OdDbRegion")) {
       // Regions take the generic path as they are.
-    } else if (IsKindOfClass(entity, L"OdDbRasterImage")) {
+    } else if (IsExactClass(entity, L"OdDbRasterImage")) {
       classHandled = ProcessRasterImage(entity);
     } else {
       FillSuppressOnce = false;
@@ -382,7 +382,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(switchedEntity); writable.get())
         writable->setLinetype(ownLinetype, true);
     }
-    if (IsKindOfClass(entity, L"OdDbHatch")) {
+    if (IsExactClass(entity, L"OdDbHatch")) {
       if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
       CurrentHatchHandle.clear();
     }
@@ -407,7 +407,6 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
   bool generic = IsDimension(entity);
   for (const wchar_t* name : genericClasses)
     if (!generic && IsExactClass(entity, name)) generic = true;
-  if (!generic && IsKindOfClass(entity, L"OdDbRasterImage")) generic = true;
   if (!generic) {
     if (cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
       try {
