@@ -2,7 +2,7 @@
 
 OdDbDatabasePtr CurrentDatabase;
 OdStringArray BlockNameList;
-OdStringArray AttributeKeyList;
+// AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).
 OdString AttributeNameText;
 OdStringArray AttributeNameList;
 
