@@ -7,6 +7,7 @@
 #include "DbHyperlink.h"
 #include "DbPolyline.h"
 #include "DbText.h"
+#include "DRAWSVG.h"
 #include "DeviceState.h"
 #include "DeviceSupport.h"
 #include "ExGsSimpleDevice.h"
@@ -45,14 +46,6 @@ ColorRecord ColorOf(const OdDbEntity* entity) {
     record.SetColorIndex(color.colorIndex());
   return record;
 }
-
-}  // namespace
-
-// The SVG writer's id postfix and its attribute id map.
-extern std::string IdPostfix;
-extern std::map<std::string, std::string> AttributeIdMap;
-
-namespace {
 
 std::string IdPostfixText() {
   // The writer's random id postfix, when it uses one (the SVG writer fills it).

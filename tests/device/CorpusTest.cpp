@@ -47,6 +47,7 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
   OdStaticRxObject<ExHostAppServices> services;
   char pattern[] = "/tmp/kv_device_corpus_XXXXXX";
   const std::string folder = mkdtemp(pattern);
+  ProgramFolder = folder + "/";
   int converted = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
@@ -84,6 +85,7 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
   }
   ResetDeviceStateForTests();
   EXPECT_GT(converted, 0);
+  ProgramFolder.clear();
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

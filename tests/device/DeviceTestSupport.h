@@ -196,10 +196,12 @@ class DeviceTest : public ::testing::Test {
     ResetDeviceStateForTests();
     char pattern[] = "/tmp/kv_device_test_XXXXXX";
     Folder = mkdtemp(pattern);
+    ProgramFolder = Folder + "/";  // the writer's side files go there
     Writer.Begin();
     CurrentWriter = &Writer;
   }
   void TearDown() override {
+    // The program folder stays: the writer, destroyed after this, writes its side files there.
     CurrentWriter = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(Folder, ec);
