@@ -16,6 +16,10 @@ ExSimpleView::ExSimpleView() {
   EyeClipBoundary.m_bDrawBoundary = false;
 }
 
+ExSimpleView::~ExSimpleView() {
+  if (CurrentView == this) CurrentView = nullptr;
+}
+
 ExGsSimpleDevice* ExSimpleView::simpleDevice() const { return dynamic_cast<ExGsSimpleDevice*>(baseDevice()); }
 
 OdGiConveyorGeometryDumper* ExSimpleView::geometrySink() const {

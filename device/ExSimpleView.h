@@ -21,6 +21,7 @@ class OdDbAttribute;
 class ExSimpleView : public OdGsBaseVectorizeViewDef {
  public:
   ExSimpleView();
+  ~ExSimpleView() override;
 
   // ---- The kit's operations this view overrides -------------------------------------------------
   void beginViewVectorization() override { OnBeginVectorization(); }

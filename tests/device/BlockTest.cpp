@@ -122,7 +122,7 @@ TEST_F(Blocks, ViewStacksAreEmptyAfterTheDrawing) {
   Reference(inner, P(2, 2), OdDbObjectId(), outer);
   Reference(outer, P(0, 0), OdDbObjectId());
   Reference(outer, P(50, 0), OdDbObjectId());
-  D.convert(Writer);
+  OdGsDevicePtr device = D.convert(Writer);
   ASSERT_NE(CurrentView, nullptr);
   EXPECT_TRUE(CurrentView->BlockNameStack.empty());
   EXPECT_TRUE(CurrentView->BlockLayerStack.empty());

@@ -68,7 +68,8 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
       TestDrawing drawing;
       drawing.db = db;
       ModelSpacePass = layout.iCompare(L"Model") == 0;
-      EXPECT_NO_THROW(drawing.convert(writer, layout));
+      OdGsDevicePtr device;
+      EXPECT_NO_THROW(device = drawing.convert(writer, layout));
       ASSERT_NE(CurrentView, nullptr);
       EXPECT_TRUE(CurrentView->BlockNameStack.empty());
       EXPECT_TRUE(CurrentView->BlockHandleStack.empty());

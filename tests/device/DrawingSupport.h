@@ -68,8 +68,9 @@ struct TestDrawing {
     return append(block.isNull() ? model() : block, l);
   }
 
-  // Vectorizes model space (or a layout) into a new device feeding the writer.
-  void convert(DeviceWriter& writer, const OdString& layout = OdString(L"Model")) {
+  // Vectorizes model space (or a layout) into a new device feeding the writer; the device (and
+  // with it the views) lives as long as the caller keeps it.
+  OdGsDevicePtr convert(DeviceWriter& writer, const OdString& layout = OdString(L"Model")) {
     CurrentWriter = &writer;
     auto ctx = OdGiContextForDbDatabase::createObject();
     ctx->setDatabase(db.get());
@@ -90,5 +91,6 @@ struct TestDrawing {
       }
     }
     helper->update();
+    return device;
   }
 };
