@@ -35,8 +35,6 @@ void detachAll() {
   attachedList().clear();
 }
 
-void registerOthers() {}
-
 }  // namespace OdGsDbDraw
 
 void odgsInitialize() {
@@ -46,6 +44,7 @@ void odgsInitialize() {
   OdGsDbDraw::registerBlocks();
   OdGsDbDraw::registerTexts();
   OdGsDbDraw::registerOthers();
+  OdGsDbDraw::registerProxies();
   odgsRegisterAbstractViews();
 }
 
