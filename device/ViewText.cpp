@@ -135,6 +135,21 @@ OdDbMText::AttachmentPoint AttachmentFor(OdDb::TextHorzMode horizontal, OdDb::Te
   return static_cast<OdDbMText::AttachmentPoint>(row + column);
 }
 
+// A temporary multi-line text in place of a text: its properties, layer, contents, location and
+// height.
+OdSmartPtr<OdDbMText> MTextOf(const OdDbText* text, const OdString& contents) {
+  OdSmartPtr<OdDbMText> mtext = OdDbMText::createObject();
+  mtext->setPropertiesFrom(text, true);
+  try {
+    mtext->setLayer(text->layer(), true);
+  } catch (const OdError&) {
+  }
+  mtext->setContents(contents);
+  mtext->setLocation(text->position());
+  mtext->setTextHeight(text->height());
+  return mtext;
+}
+
 }  // namespace
 
 bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
@@ -171,15 +186,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
   StyleDiagnostics(text->textStyle(), "Text", string);
 
   if (CreateBlocksFlag) {
-    OdSmartPtr<OdDbMText> mtext = OdDbMText::createObject();
-    mtext->setPropertiesFrom(text, true);
-    try {
-      mtext->setLayer(text->layer(), true);
-    } catch (const OdError&) {
-    }
-    mtext->setContents(string);
-    mtext->setLocation(text->position());
-    mtext->setTextHeight(text->height());
+    OdSmartPtr<OdDbMText> mtext = MTextOf(text, string);
     mtext->setTextStyle(text->textStyle());
     mtext->setAttachment(AttachmentFor(text->horizontalMode(), text->verticalMode()));
     DrawThroughKit(mtext.get());
@@ -195,16 +202,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
     if (FieldValue(field, false, value)) text->setTextString(value);
     string = text->textString();
     if (string.find(L"\\P") >= 0) {
-      OdSmartPtr<OdDbMText> mtext = OdDbMText::createObject();
-      mtext->setPropertiesFrom(text, true);
-      try {
-        mtext->setLayer(text->layer(), true);
-      } catch (const OdError&) {
-      }
-      mtext->setContents(string);
-      mtext->setLocation(text->position());
-      mtext->setTextHeight(text->height());
-      DrawThroughKit(mtext.get());
+      DrawThroughKit(MTextOf(text, string).get());
       TextMode = false;
       return false;
     }
