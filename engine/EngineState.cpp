@@ -1,9 +1,26 @@
 #include "EngineState.h"
 
+OdDbDatabasePtr CurrentDatabase;
+OdGsLayoutHelperPtr LayoutHelper;
+OdGsDevicePtr CurrentDevice;
+OdGiContextForDbDatabasePtr DisplayContext;
+
+void ReleaseKitObjects() {
+  LayoutHelper.release();
+  CurrentDevice.release();
+  DisplayContext.release();
+  CurrentDatabase.release();
+}
+
 OdStringArray BlockNameList;
 OdStringArray AttributeKeyList;
 OdString AttributeNameText;
 OdStringArray AttributeNameList;
+std::vector<std::string> BlocksOffNames;
+
+OdStringArray RoomLayerNames;
+OdStringArray TextLayerNames;
+OdStringArray VisibleLayerNames;
 
 bool InvisibleAttributesOn = false;
 double EngineLineWeightMinimum = 0.0;
@@ -11,3 +28,12 @@ double EngineLineWidthScale = 0.0;
 bool EngineIncludeAllLayers = false;
 bool EngineNetworkFlag = false;
 bool EngineRoomLayersGiven = false;
+bool ExtentsCalculationOn = false;
+double CurrentBrightness = 0.0;
+bool InLastSavedView = false;
+bool DwfInputImported = false;
+bool DgnInputImported = false;
+
+OdGeExtents3d RasterDrawingExtents;
+
+bool IsExtentsCalculationOn() { return ExtentsCalculationOn; }
