@@ -12,6 +12,7 @@
 #include "common/TextConversions.h"
 #include "datamining/ModeEntries.h"
 #include "engine/EngineState.h"
+#include "kit/kernel/RxModule.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
 
@@ -112,6 +113,7 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
   }
   if (OutputDistancesMode) {
     return drawingMode("CreateDistanceJSON", [&] {
+      odrxDynamicLinker()->loadModule(L"ExEntityIntersection", true);
       // Its result only says that it ran; a failure to run at all is still a failure.
       int result = CreateDistanceJSON(in, out, value, rl, tl, TextLayerPrefix);
       return result < 0 ? result : 0;

@@ -87,9 +87,10 @@ void TRANS_BASE2::WriteLinkReport(const std::string& base, const std::vector<Roo
     w.Key("Area");
     // Areas above 100 to the nearest whole number, smaller ones with two decimals.
     const double area = std::isfinite(link.Area) ? link.Area : 0.0;
-    char number[64];
-    std::snprintf(number, sizeof number, area > 100.0 ? "%.0f" : "%.2f", area);
-    w.RawValue(number, std::strlen(number), rapidjson::kNumberType);
+    const char* format = area > 100.0 ? "%.0f" : "%.2f";
+    std::string number(static_cast<std::size_t>(std::snprintf(nullptr, 0, format, area)) + 1, '\0');
+    number.resize(static_cast<std::size_t>(std::snprintf(number.data(), number.size(), format, area)));
+    w.RawValue(number.c_str(), number.size(), rapidjson::kNumberType);
     w.Key("Real Name");
     WriteString(w, JsonText(link.RealName));
     w.EndObject();

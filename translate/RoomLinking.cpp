@@ -36,7 +36,8 @@ void TRANS_BASE2::CreateRLTLMap(std::vector<std::string> roomLayers, std::vector
 }
 
 bool TRANS_BASE2::IsTextLayer(const OdString& name) const {
-  return ContainsNoCase(TextLayers, OdAnsiString(name).str());
+  // The text layers are kept in their escaped form; the name is compared in the same form.
+  return ContainsNoCase(TextLayers, Ascii(name));
 }
 
 std::string TRANS_BASE2::GetTextLayer(const std::string& roomLayer) const {

@@ -1,12 +1,63 @@
 // The drawing model's reads of the current drawing's layer and text-style tables.
 #include "TransDatabase.h"
 
+#include "DbDatabase.h"
+#include "DbSymbolTable.h"
+#include "DbTables.h"
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
 
-bool LookupLayerTableEntry(const OdString&, int&, std::string&) { return false; }
+OdDbDatabasePtr CurrentDatabase;
 
-bool ReadLayerTableStates(const OdString&, bool&, bool&, bool&, bool&) { return false; }
+namespace {
+
+// The layer of that name in the current drawing, or none.
+OdDbLayerTableRecordPtr OpenLayer(const OdString& name) {
+  if (CurrentDatabase.isNull()) return OdDbLayerTableRecordPtr();
+  OdDbLayerTablePtr table = CurrentDatabase->getLayerTableId().safeOpenObject();
+  if (!table->has(name)) return OdDbLayerTableRecordPtr();
+  return OdDbLayerTableRecordPtr(table->getAt(name).openObject());
+}
+
+}  // namespace
+
+bool LookupLayerTableEntry(const OdString& name, int& colorIndex, std::string& linetype) {
+  try {
+    OdDbLayerTableRecordPtr layer = OpenLayer(name);
+    if (layer.isNull()) return false;
+    colorIndex = layer->colorIndex();
+    linetype = "CONTINUOUS";
+    OdDbObjectPtr type = layer->linetypeObjectId().openObject();
+    OdDbSymbolTableRecordPtr record(type);
+    if (!record.isNull() && !record->getName().isEmpty()) linetype = Ascii(record->getName());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ReadLayerTableStates(const OdString& name, bool& off, bool& frozen, bool& hidden, bool& plottable) {
+  try {
+    OdDbLayerTableRecordPtr layer = OpenLayer(name);
+    if (layer.isNull()) return false;
+    off = layer->isOff();
+    frozen = layer->isFrozen();
+    hidden = layer->isHidden();
+    plottable = layer->isPlottable();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+OdString GetObjectName(const OdDbObjectId& id) {
+  try {
+    OdDbSymbolTableRecordPtr record(id.openObject());
+    if (!record.isNull()) return record->getName();
+  } catch (...) {
+  }
+  return OdString();
+}
 
 bool TRANS_BASE2::CheckLayerStatus(const OdString& name) {
   KV_TRACE("CheckLayerStatus");
@@ -16,4 +67,19 @@ bool TRANS_BASE2::CheckLayerStatus(const OdString& name) {
   return !off && !frozen && !hidden;
 }
 
-void TRANS_BASE2::ReadTextStyleTable(OdDbDatabase*) { TextStyleFonts.clear(); }
+void TRANS_BASE2::ReadTextStyleTable(OdDbDatabase* database) {
+  TextStyleFonts.clear();
+  if (!database) return;
+  try {
+    OdDbTextStyleTablePtr table = database->getTextStyleTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+      OdDbTextStyleTableRecordPtr style(it->getRecord());
+      if (style.isNull() || style->isErased()) continue;
+      OdString key = style->getName();
+      key.makeLower();
+      TextStyleFonts.emplace(key, style->fileName());
+    }
+  } catch (...) {
+    PrintMessage("Error in ReadTextStyleTable");
+  }
+}

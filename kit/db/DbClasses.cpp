@@ -7,7 +7,14 @@
 #include "DbDatabase.h"
 #include "DbDictionary.h"
 #include "DbGiHooks.h"
+#include "DbDimension.h"
+#include "DbHatch.h"
 #include "DbHeavyPolyline.h"
+#include "DbHyperlink.h"
+#include "DbLeader.h"
+#include "DbMisc.h"
+#include "DbRasterImage.h"
+#include "DbSpline.h"
 #include "DbHostAppServices.h"
 #include "DbLayout.h"
 #include "DbMText.h"
@@ -46,11 +53,21 @@ void odDbRegisterClasses() {
         &OdDbViewport::desc, &OdDbUnknownEntity::desc, &OdDbVertex::desc, &OdDb2dVertex::desc,
         &OdDb3dPolylineVertex::desc, &OdDbPolygonMeshVertex::desc, &OdDbPolyFaceMeshVertex::desc,
         &OdDbFaceRecord::desc, &OdDb2dPolyline::desc, &OdDb3dPolyline::desc, &OdDbPolygonMesh::desc,
-        &OdDbPolyFaceMesh::desc,
+        &OdDbPolyFaceMesh::desc, &OdDbSpline::desc, &OdDbHelix::desc, &OdDbDimension::desc,
+        &OdDbAlignedDimension::desc, &OdDbRotatedDimension::desc, &OdDb2LineAngularDimension::desc,
+        &OdDb3PointAngularDimension::desc, &OdDbRadialDimension::desc, &OdDbDiametricDimension::desc,
+        &OdDbOrdinateDimension::desc, &OdDbArcDimension::desc, &OdDbRadialDimensionLarge::desc, &OdDbHatch::desc,
+        &OdDbMPolygon::desc, &OdDbLeader::desc, &OdDbMLeader::desc, &OdDbRasterImage::desc, &OdDbWipeout::desc,
+        &OdDbUnderlayReference::desc, &OdDbPdfReference::desc, &OdDbDwfReference::desc, &OdDbDgnReference::desc,
+        &OdDbOleFrame::desc, &OdDbOle2Frame::desc, &OdOleItemHandler::desc, &OdDbTable::desc, &OdDbMline::desc,
+        &OdDbFcf::desc, &OdDbSubDMesh::desc, &OdDbModelerGeometry::desc, &OdDbRegion::desc, &OdDb3dSolid::desc,
+        &OdDbBody::desc, &OdDbProxyEntity::desc, &OdDbProxyObject::desc, &OdDbSun::desc,
+        &OdDbHyperlinkCollection::desc, &OdDbEntityHyperlinkPE::desc,
         // Services.
         &OdDbGiDrawPE::desc, &OdDbBaseHostAppServices::desc, &OdDbHostAppServices::desc,
         &OdDbHostAppServices2::desc, &OdResBuf::desc,
     };
     for (auto desc : classes) desc();
+    odDbRegisterHyperlinkPE();
   });
 }

@@ -110,7 +110,7 @@ void OdDbHeaderVars::setHandle(const char* name, int code, OdUInt64 value) {
 
 OdDbDatabase::OdDbDatabase() {
   odDbRegisterClasses();
-  m_map.assign(1024, nullptr);
+  m_map.assign(1024, Slot{0, nullptr});
 }
 
 OdDbDatabase::~OdDbDatabase() {
@@ -146,29 +146,30 @@ OdDbStub* OdDbDatabase::findStub(OdUInt64 handle) const {
   if (handle == 0) return nullptr;
   size_t mask = m_map.size() - 1;
   for (size_t i = mix(handle) & mask;; i = (i + 1) & mask) {
-    OdDbStub* s = m_map[i];
-    if (!s) return nullptr;
-    if (s->handle.value() == handle) return s;
+    const Slot& slot = m_map[i];
+    if (slot.handle == handle) return slot.stub;
+    if (!slot.stub) return nullptr;
   }
 }
 
 void OdDbDatabase::growMap() {
-  std::vector<OdDbStub*> old;
+  std::vector<Slot> old;
   old.swap(m_map);
-  m_map.assign(old.size() * 2, nullptr);
+  m_map.assign(old.size() * 2, Slot{0, nullptr});
   m_mapUsed = 0;
-  for (OdDbStub* s : old)
-    if (s) insertStub(s);
+  for (const Slot& slot : old)
+    if (slot.stub) insertStub(slot.stub);
 }
 
 void OdDbDatabase::insertStub(OdDbStub* stub) {
   if ((m_mapUsed + 1) * 2 > m_map.size()) growMap();
   size_t mask = m_map.size() - 1;
-  size_t i = mix(stub->handle.value()) & mask;
-  while (m_map[i]) i = (i + 1) & mask;
-  m_map[i] = stub;
+  OdUInt64 h = stub->handle.value();
+  size_t i = mix(h) & mask;
+  while (m_map[i].stub) i = (i + 1) & mask;
+  m_map[i] = Slot{h, stub};
   ++m_mapUsed;
-  if (stub->handle.value() >= m_handseed) m_handseed = stub->handle.value() + 1;
+  if (h >= m_handseed) m_handseed = h + 1;
 }
 
 OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound, OdUInt32) {

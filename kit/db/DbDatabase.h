@@ -261,7 +261,11 @@ class OdDbDatabase : public OdDbBaseDatabase {
 
   OdDbHostAppServices* m_services = nullptr;
   std::deque<OdDbStub> m_stubs;
-  std::vector<OdDbStub*> m_map;  // open addressing by handle
+  struct Slot {
+    OdUInt64 handle;
+    OdDbStub* stub;
+  };
+  std::vector<Slot> m_map;  // open addressing by handle (the handle kept beside the record)
   size_t m_mapUsed = 0;
   std::vector<OdDbStub*> m_unhandled;  // records still without a handle
   OdUInt64 m_handseed = 1;

@@ -161,7 +161,17 @@ const char* OdDbDxfFiler::subclassName(OdDbDxfSub sub) {
 }
 
 void OdDbDxfFiler::enterSubclass(const OdDbDxfItem& item) {
-  m_sub = subclassOf(item.view());
+  // The same few markers come object after object: the last ones are remembered.
+  std::string_view v = item.view();
+  for (const auto& c : m_recentSubs)
+    if (c.first == v) {
+      m_sub = c.second;
+      ++m_section;
+      return;
+    }
+  m_sub = subclassOf(v);
+  m_recentSubs[m_recentNext] = {std::string(v), m_sub};
+  m_recentNext = (m_recentNext + 1) % kRecentSubs;
   ++m_section;
 }
 
@@ -225,11 +235,45 @@ OdString OdDbDxfFiler::decodeText(const char* bytes, size_t n, OdCodePageId code
   return OdString(std::move(out));
 }
 
+namespace {
+// ASCII files write control characters as a caret and a letter ("^J" a line feed, "^I" a
+// tab) and a caret as "^ ". Returns false when the text holds no caret.
+bool uncaret(const char* s, size_t n, std::string& out) {
+  if (!s || !std::memchr(s, '^', n)) return false;
+  out.clear();
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    char c = s[i];
+    if (c == '^' && i + 1 < n) {
+      char next = s[i + 1];
+      if (next == ' ') { out += '^'; ++i; continue; }
+      if (next >= '@' && next <= '_') { out += static_cast<char>(next - '@'); ++i; continue; }
+    }
+    out += c;
+  }
+  return true;
+}
+}  // namespace
+
 OdString OdDbDxfFiler::string(const OdDbDxfItem& item) const {
+  std::string plain;
+  if (!m_binary && uncaret(item.text, item.length, plain)) return decodeText(plain.data(), plain.size(), m_codePage);
   return decodeText(item.text, item.length, m_codePage);
 }
 
 std::string OdDbDxfFiler::utf8(const OdDbDxfItem& item) const {
+  std::string plain;
+  if (!m_binary && uncaret(item.text, item.length, plain)) {
+    OdDbDxfItem copy = item;
+    copy.text = plain.data();
+    copy.length = static_cast<OdUInt32>(plain.size());
+    OdDbDxfFiler& self = const_cast<OdDbDxfFiler&>(*this);
+    bool binary = m_binary;
+    self.m_binary = true;  // the carets are gone
+    std::string out = utf8(copy);
+    self.m_binary = binary;
+    return out;
+  }
   // ASCII needs no conversion.
   bool ascii = true;
   for (OdUInt32 i = 0; i < item.length; ++i)

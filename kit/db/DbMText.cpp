@@ -249,6 +249,12 @@ void OdDbMText::dxfInFields(OdDbDxfFiler& f) {
     dxfInEntity(f, *item);
   }
   if (!chunks.empty()) m_contents = OdString(m_contents.str() + chunks);
+  // A line break written as such (binary files can hold one) is a paragraph break: "\P", the
+  // only form an ASCII file can hold.
+  if (m_contents.find(L'\n') >= 0) {
+    m_contents.replace(L"\r\n", L"\\P");
+    m_contents.replace(L"\n", L"\\P");
+  }
   // A rotation angle without a direction gives the direction.
   if (m_hasRotation && m_direction.isEqualTo(OdGeVector3d::kXAxis)) {
     OdGeVector3d x, y;

@@ -8,6 +8,7 @@
 #include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
 #include "DbDictionary.h"
+#include "DbDimension.h"
 #include "DbHeavyPolyline.h"
 #include "DbTables.h"
 #include "DbText.h"
@@ -60,6 +61,7 @@ class DxfReader {
   OdDbObjectPtr newObject(std::string_view dxfName, bool entity);
   OdDbStub* load(OdDbObject* object);
   OdDbObjectPtr readEntity(OdDbBlockTableRecord* block);
+  OdDbObjectPtr newDimension() const;
   void readSubentities(OdDbEntity* parent, const char* childName);
   void ensureTables();
   OdDbBlockTableRecord* spaceBlock(bool paper);
@@ -80,6 +82,8 @@ class DxfReader {
   bool m_objectsRead = false;
   OdDbBlockTableRecord* m_modelSpace = nullptr;
   OdDbBlockTableRecord* m_paperSpace = nullptr;
+  OdDbStub* m_lastOwner = nullptr;  // the block of the last entity read in ENTITIES
+  OdDbBlockTableRecord* m_lastOwnerBlock = nullptr;
 };
 
 // ---- Groups ---------------------------------------------------------------------------------
@@ -264,12 +268,14 @@ OdRxClass* DxfReader::classFor(std::string_view dxfName, bool entity) {
 
 OdDbObjectPtr DxfReader::newObject(std::string_view dxfName, bool entity) {
   OdRxClass* cls = classFor(dxfName, entity);
-  OdDbObjectPtr obj = OdDbObject::cast(cls->create().get());
+  // classFor gives database classes only.
+  OdRxObjectPtr made = cls->create();
+  OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
   if (obj.isNull()) {
     obj = entity ? OdDbObjectPtr(new OdDbUnknownEntity) : OdDbObjectPtr(new OdDbUnknownObject);
   }
-  if (auto* u = dynamic_cast<OdDbUnknownEntity*>(obj.get())) u->setClass(cls);
-  else if (auto* u = dynamic_cast<OdDbUnknownObject*>(obj.get())) u->setClass(cls);
+  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
+  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
   return obj;
 }
 
@@ -473,10 +479,12 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
       obj = OdDbMInsertBlock::createObject();
     else
       obj = OdDbBlockReference::createObject();
+  } else if (type == "DIMENSION") {
+    obj = newDimension();
   } else {
     obj = newObject(type, true);
   }
-  auto* ent = dynamic_cast<OdDbEntity*>(obj.get());
+  OdDbEntity* ent = obj->isKindOf(OdDbEntity::desc()) ? static_cast<OdDbEntity*>(obj.get()) : nullptr;
   OdDbStub* stub = load(obj);
   if (!ent) return obj;
   // Vertices of a polyline, attributes of a reference.
@@ -484,13 +492,46 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
   else if (type == "INSERT") readSubentities(ent, "ATTRIB");
   // The owner: the block being read, or (ENTITIES) the space the entity names.
   if (!block) {
-    OdDbObjectId owner = ent->ownerId();
-    if (owner.isValid()) block = dynamic_cast<OdDbBlockTableRecord*>(owner.stub()->object);
+    OdDbStub* owner = ent->ownerId().stub();
+    if (owner && owner == m_lastOwner) {
+      block = m_lastOwnerBlock;
+    } else if (owner && owner->object && owner->object->isKindOf(OdDbBlockTableRecord::desc())) {
+      block = static_cast<OdDbBlockTableRecord*>(owner->object);
+      m_lastOwner = owner;
+      m_lastOwnerBlock = block;
+    }
     if (!block) block = spaceBlock(ent->isInPaperSpace());
   }
   ent->setOwnerId(block->objectId());
   block->appendEntityId(stub);
   return obj;
+}
+
+OdDbObjectPtr DxfReader::newDimension() const {
+  // The kind: by its subclass marker, or (files without markers) by the type in group 70.
+  struct Kind {
+    const char* marker;
+    OdRxClass* (*cls)();
+  };
+  static const Kind kKinds[] = {{"AcDbRotatedDimension", &OdDbRotatedDimension::desc},
+                                {"AcDbAlignedDimension", &OdDbAlignedDimension::desc},
+                                {"AcDb2LineAngularDimension", &OdDb2LineAngularDimension::desc},
+                                {"AcDb3PointAngularDimension", &OdDb3PointAngularDimension::desc},
+                                {"AcDbDiametricDimension", &OdDbDiametricDimension::desc},
+                                {"AcDbRadialDimension", &OdDbRadialDimension::desc},
+                                {"AcDbOrdinateDimension", &OdDbOrdinateDimension::desc}};
+  OdRxClass* cls = nullptr;
+  for (const Kind& k : kKinds)
+    if (hasMarker(m_items, k.marker)) { cls = k.cls(); break; }
+  if (!cls) {
+    static OdRxClass* (*const byType[])() = {&OdDbRotatedDimension::desc, &OdDbAlignedDimension::desc,
+                                              &OdDb2LineAngularDimension::desc, &OdDbDiametricDimension::desc,
+                                              &OdDbRadialDimension::desc, &OdDb3PointAngularDimension::desc,
+                                              &OdDbOrdinateDimension::desc};
+    OdInt64 type = intGroup(m_items, 70, 0) & 7;
+    cls = type <= 6 ? byType[type]() : OdDbRotatedDimension::desc();
+  }
+  return OdDbObjectPtr(static_cast<OdDbObject*>(cls->create().get()));
 }
 
 void DxfReader::readSubentities(OdDbEntity* parent, const char* childName) {

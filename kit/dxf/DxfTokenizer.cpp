@@ -18,6 +18,41 @@ OdString shown(const char* s, size_t n) {
   return OdString(out);
 }
 
+// Decimal numbers of up to 19 significant digits whose value is exact in a double (mantissa
+// below 2^53, power of ten at most 22) are parsed here: the result of the one multiplication or
+// division is correctly rounded. Everything else goes to std::from_chars.
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool fastDouble(const char* s, const char* e, double& out) {
+  bool neg = false;
+  if (s < e && *s == '-') {
+    neg = true;
+    ++s;
+  }
+  OdUInt64 mant = 0;
+  int significant = 0, frac = 0;
+  bool any = false, point = false;
+  for (; s < e; ++s) {
+    char c = *s;
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    unsigned d = static_cast<unsigned>(c - '0');
+    if (d > 9) return false;  // an exponent or anything else: the general path
+    any = true;
+    if ((mant || d) && ++significant > 19) return false;
+    mant = mant * 10 + d;
+    if (point) ++frac;
+  }
+  if (!any || (mant >> 53) || frac > 22) return false;
+  double v = static_cast<double>(mant);
+  if (frac) v /= kPow10[frac];
+  out = neg ? -v : v;
+  return true;
+}
+
 template <class T>
 inline T readLe(const char* p) {
   T v;
@@ -75,6 +110,10 @@ void OdDxfTokenizer::parseAsciiValue(OdDbDxfItem& item, const char* v, size_t n,
   if (s == e) fail(line + 1, OdString().format(L"group %d has no value", item.code));
   if (item.storage == OdDxfCode::kDouble) {
     double d = 0;
+    if (fastDouble(s, e, d)) {
+      item.d = d;
+      return;
+    }
     auto r = std::from_chars(s, e, d, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d))
       fail(line + 1, OdString().format(L"the value '%ls' of group %d is not a number", shown(v, n).c_str(), item.code));

@@ -32,6 +32,9 @@ class OdGiContext : public OdRxObject {
   enum LinetypeKind { kLinetypeContinuous = 0, kLinetypeByLayer, kLinetypeByBlock, kLinetypePattern };
   // What a line type id stands for; with kLinetypePattern the pattern is filled in.
   virtual LinetypeKind linetype(OdDbStub* linetypeId, OdGiLinetype* pattern) const { return kLinetypeContinuous; }
+  // Applies the plot style of the drawing's plot style table to resolved traits (colour, line
+  // weight); nothing when no table is in use.
+  virtual void applyPlotStyle(OdGiSubEntityTraitsData& traits) const {}
   // Fills a text style from a text style record; false when the id is not a text style.
   virtual bool textStyle(OdDbStub* textStyleId, OdGiTextStyle& style) const { return false; }
   // Loads the fonts of a text style for this drawing.

@@ -114,6 +114,7 @@ struct OdGiLayerTraitsData {
   OdDb::LineWeight lineWeight = OdDb::kLnWtByLwDefault;
   OdDbStub* lineType = nullptr;
   OdCmTransparency transparency = OdCmTransparency(OdUInt8(255));
+  OdDbStub* plotStyleNameId = nullptr;
   bool isOff = false;
   bool isFrozen = false;
   bool isPlottable = true;

@@ -151,9 +151,10 @@ bool OdGiBaseVectorizer::isLayerFrozen(OdDbStub* layerId) const {
   return layerTraits(layerId).isFrozen || isLayerFrozenInView(layerId);
 }
 
-void OdGiBaseVectorizer::resolveEffective(OdGiSubEntityTraitsData& eff) const {
+void OdGiBaseVectorizer::resolveEffective() {
   // The caller of the current drawable is the top frame; at the outermost level there is none.
-  const OdGiSubEntityTraitsData* parent = m_frames.size() >= 2 ? &m_frames.back().effective : nullptr;
+  const OdGiSubEntityTraitsData* parent = m_frames.size() >= 2 ? &m_frames.back().object : nullptr;
+  OdGiSubEntityTraitsData& eff = m_object;
   eff = m_traits;
   OdDbStub* layer = m_traits.layer();
   if (parent && parent->layer() && (!layer || layer == m_pContext->layerZeroId())) layer = parent->layer();
@@ -197,6 +198,16 @@ void OdGiBaseVectorizer::resolveEffective(OdGiSubEntityTraitsData& eff) const {
   else if (tr.isByBlock()) tr = parent ? parent->transparency() : OdCmTransparency(OdUInt8(255));
   if (!tr.isByAlpha()) tr = OdCmTransparency(OdUInt8(255));
   eff.setTransparency(tr);
+
+  OdDb::PlotStyleNameType pst = m_traits.plotStyleNameType();
+  OdDbStub* ps = m_traits.plotStyleNameId();
+  if (pst == OdDb::kPlotStyleNameByLayer) ps = lt.plotStyleNameId;
+  else if (pst == OdDb::kPlotStyleNameByBlock) ps = parent ? parent->plotStyleNameId() : nullptr;
+  if (pst == OdDb::kPlotStyleNameByLayer || pst == OdDb::kPlotStyleNameByBlock)
+    pst = ps ? OdDb::kPlotStyleNameById : OdDb::kPlotStyleNameIsDictDefault;
+  eff.setPlotStyleName(pst, ps);
+  m_effective = eff;
+  m_pContext->applyPlotStyle(m_effective);
 }
 
 void OdGiBaseVectorizer::updateLinetypeStage() {
@@ -237,7 +248,7 @@ void OdGiBaseVectorizer::rebuildChain() {
 bool OdGiBaseVectorizer::begin() {
   if (m_suppress || !m_pDest) return false;
   if (m_traitsDirty) {
-    resolveEffective(m_effective);
+    resolveEffective();
     m_traitsDirty = false;
     if (m_effective != m_reported) m_reportPending = true;
   }
@@ -254,11 +265,11 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
   if (!d || m_frames.size() >= kMaxNesting) return;
   // Children inherit the caller's effective traits: make them current first.
   if (m_traitsDirty) {
-    resolveEffective(m_effective);
+    resolveEffective();
     m_traitsDirty = false;
     m_reportPending = true;
   }
-  m_frames.push_back(Frame{d, m_traits, m_effective, true, m_suppress, m_xformStack.size(), m_clipPushed.size()});
+  m_frames.push_back(Frame{d, m_traits, m_object, m_effective, true, m_suppress, m_xformStack.size(), m_clipPushed.size()});
   struct Restore {
     OdGiBaseVectorizer* v;
     ~Restore() {
@@ -266,6 +277,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
       while (v->m_xformStack.size() > f.xformDepth) v->popModelTransform();
       while (v->m_clipPushed.size() > f.clipDepth) v->popClipBoundary();
       v->m_traits = f.traits;
+      v->m_object = f.object;
       v->m_effective = f.effective;
       v->m_suppress = f.suppress;
       v->m_frames.pop_back();
@@ -277,13 +289,15 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
   m_traits = freshTraits();
   OdUInt32 flags = d->setAttributes(this);
   if ((flags & OdGiDrawable::kDrawableIsInvisible) && !(m_flags & kDrawInvisibleEntities)) return;
-  resolveEffective(m_effective);
+  resolveEffective();
   m_traitsDirty = false;
   m_reportPending = true;
   OdDbStub* layer = m_effective.layer();
   if (layer) {
     if (!(m_flags & kDrawLayerFrozen) && isLayerFrozen(layer)) return;
-    m_suppress = !(m_flags & kDrawLayerOff) && layerTraits(layer).isOff;
+    const OdGiLayerTraitsData& lt = layerTraits(layer);
+    // Layers that do not plot are left out of plots.
+    m_suppress = (!(m_flags & kDrawLayerOff) && lt.isOff) || (!lt.isPlottable && m_pContext->isPlotGeneration());
   } else {
     m_suppress = false;
   }

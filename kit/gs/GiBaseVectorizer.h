@@ -203,6 +203,7 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   struct Frame {
     const OdGiDrawable* drawable;
     OdGiSubEntityTraitsData traits;
+    OdGiSubEntityTraitsData object;
     OdGiSubEntityTraitsData effective;
     bool effectiveValid;
     bool suppress;
@@ -229,7 +230,9 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   // Prepares the conveyor for a primitive; false when the primitive is not drawn.
   bool begin();
   void traitsChanged() { m_traitsDirty = true; }
-  void resolveEffective(OdGiSubEntityTraitsData& eff) const;
+  // Resolves m_traits into m_object (the object's own resolved traits, which nested drawables
+  // inherit) and m_effective (those with the plot style applied).
+  void resolveEffective();
   const LinetypeEntry& linetypeEntry(OdDbStub* id) const;
   void rebuildChain();
   void updateLinetypeStage();
@@ -245,7 +248,8 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   bool m_chainDirty = true;
 
   OdGiSubEntityTraitsData m_traits;     // as the current drawable set them
-  OdGiSubEntityTraitsData m_effective;  // resolved
+  OdGiSubEntityTraitsData m_object;     // resolved
+  OdGiSubEntityTraitsData m_effective;  // resolved, plot style applied
   OdGiSubEntityTraitsData m_reported;   // what onTraitsModified last saw
   bool m_traitsDirty = true;
   bool m_reportPending = true;

@@ -1,9 +1,11 @@
 #include "GiContextForDbDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DbDictionary.h"
 #include "DbTables.h"
+#include "Gs.h"
 #include "GsDbDraw.h"
 
 ODRX_DEFINE_MEMBERS(OdGiContextForDbDatabase, OdGiContext, L"")
@@ -38,6 +40,7 @@ bool OdGiContextForDbDatabase::layerTraits(OdDbStub* layerId, OdGiLayerTraitsDat
   if (t.color.isByLayer() || t.color.isByBlock()) t.color = OdCmEntityColor::fromIndex(7);
   t.lineWeight = layer->lineWeight();
   t.lineType = layer->linetypeObjectId().stub();
+  t.plotStyleNameId = layer->plotStyleNameId().stub();
   t.transparency = layer->transparency();
   if (!t.transparency.isByAlpha()) t.transparency = OdCmTransparency(OdUInt8(255));
   t.isOff = layer->isOff();
@@ -136,7 +139,7 @@ bool OdGiContextForDbDatabase::loadPlotStyleTable(OdStreamBuf* stream) {
 }
 
 const OdPsPlotStyleData* OdGiContextForDbDatabase::plotStyleFor(const OdGiSubEntityTraitsData& traits) const {
-  if (!m_plot || !m_plotStyles.get()) return nullptr;
+  if (!m_plotStyles.get()) return nullptr;
   if (m_plotStyles->isAciTableAvailable()) {
     OdCmEntityColor c = traits.trueColor();
     if (!c.isByACI()) return nullptr;  // true colours plot as they are
@@ -149,4 +152,40 @@ const OdPsPlotStyleData* OdGiContextForDbDatabase::plotStyleFor(const OdGiSubEnt
   const OdDbDictionary* dict = dynamic_cast<const OdDbDictionary*>(owner.get());
   OdString name = dict ? dict->nameAt(obj->objectId()) : OdString();
   return name.isEmpty() ? nullptr : m_plotStyles->styleNamed(name);
+}
+
+namespace {
+
+// The standard line weight nearest to a width in hundredths of a millimetre.
+OdDb::LineWeight nearestLineWeight(double hundredths) {
+  static const int weights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120,
+                                140, 158, 200, 211};
+  int best = 0;
+  for (int w : weights)
+    if (std::fabs(w - hundredths) < std::fabs(best - hundredths)) best = w;
+  return static_cast<OdDb::LineWeight>(best);
+}
+
+}  // namespace
+
+void OdGiContextForDbDatabase::applyPlotStyle(OdGiSubEntityTraitsData& traits) const {
+  const OdPsPlotStyleData* ps = plotStyleFor(traits);
+  if (!ps) return;
+  OdCmEntityColor c = ps->isUseObjectColor() ? traits.trueColor() : ps->color();
+  if (ps->isGrayScaleOn() || ps->screening() < 100) {
+    double r, g, b;
+    if (c.isByColor()) {
+      r = c.red(), g = c.green(), b = c.blue();
+    } else {
+      ODCOLORREF rgb = odcmAcadPalette(m_background)[c.colorIndex() & 0xFF];
+      r = ODGETRED(rgb), g = ODGETGREEN(rgb), b = ODGETBLUE(rgb);
+    }
+    if (ps->isGrayScaleOn()) r = g = b = 0.299 * r + 0.587 * g + 0.114 * b;
+    // Screening fades the ink towards the paper: 100 is full ink, 0 none.
+    double s = std::clamp(ps->screening(), 0, 100) / 100.0;
+    auto fade = [s](double v) { return static_cast<OdUInt8>(std::lround(255 - (255 - v) * s)); };
+    c.setRGB(fade(r), fade(g), fade(b));
+  }
+  traits.setTrueColor(c);
+  if (ps->lineweight() >= 0) traits.setLineWeight(nearestLineWeight(ps->lineweight() * 100));
 }

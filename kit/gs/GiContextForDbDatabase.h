@@ -26,8 +26,10 @@ class OdGiContextForDbDatabase : public OdGiContext {
   // Reads a .ctb or .stb plot style table; false (and no table) when the stream holds none.
   bool loadPlotStyleTable(OdStreamBuf* stream);
   OdPsPlotStyleTable* plotStyleTable() const { return m_plotStyles.get(); }
-  // The plot style of what is drawn with these traits, when plots apply one.
+  // The plot style of what is drawn with these resolved traits: by colour number with a colour
+  // table, by plot style name with a named table; null without a table.
   const OdPsPlotStyleData* plotStyleFor(const OdGiSubEntityTraitsData& traits) const;
+  void applyPlotStyle(OdGiSubEntityTraitsData& traits) const override;
 
   // ---- OdGiContext --------------------------------------------------------------------------
   OdRxObject* database() const override;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GiDraw.h"
+#include "RxDictionary.h"
 
 class OdGsDevice;
 class OdGsView;
@@ -167,6 +168,13 @@ class OdGsDevice : public OdRxObject {
   // 256 colours, index 0 the background's contrast colour's opposite, 7 the foreground.
   virtual void setLogicalPalette(const ODCOLORREF* logicalPalette, int numColors) = 0;
   virtual const ODCOLORREF* getLogicalPalette(int& numColors) const = 0;
+
+  // The device's named settings and results (OdRxVariantValue or object values): a device reads
+  // its settings from here when it updates and puts what it produced back.
+  virtual OdRxDictionaryPtr properties();
+
+ private:
+  OdRxDictionaryPtr m_properties;
 };
 
 // The kit's 256-colour index palettes: for dark backgrounds (colour 7 white) and for light ones

@@ -11,6 +11,11 @@ ODRX_DEFINE_MEMBERS(OdGsDevice, OdRxObject, L"")
 
 OdGsModelPtr OdGsDevice::createModel() { return OdGsModelPtr(new OdGsModel); }
 
+OdRxDictionaryPtr OdGsDevice::properties() {
+  if (m_properties.isNull()) m_properties = OdRxDictionary::createObject();
+  return m_properties;
+}
+
 // ==== view =======================================================================================
 
 OdGsBaseVectorizeView::OdGsBaseVectorizeView() = default;

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "GsAbstractViewPE.h"
 #include "GsDbDraw.h"
 
 namespace {
@@ -45,6 +46,7 @@ void odgsInitialize() {
   OdGsDbDraw::registerBlocks();
   OdGsDbDraw::registerTexts();
   OdGsDbDraw::registerOthers();
+  odgsRegisterAbstractViews();
 }
 
 void odgsUninitialize() {

@@ -44,6 +44,7 @@ class OdGsLayoutHelper : public OdGsDevice {
   ODCOLORREF getBackgroundColor() override { return m_device->getBackgroundColor(); }
   void setLogicalPalette(const ODCOLORREF* p, int n) override { m_device->setLogicalPalette(p, n); }
   const ODCOLORREF* getLogicalPalette(int& n) const override { return m_device->getLogicalPalette(n); }
+  OdRxDictionaryPtr properties() override { return m_device->properties(); }
 
   // What places the views when the device's size changes (set by the layout's set-up).
   using Placement = std::function<void(OdGsLayoutHelper&)>;

@@ -22,7 +22,8 @@ class OdSmartPtr {
   OdSmartPtr(OdSmartPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
 
   // From a pointer of another class: an up-cast is plain; anything else is a checked cast that
-  // raises OdError(eNotThatKindOfClass) when the object is not of class T.
+  // gives the object itself when it is of class T, else the protocol extension of class T its
+  // class has (queryX), and raises OdError(eNotThatKindOfClass) when there is neither.
   template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
   OdSmartPtr(const OdSmartPtr<U>& o) : m_p(castFrom(o.get())) { if (m_p) m_p->addRef(); }
   template <class U, class = std::enable_if_t<!std::is_same_v<U, T> && !std::is_convertible_v<U*, T*>>>
@@ -92,6 +93,8 @@ class OdSmartPtr {
     } else {
       if (!p) return nullptr;
       T* t = dynamic_cast<T*>(const_cast<U*>(p));
+      // Not of class T itself: a protocol extension of T registered for its class will do.
+      if (!t) t = dynamic_cast<T*>(p->queryX(T::desc()));
       if (!t) throwNotThatKind(p, T::desc());
       return t;
     }

@@ -410,7 +410,7 @@ bool OdShxFont::isLeadByte(unsigned byte) const {
 OdUInt32 OdShxFont::shapeForCharacter(OdChar ch) const {
   OdUInt32 code = static_cast<OdUInt32>(ch);
   if (m_kind != kShapes || !m_hasFontHeader) return hasShape(code) ? code : 0;
-  if (code < 256 && hasShape(code)) return code;
+  if (code <= 258 && hasShape(code)) return code;  // 256 to 258 as "%%256" too
   if (int symbol = classicSymbol(ch); symbol >= 0) {
     if (hasShape(256 + symbol)) return 256 + symbol;
     if (hasShape(127 + symbol)) return 127 + symbol;

@@ -117,6 +117,8 @@ const Row kRows[] = {
      {"DX2 requires a DWG or DXF input\n"}, {"DX2 is not available"}, "DX2"},
     {"BlockModeNeedsADrawing", {"in.dgn", "out.json", "-DX5"}, {{"in.dgn", "x"}}, 23,
      {"DX5\n", "DX5 requires a DWG or DXF input\n"}, {}, "DX5"},
+    {"DistancesNotAvailable", {"in.dxf", "out.json", "-ODJ"}, {{"in.dxf", kDxf2000}}, 48,
+     {"CreateDistanceJSON is not available in this build\n"}, {}, "CreateDistanceJSON"},
     {"ExportRunsOnAnyInput", {"in.dgn", "out.json", "-EXPORT", "-RL=R", "-TL=T"}, {{"in.dgn", "x"}}, 48,
      {"ExportData is not available in this build\n"}, {}, "ExportData"},
     {"BA1WithoutDrawingConverts", {"in.dwf", "out.svg", "-BA1"}, {{"in.dwf", "x"}}, 23,
@@ -234,9 +236,22 @@ TEST_F(CommandLine, FlowTracePairsEveryEntryWithItsExit) {
   }
   EXPECT_TRUE(stack.empty());
   EXPECT_GE(pairs, 5);
-  EXPECT_TRUE(Has(run.out, "--> CKv2017\n<-- CKv2017()\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "--> CKv2017\nadinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly\n<-- CKv2017()\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "--> SetOffLayers\n<-- SetOffLayers()\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "--> ~CKv2017\n<-- ~CKv2017()\n")) << run.out;
+}
+
+// The self test runs whatever the input; it writes "testfile.dwg" in the working folder or says
+// why it could not.
+TEST_F(CommandLine, SelfTestWhateverTheInput) {
+  box_.Write("in.pdf", "%PDF-1.4\n");
+  ProgramRun run = box_.Run({"in.pdf", "out.svg", "-DX2=TestText"});
+  EXPECT_FALSE(Has(run.out, "requires a DWG or DXF input")) << run.out;
+  if (run.status == 0)
+    EXPECT_TRUE(std::filesystem::exists(box_.InWork("testfile.dwg")));
+  else
+    EXPECT_TRUE(Has(run.out, "Teigha Error: ")) << run.out;
+  EXPECT_TRUE(Has(box_.Statistics(), ",DX2,"));
 }
 
 TEST_F(CommandLine, VerboseEchoMasksPasswords) {

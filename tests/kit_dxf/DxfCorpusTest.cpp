@@ -11,6 +11,7 @@
 #include "DbDictionary.h"
 #include "DbLayout.h"
 #include "DbTables.h"
+#include "DxfFacts.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
 
@@ -127,5 +128,99 @@ TEST(DxfCorpus, EverySampleReadsAndAgreesWithEzdxf) {
         EXPECT_TRUE(want.count(kv.first)) << "extra " << kv.first << " = " << kv.second;
       }
     }
+  }
+}
+
+namespace {
+// Runs a python script on the files; each output line split at tabs.
+std::vector<std::vector<std::string>> runPython(const std::string& script, const std::vector<fs::path>& files) {
+  std::string cmd = "/usr/bin/python3 '" + script + "'";
+  for (const auto& f : files) cmd += " '" + f.string() + "'";
+  std::vector<std::vector<std::string>> rows;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return rows;
+  std::string line;
+  char buf[65536];
+  while (std::fgets(buf, sizeof(buf), p)) {
+    line += buf;
+    if (line.empty() || line.back() != '\n') continue;
+    line.pop_back();
+    std::vector<std::string> cols;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) cols.push_back(line.substr(start, tab - start));
+    cols.push_back(line.substr(start));
+    rows.push_back(cols);
+    line.clear();
+  }
+  pclose(p);
+  return rows;
+}
+}  // namespace
+
+TEST(DxfCorpus, EntityFactsAgreeWithEzdxf) {
+  // Every entity of every layout, in drawing order, with its geometry and texts.
+  std::vector<fs::path> files = sampleFiles();
+  if (files.empty()) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  if (!haveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> want;  // file -> layout -> facts
+  for (const auto& row : runPython(KV_EZDXF_FACTS, files))
+    if (row.size() == 4) want[row[0]][row[1]].push_back(row[2] + "\t" + row[3]);
+  OdStaticRxObject<ExHostAppServices> services;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    OdDbDatabasePtr db = services.readFile(OdString(f.string().c_str()));
+    auto got = dxffacts::layoutFacts(db);
+    auto& expected = want[f.filename().string()];
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(expected.count("error"), 0u) << expected["error"][0];
+    for (const auto& layout : expected) {
+      SCOPED_TRACE(layout.first);
+      const auto& mine = got[layout.first];
+      ASSERT_EQ(mine.size(), layout.second.size());
+      int mismatches = 0;
+      for (size_t i = 0; i < mine.size(); ++i)
+        if (mine[i] != layout.second[i] && ++mismatches <= 5)
+          ADD_FAILURE() << "entity " << i << "\n  ezdxf: " << layout.second[i] << "\n  kit:   " << mine[i];
+      EXPECT_EQ(mismatches, 0);
+    }
+  }
+}
+
+TEST(DxfCorpus, EveryReleaseOfTheSampleHoldsTheSameEntities) {
+  // The same drawing saved by the CAD program as R12 (ASCII and binary) and 2000 to 2018: an
+  // entity of a handle has the same facts in every release that has it with the same kind.
+  fs::path dir = fs::path(KV_SAMPLES_DIR) / "dxf";
+  const char* const names[] = {"acadsharp_sample_AC1009_ascii.dxf", "acadsharp_sample_AC1009_binary.dxf",
+                               "acadsharp_sample_AC1015_ascii.dxf", "acadsharp_sample_AC1018_ascii.dxf",
+                               "acadsharp_sample_AC1018_binary.dxf", "acadsharp_sample_AC1024_ascii.dxf",
+                               "acadsharp_sample_AC1027_ascii.dxf", "acadsharp_sample_AC1032_ascii.dxf",
+                               "acadsharp_sample_AC1032_binary.dxf"};
+  std::error_code ec;
+  if (!fs::exists(dir / names[0], ec)) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  OdStaticRxObject<ExHostAppServices> services;
+  std::vector<std::map<std::string, std::string>> all;
+  for (const char* n : names) all.push_back(dxffacts::allFacts(services.readFile(OdString((dir / n).string().c_str()))));
+  const auto& reference = all[2];  // AC1015
+  for (size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    int compared = 0;
+    for (const auto& kv : all[i]) {
+      auto it = reference.find(kv.first);
+      if (it == reference.end()) continue;
+      std::string typeA = kv.second.substr(0, kv.second.find('\t')), typeB = it->second.substr(0, it->second.find('\t'));
+      if (typeA != typeB) continue;
+      ++compared;
+      // (Releases before R13 write names in capitals.)
+      EXPECT_EQ(upper(kv.second), upper(it->second)) << "handle " << kv.first;
+    }
+    // R12 keeps fewer kinds of entity; the later releases keep them all.
+    EXPECT_GT(compared, i < 2 ? 60 : 150);
+  }
+  // ASCII and binary forms of a release are the same drawing (compared in drawing order: the
+  // R12 binary file leaves some handles out, which are then the kit's own).
+  for (auto pair : {std::make_pair(0, 1), std::make_pair(3, 4), std::make_pair(7, 8)}) {
+    auto a = dxffacts::layoutFacts(services.readFile(OdString((dir / names[pair.first]).string().c_str())));
+    auto b = dxffacts::layoutFacts(services.readFile(OdString((dir / names[pair.second]).string().c_str())));
+    EXPECT_EQ(a, b) << names[pair.first] << " / " << names[pair.second];
   }
 }

@@ -1,6 +1,7 @@
 // Reading DXF: structure, releases, text encodings, and bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "DbLayout.h"
 #include "DbMText.h"
 #include "DbPolyline.h"
+#include "DbSolid.h"
 #include "DbTables.h"
 #include "DbText.h"
 #include "DxfReader.h"
@@ -311,4 +313,28 @@ TEST(DxfReader, EntitiesInThePlaneOfTheirNormalGetWorldPoints) {
   OdGePoint2d q;
   pl->getPointAt(1, q);
   EXPECT_TRUE(q.isEqualTo(OdGePoint2d(2, 1)));
+}
+
+TEST(DxfReader, NumbersReadExactly) {
+  // Coordinates in every common form come out as the C library reads them.
+  std::vector<std::string> values = {"0", "-0.0", "1", "1.", ".5", "-.25", "+3.5", "  12.75  ", "1e3", "1.5E-7",
+                                     "123456789012345678", "0.1", "9007199254740993", "1.7976931348623157e308",
+                                     "4.9406564584124654e-324", "0.30000000000000004"};
+  unsigned seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    double v = (static_cast<double>(seed % 2000000) - 1e6) / ((seed >> 8) % 997 + 1) * std::pow(10.0, static_cast<int>(seed % 13) - 6);
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%.*g", 6 + static_cast<int>(seed % 12), v);
+    values.push_back(buf);
+  }
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (const std::string& v : values) text += "0\nPOINT\n8\n0\n10\n" + v + "\n20\n0\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  auto ents = modelEntities(readText(text));
+  ASSERT_EQ(ents.size(), values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    double want = std::strtod(values[i].c_str(), nullptr);
+    EXPECT_EQ(OdDbPointPtr(ents[i])->position().x, want) << values[i];
+  }
 }

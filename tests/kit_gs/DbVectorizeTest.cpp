@@ -2,84 +2,10 @@
 // blocks and their attributes, line types, and a paper-space layout with viewports.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "DbTestSupport.h"
+#include "PlotStyleFile.h"
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbHostAppServices.h"
-#include "DbLayout.h"
-#include "DbPolyline.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DbViewport.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
-#include "GsRecordingDevice.h"
-
-namespace {
-
-using Kind = OdGsRecordedPrimitive::Kind;
-OdGePoint3d P(double x, double y, double z = 0) { return OdGePoint3d(x, y, z); }
-
-struct Drawing {
-  OdStaticRxObject<OdDbHostAppServices> services;
-  OdDbDatabasePtr db = services.createDatabase(true, OdDb::kEnglish);
-
-  OdDbObjectId addLayer(const OdString& name, OdInt16 color) {
-    OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbLayerTableRecordPtr rec = OdDbLayerTableRecord::createObject();
-    rec->setName(name);
-    rec->setColorIndex(color);
-    return layers->add(rec);
-  }
-  OdDbObjectId addLinetype(const OdString& name, std::vector<double> dashes) {
-    OdDbLinetypeTablePtr table = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbLinetypeTableRecordPtr rec = OdDbLinetypeTableRecord::createObject();
-    rec->setName(name);
-    rec->setNumDashes(static_cast<int>(dashes.size()));
-    double len = 0;
-    for (size_t i = 0; i < dashes.size(); ++i) {
-      rec->setDashLengthAt(static_cast<int>(i), dashes[i]);
-      len += std::fabs(dashes[i]);
-    }
-    rec->setPatternLength(len);
-    return table->add(rec);
-  }
-  OdDbObjectId addBlock(const OdString& name) {
-    OdDbBlockTablePtr table = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbBlockTableRecordPtr rec = OdDbBlockTableRecord::createObject();
-    rec->setName(name);
-    return table->add(rec);
-  }
-  OdDbObjectId append(OdDbObjectId block, OdDbEntity* e) {
-    OdDbBlockTableRecordPtr btr = block.safeOpenObject(OdDb::kForWrite);
-    return btr->appendOdDbEntity(e);
-  }
-  OdDbObjectId model() const { return db->getModelSpaceId(); }
-
-  // Vectorizes model space into a recording device whose output is the world.
-  std::vector<OdGsRecordedPrimitive> draw(bool simplify = false) {
-    auto ctx = OdGiContextForDbDatabase::createObject();
-    ctx->setDatabase(db.get());
-    auto dev = OdGsRecordingDevice::createObject();
-    dev->setSimplify(simplify);
-    dev->setSimplifierDeviation(1e-4);
-    OdGsLayoutHelperPtr h = OdDbGsManager::setupModelView(db->findLayoutNamed(L"Model"), dev.get(), ctx.get());
-    h->onSize(OdGsDCRect(0, 1000, 0, 1000));
-    h->update();
-    return dev->primitives();
-  }
-};
-
-std::vector<const OdGsRecordedPrimitive*> ofKind(const std::vector<OdGsRecordedPrimitive>& v, Kind k) {
-  std::vector<const OdGsRecordedPrimitive*> out;
-  for (const auto& p : v)
-    if (p.kind == k) out.push_back(&p);
-  return out;
-}
-
-}  // namespace
+using namespace dbtest;
 
 TEST(DbVectorize, EntityClassesReachTheirOwnConveyorCalls) {
   Drawing d;
@@ -263,21 +189,11 @@ TEST(DbVectorize, PaperLayoutWithTwoViewportsOfDifferentScale) {
   d.append(d.model(), c);
 
   OdDbObjectId paper = d.db->getPaperSpaceId();
-  auto addViewport = [&](const OdGePoint3d& center, double w, double h, const OdGePoint2d& viewCenter,
-                         double viewHeight) {
-    OdDbViewportPtr vp = OdDbViewport::createObject();
-    vp->setCenterPoint(center);
-    vp->setWidth(w);
-    vp->setHeight(h);
-    vp->setViewCenter(viewCenter);
-    vp->setViewHeight(viewHeight);
-    return d.append(paper, vp);
-  };
   // The sheet (overall viewport) 0..300 x 0..200; then two viewports 100 x 100 on it, looking at
   // the model's 0..20 square (scale 5) and 0..40 square (scale 2.5).
-  addViewport(P(150, 100), 300, 200, OdGePoint2d(150, 100), 200);
-  addViewport(P(60, 100), 100, 100, OdGePoint2d(10, 0), 20);
-  OdDbObjectId second = addViewport(P(200, 100), 100, 100, OdGePoint2d(20, 0), 40);
+  d.addViewport(P(150, 100), 300, 200, OdGePoint2d(150, 100), 200);
+  d.addViewport(P(60, 100), 100, 100, OdGePoint2d(10, 0), 20);
+  OdDbObjectId second = d.addViewport(P(200, 100), 100, 100, OdGePoint2d(20, 0), 40);
   {
     OdDbViewportPtr vp = second.safeOpenObject(OdDb::kForWrite);
     OdDbObjectIdArray ids;
@@ -311,4 +227,64 @@ TEST(DbVectorize, PaperLayoutWithTwoViewportsOfDifferentScale) {
   ASSERT_EQ(byViewport[3].size(), 1u);
   EXPECT_TRUE(byViewport[3][0]->points[0].isEqualTo(P(150, 100), OdGeTol(1e-6)));
   EXPECT_TRUE(byViewport[3][0]->points[1].isEqualTo(P(175, 100), OdGeTol(1e-6)));
+}
+
+TEST(DbVectorize, ColourPlotStyleTableRecoloursAndWeighs) {
+  Drawing d;
+  OdDbObjectId red = d.addLayer(L"RED", 1);
+  // Colour 1 (by its layer) plots blue at 0.5 mm; colour 3 keeps its colour in grey, half
+  // screened; colour 5 has no style and stays as it is.
+  long long blue = static_cast<long long>(static_cast<OdInt32>(0xC20000FFu));
+  std::string text =
+      "aci_table_available=TRUE\nplot_style{\n"
+      " 0{\n  name=\"Color_1\n  color=" + std::to_string(blue) + "\n  lineweight=13\n }\n"
+      " 1{\n  name=\"Color_2\n }\n"
+      " 2{\n  name=\"Color_3\n  color_policy=3\n  screen=50\n }\n"
+      "}\ncustom_lineweight_table{\n 13=0.50\n}\n";
+  auto addLine = [&](double y, OdInt16 color, OdDbObjectId layer) {
+    OdDbLinePtr l = OdDbLine::createObject();
+    l->setStartPoint(P(0, y));
+    l->setEndPoint(P(10, y));
+    if (!layer.isNull()) l->setLayer(layer);
+    if (color) l->setColorIndex(color);
+    d.append(d.model(), l);
+  };
+  addLine(0, 0, red);                // ByLayer: colour 1
+  addLine(1, 3, OdDbObjectId());     // green
+  addLine(2, 5, OdDbObjectId());     // blue, no style
+  // A ByBlock line inside a block referenced with colour 1 takes colour 1's style.
+  OdDbObjectId blk = d.addBlock(L"B");
+  OdDbLinePtr inner = OdDbLine::createObject();
+  inner->setEndPoint(P(1, 0));
+  inner->setColorIndex(0);
+  d.append(blk, inner);
+  OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+  ref->setBlockTableRecord(blk);
+  ref->setColorIndex(1);
+  d.append(d.model(), ref);
+
+  auto plainPrims = d.draw();
+  auto plain = ofKind(plainPrims, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_EQ(plain.size(), 4u);
+  EXPECT_EQ(plain[0]->traits.trueColor().colorIndex(), 1);
+
+  bool loaded = false;
+  auto plotted = d.draw(false, [&](OdGiContextForDbDatabase& ctx) {
+    loaded = ctx.loadPlotStyleTable(plotStyleFile(text).get());
+  });
+  auto lines = ofKind(plotted, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(lines.size(), 4u);
+  for (int i : {0, 3}) {
+    OdCmEntityColor c = lines[i]->traits.trueColor();
+    EXPECT_TRUE(c.isByColor());
+    EXPECT_EQ(c.red(), 0);
+    EXPECT_EQ(c.blue(), 255);
+    EXPECT_EQ(lines[i]->traits.lineWeight(), OdDb::kLnWt050);
+  }
+  // Green (0, 255, 0) in grey is 150; screened by half, 202.
+  OdCmEntityColor g = lines[1]->traits.trueColor();
+  EXPECT_EQ(g.red(), 202);
+  EXPECT_EQ(g.green(), 202);
+  EXPECT_EQ(lines[2]->traits.trueColor().colorIndex(), 5);
 }

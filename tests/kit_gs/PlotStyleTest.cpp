@@ -1,28 +1,7 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstring>
-
+#include "PlotStyleFile.h"
 #include "PsPlotStyles.h"
-
-namespace {
-
-// A table file as the CAD program writes it: a 60-byte header, then the zlib-compressed text
-// with a terminating zero.
-OdSmartPtr<OdMemoryStream> tableFile(const std::string& text) {
-  std::string body = text + '\0';
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::vector<char> z(size);
-  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
-           static_cast<uLong>(body.size()));
-  std::vector<char> file(60, '\0');
-  const char* head = "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec";
-  std::memcpy(file.data(), head, std::strlen(head));
-  file.insert(file.end(), z.begin(), z.begin() + static_cast<long>(size));
-  return OdMemoryStream::createObject(file);
-}
-
-}  // namespace
 
 TEST(PlotStyles, ColorDependentTable) {
   std::string text =
@@ -35,7 +14,7 @@ TEST(PlotStyles, ColorDependentTable) {
       "  linetype=31\n }\n"
       "}\n"
       "custom_lineweight_table{\n 0=0.00\n 13=0.50\n}\n";
-  auto t = OdPsPlotStyleTable::load(tableFile(text).get());
+  auto t = OdPsPlotStyleTable::load(plotStyleFile(text).get());
   ASSERT_TRUE(t->isAciTableAvailable());
   EXPECT_EQ(t->plotStyleSize(), 2u);
   const OdPsPlotStyleData* s1 = t->styleForColorIndex(1);
@@ -59,7 +38,7 @@ TEST(PlotStyles, TrueColorAndDamagedFiles) {
   long long red = static_cast<long long>(static_cast<OdInt32>(0xC2FF0000u));
   std::string text = "aci_table_available=FALSE\nplot_style{\n 0{\n  name=\"Walls\n  color=" + std::to_string(red) +
                      "\n }\n}\n";
-  auto t = OdPsPlotStyleTable::load(tableFile(text).get());
+  auto t = OdPsPlotStyleTable::load(plotStyleFile(text).get());
   const OdPsPlotStyleData* s = t->styleNamed(OdString(L"WALLS"));
   ASSERT_NE(s, nullptr);
   EXPECT_FALSE(s->isUseObjectColor());
@@ -70,7 +49,7 @@ TEST(PlotStyles, TrueColorAndDamagedFiles) {
 
   auto notATable = OdMemoryStream::createObject(std::vector<char>(100, 'x'));
   EXPECT_THROW(OdPsPlotStyleTable::load(notATable.get()), OdError);
-  auto file = tableFile(text);
+  auto file = plotStyleFile(text);
   std::vector<char> cut(file->data().begin(), file->data().begin() + 70);
   auto truncated = OdMemoryStream::createObject(cut);
   EXPECT_THROW(OdPsPlotStyleTable::load(truncated.get()), OdError);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GiExtentsCollector.h"
+#include "GsLayoutHelper.h"
 #include "GsTestSupport.h"
 
 namespace {
@@ -345,4 +346,14 @@ TEST(Palette, LightAndDarkPalettes) {
   EXPECT_EQ(odcmAcadPalette(ODRGB(0, 0, 0)), dark);
   EXPECT_EQ(OdCmEntityColor::lookUpACI(255, 0, 0), 1);
   EXPECT_EQ(OdCmEntityColor(10, 250, 10).colorIndex(), 3);
+}
+
+TEST(Device, PropertiesAreSharedThroughTheLayoutHelper) {
+  auto dev = OdGsRecordingDevice::createObject();
+  OdGsLayoutHelperPtr helper = OdGsLayoutHelper::create(dev.get(), nullptr);
+  helper->properties()->putAt(L"BitPerPixel", OdRxVariantValue::create(OdInt32(24)));
+  OdRxVariantValuePtr v = dev->properties()->getAt(L"BitPerPixel");
+  ASSERT_FALSE(v.isNull());
+  EXPECT_EQ(v->getInt32(), 24);
+  EXPECT_TRUE(dev->properties()->getAt(L"RasterImage").isNull());
 }

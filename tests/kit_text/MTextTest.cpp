@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "OdCharMapper.h"
@@ -362,6 +363,30 @@ TEST(MTextLayout, OddInputDoesNotBreakTheLayout) {
       EXPECT_TRUE(std::isfinite(f.position.x) && std::isfinite(f.position.y));
       EXPECT_NE(f.style.getFont(), nullptr);
     }
+  }
+}
+
+// Random contents made of code characters: parsing, the plain text and the layout always end,
+// without a crash and with finite positions.
+TEST(MTextLayout, RandomCodesNeverBreakIt) {
+  OdGiTextStyle style = boxStyle();
+  const std::wstring alphabet = L"\\\\{}^%;|/#PNSHWCcfFLlOoKkAQTUM+-0123456789.xX AIJ\u3042";
+  std::mt19937 rng(7);
+  for (int round = 0; round < 1500; ++round) {
+    std::wstring text;
+    int length = static_cast<int>(rng() % 60);
+    for (int i = 0; i < length; ++i) text += alphabet[rng() % alphabet.size()];
+    OdMTextData m = boxText(text.c_str(), (rng() % 3) * 4.0);
+    m.columnType = static_cast<int>(rng() % 3);
+    m.columnCount = static_cast<int>(rng() % 3);
+    m.columnWidth = 5;
+    m.columnHeight = (rng() % 2) * 3.0;
+    odMTextPlainText(OdString(text));
+    OdMTextLayoutResult r = odLayoutMText(m, style);
+    for (const OdMTextFragment& f : r.fragments)
+      ASSERT_TRUE(std::isfinite(f.position.x) && std::isfinite(f.position.y)) << utf8(OdString(text));
+    std::vector<OdTextChar> chars;
+    odDecodeTextCodes(text.c_str(), -1, false, chars);
   }
 }
 

@@ -260,6 +260,7 @@ TEST(ShxFont, ClassicSymbolsAndCodePage) {
   EXPECT_EQ(symbols->glyph(0x00B0).advance, 6);
   EXPECT_EQ(symbols->glyph(0x00B1).advance, 7);
   EXPECT_EQ(symbols->glyph(0x2205).advance, 8);
+  EXPECT_EQ(symbols->glyph(257).advance, 7);  // "%%257"
   auto bytes = makeShapesFont(6, 2, 0,
                               {{63, {0x10}}, {127, {0x20}}, {128, {0x30}}, {129, {0x40}}, {0x8C, {0x50}}});
   OdShxFontPtr font = OdShxFont::loadFromMemory(bytes.data(), bytes.size(), L"classic.shx");

@@ -61,6 +61,10 @@ TEST_F(ModelTest, RoomLinkingAndItsReport) {
   EXPECT_TRUE(rooms[0].IsLinked);
   EXPECT_EQ(rooms[1].LinkId, "102");
   EXPECT_TRUE(w.FindLayer("Rooms")->LinkMark);
+  EXPECT_TRUE(w.IsTextLayer(OdString("labels")));
+  EXPECT_FALSE(w.IsTextLayer(OdString("Rooms")));
+  w.SetTLayer(OdString(L"Caf\u00e9"));
+  EXPECT_TRUE(w.IsTextLayer(OdString(L"Caf\u00e9")));
 
   rapidjson::Document d = ParseFile(Folder + "/plan.rl.json");
   ASSERT_TRUE(d.IsObject());

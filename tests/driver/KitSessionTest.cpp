@@ -1,0 +1,63 @@
+// Starting and stopping the kit for a run.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/KitSession.h"
+#include "engine/EngineState.h"
+#include "kit/kernel/OdaCommon.h"
+#include "kit/kernel/RxModule.h"
+#include "kit/kernel/RxSystemServices.h"
+#include "services/HostServices.h"
+
+namespace {
+
+class KitSession : public kvtest::PrinterTest {};
+
+TEST_F(KitSession, StartRegistersTheModulesAndStopReleasesTheDatabase) {
+  ASSERT_EQ(StaticModuleCount, 26);
+  StartKit();
+  StartGraphicsSystem();
+  EXPECT_TRUE(IsKitStarted());
+  EXPECT_EQ(odInitializeCount(), 1);
+  EXPECT_EQ(odrxSystemServices(), static_cast<OdRxSystemServices*>(&AppServices));
+  EXPECT_TRUE(AppServices.isOutputDisabled());
+  for (int i = 0; i < StaticModuleCount; ++i)
+    EXPECT_TRUE(odrxDynamicLinker()->isModuleRegistered(StaticModuleNames[i])) << i;
+  EXPECT_FALSE(odrxDynamicLinker()->loadModule(L"ExEntityIntersection", true).isNull());
+
+  // The kit's assertions are reported at debug level 0 and never stop the program.
+  DebugFlag = true;
+  std::string out = kvtest::CaptureOut([] { odAssert("x > 0", "file.cpp", 12); });
+  EXPECT_EQ(out, "\nAssertion Failed: x > 0\nfile: file.cpp\nline: 12\n");
+  DebugFlag = false;
+  EXPECT_EQ(kvtest::CaptureOut([] { odAssert("x > 0", "file.cpp", 12); }), "");
+
+  CurrentDatabase = AppServices.createDatabase(true);
+  OdDbDatabase* database = CurrentDatabase.get();
+  database->addRef();  // kept alive here to see that the run's reference was given back
+  StopGraphicsSystem();
+  StopKit();
+  EXPECT_TRUE(CurrentDatabase.isNull());
+  EXPECT_EQ(database->numRefs(), 1);
+  database->release();
+  EXPECT_FALSE(IsKitStarted());
+  EXPECT_EQ(odInitializeCount(), 0);
+  EXPECT_FALSE(odrxDynamicLinker()->isModuleLoaded(L"ExEntityIntersection"));
+  StopKit();  // a second stop does nothing
+  EXPECT_EQ(odInitializeCount(), 0);
+}
+
+TEST_F(KitSession, GuardStopsWhatAnEarlyExitLeaves) {
+  {
+    KitSessionGuard guard;
+    StartKit();
+    StartGraphicsSystem();
+    CurrentDatabase = AppServices.createDatabase(true);
+  }
+  EXPECT_FALSE(IsKitStarted());
+  EXPECT_FALSE(IsGraphicsSystemStarted());
+  EXPECT_TRUE(CurrentDatabase.isNull());
+  EXPECT_EQ(odInitializeCount(), 0);
+}
+
+}  // namespace

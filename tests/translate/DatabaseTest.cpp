@@ -1,0 +1,127 @@
+// The model's reads of the drawing's layer and text-style tables: layer states and filters,
+// colours and line types by layer.
+#include "DbHostAppServices.h"
+#include "DbTables.h"
+#include "TestWriter.h"
+#include "TransDatabase.h"
+#include "common/StringUtils.h"
+
+namespace {
+
+OdDbDatabasePtr NewDatabase() {
+  static OdStaticRxObject<OdDbHostAppServices> services;
+  return services.createDatabase(true, OdDb::kEnglish);
+}
+
+OdDbObjectId AddLayer(OdDbDatabase* db, const wchar_t* name, int color, bool off, bool frozen, bool plottable,
+                      OdDbObjectId linetype = OdDbObjectId()) {
+  OdDbLayerTablePtr table = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+  layer->setName(name);
+  layer->setColorIndex(static_cast<OdInt16>(color));
+  layer->setIsOff(off);
+  layer->setIsFrozen(frozen);
+  layer->setIsPlottable(plottable);
+  if (!linetype.isNull()) layer->setLinetypeObjectId(linetype);
+  return table->add(layer);
+}
+
+class DatabaseTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    CurrentDatabase = NewDatabase();
+    OdDbLinetypeTablePtr types = CurrentDatabase->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
+    dashed->setName(L"DASHED");
+    OdDbObjectId dashedId = types->add(dashed);
+    AddLayer(CurrentDatabase, L"Walls", 3, false, false, true, dashedId);
+    AddLayer(CurrentDatabase, L"Off", 1, true, false, true);
+    AddLayer(CurrentDatabase, L"Frozen", 1, false, true, false);
+    AddLayer(CurrentDatabase, L"*Hidden", 1, false, false, true);
+    AddLayer(CurrentDatabase, L"NoPlot", 1, false, false, false);
+  }
+  void TearDown() override {
+    CurrentDatabase.release();
+    ModelTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(DatabaseTest, LayerStates) {
+  TestWriter w;
+  struct Case {
+    const wchar_t* name;
+    bool visible;
+  };
+  for (const Case& c : {Case{L"walls", true}, Case{L"Off", false}, Case{L"Frozen", false}, Case{L"*Hidden", false},
+                        Case{L"NoPlot", true}, Case{L"Missing", false}})
+    EXPECT_EQ(w.CheckLayerStatus(OdString(c.name)), c.visible) << OdAnsiString(OdString(c.name)).c_str();
+  w.CheckLayerStatus(OdString("NoPlot"));
+  EXPECT_FALSE(w.GetLastLayerPlottable());
+  w.CheckLayerStatus(OdString("Missing"));  // a layer that is not there leaves the last state
+  EXPECT_FALSE(w.GetLastLayerPlottable());
+  w.CheckLayerStatus(OdString("Walls"));
+  EXPECT_TRUE(w.GetLastLayerPlottable());
+}
+
+TEST_F(DatabaseTest, FiltersOverTheDrawingsOwnState) {
+  TestWriter w;
+  // Without on and off lists the drawing decides, corrected by the part lists.
+  EXPECT_TRUE(w.IsLayerShown("Walls", OdString("Walls")));
+  EXPECT_FALSE(w.IsLayerShown("*Hidden", OdString("*Hidden")));
+  EXPECT_FALSE(w.IsLayerShown("Off", OdString("Off")));
+  w.SetPartOnLayers(OdString("off;*hidden"));
+  EXPECT_TRUE(w.IsLayerShown("Off", OdString("Off")));
+  EXPECT_TRUE(w.IsLayerShown("*Hidden", OdString("*Hidden")));
+  w.SetPartOffLayers(OdString("WALLS;*HIDDEN"));
+  EXPECT_FALSE(w.IsLayerShown("Walls", OdString("Walls")));
+  EXPECT_FALSE(w.IsLayerShown("*Hidden", OdString("*Hidden")));
+  // An on list shows a layer that is off in the drawing.
+  w.SetOnLayers(OdString("OFF"));
+  EXPECT_TRUE(w.IsLayerShown("Off", OdString("Off")));
+  EXPECT_FALSE(w.IsLayerShown("Walls", OdString("Walls")));
+}
+
+TEST_F(DatabaseTest, LayerColourAndLineTypeByLayer) {
+  TestWriter w;
+  w.Begin("V", "Walls", 5);  // the entity's own colour does not change the layer's
+  w.Line(0, 0, 10, 0);
+  w.Layer("Elsewhere", 5);
+  w.Line(0, 1, 10, 1);
+  LayerRecord* walls = w.FindLayer("Walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->Color.ColorIndex, 3);
+  EXPECT_FALSE(walls->Color.IsRgb);
+  EXPECT_EQ(walls->LinetypeName, "DASHED");
+  EXPECT_EQ(w.GetHexColorOfRecord(walls->Color), "#FF0");  // entry 3 of the default table
+  EXPECT_EQ(walls->ColorGroups.front().ColorIndex, 5);
+  LayerRecord* elsewhere = w.FindLayer("Elsewhere");
+  EXPECT_EQ(elsewhere->Color.ColorIndex, 7);
+  EXPECT_EQ(elsewhere->LinetypeName, "CONTINUOUS");
+  LayerRecord* zero = nullptr;
+  w.Layer("0", 1);
+  w.Line(0, 2, 10, 2);
+  zero = w.FindLayer("0");
+  EXPECT_TRUE(EqualsNoCase(zero->LinetypeName, std::string("CONTINUOUS")));
+  EXPECT_EQ(GetObjectName(CurrentDatabase->getLayerZeroId()), OdString("0"));
+}
+
+TEST_F(DatabaseTest, TextStyleFonts) {
+  {
+    OdDbTextStyleTablePtr styles = CurrentDatabase->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(L"Notes");
+    style->setFileName(L"romans.shx");
+    styles->add(style);
+  }
+  TestWriter w;
+  w.ReadTextStyleTable(CurrentDatabase.get());
+  OdString font("unchanged");
+  EXPECT_EQ(w.GetTextStyleFont(OdString("NOTES"), font), 1);
+  EXPECT_EQ(font, OdString("romans.shx"));
+  EXPECT_EQ(w.GetTextStyleFont(OdString("none"), font), 0);
+  EXPECT_EQ(font, OdString("romans.shx"));
+  EXPECT_TRUE(w.TextStyleFonts.count(OdString("standard")));
+}
