@@ -1,6 +1,5 @@
 #include "EngineState.h"
 
-OdDbDatabasePtr CurrentDatabase;
 OdGsLayoutHelperPtr LayoutHelper;
 OdGsDevicePtr CurrentDevice;
 OdGiContextForDbDatabasePtr DisplayContext;

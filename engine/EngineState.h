@@ -16,11 +16,12 @@
 #include "kit/gs/GsLayoutHelper.h"
 #include "kit/kernel/OdArray.h"
 #include "kit/kernel/OdString.h"
+#include "translate/TransDatabase.h"
 
 // ---- Kit objects of the run ------------------------------------------------------------------
 
-// The run's drawing: empty until an input is opened.
-extern OdDbDatabasePtr CurrentDatabase;
+// The run's drawing, CurrentDatabase (empty until an input is opened), is declared with the
+// drawing model, which reads its tables (translate/TransDatabase.h).
 // The layout helper of the view being converted (null between views).
 extern OdGsLayoutHelperPtr LayoutHelper;
 // The drawing device of the current conversion.
