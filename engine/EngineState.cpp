@@ -12,7 +12,7 @@ void ReleaseKitObjects() {
 }
 
 OdStringArray BlockNameList;
-OdStringArray AttributeKeyList;
+// AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).
 OdString AttributeNameText;
 OdStringArray AttributeNameList;
 std::vector<std::string> BlocksOffNames;

@@ -1,0 +1,231 @@
+// DRAWSVG: the writer of SVG and compressed SVG (output codes 1016 and 1017).
+//
+// The engine fills the writer's drawing model (TRANS_BASE2) through the drawing device and, per
+// view, has it scaled; ScaleAndOutputDrawing then calls OutputDrawing, which writes one document
+// per view, PDF page or layer (or one document for all views in one-file mode) into the memory
+// file (SMEMORYFILE) and writes it to disk in one piece when the document is finished.
+//
+// The documents are shaped for the browser viewer Planwright: the pwjs namespace, the per-layer
+// groups and the metadata texts are what the viewer reads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BoundingBox.h"
+#include "OdArray.h"
+#include "OdString.h"
+#include "SvgShared.h"
+#include "TRANS_BASE2.h"
+#include "services/OutputFiles.h"
+
+// The namespace URI bound to the prefix pwjs.
+extern const char* const PlanwrightNamespaceUri;
+
+// ---- Process-wide values of the writer (one writer exists at a time) --------------------------
+
+extern std::string DocumentId;    // "fdsSVG" + 1..100: the id of the root svg element
+extern std::string IdPostfix;     // empty, or three random characters (+ "_" per style sheet)
+extern int SvgCurrentPage;        // the page being written by the page loop
+extern bool AllAttributeKeys;     // the attribute-key list asks for every attribute
+extern double ViewScale;          // output size over the view's saved drawing extents
+extern double LineWidthUnit;      // ViewScale / 40, set by every style sheet
+extern double MinDashLength;      // smallest dash of the used line types (0.1 at start)
+extern double SmallestDash;       // computed once, by the first dash array
+extern bool SmallestDashComputed;
+extern std::vector<int> UsedColorList;  // colour indexes of the last colour-class style sheet
+extern double CurrentTextHeight;        // 0.9 x the size of the font group being written
+extern int MultiPageCounter;            // page groups of one-file documents
+
+// Block values of the open block group (reset by every BeginGroup).
+extern std::string BlockIdText;
+extern std::string AttributeIdText;
+extern int AttributeCount;
+extern std::map<std::string, std::string> AttributeIdMap;  // escaped tag -> attribute element id
+extern std::string RoomNameTag;
+extern std::string PendingRoomName;
+
+class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
+ public:
+  DRAWSVG();
+  ~DRAWSVG() override;
+
+  // ---- Writer operations of TRANS_BASE2 ----
+  std::string GetOutputString() override;
+  void ClearOutputString() override;
+  int OutputDrawing(bool keepPlainName) override;
+  bool SupportsEllipses() override { return true; }
+  int FixOutputName(OdString& name) override;
+  void WriteHtmlWrapper() override;
+  void OutputEmptyDrawing() override;
+  int OpenViewOutput() override;
+  int SetHyperlink(const OdString& address, const OdString& description, int kind) override;
+  int SetHyperlink(const OdString& address, const OdString& description);
+  int SetHyperlink(const std::string& address, const std::string& description);
+  int ClearHyperlink() override;
+  double GetViewLineWidthFactor() override { return GetLineWidthScaleFactor(0); }
+  // The model's argument order: width, space index, kind flag (set: "Normal").
+  double GetOutputLineWidth(double width, int spaceIndex, bool normal) override;
+  bool WriterFlag14() override { return true; }
+  bool WriterFlag15() override { return false; }
+  bool WriterFlag16() override { return true; }
+  int GetOutputFormat() override { return 1016; }
+  bool WriterFlag18() override { return false; }
+
+  using TRANS_BASE2::BeginGroup;
+  using TRANS_BASE2::EndGroup;
+
+  // ---- Files ----
+  int OutputUnifiedDrawing();
+  int PrepareOutputFile();
+  int ResetFile();
+  // 0 when every document of the writer reached its file; -1 after a failure (reported).
+  int GetOutputResult() const { return OutputFailed ? -1 : 0; }
+
+  // ---- Names ----
+  static void EscapeName(OdString& name);
+  int StandardizeLayerNames();
+
+  // ---- Line widths and dashes ----
+  double GetOutputLineWidthFor(int spaceIndex, bool normal, double width) {
+    return GetOutputLineWidth(width, spaceIndex, normal);
+  }
+  void CollectLineWidthClasses();
+  std::string GetLineWidthClass(double width);
+  int GetDashArray(const OdString& linetype, double scale, std::string& text);
+  static std::string WidthClassName(double width);
+
+  // ---- Block groups, room nodes and hyperlinks ----
+  int BeginGroup(const OdString& name, const OdString& hyperlink, const OdString& thirdName, const std::string& handle,
+                 bool hasOrigin, double x, double y);
+  int EndGroup(const OdString& name, int hyperlinkForm);
+  void OutputRoomNode(std::string roomId, BoundingBox box);
+  int OutputHyperlinks(int unused);
+  static std::string GetCompareClasses(CompareFlags flags);
+  int GetSvgColorIndex(short red, short green, short blue);
+
+  // ---- Layers ----
+  int OutputBody(ViewRecord& view, const OdString& outputName);
+  int OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, const OdString& outputName, bool inComment);
+  bool IsPdfPageLayer(const OdString& layerName);
+  bool LayerHasGeometry(const std::list<ColorGroupRecord>& groups, double scale);
+  bool GetGroupExtents(const GroupRecord& group, double& minX, double& minY, double& maxX, double& maxY);
+
+  // ---- Filled areas ----
+  bool OutputFill(std::vector<PolylineRecord> fills);
+  int GetPolylineDirection(PointList& points);
+
+  // ---- Head, trailer, metadata and style sheet ----
+  void CalculateOutputScales(double& w, double& h, double& W, double& H, double& minX, double& minY, double& maxX,
+                             double& maxY, bool& hasViewExtents);
+  void OutputHeader(ViewRecord& view);
+  int OutputTrailer();
+  void OutputWorldUnits(double minX, double minY, double maxX, double maxY, const std::string& suffix, int page);
+  void OutputMultiPageMetadata(bool first);
+  int OutputLayerTable();
+  void OutputStyleSheet(ViewRecord& view, bool escape);
+  static std::string MakeCssVariable(const std::string& text, bool escape);
+  static std::string OutputFixedWidthClasses(const std::pair<const double, std::string>& entry, bool escape,
+                                             double smallestFixedWidth);
+
+  // ---- Thumbnail ----
+  int OutputThumbnail(ViewRecord& view, std::list<LayerRecord>& layers);
+
+  // ---- Texts, images and the other elements ----
+  bool OutputFonts(std::vector<FontGroupRecord> fonts, const std::string& groupHandle, bool inComment);
+  bool OutputText(std::vector<TextRecord> texts, double size, const std::string& groupHandle, bool tiny,
+                  bool inComment);
+  bool IsFontPending(std::vector<FontGroupRecord>& fonts, const std::string& name);
+  bool OutputEmbeddedImages(std::vector<ImageRecord>& images);
+  bool OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacity);
+  bool OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, double opacity);
+  int OutputArcs(std::vector<ArcRecord> arcs);
+  int OutputPoints(PointList points);
+  bool OutputPath(std::vector<PolylineRecord> polylines, bool styled, bool handles);
+  int OutputLines(std::vector<LineRecord> lines, bool styled);
+
+  // ---- State (public like the model's: the engine and the tests read it) ----
+  std::ostringstream* OutputStream = nullptr;
+  OdString BaseDrawingName;
+  std::int64_t ElementCounter = 0;
+  bool UnifiedHeadWritten = false;
+  OdStringArray SvgLayerNames;      // escaped layer names of the current file
+  OdStringArray DrawingLayerNames;  // the drawing's names, parallel to SvgLayerNames
+  int ViewCounter = 0;
+  int LayoutCounter = 0;
+  int PageCounter = 0;
+  bool HandleLayer = false;
+  bool InsideNodeGroup = false;
+  bool GroupNameSet = false;
+  std::string ListedBlockHandle;  // handle of the block whose attributes are listed
+  bool RoomNodePending = false;
+  BoundingBox RoomNodeBox;
+  bool SuppressLineTypes = false;
+  std::string WriterColorText;  // colour of the colour group being written
+  int WriterColorIndex = 7;
+  const ViewRecord* WritingView = nullptr;  // the view whose file is being written
+  bool LayerFiles = false;                  // break-by-layer applies to the body being written
+  bool HyperlinksWritten = false;           // the document holds its hyperlink group already
+
+  // A failure hook for tests: called at the start of every element writer with its name.
+  static void (*FailureHook)(const char* where);
+
+ private:
+  // The id "pw_" + postfix + counter (the counter is advanced first).
+  std::string NextId(const char* prefix = "pw_");
+  std::string Postfix() const;
+  void NewDocumentId();
+  void MakeIdPostfix();
+  std::string MetadataSuffix() const;
+  int OpenOutputFile(const OdString& name, bool verbose);
+  int CloseDocument();
+
+  // Structure of the body: the closing tags of the groups open now, and the last point where
+  // the document was complete up to those groups.
+  void PushElement(const std::string& closeTag);
+  void PopElement();
+  void MarkSafePoint();
+  void RecoverDocument();
+  void TruncateStream(std::streamoff position);
+  std::vector<std::string> OpenElements;
+  std::streamoff SafePosition = 0;
+  std::size_t SafeDepth = 0;
+
+  // Layer loop pieces.
+  bool LayerFilter(const std::string& testName, const OdString& drawingName);
+  void TakeGroupColor(const ColorGroupRecord& group);
+  void TakeBlackColor();
+  void TakeBlockColor(const ColorGroupRecord& group, bool black);
+  void OutputBlockFills(LayerRecord& layer, bool black);
+  // The handle attributes of an arc or line on a handle layer; otherNode writes what comes
+  // instead of the compare marks when the entity has none.
+  void WriteHandleAttributes(const PathRecord& path, const std::function<void()>& otherNode);
+  void OpenFillGroup();
+  void OpenStrokeGroup();
+  void CloseGroup();
+  bool HoldsGeometry(const ColorGroupRecord& group) const;
+  void OutputWatermarkLayer(std::list<LayerRecord>& layers, bool inComment, bool lineEnd);
+  void OpenLayerFile(ViewRecord& view, const OdString& fileName);
+  int CloseLayerFile();
+  void WriteHyperlinkWrapper(const std::string& link, bool hyperimage, double boxMinY, double boxMaxX,
+                             double boxMaxY);
+
+  // The number text of the model's coordinate formatter, as a string.
+  std::string X(double value) { return p2x(value); }
+  std::string Y(double value) { return p2y(value); }
+  void WriteStep(double dx, double dy, double x, double y, double tolerance, bool atMost);
+  std::string OutputWidthClass(const PathRecord& path, bool polyWidth);
+  void WriteDashAttribute(const PathRecord& path);
+
+  bool OutputFailed = false;
+  bool LinetypeScaleCaptured = false;
+  double LinetypeScaleOption = 1.0;   // the option's value, before any per-file correction
+  double LinetypeScaleApplied = 1.0;  // the value the last correction left in the model
+  std::set<std::string> UsedPostfixes;
+};

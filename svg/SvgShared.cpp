@@ -1,0 +1,140 @@
+// Records and process-wide values shared between the SVG writer and the rest of the program.
+#include "SvgShared.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "NameRoutines.h"
+#include "StringUtils.h"
+#include "TextConversions.h"
+
+std::map<std::string, CompareFlags> CompareResults;
+BlockAttributeList FoundBlockAttributes;
+
+int NodeCounter = 0;
+int UseCounter = 0;
+int ClipPathCounter = 0;
+
+int PdfPageCount = 0;
+int ImportedPageCount = 0;
+bool PdfMultiPage = false;
+bool PdfImported = false;
+bool DgnInput = false;
+bool DwfInput = false;
+bool ModelSpacePass = false;
+bool HasCorridorLayer = false;
+bool HasBlockingLayer = false;
+OdStringArray AttributeKeyList;
+OdStringArray TextOnlyBlocks;
+OdStringArray TemporaryFiles;
+OdStringArray IncludedOffLayers;
+std::map<std::string, std::string> LayerGroupColors;
+std::vector<LineTypeDefinition> LineTypeDefinitions;
+OdStringArray SolidLineTypes;
+
+OdStringArray UsedLineTypeNames;
+std::vector<PointList> ViewportClippingOutlines;
+bool WorldUnitsPending = true;
+
+std::map<std::string, std::string> RoomIdMap;
+
+void ClearCompareFlags(CompareFlags& flags) { flags = CompareFlags(); }
+
+void BlockAttributeSet::Clear() {
+  Handle.clear();
+  SetId.clear();
+  Attributes.clear();
+}
+
+void BlockAttributeSet::Assign(const BlockAttributeSet& other) {
+  if (this == &other) return;
+  Handle = other.Handle;
+  SetId = other.SetId;
+  Attributes = other.Attributes;
+}
+
+void BlockAttributeList::Clear() {
+  Sets.clear();
+  LastMatch = -1;
+}
+
+int BlockAttributeList::AddAttribute(const std::string& key, const std::string& setId, const OdString& tag,
+                                     const OdString& value, const std::string& elementId, int visible) {
+  OdString t(tag), v(value);
+  t.trimLeft(L' ');
+  v.trimLeft(L' ');
+  if (v.isEmpty() || v == L".") return 1;
+  BlockAttributeEntry entry;
+  entry.Tag = t;
+  entry.Value = v;
+  entry.Visible = visible;
+  entry.ElementId = elementId;
+  if (LastMatch >= 0 && LastMatch < static_cast<int>(Sets.size()) &&
+      SameTextNoCase(Sets[static_cast<std::size_t>(LastMatch)].Handle, key)) {
+    Sets[static_cast<std::size_t>(LastMatch)].Attributes.push_back(std::move(entry));
+    return 0;
+  }
+  for (std::size_t i = 0; i < Sets.size(); ++i) {
+    if (SameTextNoCase(Sets[i].Handle, key)) {
+      Sets[i].Attributes.push_back(std::move(entry));
+      return 0;
+    }
+  }
+  BlockAttributeSet set;
+  set.Handle = key;
+  set.SetId = setId;
+  set.Attributes.push_back(std::move(entry));
+  Sets.push_back(std::move(set));
+  LastMatch = static_cast<int>(Sets.size()) - 1;
+  return 0;
+}
+
+bool SameTextNoCase(const std::string& a, const std::string& b) { return EqualsNoCase(a, b); }
+
+bool FindBlockAttributeSet(const std::vector<BlockAttributeSet>& list, const std::string& key,
+                           BlockAttributeSet& out) {
+  for (const BlockAttributeSet& set : list) {
+    if (SameTextNoCase(set.Handle, key)) {
+      out.Assign(set);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindBlockAttributeSet(const BlockAttributeList& list, const std::string& key, BlockAttributeSet& out) {
+  return FindBlockAttributeSet(list.Sets, key, out);
+}
+
+std::string DoubleToString(double value) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%f", value);
+  return buffer;
+}
+
+std::string LongDoubleToString(long double value) {
+  char buffer[5000];
+  std::snprintf(buffer, sizeof buffer, "%Lf", value);
+  return buffer;
+}
+
+double TriangleArea(double x1, double y1, double x2, double y2, double x3, double y3) {
+  return std::fabs(((x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1)) / 2.0);
+}
+
+std::string StandardizeStyleName(const OdString& name) {
+  std::wstring s = name.str();
+  static const std::wstring special = L" \"()-.$[]|?@!%^*{}#'";
+  for (wchar_t& c : s)
+    if (special.find(c) != std::wstring::npos) c = L'_';
+  std::string text = ToAsciiString(OdString(s), OdString(L"\\u"), OdString());
+  MakeUpper(text);
+  ReplaceAll(text, "&", "&amp;");
+  return text;
+}
+
+std::string GetLineTypeClass(const OdString& name) {
+  for (const OdString& solid : SolidLineTypes)
+    if (solid == name) return std::string();
+  return "sLt_" + StandardizeStyleName(name);
+}

@@ -1,0 +1,108 @@
+// Escaping of attribute values, element text, links, JSON, comments and per-layer file names.
+#include "SvgEscape.h"
+#include "SvgTestSupport.h"
+
+namespace {
+
+struct EscapeCase {
+  const char* name;
+  std::string input;
+  std::string attribute;
+};
+
+TEST(SvgEscape, AttributeValues) {
+  const EscapeCase cases[] = {
+      {"ampersand", "a&b", "a&amp;b"},
+      {"already escaped stays once", "a&amp;b", "a&amp;b"},
+      {"all five", "<\"'>&", "&lt;&quot;&apos;&gt;&amp;"},
+      {"numeric reference resolved", "x&#x41;y&#66;", "xAyB"},
+      {"unknown entity escaped", "&nbsp;", "&amp;nbsp;"},
+      {"reference to NUL", "&#0;", "_"},
+      {"control characters", std::string("a\x01" "b\tc", 5), "a_b&#x9;c"},
+      {"latin-1 byte becomes UTF-8", "caf\xE9", "caf\xC3\xA9"},
+      {"valid UTF-8 kept", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+      {"truncated UTF-8", "a\xE2\x82", "a\xC3\xA2\xC2\x82"},
+  };
+  for (const EscapeCase& c : cases) EXPECT_EQ(XmlAttr(c.input), c.attribute) << c.name;
+  // Every result is accepted by a strict parser inside an attribute.
+  for (const EscapeCase& c : cases) EXPECT_WELL_FORMED("<a v=\"" + XmlAttr(c.input) + "\" w='" + XmlAttr(c.input) + "'/>");
+}
+
+TEST(SvgEscape, TextKeepsQuotesAndReferencesStayOnce) {
+  EXPECT_EQ(XmlText("a<b & \"c\""), "a&lt;b &amp; \"c\"");
+  EXPECT_EQ(XmlText("A&amp;B"), "A&amp;B");
+  EXPECT_EQ(XmlEscapeText("A&amp;B"), "A&amp;amp;B");
+  EXPECT_EQ(XmlAttrKeepReferences("a&#x0416;&b<"), "a&#x0416;&amp;b&lt;");
+}
+
+struct LinkCase {
+  const char* link;
+  bool accepted;
+};
+
+TEST(SvgEscape, OnlyWebMailAndRelativeLinksAreAccepted) {
+  const LinkCase cases[] = {
+      {"http://example.com/a?b=1&c=2", true},
+      {"HTTPS://example.com", true},
+      {"mailto:someone@example.com", true},
+      {"rooms/101.html", true},
+      {"../plans/level2.svg#room", true},
+      {"//cdn.example.com/x.png", true},
+      {"folder/a:b", true},
+      {"?q=a:b", true},
+      {"javascript:alert(1)", false},
+      {"  JavaScript:alert(1)", false},
+      {"java\tscript:alert(1)", false},
+      {"java\nscript:alert(1)", false},
+      {"vbscript:msgbox", false},
+      {"data:text/html;base64,PHNjcmlwdD4=", false},
+      {"file:///etc/passwd", false},
+      {"ftp://example.com/a", false},
+  };
+  for (const LinkCase& c : cases) EXPECT_EQ(IsAcceptedLink(c.link), c.accepted) << c.link;
+}
+
+TEST(SvgEscape, LinkAttributeChecksTheDecodedLink) {
+  bool accepted = true;
+  // A scheme hidden behind a character reference is seen as the browser sees it.
+  EXPECT_EQ(LinkAttr("&#x6A;avascript:alert(1)", accepted), "");
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(LinkAttr("&amp;#x6A;avascript:x", accepted), "&amp;#x6A;avascript:x");
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(LinkAttr("http://x/?a=1&b=\"q\"'", accepted), "http://x/?a=1&amp;b=&quot;q&quot;&apos;");
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(LinkAttr("a&amp;b", accepted), "a&amp;b");
+}
+
+TEST(SvgEscape, JsonCommentsAndMetadataNames) {
+  EXPECT_EQ(JsonEscape("a\"b\\c\n"), "a\\\"b\\\\c\\u000A");
+  EXPECT_EQ(CommentSafe("a-b"), "a-b");
+  EXPECT_EQ(CommentSafe("a--b"), "a-&#x002D;b");
+  EXPECT_EQ(CommentSafe("---"), "-&#x002D;&#x002D;");
+  EXPECT_EQ(CommentSafe("end-"), "end&#x002D;");
+  for (const char* text : {"--", "a--->", "x-", "<!-- -->", "-"})
+    EXPECT_WELL_FORMED("<a><!--" + CommentSafe(text) + "--></a>") << text;
+
+  EXPECT_EQ(MetadataJsonText(OdString(L"A&B")), "A&amp;B");
+  EXPECT_EQ(MetadataJsonText(OdString(L"A&amp;B")), "A&amp;B");
+  EXPECT_EQ(MetadataJsonText(OdString(L"Plan \u00E9")), "Plan \\u00E9");
+  EXPECT_EQ(MetadataJsonText(OdString(L"Plan \\U+00E9")), "Plan \\u00E9");
+  EXPECT_EQ(MetadataJsonText(OdString(L"say \"hi\" \\ <x>")), "say \\\"hi\\\" \\\\ &lt;x&gt;");
+  EXPECT_EQ(ResolveUnicodeEscapes(OdString(L"a\\u0416b\\U+00E9\\uD83D\\uDE00")).str(),
+            std::wstring(L"a\u0416b\u00E9") + wchar_t(0x1F600));
+}
+
+TEST(SvgEscape, LayerFileNamesStayInTheOutputFolder) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"Walls", L"Walls"},
+      {L"../../etc/passwd", L"___.._etc_passwd"},
+      {L"a/b\\c", L"a_b_c"},
+      {L".hidden", L"_hidden"},
+      {L"..", L"__"},
+      {L"", L"_"},
+      {std::wstring(L"nul\0byte", 8), L"nul_byte"},
+  };
+  for (const auto& [input, expected] : cases) EXPECT_EQ(SafeFileNamePart(OdString(input)).str(), expected);
+}
+
+}  // namespace
