@@ -17,12 +17,6 @@ int LastSeparator(const OdString& name) {
   return slash > backslash ? slash : backslash;
 }
 
-std::string Hex4(unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof(buffer), "%04X", value & 0xFFFFu);
-  return buffer;
-}
-
 }  // namespace
 
 int ExtensionDot(const OdString& name) {
@@ -39,27 +33,6 @@ OdString CutExtension(const OdString& name) {
 OdString ExtensionOf(const OdString& name) {
   const int dot = ExtensionDot(name);
   return dot < 0 ? OdString() : name.mid(dot);
-}
-
-OdString FileNameEscape(const OdString& name) {
-  std::string out;
-  const std::wstring& text = name.str();
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned ch = static_cast<unsigned>(text[i]);
-    const bool unsafe = ch < 32 || ch >= 127 || ch == '/' || ch == '\\' || ch == ':' || (i == 0 && ch == '.');
-    if (!unsafe) {
-      out += static_cast<char>(ch);
-      continue;
-    }
-    if (ch > 0xFFFF) {
-      // Characters beyond the basic plane are written as their two UTF-16 halves.
-      const unsigned v = ch - 0x10000;
-      out += "_u" + Hex4(0xD800 + (v >> 10)) + "_u" + Hex4(0xDC00 + (v & 0x3FF));
-    } else {
-      out += "_u" + Hex4(ch);
-    }
-  }
-  return OdString(out.c_str());
 }
 
 OdString ViewNameEscape(const OdString& name) {

@@ -13,9 +13,6 @@ OdString CutExtension(const OdString& name);
 // The extension of the last path component from its "." on ("" when none).
 OdString ExtensionOf(const OdString& name);
 
-// A view or layout name as part of a file name: every character outside 32..126, every "/",
-// "\" and ":", and a leading "." become "_u" and four upper-case hexadecimal digits.
-OdString FileNameEscape(const OdString& name);
 // A view or layout name in its escaped text form: characters outside 32..127 become "\u" and
 // four upper-case hexadecimal digits.
 OdString ViewNameEscape(const OdString& name);

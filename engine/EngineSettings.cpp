@@ -7,6 +7,7 @@
 #include "device/DeviceState.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
+#include "svg/SvgShared.h"
 
 namespace {
 

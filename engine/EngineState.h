@@ -37,8 +37,7 @@ void ReleaseKitObjects();
 // Block names of the block-name filter (option BN), split at ";". Filled by
 // CKv2017::SetBlockName and, before the block modes, by the run driver.
 extern OdStringArray BlockNameList;
-// Attribute keys (CKv2017::SetAttributeKey).
-extern OdStringArray AttributeKeyList;
+// Attribute keys (CKv2017::SetAttributeKey) are kept with the SVG writer (AttributeKeyList).
 // Attribute names (CKv2017::SetAttributeName).
 extern OdString AttributeNameText;
 extern OdStringArray AttributeNameList;

@@ -3,6 +3,7 @@
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
+#include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"
@@ -273,7 +274,7 @@ int CKv2017::SetUpConversion() {
           plan.firstOutput = false;
         } else {
           file += L"_Layout_";
-          file += FileNameEscape(name);
+          file += EscapeFileNamePart(name);
         }
         StripExt(file, extension);
         file += svgEnd;

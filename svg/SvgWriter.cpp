@@ -7,6 +7,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/NameRoutines.h"
 
 const char* const PlanwrightNamespaceUri = "http://www.fenwickdale.com/planwright/";
 
@@ -324,13 +325,13 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
         case 2: name += L"__PaperSpace"; break;
         case 3:
           name += L"_Layout_";
-          name += view.Name;
+          name += EscapeFileNamePart(view.Name);
           WriteStdoutLine("DrawingName: " + OdStringToUtf8(name));
           WriteStdoutLine("");
           break;
         case 4:
           name += L"_View_";
-          name += view.Name;
+          name += EscapeFileNamePart(view.Name);
           break;
         default: break;
       }

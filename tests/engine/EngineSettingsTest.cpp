@@ -193,11 +193,11 @@ TEST(EngineNames, ExtensionsBelongToTheLastPathComponent) {
 }
 
 TEST(EngineNames, LayoutNamesBecomeSafeFileNameParts) {
-  EXPECT_EQ(FileNameEscape(OdString(L"Sheet 1")), OdString(L"Sheet 1"));
-  EXPECT_EQ(FileNameEscape(OdString(L"A/B")), OdString(L"A_u002FB"));
-  EXPECT_EQ(FileNameEscape(OdString(L"..\\x")), OdString(L"_u002E._u005Cx"));
-  EXPECT_EQ(FileNameEscape(OdString(L"C:D")), OdString(L"C_u003AD"));
-  EXPECT_EQ(FileNameEscape(OdString(L"\u00C4\t")), OdString(L"_u00C4_u0009"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"Sheet 1")), OdString(L"Sheet 1"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"A/B")), OdString(L"A_u002FB"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"..\\x")), OdString(L"_u002E._u005Cx"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"C:D")), OdString(L"C_u003AD"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"\u00C4\t")), OdString(L"_u00C4_u0009"));
   EXPECT_EQ(ViewNameEscape(OdString(L"\u00C4")), OdString(L"\\u00C4"));
 }
 
