@@ -90,6 +90,8 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
 
   // ---- Names ----
   static void EscapeName(OdString& name);
+  // The form the raster writer calls; the flag changes nothing.
+  static void EscapeName(OdString& name, bool) { EscapeName(name); }
   int StandardizeLayerNames();
 
   // ---- Line widths and dashes ----

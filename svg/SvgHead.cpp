@@ -34,6 +34,7 @@ void DRAWSVG::CalculateOutputScales(double& w, double& h, double& W, double& H, 
     // Degenerate saved extents would give an infinite scale in the metadata.
     if (!std::isfinite(ViewScale) || ViewScale <= 0) ViewScale = 1.0;
   }
+  LineScaleFactor = ViewScale;
 
   // The line-type scale follows the size of the drawing: the option's value, reduced for a
   // drawing smaller than 2500 units. It is computed afresh for every file from the option's value

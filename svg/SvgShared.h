@@ -96,6 +96,8 @@ std::string GetLineTypeClass(const OdString& name);
 extern int NodeCounter;      // "NODE_" names of room and link nodes
 extern int UseCounter;       // "Use_" ids of placed SVG images
 extern int ClipPathCounter;  // "Clip_" ids; shared with the simple SVG writer
+// The scale of line widths of the last SVG head (the simple SVG writer sets its own).
+extern double LineScaleFactor;
 
 // ---- Set by the conversion engine -------------------------------------------------------------
 

@@ -186,7 +186,11 @@ int DRAWSVG::PrepareOutputFile() {
 
 int DRAWSVG::OpenOutputFile(const OdString& name, bool verbose) {
   OdString n(name);
-  if (UnicodeFileName) n = OdString(ToAsciiString(n, OdString(L"_u"), OdString()));
+  if (UnicodeFileName) {
+    // Only the file's own name is made ASCII: the folder the user named stays as it is.
+    const int slash = std::max(n.reverseFind(L'/'), n.reverseFind(L'\\'));
+    n = n.left(slash + 1) + OdString(ToAsciiString(n.mid(slash + 1), OdString(L"_u"), OdString()));
+  }
   OutputFileName = n;
   if (verbose) VerboseMessage("Open Output File", DecodeToUtf8(n));
   return SMEMORYFILE::Open(DecodeToUtf8(n) + ".svg");

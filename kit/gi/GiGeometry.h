@@ -60,8 +60,9 @@ class OdGiGeometry {
   virtual void polypoint(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdCmEntityColor* pColors = nullptr,
                          const OdGeVector3d* pNormals = nullptr, const OdGsMarker* pSubEntMarkers = nullptr) = 0;
   virtual void rowOfDots(OdInt32 numPoints, const OdGePoint3d& startPoint, const OdGeVector3d& dirToNextPoint) = 0;
-  // An image placed at origin with one pixel's step along its rows (u) and columns (v),
-  // clipped to the boundary given in pixel coordinates.
+  // An image whose lower left corner lies at origin, with one pixel's step along its rows (u)
+  // and columns (v), clipped to the boundary given in pixels from the image's top left corner
+  // with y downwards (none: not clipped; two points: the corners of a rectangle).
   virtual void rasterImageDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
                              const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
                              bool transparency = false, double brightness = 50.0, double contrast = 50.0,

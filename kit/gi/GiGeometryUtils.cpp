@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "GiDraw.h"
 #include "GiLinetype.h"
@@ -104,29 +105,40 @@ OdGeVector3d polygonNormal(const OdGePoint3d* p, unsigned n) {
 void bridgeHoles(const OdArray<OdGePoint3dArray>& loops, OdGePoint3dArray& merged, bool keepOrientation) {
   merged.clear();
   if (loops.isEmpty()) return;
-  merged = loops[0];
-  if (merged.size() > 1 && merged.first().isEqualTo(merged.last())) merged.removeLast();
-  if (loops.size() == 1) return;
-  OdGeVector3d outerN = polygonNormal(merged.getPtr(), merged.size());
+  OdGePoint3dArray outer = loops[0];
+  if (outer.size() > 1 && outer.first().isEqualTo(outer.last())) outer.removeLast();
+  if (loops.size() == 1 || outer.isEmpty()) {
+    merged = outer;
+    return;
+  }
+  OdGeVector3d outerN = polygonNormal(outer.getPtr(), outer.size());
+  // Each hole hangs on the outline vertex nearest to it (the outline only, so that many holes
+  // cost in proportion to their number), starting at its own nearest vertex.
+  std::vector<std::vector<OdGePoint3dArray>> attached(outer.size());
   for (unsigned h = 1; h < loops.size(); ++h) {
     OdGePoint3dArray hole = loops[h];
     if (hole.size() > 1 && hole.first().isEqualTo(hole.last())) hole.removeLast();
-    if (hole.size() < 2 || merged.isEmpty()) continue;
+    if (hole.size() < 2) continue;
     if (!keepOrientation && polygonNormal(hole.getPtr(), hole.size()).dotProduct(outerN) > 0) hole.reverse();
-    // Join the hole's vertex nearest to any outline vertex to that vertex.
     unsigned bestH = 0, bestM = 0;
     double bestD = -1;
     for (unsigned i = 0; i < hole.size(); ++i)
-      for (unsigned k = 0; k < merged.size(); ++k) {
-        double d = (hole[i] - merged[k]).lengthSqrd();
+      for (unsigned k = 0; k < outer.size(); ++k) {
+        double d = (hole[i] - outer[k]).lengthSqrd();
         if (bestD < 0 || d < bestD) { bestD = d; bestH = i; bestM = k; }
       }
-    OdGePoint3dArray out;
-    out.reserve(merged.size() + hole.size() + 2);
-    for (unsigned k = 0; k <= bestM; ++k) out.append(merged[k]);
-    for (unsigned i = 0; i <= hole.size(); ++i) out.append(hole[(bestH + i) % hole.size()]);
-    for (unsigned k = bestM; k < merged.size(); ++k) out.append(merged[k]);
-    merged = out;
+    OdGePoint3dArray rotated;
+    rotated.reserve(hole.size() + 1);
+    for (unsigned i = 0; i <= hole.size(); ++i) rotated.append(hole[(bestH + i) % hole.size()]);
+    attached[bestM].push_back(std::move(rotated));
+  }
+  // The outline, going round each hole and back by a zero-width bridge where it hangs.
+  for (unsigned k = 0; k < outer.size(); ++k) {
+    merged.append(outer[k]);
+    for (const OdGePoint3dArray& hole : attached[k]) {
+      merged.append(hole);
+      merged.append(outer[k]);
+    }
   }
 }
 

@@ -210,17 +210,19 @@ void OdGiExtentsCollector::Sink::ellipArcProc(const OdGeEllipArc3d& e, const OdG
 void OdGiExtentsCollector::Sink::rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v,
                                                  const OdGiRasterImage* img, const OdGePoint2d* b, OdUInt32 nb, bool,
                                                  double, double, double) {
+  double w = img ? img->pixelWidth() : 1, h = img ? img->pixelHeight() : 1;
   if (b && nb >= 2) {
-    // The clip boundary in pixels; two points are the corners of a rectangle.
+    // The clip boundary in pixels from the top left corner, y down; two points are the corners
+    // of a rectangle.
+    auto at = [&](const OdGePoint2d& p) { add(o + u * p.x + v * (h - p.y)); };
     if (nb == 2) {
       OdGePoint2d q[4] = {b[0], OdGePoint2d(b[1].x, b[0].y), b[1], OdGePoint2d(b[0].x, b[1].y)};
-      for (const auto& p : q) add(o + u * p.x + v * p.y);
+      for (const auto& p : q) at(p);
     } else {
-      for (OdUInt32 i = 0; i < nb; ++i) add(o + u * b[i].x + v * b[i].y);
+      for (OdUInt32 i = 0; i < nb; ++i) at(b[i]);
     }
     return;
   }
-  double w = img ? img->pixelWidth() : 1, h = img ? img->pixelHeight() : 1;
   add(o);
   add(o + u * w);
   add(o + v * h);

@@ -40,7 +40,7 @@ double OdGsBaseVectorizeView::lineweightToPixels(OdDb::LineWeight lw) const {
   if (lw < 0) return 0.0;
   // Without a scale of its own the view assumes a 96-dpi device: 3.78 pixels per millimetre.
   double perMm = m_lwToDc > 0 ? m_lwToDc : 96.0 / 25.4;
-  return lw / 100.0 * perMm;
+  return static_cast<int>(lw) / 100.0 * perMm;
 }
 
 void OdGsBaseVectorizeView::setViewport(const OdGePoint2d& ll, const OdGePoint2d& ur) {

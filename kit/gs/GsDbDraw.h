@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DbGiHooks.h"
+#include "GeMatrix.h"
 #include "GiDraw.h"
 
 class OdDbEntity;
@@ -31,12 +32,23 @@ class OdGsDbEntityDrawPE : public OdDbGiDrawPE {
   virtual bool filled(const OdDbEntity* entity) const { return false; }
 };
 
+// The base of entities that draw other entities (block references, dimensions, multileaders):
+// what they draw inherits their traits by block.
+class OdGsDbCompoundDrawPE : public OdGsDbEntityDrawPE {
+ public:
+  OdUInt32 setAttributes(const OdDbObject* object, OdGiDrawableTraits* traits) override;
+};
+
 namespace OdGsDbDraw {
 // The registrations of each family of classes.
 void registerCurves();
 void registerBlocks();
 void registerTexts();
 void registerOthers();
+// Draws the entities of a block through a transform, as a reference to it does (constant
+// attribute definitions only); nothing when the block is being drawn already (a reference to
+// itself) or the transform collapses it.
+void drawBlockContents(OdDbStub* blockId, const OdGeMatrix3d& xfm, OdGiWorldDraw* wd);
 // Attaches a drawing extension to a class; the extension lives for the process.
 void attach(OdRxClass* cls, OdDbGiDrawPE* pe);
 void detachAll();

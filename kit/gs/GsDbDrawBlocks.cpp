@@ -68,15 +68,10 @@ class BlockRecordPE : public OdDbGiDrawPE {
   OdResult getGeomExtents(const OdDbObject* o, OdGeExtents3d& extents) override { return odgsGeomExtents(o, extents); }
 };
 
-class BlockReferencePE : public OdGsDbEntityDrawPE {
- protected:
-  OdUInt32 setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) override {
-    return OdGsDbEntityDrawPE::setAttributes(o, t) | OdGiDrawable::kDrawableIsCompoundObject |
-           OdGiDrawable::kDrawableUsesNesting;
-  }
+class BlockReferencePE : public OdGsDbCompoundDrawPE {
+ public:
 
-  static void drawContent(const OdDbBlockReference* ref, const OdDbBlockTableRecord* btr, OdGiWorldDraw* wd,
-                          const OdGeMatrix3d& xfm) {
+  static void drawContent(const OdDbBlockTableRecord* btr, OdGiWorldDraw* wd, const OdGeMatrix3d& xfm) {
     // A transform that collapses the block draws nothing.
     if (!(std::fabs(xfm.det()) > 1e-300) || !std::isfinite(xfm.det())) return;
     wd->geometry().pushModelTransform(xfm);
@@ -111,10 +106,10 @@ class BlockReferencePE : public OdGsDbEntityDrawPE {
           for (unsigned r = 0; r < rows; ++r)
             for (unsigned k = 0; k < cols; ++k) {
               OdGeVector3d off = ax * (k * mi->columnSpacing()) + ay * (r * mi->rowSpacing());
-              drawContent(ref, btr, wd, OdGeMatrix3d::translation(off) * xfm);
+              drawContent(btr, wd, OdGeMatrix3d::translation(off) * xfm);
             }
         } else {
-          drawContent(ref, btr, wd, xfm);
+          drawContent(btr, wd, xfm);
         }
       }
     }
@@ -151,7 +146,21 @@ class ViewportPE : public OdGsDbEntityDrawPE {
 
 }  // namespace
 
+OdUInt32 OdGsDbCompoundDrawPE::setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) {
+  return OdGsDbEntityDrawPE::setAttributes(o, t) | OdGiDrawable::kDrawableIsCompoundObject |
+         OdGiDrawable::kDrawableUsesNesting;
+}
+
 namespace OdGsDbDraw {
+
+void drawBlockContents(OdDbStub* blockId, const OdGeMatrix3d& xfm, OdGiWorldDraw* wd) {
+  OdDbObjectPtr b = OdDbObjectId(blockId).openObject();
+  const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(b.get());
+  if (!btr) return;
+  BlockGuard guard(wd, blockId);
+  if (!guard.ok) return;
+  BlockReferencePE::drawContent(btr, wd, xfm);
+}
 
 void registerBlocks() {
   static OdStaticRxObject<BlockRecordPE> btr;

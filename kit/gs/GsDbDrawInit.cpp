@@ -35,8 +35,6 @@ void detachAll() {
   attachedList().clear();
 }
 
-void registerOthers() {}
-
 }  // namespace OdGsDbDraw
 
 void odgsInitialize() {

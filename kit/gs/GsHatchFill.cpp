@@ -39,39 +39,80 @@ OdGePoint2d probePoint(const OdGePoint2dArray& loop) {
   return OdGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2);
 }
 
-bool contains(const OdGePoint2dArray& outer, const OdGePoint2dArray& inner, const OdGeExtents2d& outerBox,
-              const OdGeExtents2d& innerBox) {
-  if (!outerBox.contains(innerBox, OdGeTol(1e-9 * std::max(1.0, (outerBox.maxPoint() - outerBox.minPoint()).length()))))
-    return false;
-  return pointInLoop(probePoint(inner), outer);
+bool boxContains(const OdGeExtents2d& outerBox, const OdGeExtents2d& innerBox) {
+  return outerBox.contains(innerBox,
+                           OdGeTol(1e-9 * std::max(1.0, (outerBox.maxPoint() - outerBox.minPoint()).length())));
 }
 
-}  // namespace
+// How the loops nest: each loop's depth (how many loops contain it) and its parent (the
+// containing loop one level up, or -1). Candidates come from a grid of the loops' boxes, so
+// that many small loops side by side cost little.
+struct Nesting {
+  std::vector<int> depth, parent;
+};
 
-std::vector<int> nestingDepths(const std::vector<OdGePoint2dArray>& loops) {
+Nesting computeNesting(const std::vector<OdGePoint2dArray>& loops) {
   size_t n = loops.size();
+  Nesting out;
+  out.depth.assign(n, 0);
+  out.parent.assign(n, -1);
   std::vector<OdGeExtents2d> boxes(n);
-  for (size_t i = 0; i < n; ++i) boxes[i].addPoints(loops[i]);
-  std::vector<int> depth(n, 0);
+  std::vector<OdGePoint2d> probes(n);
+  std::vector<double> areas(n, 0.0);
+  OdGeExtents2d all;
   for (size_t i = 0; i < n; ++i) {
     if (loops[i].size() < 3) continue;
-    for (size_t j = 0; j < n; ++j) {
-      if (i == j || loops[j].size() < 3) continue;
-      // Equal loops: the later one counts as inside the earlier one.
-      if (contains(loops[j], loops[i], boxes[j], boxes[i])) {
-        bool same = boxes[i].isValidExtents() && boxes[j].isValidExtents() &&
-                    boxes[i].minPoint().isEqualTo(boxes[j].minPoint()) &&
-                    boxes[i].maxPoint().isEqualTo(boxes[j].maxPoint()) &&
-                    std::fabs(signedArea(loops[i])) == std::fabs(signedArea(loops[j]));
-        if (!same || j < i) ++depth[i];
-      }
-    }
+    boxes[i].addPoints(loops[i]);
+    probes[i] = probePoint(loops[i]);
+    areas[i] = std::fabs(signedArea(loops[i]));
+    all.addExt(boxes[i]);
   }
-  return depth;
+  if (!all.isValidExtents()) return out;
+  // The grid: about one cell per loop; boxes over many cells are kept aside and tried for all.
+  int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n))), 1, 512);
+  OdGeVector2d span = all.maxPoint() - all.minPoint();
+  double cw = span.x > 0 ? span.x / side : 1, ch = span.y > 0 ? span.y / side : 1;
+  auto cellOf = [&](double v, double lo, double size) {
+    return std::clamp(static_cast<int>((v - lo) / size), 0, side - 1);
+  };
+  std::vector<std::vector<int>> cells(static_cast<size_t>(side) * side);
+  std::vector<int> wide;
+  for (size_t j = 0; j < n; ++j) {
+    if (loops[j].size() < 3) continue;
+    int x0 = cellOf(boxes[j].minPoint().x, all.minPoint().x, cw), x1 = cellOf(boxes[j].maxPoint().x, all.minPoint().x, cw);
+    int y0 = cellOf(boxes[j].minPoint().y, all.minPoint().y, ch), y1 = cellOf(boxes[j].maxPoint().y, all.minPoint().y, ch);
+    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+      wide.push_back(static_cast<int>(j));
+      continue;
+    }
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * side + x].push_back(static_cast<int>(j));
+  }
+  std::vector<std::vector<int>> containers(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (loops[i].size() < 3) continue;
+    const std::vector<int>& cell = cells[static_cast<size_t>(cellOf(probes[i].y, all.minPoint().y, ch)) * side +
+                                         cellOf(probes[i].x, all.minPoint().x, cw)];
+    const std::vector<int>* lists[2] = {&cell, &wide};
+    for (const std::vector<int>* list : lists)
+      for (int jj : *list) {
+        auto j = static_cast<size_t>(jj);
+        if (i == j || !boxContains(boxes[j], boxes[i]) || !pointInLoop(probes[i], loops[j])) continue;
+        // Equal loops: the later one counts as inside the earlier one.
+        bool same = boxes[i].minPoint().isEqualTo(boxes[j].minPoint()) &&
+                    boxes[i].maxPoint().isEqualTo(boxes[j].maxPoint()) && areas[i] == areas[j];
+        if (!same || j < i) containers[i].push_back(jj);
+      }
+    out.depth[i] = static_cast<int>(containers[i].size());
+  }
+  for (size_t i = 0; i < n; ++i)
+    for (int j : containers[i])
+      if (out.depth[static_cast<size_t>(j)] == out.depth[i] - 1) out.parent[i] = j;
+  return out;
 }
 
-std::vector<int> loopsForStyle(const std::vector<OdGePoint2dArray>& loops, Style style) {
-  std::vector<int> depth = nestingDepths(loops);
+std::vector<int> loopsForDepths(const std::vector<OdGePoint2dArray>& loops, const std::vector<int>& depth,
+                                Style style) {
   std::vector<int> out;
   for (size_t i = 0; i < loops.size(); ++i) {
     if (loops[i].size() < 2) continue;
@@ -82,17 +123,31 @@ std::vector<int> loopsForStyle(const std::vector<OdGePoint2dArray>& loops, Style
   return out;
 }
 
+}  // namespace
+
+std::vector<int> nestingDepths(const std::vector<OdGePoint2dArray>& loops) { return computeNesting(loops).depth; }
+
+std::vector<int> loopsForStyle(const std::vector<OdGePoint2dArray>& loops, Style style) {
+  return loopsForDepths(loops, nestingDepths(loops), style);
+}
+
 std::vector<std::vector<int>> fillRegions(const std::vector<OdGePoint2dArray>& loops, Style style) {
-  std::vector<int> depth = nestingDepths(loops);
-  std::vector<int> used = loopsForStyle(loops, style);
-  std::vector<OdGeExtents2d> boxes(loops.size());
-  for (size_t i = 0; i < loops.size(); ++i) boxes[i].addPoints(loops[i]);
+  Nesting nest = computeNesting(loops);
+  std::vector<int> used = loopsForDepths(loops, nest.depth, style);
+  // Each filled loop (even depth) with the used loops one level inside it as its holes.
+  std::vector<std::vector<int>> holes(loops.size());
+  std::vector<char> isUsed(loops.size(), 0);
+  for (int i : used) isUsed[static_cast<size_t>(i)] = 1;
+  for (int j : used) {
+    int p = nest.parent[static_cast<size_t>(j)];
+    if (p >= 0 && isUsed[static_cast<size_t>(p)] && nest.depth[static_cast<size_t>(p)] % 2 == 0)
+      holes[static_cast<size_t>(p)].push_back(j);
+  }
   std::vector<std::vector<int>> regions;
   for (int i : used) {
-    if (depth[i] % 2 != 0 || loops[i].size() < 3) continue;
+    if (nest.depth[static_cast<size_t>(i)] % 2 != 0 || loops[static_cast<size_t>(i)].size() < 3) continue;
     std::vector<int> region{i};
-    for (int j : used)
-      if (depth[j] == depth[i] + 1 && contains(loops[i], loops[j], boxes[i], boxes[j])) region.push_back(j);
+    region.insert(region.end(), holes[static_cast<size_t>(i)].begin(), holes[static_cast<size_t>(i)].end());
     regions.push_back(std::move(region));
   }
   return regions;

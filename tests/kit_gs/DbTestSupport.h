@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
+#include "DbHatch.h"
+#include "DbRasterImage.h"
+#include "ExHostAppServices.h"
 #include "DbHostAppServices.h"
 #include "DbLayout.h"
 #include "DbPolyline.h"
@@ -84,6 +88,22 @@ struct Drawing {
     h->onSize(OdGsDCRect(0, 1000, 0, 1000));
     h->update();
     return dev->primitives();
+  }
+};
+
+// A drawing of the test data read from its DXF file, with model space drawn into a recording
+// device.
+struct DrawnFixture {
+  OdDbDatabasePtr db;
+  OdSmartPtr<OdGsRecordingDevice> dev = OdGsRecordingDevice::createObject();
+  explicit DrawnFixture(const char* name) {
+    static OdStaticRxObject<ExHostAppServices> services;
+    db = services.readFile(OdString((std::string(KV_TEST_DATA_DIR "/gs/") + name).c_str()));
+    auto ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db.get());
+    OdGsLayoutHelperPtr h = OdDbGsManager::setupModelView(db->findLayoutNamed(L"Model"), dev.get(), ctx.get());
+    h->onSize(OdGsDCRect(0, 1000, 0, 1000));
+    h->update();
   }
 };
 

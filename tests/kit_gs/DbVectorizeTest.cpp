@@ -288,3 +288,161 @@ TEST(DbVectorize, ColourPlotStyleTableRecoloursAndWeighs) {
   EXPECT_EQ(g.green(), 202);
   EXPECT_EQ(lines[2]->traits.trueColor().colorIndex(), 5);
 }
+
+TEST(DbVectorize, HatchWithAnIsland) {
+  Drawing d;
+  auto square = [](double x0, double y0, double x1, double y1) {
+    return OdGePoint2dArray{OdGePoint2d(x0, y0), OdGePoint2d(x1, y0), OdGePoint2d(x1, y1), OdGePoint2d(x0, y1)};
+  };
+  auto makeHatch = [&](bool solid) {
+    OdDbHatchPtr h = OdDbHatch::createObject();
+    if (solid) {
+      h->setPattern(OdDbHatch::kPreDefined, L"SOLID");
+    } else {
+      // Horizontal lines one unit apart through the origin.
+      h->setPattern(OdDbHatch::kUserDefined, L"_USER");
+      h->setPatternSpace(1.0);
+    }
+    h->appendLoop(OdDbHatch::kExternal, square(0, 0.25, 10, 10.25), OdGeDoubleArray());
+    h->appendLoop(OdDbHatch::kDefault, square(2.5, 2.75, 7.5, 7.75), OdGeDoubleArray());
+    return h;
+  };
+  d.append(d.model(), makeHatch(true));
+  OdDbObjectId patterned = d.append(d.model(), makeHatch(false));
+
+  auto prims = d.draw();
+  // The solid fill: one shell face of the outline with the island as its hole.
+  auto shells = ofKind(prims, OdGsRecordedPrimitive::kShell);
+  ASSERT_EQ(shells.size(), 1u);
+  EXPECT_TRUE(shells[0]->filled);
+  ASSERT_EQ(shells[0]->boundary.size(), 10u);
+  EXPECT_EQ(shells[0]->boundary[0].x, 4);
+  EXPECT_EQ(shells[0]->boundary[5].x, -4);
+  // The pattern: lines at y = 1 .. 10, broken by the island at y = 3 .. 7.
+  auto lines = ofKind(prims, OdGsRecordedPrimitive::kPolyline);
+  ASSERT_EQ(lines.size(), 15u);
+  for (const auto* l : lines) {
+    EXPECT_EQ(l->drawable->id(), patterned.stub());
+    OdGePoint3d a = l->points[0], b = l->points[1];
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+    EXPECT_NEAR(a.y, std::round(a.y), 1e-9);
+    double len = std::fabs(b.x - a.x);
+    bool crossesIsland = a.y > 2.75 && a.y < 7.75;
+    EXPECT_NEAR(len, crossesIsland ? 2.5 : 10.0, 1e-9) << a.y;
+  }
+}
+
+TEST(DbVectorize, ClippedImage) {
+  DrawnFixture f("clipped_image.dxf");
+  OdDbDatabase* db = f.db.get();
+  OdGsRecordingDevice* dev = f.dev.get();
+  // The image: 200 x 100 pixels of 0.1 units from (10, 20), clipped to the triangle of its top
+  // left, top right and bottom left corners (pixels from the top left corner, y down).
+  auto images = dev->ofKind(OdGsRecordedPrimitive::kImage);
+  ASSERT_EQ(images.size(), 1u);
+  const OdGsRecordedPrimitive& im = *images[0];
+  EXPECT_TRUE(im.points[0].isEqualTo(P(10, 20), OdGeTol(1e-9)));
+  EXPECT_TRUE(im.u.isEqualTo(OdGeVector3d(0.1, 0, 0), OdGeTol(1e-12)));
+  EXPECT_TRUE(im.v.isEqualTo(OdGeVector3d(0, 0.1, 0), OdGeTol(1e-12)));
+  EXPECT_EQ(im.number, 200);
+  EXPECT_EQ(im.number2, 100);
+  EXPECT_EQ(im.text, OdString(L"site.png"));
+  ASSERT_EQ(im.boundary.size(), 3u);
+  EXPECT_TRUE(im.boundary[0].isEqualTo(OdGePoint2d(0, 0)));
+  EXPECT_TRUE(im.boundary[1].isEqualTo(OdGePoint2d(200, 0)));
+  EXPECT_TRUE(im.boundary[2].isEqualTo(OdGePoint2d(0, 100)));
+  // Its frame runs along the clip boundary in the world.
+  auto frames = dev->ofKind(OdGsRecordedPrimitive::kPolyline);
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_EQ(frames[0]->points.size(), 4u);
+  EXPECT_TRUE(frames[0]->points[0].isEqualTo(P(10, 30), OdGeTol(1e-9)));
+  EXPECT_TRUE(frames[0]->points[1].isEqualTo(P(30, 30), OdGeTol(1e-9)));
+  EXPECT_TRUE(frames[0]->points[2].isEqualTo(P(10, 20), OdGeTol(1e-9)));
+  // Extents follow the clipped part.
+  OdGeExtents3d ext;
+  OdDbObjectPtr ms = db->getModelSpaceId().openObject();
+  ASSERT_EQ(odgsGeomExtents(ms.get(), ext), eOk);
+  EXPECT_TRUE(ext.minPoint().isEqualTo(P(10, 20), OdGeTol(1e-9)));
+  EXPECT_TRUE(ext.maxPoint().isEqualTo(P(30, 30), OdGeTol(1e-9)));
+}
+
+TEST(DbVectorize, AnnotationsAndOtherClasses) {
+  DrawnFixture f("annotations.dxf");
+  OdGsRecordingDevice* dev = f.dev.get();
+  using K = OdGsRecordedPrimitive;
+  const auto& prims = dev->primitives();
+  auto at = [&](K::Kind kind, const OdGePoint3d& first) -> const OdGsRecordedPrimitive* {
+    for (const auto& p : prims)
+      if (p.kind == kind && !p.points.isEmpty() && p.points[0].isEqualTo(first, OdGeTol(1e-6))) return &p;
+    return nullptr;
+  };
+  // The spline as a curve.
+  const auto* spline = at(K::kNurbs, P(0, 0));
+  ASSERT_NE(spline, nullptr);
+  EXPECT_TRUE(spline->points.last().isEqualTo(P(30, 10), OdGeTol(1e-9)));
+  // The red dimension draws its block: the dimension line and the text in its colour (the
+  // block's entities are by block).
+  const auto* dimLine = at(K::kPolyline, P(0, 20));
+  ASSERT_NE(dimLine, nullptr);
+  EXPECT_TRUE(dimLine->points.last().isEqualTo(P(30, 20), OdGeTol(1e-9)));
+  EXPECT_EQ(dimLine->traits.trueColor().colorIndex(), 1);
+  size_t redTexts = 0;
+  for (const auto* t : dev->ofKind(K::kText))
+    if (t->traits.trueColor().colorIndex() == 1 && t->text == OdString(L"3000")) ++redTexts;
+  EXPECT_EQ(redTexts, 1u);
+  // The green leader: its path and a filled arrowhead at its first vertex.
+  const auto* leader = at(K::kPolyline, P(40, 0));
+  ASSERT_NE(leader, nullptr);
+  EXPECT_EQ(leader->points.size(), 3u);
+  const auto* arrow = at(K::kPolygon, P(40, 0));
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->filled);
+  EXPECT_EQ(arrow->traits.trueColor().colorIndex(), 3);
+  // The wipeout: its area filled in the background colour.
+  const auto* wipeout = at(K::kPolygon, P(70, 0));
+  ASSERT_NE(wipeout, nullptr);
+  EXPECT_TRUE(wipeout->filled);
+  EXPECT_EQ(wipeout->points.size(), 4u);
+  EXPECT_TRUE(wipeout->traits.trueColor().isByColor());
+  EXPECT_EQ(wipeout->traits.trueColor().red() + wipeout->traits.trueColor().green() +
+                wipeout->traits.trueColor().blue(), 0);
+  // The multiline: its two elements, one unit apart, through the vertices.
+  const auto* top = at(K::kPolyline, P(0, 40));
+  const auto* bottom = at(K::kPolyline, P(0, 39));
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_TRUE(bottom->points.last().isEqualTo(P(21, 50), OdGeTol(1e-9)));
+  // The multileader: its leader line with an arrowhead, landing and text.
+  ASSERT_NE(at(K::kPolyline, P(40, 30)), nullptr);
+  ASSERT_NE(at(K::kPolygon, P(40, 30)), nullptr);
+  size_t notes = 0;
+  for (const auto* t : dev->ofKind(K::kText))
+    if (t->text == OdString(L"NOTE")) ++notes;
+  EXPECT_EQ(notes, 1u);
+}
+
+TEST(DbVectorize, SolidHatchWithManyIslandsFillsAroundThem) {
+  Drawing d;
+  OdDbHatchPtr h = OdDbHatch::createObject();
+  h->setPattern(OdDbHatch::kPreDefined, L"SOLID");
+  auto square = [](double x0, double y0, double s) {
+    return OdGePoint2dArray{OdGePoint2d(x0, y0), OdGePoint2d(x0 + s, y0), OdGePoint2d(x0 + s, y0 + s),
+                            OdGePoint2d(x0, y0 + s)};
+  };
+  h->appendLoop(OdDbHatch::kExternal, square(0, 0, 40), OdGeDoubleArray());
+  // 400 unit islands, and one island inside an island (filled again).
+  for (int i = 0; i < 400; ++i)
+    h->appendLoop(OdDbHatch::kDefault, square(1 + (i % 20) * 2, 1 + (i / 20) * 2, 1), OdGeDoubleArray());
+  h->appendLoop(OdDbHatch::kDefault, square(1.25, 1.25, 0.5), OdGeDoubleArray());
+  d.append(d.model(), h);
+  auto prims = d.draw(true);
+  auto polygons = ofKind(prims, OdGsRecordedPrimitive::kPolygon);
+  ASSERT_EQ(polygons.size(), 2u);
+  auto area = [](const OdGePoint3dArray& p) {
+    double a = 0;
+    for (unsigned i = 0; i < p.size(); ++i) a += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+    return std::fabs(a / 2);
+  };
+  EXPECT_NEAR(area(polygons[0]->points), 1600 - 400, 1e-6);
+  EXPECT_NEAR(area(polygons[1]->points), 0.25, 1e-9);
+}

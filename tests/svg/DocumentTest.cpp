@@ -10,6 +10,7 @@
 
 #include "SvgTestSupport.h"
 #include "TextConversions.h"
+#include "NameRoutines.h"
 
 namespace {
 
@@ -425,6 +426,42 @@ TEST_F(Document, FileNamesOfViews) {
   AddGroup(AddLayer(AddView(), OdString(L"A"))).Lines.push_back(Line(0, 0, 1, 1));
   Write(true);
   EXPECT_TRUE(std::filesystem::exists(Path("Plan _u00E9.svg")));
+}
+
+TEST_F(Document, ThumbnailLayerTableAndViewOutput) {
+  ViewRecord& view = AddView();
+  ColorGroupRecord& g = AddGroup(AddLayer(view, OdString(L"Walls")));
+  g.Fills.push_back(Polyline({{0, 0}, {100, 0}, {100, 100}}));
+  g.Polylines.push_back(Polyline({{0, 0}, {10, 0}, {200, 0}}));
+  g.Lines.push_back(Line(0, 0, 20, 20));
+  g.Lines.push_back(Line(0, 0, 300, 0));
+  writer->StandardizeLayerNames();
+  writer->SMEMORYFILE::Open(std::string());
+  writer->PrepareOutputFile();
+  writer->SetDrawingExtents(view);
+  writer->OutputThumbnail(view, view.Layers);
+  writer->OutputLayerTable();
+  const std::string text = writer->GetStream().str();
+  writer->GetStream().str(std::string());
+  EXPECT_DOUBLE_EQ(writer->ThumbnailStrokeWidth, 50.0);
+  const std::string doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:pwjs=\"" + std::string(PlanwrightNamespaceUri) +
+                          "\">" + text + "</svg>";
+  EXPECT_WELL_FORMED(doc);
+  EXPECT_NE(text.find("pwjs:layerName=\"pwjs_Thumb\" pwjs:status=\"OFF\">"), std::string::npos);
+  EXPECT_NE(text.find("<g fill=\"black\"  opacity=\"0.7\" stroke-width=\"0\">\n<path d=\"M0,500H100V400 Z \" />"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<path d=\"M10,500H200M0,500H300\" />"), std::string::npos) << text;
+  ExpectJson(TextOf(Dom(doc)->child("svg"), "planwright_layerTable"), "layer table");
+
+  writer->NameText = OdString(L"Layout__A");
+  writer->BaseDrawingName = OdString(Path("plan").c_str());
+  writer->OpenViewOutput();
+  EXPECT_EQ(OdStringToUtf8(writer->OutputFileName), Path("plan__Layout01.svg"));
+  EXPECT_EQ(OdStringToUtf8(writer->OutputFileBase), "plan__Layout01");
+  writer->NameText = OdString(L"../x");
+  writer->OpenViewOutput();
+  EXPECT_EQ(OdStringToUtf8(writer->OutputFileName), Path("plan_____x.svg"));
 }
 
 }  // namespace
