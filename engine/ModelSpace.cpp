@@ -44,6 +44,19 @@ void ShowRecordView(const OdDbObjectId& recordId) {
               from->fieldWidth(record.get()), from->fieldHeight(record.get()), from->isPerspective(record.get()));
 }
 
+// The extents of model space found before, as a box in the eye coordinates of the view; null
+// when they were not found (the view then measures the drawing itself).
+const OdGeExtents3d* EyeBox(const OdAbstractViewPEPtr& view, const OdRxObject* record, const OdGeExtents3d& world,
+                            bool found, OdGeExtents3d& eye) {
+  if (!found || !world.isValidExtents()) return nullptr;
+  // Boxes reaching infinity (construction lines) are left to the view, which knows to skip them.
+  for (double v : {world.minPoint().x, world.minPoint().y, world.maxPoint().x, world.maxPoint().y})
+    if (std::fabs(v) > 1e8) return nullptr;
+  eye = world;
+  eye.transformBy(view->worldToEye(record));
+  return &eye;
+}
+
 }  // namespace
 
 bool CKv2017::IsModelSpaceEmpty() {
@@ -191,7 +204,8 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
             OdDbObjectPtr record = activeId.safeOpenObject(OdDb::kForWrite);
             VerboseMessage("zoomExtents");
             OdAbstractViewPEPtr view(record);
-            zoomed = view->zoomExtents(record.get(), nullptr, 1.02);
+            OdGeExtents3d eye;
+            zoomed = view->zoomExtents(record.get(), EyeBox(view, record.get(), geometry, geometryResult == eOk, eye), 1.02);
             if (zoomed) ShowRecordView(activeId);
           } catch (...) {
             zoomed = false;
@@ -208,7 +222,9 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       OdAbstractViewPEPtr view(record);
       if (m_zoomExtents) {
         VerboseMessage("    ZoomToExtents");
-        if (view->zoomExtents(record.get(), nullptr, 1.02)) ShowRecordView(activeId);
+        OdGeExtents3d eye;
+        if (view->zoomExtents(record.get(), EyeBox(view, record.get(), geometry, geometryResult == eOk, eye), 1.02))
+          ShowRecordView(activeId);
       }
       VerboseMessage("    Define Layer Helper");
       VerboseMessage("    Get Viewport Table");

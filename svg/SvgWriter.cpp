@@ -270,7 +270,6 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
   const bool failedBefore = OutputFailed;
   OutputFailed = false;
   SvgCurrentPage = 0;
-  bool firstView = true;
   for (ViewRecord& view : Views) {
     SetDrawingExtents(view);
     WritingView = &view;
@@ -322,7 +321,9 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     OdString name = base;
     if (keepPlainName) {
       SvgCurrentPage = 1;
-    } else if (!firstView || view.ViewType == 3 || view.ViewType == 4) {
+    } else {
+      // A view that is not the run's first output always takes the suffix of its type: the
+      // first output has the plain name, and a later view must not write over it.
       switch (view.ViewType) {
         case 0: name += L"__LastSavedView"; break;
         case 1: name += L"__ModelSpace"; break;
@@ -347,7 +348,6 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
       PrepareOutputFile();
       OutputHeader(view);
     }
-    firstView = false;
     if (AttributeKeyList.size() == 1 && AttributeKeyList[0].iCompare(L"*") == 0) AllAttributeKeys = true;
     writeBody(name);
     // The view's document, or a layer file that a failure left open.

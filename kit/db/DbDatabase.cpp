@@ -477,11 +477,14 @@ void OdDbDatabase::ensureDefaults(OdDb::MeasurementValue measurement) {
     // when the header has no extents.
     if (auto* rec = objectOf<OdDbViewportTableRecord>(active)) {
       OdGePoint3d lo = getEXTMIN(), hi = getEXTMAX();
-      if (!(hi.x >= lo.x && hi.y >= lo.y) || hi.x - lo.x > 1e18 || hi.y - lo.y > 1e18) {
+      bool known = m_header.find("$EXTMIN") && m_header.find("$EXTMAX") && hi.x >= lo.x && hi.y >= lo.y &&
+                   hi.x - lo.x < 1e18 && hi.y - lo.y < 1e18;
+      if (!known && m_header.find("$LIMMIN") && m_header.find("$LIMMAX")) {
         lo = OdGePoint3d(getLIMMIN().x, getLIMMIN().y, 0);
         hi = OdGePoint3d(getLIMMAX().x, getLIMMAX().y, 0);
+        known = hi.x >= lo.x && hi.y >= lo.y;
       }
-      if (hi.x >= lo.x && hi.y >= lo.y) {
+      if (known) {
         const double width = hi.x - lo.x, height = hi.y - lo.y;
         rec->setCenterPoint(OdGePoint2d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2));
         rec->setWidth(width > 0 ? width : (height > 0 ? height : 1.0));

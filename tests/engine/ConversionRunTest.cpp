@@ -173,10 +173,32 @@ INSTANTIATE_TEST_SUITE_P(
                     SpaceCase{"AllPaper",
                               {"-ALLPAPER"},
                               {"out.svg", "out_Layout_Layout2.svg", "out_Layout_MyLayout.svg"}},
+                    SpaceCase{"Everything",
+                              {"-ALL"},
+                              {"out.svg", "out__ModelSpace.svg", "out_Layout_Layout1.svg", "out_Layout_Layout2.svg",
+                               "out_Layout_MyLayout.svg", "out_View_view_custom.svg"}},
                     SpaceCase{"ModelAndLayouts",
                               {"-BASIC"},
                               {"out.svg", "out_Layout_Layout1.svg", "out_Layout_Layout2.svg", "out_Layout_MyLayout.svg"}}),
     [](const testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
+
+TEST(ConversionRun, LayoutNamesCannotLeaveTheOutputFolder) {
+  const std::string input = SamplesFolder() + "/" + kLayoutSample;
+  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  // The layout "MyLayout" renamed to a name that reads as a path.
+  std::string drawing = kvtest::Slurp(input);
+  for (size_t at = drawing.find("MyLayout"); at != std::string::npos; at = drawing.find("MyLayout", at))
+    drawing.replace(at, 8, "../Bad:Name");
+  ProgramSandbox sandbox;
+  sandbox.Write("plan.dxf", drawing);
+  const std::set<std::string> rootBefore = FilesIn(sandbox.root());
+  const ProgramRun run = sandbox.Run({"plan.dxf", "out.svg", "-ALLPAPER", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(FilesIn(sandbox.root()), rootBefore);
+  const std::string escaped = "out_Layout__u002E._u002FBad_u003AName.svg";
+  ASSERT_TRUE(fs::exists(sandbox.InWork(escaped))) << run.out;
+  EXPECT_EQ(Inspect(kvtest::Slurp(sandbox.InWork(escaped))).error, "");
+}
 
 // ---- The project's own drawing ----------------------------------------------------------------
 
