@@ -187,6 +187,8 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::string MetadataSuffix() const;
   int OpenOutputFile(const OdString& name, bool verbose);
   int CloseDocument();
+  // Runs one step of writing a document; a failure is reported and remembered (false).
+  bool Guarded(const char* what, const std::function<void()>& step);
 
   // Structure of the body: the closing tags of the groups open now, and the last point where
   // the document was complete up to those groups.

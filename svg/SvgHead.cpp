@@ -50,6 +50,7 @@ void DRAWSVG::CalculateOutputScales(double& w, double& h, double& W, double& H, 
 
 void DRAWSVG::OutputHeader(ViewRecord& view) {
   KV_TRACE("OutputHeader");
+  if (FailureHook) FailureHook("OutputHeader");
   VerboseMessage("Line Width Scale", GetLineWidthScale());
   MakeIdPostfix();
   double w = 0, h = 0, W = 0, H = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;

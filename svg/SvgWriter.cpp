@@ -247,6 +247,17 @@ void DRAWSVG::RecoverDocument() {
   MarkSafePoint();
 }
 
+bool DRAWSVG::Guarded(const char* what, const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    PrintMessage((std::string("Error in ") + what).c_str(), OdStringToUtf8(OutputFileName));
+    OutputFailed = true;
+    return false;
+  }
+}
+
 // ---- The file loop ------------------------------------------------------------------------------
 
 int DRAWSVG::OutputDrawing(bool keepPlainName) {
@@ -284,14 +295,17 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     // A failure in the body is reported; the document written so far is cut back to its last
     // complete step and its open groups are closed, so that the trailer finishes it well-formed.
     auto writeBody = [&](const OdString& name) {
-      try {
-        OutputBody(view, name);
-      } catch (...) {
-        PrintMessage("Error in OutputDrawing", OdStringToUtf8(name));
-        OutputFailed = true;
-        if (IsOpen()) RecoverDocument();
-      }
+      if (!Guarded("OutputDrawing", [&] { OutputBody(view, name); }) && IsOpen()) RecoverDocument();
     };
+    // A document whose head could not be written is not written at all.
+    auto writeHead = [&](const OdString& name) {
+      return Guarded("OutputHeader", [&] {
+        OpenOutputFile(name, true);
+        PrepareOutputFile();
+        OutputHeader(view);
+      });
+    };
+    auto writeTrailer = [&]() { Guarded("OutputTrailer", [&] { OutputTrailer(); }); };
 
     if (PdfPageCount > 1) {
       for (int page = 1; page <= PdfPageCount; ++page) {
@@ -300,11 +314,12 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
         OdString name = base;
         if (page > 1 && ImportedPageCount != 1) name += OdString(("_Page_" + std::to_string(page)).c_str());
         LayerFiles = false;
-        OpenOutputFile(name, true);
-        PrepareOutputFile();
-        OutputHeader(view);
+        if (!writeHead(name)) {
+          ResetFile();
+          continue;
+        }
         writeBody(name);
-        OutputTrailer();
+        writeTrailer();
         if (OutputFormatCode == 1017 && page != PdfPageCount) {
           const OdString file = OutputFileName + L".svg";
           if (!TemporaryFiles.contains(file)) {
@@ -343,15 +358,13 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     }
     keepPlainName = false;
     LayerFiles = GetBreakByLayer();
-    if (!LayerFiles) {
-      OpenOutputFile(name, true);
-      PrepareOutputFile();
-      OutputHeader(view);
-    }
+    const bool headed = LayerFiles || writeHead(name);
     if (AttributeKeyList.size() == 1 && AttributeKeyList[0].iCompare(L"*") == 0) AllAttributeKeys = true;
-    writeBody(name);
-    // The view's document, or a layer file that a failure left open.
-    if (IsOpen()) OutputTrailer();
+    if (headed) {
+      writeBody(name);
+      // The view's document, or a layer file that a failure left open.
+      if (IsOpen()) writeTrailer();
+    }
     ResetFile();
   }
   WritingView = nullptr;

@@ -1,5 +1,6 @@
 #include "DbDatabase.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DbBlockTableRecord.h"
@@ -110,7 +111,8 @@ void OdDbHeaderVars::setHandle(const char* name, int code, OdUInt64 value) {
 
 OdDbDatabase::OdDbDatabase() {
   odDbRegisterClasses();
-  m_map.assign(1024, Slot{0, nullptr});
+  m_dense.assign(4096, nullptr);
+  m_map.assign(64, Slot{0, nullptr});
 }
 
 OdDbDatabase::~OdDbDatabase() {
@@ -127,9 +129,12 @@ OdDbDatabase::~OdDbDatabase() {
 // ---- Handles --------------------------------------------------------------------------------
 
 namespace {
+// A handle's place in the hashed map.
 inline size_t mix(OdUInt64 h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 33;
   return static_cast<size_t>(h);
 }
@@ -142,8 +147,14 @@ OdDbStub* OdDbDatabase::newStub() {
   return s;
 }
 
+// Records are found by handle in two places. A drawing's handles are mostly runs of consecutive
+// numbers from 1 up, so handles below a bound index an array directly (no hashing, neighbours
+// side by side in memory); the bound grows while the array stays at least a quarter full. The
+// other handles, far apart or huge, are hashed (open addressing, the handle kept beside its
+// record), so that no pattern of handles makes them pile up.
 OdDbStub* OdDbDatabase::findStub(OdUInt64 handle) const {
-  if (handle == 0) return nullptr;
+  if (handle < m_dense.size()) return m_dense[handle];
+  if (!m_mapUsed) return nullptr;
   size_t mask = m_map.size() - 1;
   for (size_t i = mix(handle) & mask;; i = (i + 1) & mask) {
     const Slot& slot = m_map[i];
@@ -152,24 +163,50 @@ OdDbStub* OdDbDatabase::findStub(OdUInt64 handle) const {
   }
 }
 
-void OdDbDatabase::growMap() {
-  std::vector<Slot> old;
+void OdDbDatabase::hashInsert(OdUInt64 handle, OdDbStub* stub) {
+  if ((m_mapUsed + 1) * 2 > m_map.size()) rebuildMap(m_dense.size(), m_map.size() * 2);
+  size_t mask = m_map.size() - 1;
+  size_t i = mix(handle) & mask;
+  while (m_map[i].stub) i = (i + 1) & mask;
+  m_map[i] = Slot{handle, stub};
+  ++m_mapUsed;
+}
+
+void OdDbDatabase::rebuildMap(size_t denseSize, size_t mapSize) {
+  if (denseSize > m_dense.size()) m_dense.resize(denseSize, nullptr);
+  std::vector<Slot> old(mapSize, Slot{0, nullptr});
   old.swap(m_map);
-  m_map.assign(old.size() * 2, Slot{0, nullptr});
   m_mapUsed = 0;
-  for (const Slot& slot : old)
-    if (slot.stub) insertStub(slot.stub);
+  for (const Slot& slot : old) {
+    if (!slot.stub) continue;
+    if (slot.handle < m_dense.size())
+      m_dense[slot.handle] = slot.stub;
+    else
+      hashInsert(slot.handle, slot.stub);
+  }
+}
+
+void OdDbDatabase::reserveRecords(size_t n) {
+  n = std::min<size_t>(n, size_t(1) << 26);
+  size_t dense = m_dense.size();
+  while (dense < 2 * n) dense *= 2;
+  if (dense != m_dense.size()) rebuildMap(dense, m_map.size());
 }
 
 void OdDbDatabase::insertStub(OdDbStub* stub) {
-  if ((m_mapUsed + 1) * 2 > m_map.size()) growMap();
-  size_t mask = m_map.size() - 1;
   OdUInt64 h = stub->handle.value();
-  size_t i = mix(h) & mask;
-  while (m_map[i].stub) i = (i + 1) & mask;
-  m_map[i] = Slot{h, stub};
-  ++m_mapUsed;
   if (h >= m_handseed) m_handseed = h + 1;
+  ++m_records;
+  if (h >= m_dense.size()) {
+    size_t dense = m_dense.size();
+    size_t limit = std::max<size_t>(4096, 4 * m_records);
+    while (h >= dense && dense * 2 <= limit) dense *= 2;
+    if (dense != m_dense.size()) rebuildMap(dense, m_map.size());
+  }
+  if (h < m_dense.size())
+    m_dense[h] = stub;
+  else
+    hashInsert(h, stub);
 }
 
 OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound, OdUInt32) {

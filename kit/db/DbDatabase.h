@@ -251,12 +251,15 @@ class OdDbDatabase : public OdDbBaseDatabase {
   // Records made for names used before their table record was read.
   OdDbStub* newPendingStub();
   void setHandseed(OdUInt64 seed) { if (seed > m_handseed) m_handseed = seed; }
+  // Makes room for about n records at once (a reader that can guess how many objects come).
+  void reserveRecords(size_t n);
 
  private:
   OdDbStub* newStub();
   OdDbStub* findStub(OdUInt64 handle) const;
   void insertStub(OdDbStub* stub);
-  void growMap();
+  void hashInsert(OdUInt64 handle, OdDbStub* stub);
+  void rebuildMap(size_t denseSize, size_t mapSize);
   OdDbObjectId addDefaultObject(OdDbObject* object, OdDbObjectId owner);
 
   OdDbHostAppServices* m_services = nullptr;
@@ -265,8 +268,10 @@ class OdDbDatabase : public OdDbBaseDatabase {
     OdUInt64 handle;
     OdDbStub* stub;
   };
-  std::vector<Slot> m_map;  // open addressing by handle (the handle kept beside the record)
+  std::vector<OdDbStub*> m_dense;  // records by handle, for handles below its size
+  std::vector<Slot> m_map;         // the other records: open addressing by handle
   size_t m_mapUsed = 0;
+  size_t m_records = 0;            // records with a handle
   std::vector<OdDbStub*> m_unhandled;  // records still without a handle
   OdUInt64 m_handseed = 1;
   OdUInt64 m_numObjects = 0;

@@ -1,5 +1,6 @@
 #include "DbDxfFiler.h"
 
+#include <array>
 #include <cstring>
 
 #include "DbBlockTableRecord.h"
@@ -119,6 +120,26 @@ int hexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// Hexadecimal text to bytes, up to the first pair that is not two hex digits; returns the bytes
+// written (at most length / 2).
+size_t decodeHex(const char* text, size_t length, OdUInt8* out) {
+  static const auto table = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<signed char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) t[c] = t[c + 32] = static_cast<signed char>(c - 'A' + 10);
+    return t;
+  }();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  size_t n = length / 2;
+  for (size_t i = 0; i < n; ++i) {
+    int a = table[p[2 * i]], b = table[p[2 * i + 1]];
+    if ((a | b) < 0) return i;
+    out[i] = static_cast<OdUInt8>(a * 16 + b);
+  }
+  return n;
 }
 
 // The code pages of the "\M+n" escape: n = 1..5.
@@ -288,12 +309,8 @@ OdBinaryData OdDbDxfFiler::binary(const OdDbDxfItem& item) const {
     out.vector().assign(item.text, item.text + item.length);
     return out;
   }
-  out.reserve(item.length / 2);
-  for (OdUInt32 i = 0; i + 1 < item.length; i += 2) {
-    int a = hexDigit(item.text[i]), b = hexDigit(item.text[i + 1]);
-    if (a < 0 || b < 0) break;
-    out.append(static_cast<OdUInt8>(a * 16 + b));
-  }
+  out.resize(item.length / 2);
+  out.resize(decodeHex(item.text, item.length, out.asArrayPtr()));
   return out;
 }
 
@@ -356,11 +373,14 @@ OdDbDxfGroup OdDbDxfFiler::group(const OdDbDxfItem& item) const {
       g.h = item.h;
       g.text.assign(item.text ? item.text : "", item.length);
       break;
-    case OdDxfCode::kBinary: {
-      OdBinaryData b = binary(item);
-      g.text.assign(b.begin(), b.end());
+    case OdDxfCode::kBinary:
+      if (!item.hexText) {
+        g.text.assign(item.text ? item.text : "", item.length);
+      } else {
+        g.text.resize(item.length / 2);
+        g.text.resize(decodeHex(item.text, item.length, reinterpret_cast<OdUInt8*>(&g.text[0])));
+      }
       break;
-    }
     default: g.text = utf8(item); break;
   }
   return g;

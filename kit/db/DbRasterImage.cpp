@@ -193,7 +193,17 @@ void OdDbUnderlayReference::dxfInFields(OdDbDxfFiler& f) {
 
 // ---- OLE frames -----------------------------------------------------------------------------
 
+namespace {
+OdOleItemHandlerFactory OleItemHandlerFactory = nullptr;
+}  // namespace
+
+void odDbSetOleItemHandlerFactory(OdOleItemHandlerFactory factory) { OleItemHandlerFactory = factory; }
+
 OdOleItemHandlerPtr OdDbOleFrame::getItemHandler() const {
+  if (OleItemHandlerFactory) {
+    OdOleItemHandlerPtr decoded = OleItemHandlerFactory(this);
+    if (decoded.get()) return decoded;
+  }
   OdOleItemHandlerPtr h(new OdOleItemHandler);
   auto type = OdOleItemHandler::kEmbedded;
   if (auto* ole2 = dynamic_cast<const OdDbOle2Frame*>(this)) type = static_cast<OdOleItemHandler::Type>(ole2->getType());

@@ -3,6 +3,7 @@
 
 #include "DbEntity.h"
 #include "GeMatrix.h"
+#include "GiRasterImage.h"
 
 class OdDbRasterImage : public OdDbEntity {
  public:
@@ -132,6 +133,10 @@ class OdOleItemHandler : public OdRxObject {
   // The container's bytes as the drawing keeps them.
   const OdBinaryData& compoundDocumentData() const { return m_data; }
   OdString userType() const { return m_userType; }
+  // The object's picture as pixels, when a decoder of OLE containers gave one (null otherwise).
+  virtual OdGiRasterImagePtr getBitmap() const { return OdGiRasterImagePtr(); }
+  // The object's picture as a metafile; false when there is none.
+  virtual bool getMetafile(OdBinaryData& data) const { return false; }
   void setData(Type type, const OdBinaryData& data, const OdString& userType) {
     m_type = type;
     m_data = data;
@@ -144,6 +149,12 @@ class OdOleItemHandler : public OdRxObject {
   OdString m_userType;
 };
 using OdOleItemHandlerPtr = OdSmartPtr<OdOleItemHandler>;
+
+class OdDbOleFrame;
+// A decoder of OLE containers (the OLE module) makes the item handlers of frames; without one a
+// frame's handler gives its stored bytes only. Null restores that.
+using OdOleItemHandlerFactory = OdOleItemHandlerPtr (*)(const OdDbOleFrame* frame);
+void odDbSetOleItemHandlerFactory(OdOleItemHandlerFactory factory);
 
 class OdDbOleFrame : public OdDbEntity {
  public:

@@ -648,6 +648,8 @@ void OdDxfReader::read(OdDbDatabase* database, const char* data, size_t size, Od
   if (!database) throw OdError(eNoDatabase);
   if (!data || size == 0) throw OdError(eNotADrawing, L"the DXF file is empty");
   database->setOriginalFileType(OdDb::kDxf);
+  // Drawings hold an object for every 150 to 250 bytes of text or so: room for them at once.
+  database->reserveRecords(size / 256);
   DxfReader reader(database, data, size, audit);
   reader.run();
 }

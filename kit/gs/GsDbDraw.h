@@ -45,6 +45,7 @@ void registerCurves();
 void registerBlocks();
 void registerTexts();
 void registerOthers();
+void registerProxies();
 // Draws the entities of a block through a transform, as a reference to it does (constant
 // attribute definitions only); nothing when the block is being drawn already (a reference to
 // itself) or the transform collapses it.

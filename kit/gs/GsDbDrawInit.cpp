@@ -44,6 +44,7 @@ void odgsInitialize() {
   OdGsDbDraw::registerBlocks();
   OdGsDbDraw::registerTexts();
   OdGsDbDraw::registerOthers();
+  OdGsDbDraw::registerProxies();
   odgsRegisterAbstractViews();
 }
 

@@ -85,6 +85,29 @@ TEST(DbDatabase, HandlesAndIds) {
   EXPECT_FALSE(ms->newIterator(true, false)->done());
 }
 
+TEST(DbDatabase, HandlesFarApartOrAlignedAreFoundQuickly) {
+  // Runs of consecutive handles, handles that are multiples of a large power of two and handles
+  // spread over the whole range all find their records (a map that piled them up would take
+  // minutes here).
+  OdDbDatabasePtr db = newDatabase();
+  std::vector<OdUInt64> handles;
+  for (OdUInt64 i = 0; i < 30000; ++i) handles.push_back(0x100000 + i);
+  for (OdUInt64 i = 1; i <= 30000; ++i) handles.push_back(i << 24);
+  OdUInt64 x = 88172645463325252ULL;
+  for (int i = 0; i < 30000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    handles.push_back(x | 1);
+  }
+  std::vector<OdDbObjectId> ids;
+  for (OdUInt64 h : handles) ids.push_back(db->getOdDbObjectId(OdDbHandle(h), true));
+  for (size_t i = 0; i < handles.size(); ++i) {
+    ASSERT_EQ(db->getOdDbObjectId(OdDbHandle(handles[i])), ids[i]) << std::hex << handles[i];
+    ASSERT_EQ(ids[i].getHandle(), OdDbHandle(handles[i]));
+  }
+}
+
 TEST(DbDatabase, ClassTestsAreExact) {
   OdDbDatabasePtr db = newDatabase();
   OdDbObjectPtr obj = addLine(db, OdGePoint3d(), OdGePoint3d(1, 1, 0)).safeOpenObject();

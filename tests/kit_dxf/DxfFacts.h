@@ -106,6 +106,19 @@ inline std::string facts(const OdDbEntity* e) {
       const auto& loop = h->hatchData().loops[static_cast<size_t>(i)];
       size_t n = (loop.type & OdDbHatch::kPolyline) ? loop.vertices.size() : loop.edges.size();
       s += (i ? " " : "") + std::to_string(loop.type) + ":" + std::to_string(n);
+      if (loop.type & OdDbHatch::kPolyline) continue;
+      s += ":";
+      for (const auto& edge : loop.edges) {
+        auto p2 = [](const OdGePoint2d& p) { return pt(OdGePoint3d(p.x, p.y, 0)); };
+        switch (edge.type) {
+          case 1: s += "L" + p2(edge.p1); break;
+          case 2: s += "A" + p2(edge.p1) + num(edge.radius); break;
+          case 3:
+            s += "E" + p2(edge.p1) + pt(OdGeVector3d(edge.majorAxis.x, edge.majorAxis.y, 0)) + num(edge.radius);
+            break;
+          default: s += "S" + std::to_string(edge.controlPoints.size()); break;
+        }
+      }
     }
     return s + "]";
   }

@@ -9,6 +9,7 @@
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
 #include "DbDictionary.h"
+#include "DbHatch.h"
 #include "DbHeavyPolyline.h"
 #include "DbLayout.h"
 #include "DbMText.h"
@@ -337,4 +338,65 @@ TEST(DxfReader, NumbersReadExactly) {
     double want = std::strtod(values[i].c_str(), nullptr);
     EXPECT_EQ(OdDbPointPtr(ents[i])->position().x, want) << values[i];
   }
+}
+
+TEST(DxfReader, HatchEdgesBecomeCurvesRunningTheirWay) {
+  // One edge loop: a line, arcs both ways, half an ellipse and a spline. A clockwise arc's angles
+  // are measured clockwise (the file's convention).
+  std::string text = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "ENTITIES"}, {0, "HATCH"}, {5, "40"}, {100, "AcDbEntity"},
+                          {8, "0"}, {100, "AcDbHatch"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"},
+                          {230, "1"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, "5"},
+                          {72, "1"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+                          {72, "2"}, {10, "10"}, {20, "5"}, {40, "5"}, {50, "270"}, {51, "90"}, {73, "1"},
+                          {72, "2"}, {10, "10"}, {20, "10"}, {40, "0"}, {50, "0"}, {51, "0"}, {73, "1"},
+                          {72, "3"}, {10, "5"}, {20, "10"}, {11, "5"}, {21, "0"}, {40, "0.5"}, {50, "0"},
+                          {51, "180"}, {73, "1"},
+                          {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "8"}, {96, "4"}, {40, "0"}, {40, "0"},
+                          {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"}, {10, "0"}, {20, "10"},
+                          {10, "-1"}, {20, "7"}, {10, "1"}, {20, "3"}, {10, "0"}, {20, "0"},
+                          {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"},
+                          {0, "HATCH"}, {5, "41"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {10, "0"},
+                          {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"}, {2, "SOLID"}, {70, "1"},
+                          {71, "0"}, {91, "1"}, {92, "1"}, {93, "1"},
+                          {72, "2"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {73, "0"},
+                          {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}, {0, "ENDSEC"}, {0, "EOF"}});
+  auto ents = modelEntities(readText(text));
+  ASSERT_EQ(ents.size(), 2u);
+  OdDbHatchPtr hatch = ents[0];
+  ASSERT_EQ(hatch->numLoops(), 1);
+  OdDbHatch::EdgeArray edges;
+  hatch->getLoopAt(0, edges);
+  ASSERT_EQ(edges.size(), 5u);
+  auto ends = [](const OdGeCurve2d* c, OdGePoint2d& a, OdGePoint2d& b) {
+    OdGeInterval i;
+    c->getInterval(i);
+    a = c->evalPoint(i.lowerBound());
+    b = c->evalPoint(i.upperBound());
+  };
+  OdGePoint2d a, b;
+  const OdGeTol tol(1e-9);
+  ends(edges[0], a, b);
+  EXPECT_TRUE(a.isEqualTo(OdGePoint2d(0, 0), tol) && b.isEqualTo(OdGePoint2d(10, 0), tol));
+  ends(edges[1], a, b);  // the right half of a circle, upwards
+  EXPECT_TRUE(a.isEqualTo(OdGePoint2d(10, 0), tol) && b.isEqualTo(OdGePoint2d(10, 10), tol)) << a.x << "," << a.y;
+  EXPECT_NEAR(edges[1]->evalPoint(0.5 * (static_cast<const OdGeCircArc2d*>(edges[1])->startAng() +
+                                         static_cast<const OdGeCircArc2d*>(edges[1])->endAng())).x, 15, 1e-9);
+  ends(edges[3], a, b);  // the upper half of an ellipse, from right to left
+  EXPECT_TRUE(a.isEqualTo(OdGePoint2d(10, 10), tol) && b.isEqualTo(OdGePoint2d(0, 10), tol)) << a.x << "," << a.y;
+  ends(edges[4], a, b);
+  EXPECT_TRUE(a.isEqualTo(OdGePoint2d(0, 10), tol) && b.isEqualTo(OdGePoint2d(0, 0), tol)) << a.x << "," << a.y;
+
+  OdDbHatchPtr cw = ents[1];
+  cw->getLoopAt(0, edges);
+  ASSERT_EQ(edges.size(), 1u);
+  ends(edges[0], a, b);  // from angle 0 clockwise to angle -90
+  EXPECT_TRUE(a.isEqualTo(OdGePoint2d(1, 0), tol) && b.isEqualTo(OdGePoint2d(0, -1), tol)) << b.x << "," << b.y;
+  // The same loop as a polyline: its start and a bulge that turns clockwise.
+  OdGePoint2dArray vertices;
+  OdGeDoubleArray bulges;
+  cw->getLoopAt(0, vertices, bulges);
+  ASSERT_EQ(vertices.size(), 1u);
+  EXPECT_TRUE(vertices[0].isEqualTo(OdGePoint2d(1, 0), tol));
+  EXPECT_NEAR(bulges[0], -std::tan(OdaPI / 8), 1e-12);
 }

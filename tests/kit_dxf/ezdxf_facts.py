@@ -69,8 +69,18 @@ def facts(e):
     if t == "SPLINE":
         return "%d %d %d" % (d.degree, len(e.control_points), len(e.fit_points))
     if t == "HATCH":
+        def edge(g):
+            k = g.EDGE_TYPE
+            if k == "LineEdge":
+                return "L" + pt(g.start)
+            if k == "ArcEdge":
+                return "A" + pt(g.center) + num(g.radius)
+            if k == "EllipseEdge":
+                return "E" + pt(g.center) + pt(g.major_axis) + num(g.ratio)
+            return "S%d" % len(g.control_points)
         loops = " ".join(
-            "%d:%d" % (p.path_type_flags, len(p.vertices) if hasattr(p, "vertices") else len(p.edges))
+            "%d:%d" % (p.path_type_flags, len(p.vertices)) if hasattr(p, "vertices") else
+            "%d:%d:%s" % (p.path_type_flags, len(p.edges), "".join(edge(g) for g in p.edges))
             for p in e.paths)
         return "%s %d [%s]" % (d.pattern_name, d.solid_fill, loops)
     if t in ("SOLID", "TRACE", "3DFACE"):

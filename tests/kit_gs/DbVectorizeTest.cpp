@@ -446,3 +446,33 @@ TEST(DbVectorize, SolidHatchWithManyIslandsFillsAroundThem) {
   EXPECT_NEAR(area(polygons[0]->points), 1600 - 400, 1e-6);
   EXPECT_NEAR(area(polygons[1]->points), 0.25, 1e-9);
 }
+
+TEST(DbVectorize, ProxyEntityDrawsItsGraphics) {
+  DrawnFixture f("proxy_graphics.dxf");
+  using K = OdGsRecordedPrimitive;
+  auto lines = f.dev->ofKind(K::kPolyline);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->points.size(), 3u);
+  EXPECT_EQ(lines[0]->traits.trueColor().colorIndex(), 1);
+  // Circles: the one before and the one after a damaged record (which is left out).
+  auto circles = f.dev->ofKind(K::kCircle);
+  ASSERT_EQ(circles.size(), 2u);
+  EXPECT_TRUE(circles[0]->points[0].isEqualTo(P(20, 5)));
+  EXPECT_NEAR(circles[0]->radius, 2.5, 1e-12);
+  EXPECT_TRUE(circles[1]->points[0].isEqualTo(P(99, 99)));
+  // A filled polygon on the layer and in the true colour the graphics set.
+  auto polygons = f.dev->ofKind(K::kPolygon);
+  ASSERT_EQ(polygons.size(), 1u);
+  EXPECT_TRUE(polygons[0]->filled);
+  OdCmEntityColor c = polygons[0]->traits.trueColor();
+  EXPECT_TRUE(c.isByColor());
+  EXPECT_EQ(c.red(), 0x10);
+  EXPECT_EQ(c.blue(), 0x30);
+  OdDbLayerTablePtr layers = f.db->getLayerTableId().safeOpenObject();
+  EXPECT_EQ(polygons[0]->traits.layer(), layers->getAt(L"PROXY_LAYER").stub());
+  // A text placed through the graphics' own transform.
+  auto texts = f.dev->ofKind(K::kText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->text, OdString(L"PX"));
+  EXPECT_TRUE(texts[0]->points[0].isEqualTo(P(101, 202)));
+}

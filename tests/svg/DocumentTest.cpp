@@ -16,6 +16,7 @@ namespace {
 
 using svgtest::CountOf;
 using svgtest::Dom;
+using svgtest::Gunzip;
 using svgtest::ReadFile;
 
 class Document : public svgtest::SvgFixture {};
@@ -46,17 +47,6 @@ std::string Base64Decode(const std::string& text) {
       out += static_cast<char>((value >> bits) & 0xFF);
     }
   }
-  return out;
-}
-
-std::string Gunzip(const std::string& path) {
-  gzFile in = gzopen(path.c_str(), "rb");
-  if (!in) return std::string();
-  std::string out;
-  char buffer[4096];
-  int n;
-  while ((n = gzread(in, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  gzclose(in);
   return out;
 }
 
@@ -390,6 +380,15 @@ TEST_F(Document, FailuresLeaveWellFormedDocumentsAndAreReported) {
   };
   BuildSampleDrawing();
   EXPECT_WELL_FORMED(Write());
+
+  // A document whose head fails is not written.
+  DRAWSVG::FailureHook = [](const char* where) {
+    if (std::string(where) == "OutputHeader") throw std::runtime_error("head");
+  };
+  std::filesystem::remove(Path("plan.svg"));
+  BuildSampleDrawing();
+  EXPECT_EQ(writer->OutputDrawing(true), -1);
+  EXPECT_FALSE(std::filesystem::exists(Path("plan.svg")));
 
   // An output that cannot be created is reported and returned.
   DRAWSVG::FailureHook = nullptr;

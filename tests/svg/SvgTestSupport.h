@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <FreeImage.h>
+#include <zlib.h>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
@@ -133,6 +134,17 @@ inline void ResetProcessState() {
   VerboseFlag = false;
 }
 
+inline std::string Gunzip(const std::string& path) {
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (!in) return std::string();
+  std::string out;
+  char buffer[4096];
+  int n;
+  while ((n = gzread(in, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  gzclose(in);
+  return out;
+}
+
 // Writes a small PNG (4 x 3, red and blue) and returns its bytes.
 inline std::string WriteTinyPng(const std::string& path) {
   FIBITMAP* bitmap = FreeImage_Allocate(4, 3, 24);
@@ -149,7 +161,7 @@ inline std::string WriteTinyPng(const std::string& path) {
 }
 
 class SvgFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ResetProcessState();
     std::string pattern = (std::filesystem::temp_directory_path() / "kvsvg-XXXXXX").string();
@@ -162,7 +174,14 @@ class SvgFixture : public ::testing::Test {
   void TearDown() override {
     writer.reset();
     ResetProcessState();
+    // Every document a test leaves behind is well-formed, compressed ones included.
     std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file()) continue;
+      if (extension == ".svg") EXPECT_WELL_FORMED(ReadFile(entry.path().string())) << entry.path();
+      if (extension == ".svgz") EXPECT_WELL_FORMED(Gunzip(entry.path().string())) << entry.path();
+    }
     std::filesystem::remove_all(dir, ec);
   }
 

@@ -1,0 +1,108 @@
+// The drawing state of the device and its resets.
+#include "DeviceState.h"
+
+TRANS_BASE2* CurrentWriter = nullptr;
+
+bool ClosedPrimitive = false;
+bool FillOn = false;
+bool FillSuppressOnce = false;
+bool FillForced = false;
+double FillOpacity = 0.5;
+int LastColorIndex = 0;
+std::uint32_t LastTrueColor = 0;
+bool LastWasTrueColor = false;
+bool ColorRefreshPending = true;
+bool ColorLocked = false;
+std::int32_t DefaultTrueColor = 0;
+OdString CurrentLineType;
+double LineTypeScale = 0;
+bool LineTypeContinuous = false;
+bool LineTypeDotOnly = false;
+double LineTypeGlobalScale = 1.0;
+double CurrentLineWidth = 0;
+int ExplicitWidth = 0;
+
+bool PointOnMarkerLayer = false;
+bool HatchBoundary = false;
+bool SkipNextRectangle = false;
+bool CircleDetection = false;
+double EntityRadius = 0;
+bool BackgroundMask = false;
+int ContourType = 0;
+std::string BlockImageFile;
+std::uint64_t BlockImageWidth = 0;
+std::uint64_t BlockImageHeight = 0;
+double BlockImageRotation = 0;
+bool KeepLineWidth = false;
+bool CarryKeepLineWidth = false;
+
+ExSimpleView* CurrentView = nullptr;
+OdDbDatabase* ViewDatabase = nullptr;
+OdDbObjectId ContinuousLineTypeId;
+OdDbObjectId BlockLineTypeId;
+OdString RoomLabelText;
+bool RoomLabelFound = false;
+bool InsideTable = false;
+int EntityExtentsDepth = -1;
+int LastViewportId = -1;
+std::vector<int> SeenViewports;
+double ViewportScaling = 1.0;
+double CalibrationFactor = 1.0;
+double CurrentViewportScale = 1.0;
+bool InViewport = false;
+std::vector<OdGeExtents3d> ViewportExtentsList;
+
+std::string CurrentEntityDxfName;
+std::string CurrentHatchHandle;
+std::vector<std::string> HatchLoopHandles;
+OdString CurrentLayerName;
+bool BlockColorOverride = false;
+int PreviousBlockColorIndex = 0;
+bool BlockReferenceVisible = false;
+int AttributeSetCounter = 0;
+std::set<OdString> SymbolBlocks;
+int ImageCounter = 0;
+
+double MinimumLineWeight = 0.3;
+double LineWidthScale = 1.0;
+
+bool ViewIsModelSpace = false;
+std::vector<double> ViewportScaleList;
+OdArray<OdString> BlocksOffList;
+OdArray<OdString> BlockLayerList;
+std::vector<bool> SpaceDrawingExtentsSet;
+std::vector<OdGeExtents3d> SpaceDrawingExtents;
+int CurrentSpace = -1;
+std::vector<bool> SpaceOutputExtentsSet;
+std::vector<OdGeExtents3d> SpaceOutputExtents;
+
+std::string ViewerLinkHost = "https://demo.planwright.com";
+
+void ResetDeviceStateForConversion() {
+  FillOn = false;
+  BlockLineTypeId = OdDbObjectId();
+  ContinuousLineTypeId = OdDbObjectId();
+  RoomLabelText.empty();
+  TextMode = false;
+  HatchBoundary = false;
+  FoundBlockAttributes.Clear();
+  LastViewportId = -1;
+}
+
+void ResetDeviceStateForView() {
+  ViewportExtentsList.clear();
+  EntityExtentsDepth = 0;
+  FillOn = false;
+  BlockLineTypeId = OdDbObjectId();
+  RoomLabelText.empty();
+  TextMode = false;
+  InsideTable = false;
+  HatchBoundary = false;
+  FoundBlockAttributes.Clear();
+  LastViewportId = -1;
+}
+
+void ResetOutputExtents() {
+  SpaceOutputExtentsSet.clear();
+  SpaceOutputExtents.clear();
+}

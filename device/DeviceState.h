@@ -1,0 +1,134 @@
+// The drawing state of the device: process-wide values that the device, its view's per-drawable
+// dispatch, the geometry sink and the point-list output share while a drawing is vectorized, and
+// the few values of the conversion engine that the device reads.
+//
+// Values the drawing model or the SVG writer read as well live below the device, with them:
+// CurrentEntityType, CurrentEntityHandle, HyperlinkRoomId, TextMode, FillOverridden and
+// AutoCalibration in the model's globals; ModelSpacePass, DgnInput, DwfInput, LineTypeDefinitions,
+// UsedLineTypeNames, ViewportClippingOutlines, WorldUnitsPending and FoundBlockAttributes with
+// the SVG writer's shared values.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DbObjectId.h"
+#include "GeExtents.h"
+#include "GeMatrix.h"
+#include "ModelGlobals.h"
+#include "OdArray.h"
+#include "OdString.h"
+#include "SvgShared.h"
+
+class TRANS_BASE2;
+class ExSimpleView;
+class OdDbDatabase;
+
+// ---- The writer the device feeds ----------------------------------------------------------------
+
+// The current writer: every intake call of the device goes to it. Set by the conversion engine
+// before the device is created.
+extern TRANS_BASE2* CurrentWriter;
+
+// ---- Fill, colour and line-type state ---------------------------------------------------------
+
+extern bool ClosedPrimitive;     // the point list now reaching the point-list output is closed
+extern bool FillOn;              // the current primitive is filled
+extern bool FillSuppressOnce;    // the next fill-mode change turns fill off once
+extern bool FillForced;          // fill stays on whatever the fill mode says
+extern double FillOpacity;       // opacity handed with every polyline (0.5)
+extern int LastColorIndex;       // colour index applied last
+extern std::uint32_t LastTrueColor;  // true colour applied last, 0x00BBGGRR
+extern bool LastWasTrueColor;
+extern bool ColorRefreshPending;     // the next colour setter applies even an unchanged colour
+extern bool ColorLocked;             // the traits' colours are not applied
+extern std::int32_t DefaultTrueColor;  // 0xffffff once a device exists: colour code 400
+extern OdString CurrentLineType;     // "CONTINUOUS" after each reset
+extern double LineTypeScale;
+extern bool LineTypeContinuous;
+extern bool LineTypeDotOnly;
+extern double LineTypeGlobalScale;   // the drawing's LTSCALE
+extern double CurrentLineWidth;      // 0: hairline
+extern int ExplicitWidth;            // the width is an explicit polyline width
+
+// ---- What the dispatch tells the sink and the point-list output -------------------------------
+
+extern bool PointOnMarkerLayer;  // the point being drawn lies on "fdsInsertionPoint"
+extern bool HatchBoundary;       // hatch boundary loops are being drawn
+extern bool SkipNextRectangle;   // swallow the next five-point list (a viewport block's frame)
+extern bool CircleDetection;     // try to recognise the next long list as a circle
+extern double EntityRadius;      // radius of the current circle entity
+extern bool BackgroundMask;      // the current multi-line text has a background mask
+extern int ContourType;          // contour type of the current hatch loop
+extern std::string BlockImageFile;  // an image whose frame is the next five-point list
+extern std::uint64_t BlockImageWidth;
+extern std::uint64_t BlockImageHeight;
+extern double BlockImageRotation;   // radians
+extern bool KeepLineWidth;          // the writer keeps CurrentLineWidth for this drawable
+extern bool CarryKeepLineWidth;     // KeepLineWidth survives one more drawable
+
+// ---- Views, viewports and spaces -----------------------------------------------------------------
+
+extern ExSimpleView* CurrentView;           // the view created last
+extern OdDbDatabase* ViewDatabase;          // the drawing of that view (its host services find files)
+extern OdDbObjectId ContinuousLineTypeId;   // the drawing's CONTINUOUS line type
+extern OdDbObjectId BlockLineTypeId;        // an entity's own line type while it draws CONTINUOUS
+extern OdString RoomLabelText;              // room label of the block reference being drawn
+extern bool RoomLabelFound;                 // texts now drawn are the room label
+extern bool InsideTable;                    // a table is being drawn
+extern int EntityExtentsDepth;              // block nesting noted by CalculateEntityExtents (-1)
+extern int LastViewportId;                  // viewport scaled last (-1)
+extern std::vector<int> SeenViewports;      // viewport ids already scaled (never emptied)
+extern double ViewportScaling;              // larger side of the drawing / 2500 (1.0)
+extern double CalibrationFactor;            // 1.0
+extern double CurrentViewportScale;         // custom scale of the current viewport (1.0)
+extern bool InViewport;                     // a viewport entity is being drawn
+extern std::vector<OdGeExtents3d> ViewportExtentsList;  // extents of the viewports met
+
+// ---- The current entity ------------------------------------------------------------------------
+
+extern std::string CurrentEntityDxfName;  // DXF class name ("LAYOUT", "INSERT", "HATCH" ...)
+extern std::string CurrentHatchHandle;    // the hatch whose loops are drawn
+extern std::vector<std::string> HatchLoopHandles;  // one entry per loop polyline still to come
+extern OdString CurrentLayerName;          // layer under which the entity is output
+extern bool BlockColorOverride;            // block content takes PreviousBlockColorIndex
+extern int PreviousBlockColorIndex;
+extern bool BlockReferenceVisible;         // the block reference whose content is drawn is visible
+extern int AttributeSetCounter;            // numbers the attribute sets of a run
+extern std::set<OdString> SymbolBlocks;    // blocks reported with "Create Symbol for "
+extern int ImageCounter;                   // numbers the PNG files of image entities
+
+// ---- Settings -----------------------------------------------------------------------------------
+
+extern double MinimumLineWeight;  // option LWMIN (0.3); raised to 0.5 when a viewport is scaled
+extern double LineWidthScale;     // option LW (1.0)
+
+// ---- Set by the conversion engine -----------------------------------------------------------------
+
+extern bool ViewIsModelSpace;                 // the view set-up chose model space
+extern std::vector<double> ViewportScaleList;  // custom scale per viewport id of a layout
+extern OdArray<OdString> BlocksOffList;       // options IB, BO, IGNORE_BLOCK(S)
+extern OdArray<OdString> BlockLayerList;      // option BL
+// The extents of each space: whether the space has extents, its box, and the current space
+// (-1 before any view).
+extern std::vector<bool> SpaceDrawingExtentsSet;
+extern std::vector<OdGeExtents3d> SpaceDrawingExtents;
+extern int CurrentSpace;
+// Output extents captured per space (kept for the engine's output-extents routine).
+extern std::vector<bool> SpaceOutputExtentsSet;
+extern std::vector<OdGeExtents3d> SpaceOutputExtents;
+
+// The host part of the viewer's room links ("<host>/rltl?s=&id=<id>").
+extern std::string ViewerLinkHost;
+
+// ---- Resets ---------------------------------------------------------------------------------------
+
+// The state that each vector conversion starts from (CreateSimpleDevice).
+void ResetDeviceStateForConversion();
+// The state that each view starts from (createView).
+void ResetDeviceStateForView();
+// Empties the output extents of every space.
+void ResetOutputExtents();

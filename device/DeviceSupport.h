@@ -1,0 +1,40 @@
+// Small helpers shared by the device's source files.
+#pragma once
+
+#include <string>
+
+#include "DbEntity.h"
+#include "DbObjectId.h"
+#include "DbTables.h"
+#include "OdString.h"
+#include "TextConversions.h"
+
+class OdRxClass;
+
+// The ASCII form of a text: characters outside 32..127 as "\u" and four hexadecimal digits.
+inline std::string AsciiText(const OdString& text) {
+  return ToAsciiString(text, OdString(L"\\u"), OdString(), false);
+}
+
+// The run-time class of a kit class name ("OdDbHatch"), or null when the kit has none.
+OdRxClass* KitClass(const wchar_t* className);
+// The object is of the named class or derives from it.
+bool IsKindOfClass(const OdRxObject* object, const wchar_t* className);
+// The object's class is exactly the named class.
+bool IsExactClass(const OdRxObject* object, const wchar_t* className);
+// One of the dimension classes.
+bool IsDimension(const OdRxObject* object);
+
+// The handle of an object as upper-case hexadecimal text.
+std::string HandleText(const OdDbObject* object);
+// The layer record of an entity (null when it cannot be opened).
+OdSmartPtr<OdDbLayerTableRecord> EntityLayer(const OdDbEntity* entity);
+// The same entity opened for writing (the database keeps one object per id, so this is the
+// drawable being drawn); null for an entity that is not in a database.
+OdSmartPtr<OdDbEntity> OpenForWrite(const OdDbEntity* entity);
+// The name of a block table record.
+OdString getBlockName(OdDbObjectId blockId);
+// A layer of the drawing by name, created when missing.
+OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName);
+// The colour of an entity is a true colour of pure white.
+bool IsTrueWhite(const OdCmEntityColor& color);

@@ -1,0 +1,133 @@
+// The device, its creation and the colour, fill and line-type setters.
+#include "ExGsSimpleDevice.h"
+
+#include "DbDatabase.h"
+#include "DeviceState.h"
+#include "ExSimpleView.h"
+#include "Messages.h"
+#include "StringUtils.h"
+#include "TRANS_BASE2.h"
+
+ExGsSimpleDevice::ExGsSimpleDevice() {
+  const bool light = CurrentWriter && CurrentWriter->GetSwapBlackWhite();
+  setLogicalPalette(light ? odcmAcadLightPalette() : odcmAcadDarkPalette(), 256);
+  onSize(OdGsDCRect(0, 100, 0, 100));
+  DefaultTrueColor = 0xffffff;
+}
+
+void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) { OdGsBaseVectorizeDevice::update(pUpdatedRect); }
+
+OdGsDevicePtr CreateSimpleDevice(int mode) {
+  TraceScope trace("CreateSimpleDevice");
+  OdGsDevicePtr device = OdRxObjectImpl<ExGsSimpleDevice, OdGsDevice>::createObject();
+  auto* simple = static_cast<ExGsSimpleDevice*>(device.get());
+  simple->m_mode = mode;
+  simple->m_dumper = OdGiDumperImpl::createObject();
+  simple->m_sink = OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get());
+  int count = 0;
+  const ODCOLORREF* palette = simple->getLogicalPalette(count);
+  if (CurrentWriter && palette) {
+    for (int i = 0; i < 256 && i < count; ++i) {
+      const ODCOLORREF c = palette[i];
+      CurrentWriter->SetColorTableEntry(i, c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+    }
+  }
+  ResetDeviceStateForConversion();
+  return device;
+}
+
+OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool enableLayerVisibilityPerView) {
+  TraceScope trace("createView");
+  OdGsViewPtr view = CreateExSimpleView();
+  auto* simple = static_cast<ExSimpleView*>(view.get());
+  CurrentView = simple;
+  simple->init(this, pInfo, enableLayerVisibilityPerView);
+  if (m_sink.get()) simple->output().setDestGeometry(*m_sink);
+  simple->BlocksOn = CurrentWriter && CurrentWriter->GetBlocksOn();
+  simple->CurrentHyperlink.empty();
+  simple->CurrentHyperlinkText.empty();
+  LastViewportId = -1;
+
+  OdDbDatabase* db = nullptr;
+  if (OdGiContext* ctx = simple->userGiContext()) db = dynamic_cast<OdDbDatabase*>(ctx->database());
+  ViewDatabase = db;
+  if (db) {
+    ContinuousLineTypeId = db->getLinetypeContinuousId();
+    LineTypeGlobalScale = db->getLTSCALE();
+    if (IsDebugLevel(0)) WriteStdoutLine("LTSCALE: " + FormatNumber(LineTypeGlobalScale));
+  }
+  simple->ResetViewMembers();
+  ResetDeviceStateForView();
+  return view;
+}
+
+// ---- Colour, fill and line type -------------------------------------------------------------------
+
+void SetTrueColor(ExSimpleView*, std::uint32_t c) {
+  if (c == LastTrueColor && LastWasTrueColor && !ColorRefreshPending) return;
+  LastWasTrueColor = true;
+  ColorRefreshPending = false;
+  LastTrueColor = c;
+  if (!CurrentWriter) return;
+  const int i = CurrentWriter->GetColorIndex(static_cast<short>(c & 0xff), static_cast<short>((c >> 8) & 0xff),
+                                             static_cast<short>((c >> 16) & 0xff));
+  if (i >= 0) CurrentWriter->SetColor(i);
+}
+
+void SetColorIndex(ExSimpleView*, std::int16_t n) {
+  if (ColorLocked) return;
+  if (n == LastColorIndex && !LastWasTrueColor && !ColorRefreshPending) return;
+  LastWasTrueColor = false;
+  ColorRefreshPending = false;
+  LastColorIndex = n;
+  if (CurrentWriter) CurrentWriter->SetColor(n);
+}
+
+void SetFillMode(ExSimpleView*, int mode) {
+  if (FillForced) {
+    FillOn = true;
+  } else if (FillSuppressOnce) {
+    FillOn = false;
+    FillSuppressOnce = false;
+  } else {
+    FillOn = mode == 1;
+  }
+}
+
+void ResetLineType() {
+  CurrentLineType = OdString(L"CONTINUOUS");
+  LineTypeScale = 1.0;
+  LineTypeContinuous = true;
+  LineTypeDotOnly = false;
+}
+
+int SetLineType(const OdString& name, double scale) {
+  if (name.iCompare(L"CONTINU") == 0) {
+    ResetLineType();
+    return 0;
+  }
+  CurrentLineType = name;
+  LineTypeScale = scale;
+  LineTypeContinuous = false;
+  LineTypeDotOnly = false;
+  if (IsDotLinetype(name)) {
+    LineTypeDotOnly = true;
+    return 0;
+  }
+  for (const LineTypeDefinition& def : LineTypeDefinitions) {
+    if (def.Name.iCompare(name) == 0) {
+      if (def.Continuous) {
+        ResetLineType();
+        return 0;
+      }
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void AddLineTypeName(const OdString& name) {
+  if (name.isEmpty()) return;
+  if (name.iCompare(L"CONTINUOUS") == 0 || name.iCompare(L"BYBLOCK") == 0 || name.iCompare(L"BYLAYER") == 0) return;
+  if (!UsedLineTypeNames.contains(name)) UsedLineTypeNames.append(name);
+}

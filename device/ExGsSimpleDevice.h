@@ -1,0 +1,44 @@
+// The program's vectorization device: the kit's graphics system draws each view into it, and its
+// geometry sink and point-list output hand the primitives to the current writer's model.
+#pragma once
+
+#include "GeometryDumper.h"
+#include "GiDumper.h"
+#include "GsBaseVectorize.h"
+
+class ExSimpleView;
+
+class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
+ public:
+  ExGsSimpleDevice();
+
+  void update(OdGsDCRect* pUpdatedRect = nullptr) override;
+  OdGsViewPtr createView(const OdGsClientViewInfo* pInfo = nullptr,
+                         bool enableLayerVisibilityPerView = false) override;
+  OdGiConveyorGeometry* destGeometry() override { return m_sink.get(); }
+
+  // The geometry sink the views draw into, and the point-list output behind it.
+  OdGiConveyorGeometryDumper* geometrySink() const { return m_sink.get(); }
+  OdGiDumper* dumper() const { return m_dumper.get(); }
+  int mode() const { return m_mode; }
+
+ private:
+  friend OdGsDevicePtr CreateSimpleDevice(int mode);
+  OdGiConveyorGeometryDumperPtr m_sink;
+  OdGiDumperPtr m_dumper;
+  int m_mode = 0;
+};
+
+// Creates the device with its point-list output and geometry sink, copies its palette into the
+// current writer's colour table and resets the drawing state for a new conversion. The current
+// writer must be set.
+OdGsDevicePtr CreateSimpleDevice(int mode);
+
+// Colour, fill and line-type setters shared by the view and its per-drawable dispatch.
+void SetTrueColor(ExSimpleView* view, std::uint32_t color);  // 0x00BBGGRR
+void SetColorIndex(ExSimpleView* view, std::int16_t index);
+void SetFillMode(ExSimpleView* view, int mode);              // 1: fill
+void ResetLineType();
+// 1 for a dashed line type the device knows (the writer draws its dashes), else 0.
+int SetLineType(const OdString& name, double scale);
+void AddLineTypeName(const OdString& name);

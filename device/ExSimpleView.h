@@ -1,0 +1,96 @@
+// The program's vectorization view. The kit calls its draw once per drawable of a view or layout;
+// the dispatch names the entity to the writer, decides what it becomes and hands it to the kit's
+// own drawing, whose primitives reach the device's geometry sink.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GeMatrix.h"
+#include "GiClipBoundary.h"
+#include "GsBaseVectorize.h"
+#include "DbObjectId.h"
+#include "OdString.h"
+
+class ExGsSimpleDevice;
+class OdGiConveyorGeometryDumper;
+class OdDbEntity;
+class OdDbBlockReference;
+class OdDbAttribute;
+
+class ExSimpleView : public OdGsBaseVectorizeViewDef {
+ public:
+  ExSimpleView();
+  ~ExSimpleView() override;
+
+  // ---- The kit's operations this view overrides -------------------------------------------------
+  void beginViewVectorization() override { OnBeginVectorization(); }
+  void draw(const OdGiDrawable* drawable) override;
+  void updateViewport() override { SetUpClipping(); }
+  double deviation(const OdGiDeviationType type, const OdGePoint3d& point) const override {
+    return GetDeviation(type, point);
+  }
+  void onTraitsModified() override { OnTraitsChanged(); }
+
+  void OnBeginVectorization();
+  double GetDeviation(OdGiDeviationType type, const OdGePoint3d& point) const;
+  void SetUpClipping();
+  void OnTraitsChanged();
+
+  // Empties the members that every new view starts without (createView).
+  void ResetViewMembers();
+  ExGsSimpleDevice* simpleDevice() const;
+  OdGiConveyorGeometryDumper* geometrySink() const;
+
+  // ---- State of the dispatch -----------------------------------------------------------------------
+  OdGiClipBoundary EyeClipBoundary;
+  bool BlocksOn = false;           // the writer groups block references
+  OdString BlockLineType;          // line type of the block reference being drawn (for BYBLOCK)
+  OdString BlockLayer;             // layer of the block reference being drawn
+  OdString CurrentHyperlink;       // the hyperlink last handed to the writer
+  OdString CurrentHyperlinkText;   // and its description
+  std::vector<OdString> BlockNameStack;
+  std::vector<OdString> BlockLayerStack;
+  std::vector<std::string> BlockHandleStack;
+  std::vector<OdGeMatrix3d> TransformStack;
+  OdGeMatrix3d CurrentTransform;
+  std::vector<OdString> GroupTexts;
+  bool ViewFlags[3] = {false, false, false};
+
+ private:
+  // What one call of draw pushed on the block stacks, so that it pops exactly that.
+  struct Pushed {
+    bool name = false, layer = false, handle = false, transform = false, group = false;
+    OdString groupName;
+  };
+
+  // Branches of the dispatch; each returns false when the drawable is not to be handed over.
+  void ScaleForViewport();
+  void ProcessHyperlinks(const OdDbEntity* entity);
+  bool ProcessBlockReference(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
+  void ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
+  void ProcessEntityLayer(const OdDbEntity* entity);
+  bool ProcessAttribute(const OdDbEntity* entity);
+  bool ProcessMText(const OdDbEntity* entity);
+  bool ProcessText(const OdDbEntity* entity);
+  bool ProcessOleFrame(const OdDbEntity* entity);
+  bool ProcessCircle(const OdDbEntity* entity);
+  bool ProcessEllipse(const OdDbEntity* entity);
+  bool ProcessSolid(const OdDbEntity* entity);
+  bool Process2dPolyline(const OdDbEntity* entity);
+  bool ProcessPolyline(const OdDbEntity* entity);
+  bool ProcessHatch(const OdDbEntity* entity);
+  bool ProcessRasterImage(const OdDbEntity* entity);
+  void ProcessLineWeight(const OdDbEntity* entity);
+  // The generic path: colour, line type and extents; false when the entity is not drawn.
+  bool ProcessGeneric(const OdDbEntity* entity, bool& switchedToContinuous, OdDbObjectId& ownLinetype);
+  void AddEntityExtents(const OdDbEntity* entity);
+  bool CollectingExtents() const;
+  // Draws a temporary entity through the kit's own drawing.
+  void DrawThroughKit(const OdGiDrawable* drawable);
+  // Converts a width in drawing units to an output stroke width.
+  double WidthInOutput(double width, bool divideByScaling) const;
+};
+
+// Creates a view in the kit's reference-counted form.
+OdGsViewPtr CreateExSimpleView();

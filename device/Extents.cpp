@@ -1,0 +1,306 @@
+// Entity extents by entity kind, and the extents of each space.
+#include "Extents.h"
+
+#include <cmath>
+#include <iostream>
+#include <set>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbCurve.h"
+#include "DbHeavyPolyline.h"
+#include "DbMText.h"
+#include "DbPolyline.h"
+#include "DbSolid.h"
+#include "DbText.h"
+#include "DeviceState.h"
+#include "DeviceSupport.h"
+#include "ExSimpleView.h"
+#include "Messages.h"
+#include "ParameterGlobals.h"
+
+namespace {
+
+// Numbers as the stream writes them by default (six significant digits).
+std::string Num(double v) { return FormatNumber(v); }
+
+void ReportExtents(const char* title, int index, const OdGeExtents3d& box, bool withPoints = true) {
+  if (!IsDebugLevel(0)) return;
+  WriteStdoutLine(std::string(title) + std::to_string(index));
+  if (!withPoints) return;
+  WriteStdoutLine("    Min Point: " + Num(box.minPoint().x) + "/" + Num(box.minPoint().y));
+  WriteStdoutLine("    Max Point: " + Num(box.maxPoint().x) + "/" + Num(box.maxPoint().y));
+}
+
+OdGeExtents3d BoxOfPoints(const OdGePoint3dArray& points) {
+  OdGeExtents3d box;
+  for (const OdGePoint3d& p : points) box.addPoint(p);
+  return box;
+}
+
+bool CurveSampleBox(const OdDbCurve* curve, double start, double end, OdGeExtents3d& box) {
+  OdGeExtents3d b;
+  for (int i = 0; i < 20; ++i) {
+    OdGePoint3d p;
+    if (curve->getPointAtParam(start + (end - start) * i / 19.0, p) != eOk) return false;
+    b.addPoint(p);
+  }
+  box = b;
+  return true;
+}
+
+std::set<int> ReportedExtentsErrors;
+
+}  // namespace
+
+bool IsValidBox(const OdGeExtents3d& box) { return box.isValidExtents(); }
+
+bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) {
+  if (!entity || entity->isErased() || entity->visibility() == OdDb::kInvisible) return false;
+  if (!IncludeAllLayersFlag && !ShowAllLayers) {
+    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    if (layer.get() && (layer->isOff() || layer->isFrozen() || (!layer->getName().isEmpty() && layer->getName()[0] == L'*')))
+      return false;
+  }
+  bool result = false;
+  if (IsKindOfClass(entity, L"OdDbTable")) {
+    OdGeExtents3d e;
+    if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
+      box = e;
+      result = true;
+    }
+  }
+  if (InsideTable) return result;
+  if (EntityExtentsDepth != 0 && !force) return result;
+
+  const OdRxClass* cls = entity->isA();
+  if (cls == OdDbBlockReference::desc() || cls == OdDbMInsertBlock::desc()) {
+    if (!BlockExtents) return false;
+    const auto* ref = static_cast<const OdDbBlockReference*>(entity);
+    OdDbObjectPtr object = ref->blockTableRecord().openObject();
+    const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
+    if (!block || block->isAnonymous()) return false;
+    const OdGePoint3d base = block->origin();
+    const double m = std::max(std::fabs(base.x), std::fabs(base.y));
+    if (m > 100000)
+      WriteStdoutLine(AsciiText(getBlockName(ref->blockTableRecord())) + ": " + Num(m) + " " + Num(base.x) + "/" +
+                      Num(base.y));
+    if (m >= 10000) return false;
+    OdGeExtents3d e;
+    const OdResult res = entity->getGeomExtents(e);
+    if (res != eOk || !e.isValidExtents()) {
+      if (res != eOk && ReportedExtentsErrors.insert(static_cast<int>(res)).second)
+        PrintMessage("", AsciiText(OdError(res).description()));
+      return false;
+    }
+    box = e;
+    return true;
+  }
+  if (cls == OdDbPoint::desc()) {
+    const OdGePoint3d p = static_cast<const OdDbPoint*>(entity)->position();
+    box.set(p, p);
+    return true;
+  }
+  if (cls == OdDbLine::desc()) {
+    const auto* line = static_cast<const OdDbLine*>(entity);
+    OdGeExtents3d e;
+    e.comparingSet(line->startPoint(), line->endPoint());
+    box = e;
+    return true;
+  }
+  if (cls == OdDbCircle::desc()) {
+    const auto* circle = static_cast<const OdDbCircle*>(entity);
+    const OdGePoint3d c = circle->center();
+    const double r = circle->radius();
+    box.set(OdGePoint3d(c.x - r, c.y - r, 0), OdGePoint3d(c.x + r, c.y + r, 0));
+    return true;
+  }
+  if (cls == OdDbArc::desc() || cls == OdDbEllipse::desc()) {
+    const auto* curve = static_cast<const OdDbCurve*>(entity);
+    double start = 0, end = 0;
+    if (curve->getStartParam(start) == eOk && curve->getEndParam(end) == eOk && CurveSampleBox(curve, start, end, box))
+      return true;
+    OdGeExtents3d e;
+    if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
+      box = e;
+      return true;
+    }
+    return false;
+  }
+  if (cls == OdDbAttribute::desc()) {
+    const auto* attribute = static_cast<const OdDbAttribute*>(entity);
+    if (attribute->isInvisible()) return false;
+    OdGePoint3dArray points;
+    attribute->getBoundingPoints(points);
+    if (points.isEmpty()) return false;
+    OdGeExtents3d e = BoxOfPoints(points);
+    e.addPoint(OdGePoint3d(e.minPoint().x, e.minPoint().y + 1.25 * attribute->height(), e.minPoint().z));
+    box = e;
+    return true;
+  }
+  if (cls == OdDbText::desc()) {
+    const auto* text = static_cast<const OdDbText*>(entity);
+    if (text->textString().isEmpty()) return false;
+    OdGePoint3dArray points;
+    text->getBoundingPoints(points);
+    if (points.isEmpty()) return false;
+    OdGeExtents3d e = BoxOfPoints(points);
+    const double d = e.maxPoint().y - e.minPoint().y;
+    const OdGePoint3d mn = e.minPoint();
+    e.addPoint(OdGePoint3d(mn.x, mn.y + 1.5 * d, mn.z));
+    e.addPoint(OdGePoint3d(mn.x, mn.y - 0.5 * d, mn.z));
+    box = e;
+    return true;
+  }
+  if (cls == OdDbMText::desc()) {
+    const auto* mtext = static_cast<const OdDbMText*>(entity);
+    if (mtext->contents().isEmpty()) return false;
+    OdGePoint3dArray points;
+    mtext->getBoundingPoints(points);
+    if (points.isEmpty()) return false;
+    box = BoxOfPoints(points);
+    return true;
+  }
+  if (IsExactClass(entity, L"OdDbProxyEntity") || IsExactClass(entity, L"OdDbHatch")) {
+    OdGeExtents3d e;
+    if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
+      box.addExt(e);
+      return true;
+    }
+    return IsExactClass(entity, L"OdDbHatch");
+  }
+  if (IsKindOfClass(entity, L"OdDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+    OdGeExtents3d e;
+    if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
+      box = e;
+      return true;
+    }
+    return false;
+  }
+  if (cls == OdDb2dPolyline::desc()) {
+    const auto* poly = static_cast<const OdDb2dPolyline*>(entity);
+    if (poly->vertexIds().size() < 2) return false;
+    OdGeExtents3d e;
+    for (OdDbObjectIteratorPtr it = poly->vertexIterator(); !it->done(); it->step()) {
+      OdDbObjectPtr v = it->entity();
+      if (const auto* vertex = dynamic_cast<const OdDb2dVertex*>(v.get())) e.addPoint(poly->vertexPosition(*vertex));
+    }
+    if (!e.isValidExtents()) return false;
+    box = e;
+    return true;
+  }
+  if (cls == OdDb3dPolyline::desc()) {
+    const auto* poly = static_cast<const OdDb3dPolyline*>(entity);
+    const std::vector<OdGePoint3d> points = poly->points();
+    if (points.size() < 2) return false;
+    OdGeExtents3d e;
+    for (const OdGePoint3d& p : points) e.addPoint(p);
+    box = e;
+    return true;
+  }
+  if (cls == OdDbPolyline::desc()) {
+    const auto* poly = static_cast<const OdDbPolyline*>(entity);
+    if (poly->numVerts() < 2) return false;
+    OdGeExtents3d e;
+    for (unsigned i = 0; i < poly->numVerts(); ++i) {
+      OdGePoint3d p;
+      poly->getPointAt(i, p);
+      e.addPoint(p);
+    }
+    box = e;
+    return true;
+  }
+  return false;
+}
+
+bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, OdGeExtents3d& box) {
+  bool result = false;
+  try {
+    const size_t depth = view ? view->BlockNameStack.size() : 0;
+    if (depth > 1) return false;
+    EntityExtentsDepth = static_cast<int>(depth);
+    if (!entity || entity->objectId().isNull() || !entity->objectId().isValid()) return false;
+    result = GetEntityExtents(entity, box, false);
+    if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
+    return result;
+  } catch (...) {
+    WriteStdoutLine("Error in CalculateEntityExtents");
+    return false;
+  }
+}
+
+void SetSpaceExtents(const OdGeExtents3d& box) {
+  const int index = CurrentSpace;
+  if (index < 0) return;
+  if (box.minPoint().x < -1e8 || box.minPoint().y < -1e8 || box.maxPoint().x > 1e8 || box.maxPoint().y > 1e8) return;
+  const bool valid = box.isValidExtents();
+  if (SpaceDrawingExtentsSet.empty()) {
+    if (index == 0 && valid) {
+      SpaceDrawingExtentsSet.push_back(true);
+      SpaceDrawingExtents.push_back(box);
+      ReportExtents("Reset Extents, CurrentSpace: ", index, box);
+    }
+    return;
+  }
+  const size_t i = static_cast<size_t>(index);
+  if (i < SpaceDrawingExtentsSet.size()) {
+    if (!valid) return;
+    if (SpaceDrawingExtents.size() <= i) SpaceDrawingExtents.resize(i + 1);
+    if (!SpaceDrawingExtentsSet[i]) {
+      SpaceDrawingExtentsSet[i] = true;
+      SpaceDrawingExtents[i] = box;
+      ReportExtents("Reset Extents, CurrentSpace: ", index, box);
+      return;
+    }
+    if (SpaceDrawingExtents[i].contains(box)) return;
+    SpaceDrawingExtents[i].addExt(box);
+    if (IsDebugLevel(0)) WriteStdoutLine(std::string(67, '-'));
+    ReportExtents("Set Extents, CurrentSpace: ", index, SpaceDrawingExtents[i]);
+    return;
+  }
+  if (!valid) return;
+  SpaceDrawingExtentsSet.push_back(true);
+  SpaceDrawingExtents.push_back(box);
+  ReportExtents("Reset Extents, CurrentSpace: ", index, box);
+}
+
+void AddSpaceExtentsPoint(const OdGePoint3d& p) {
+  const int index = CurrentSpace;
+  if (index < 0) return;
+  const OdGeExtents3d box(p, p);
+  const size_t i = static_cast<size_t>(index);
+  if (SpaceDrawingExtentsSet.empty()) {
+    if (index == 0) {
+      SpaceDrawingExtentsSet.push_back(true);
+      SpaceDrawingExtents.push_back(box);
+      ReportExtents("Reset Extents, CurrentSpace: ", index, box, false);
+    }
+    return;
+  }
+  if (i < SpaceDrawingExtentsSet.size()) {
+    if (SpaceDrawingExtents.size() <= i) SpaceDrawingExtents.resize(i + 1);
+    if (!SpaceDrawingExtentsSet[i]) {
+      SpaceDrawingExtentsSet[i] = true;
+      SpaceDrawingExtents[i] = box;
+      ReportExtents("Reset Extents, CurrentSpace: ", index, box, false);
+      return;
+    }
+    SpaceDrawingExtents[i].addPoint(p);
+    ReportExtents("Set Extents, CurrentSpace: ", index, box, false);
+    return;
+  }
+  SpaceDrawingExtentsSet.push_back(true);
+  SpaceDrawingExtents.push_back(box);
+  ReportExtents("Reset Extents, CurrentSpace: ", index, box, false);
+}
+
+void AddSpaceExtentsPoint(double x, double y) { AddSpaceExtentsPoint(OdGePoint3d(x, y, 0)); }
+
+void DrawExtentsFrame(ExSimpleView*, const OdGeExtents3d& box) {
+  WriteStdoutLine("DWG Extents:   minX - " + Num(box.minPoint().x) + "   minY - " + Num(box.minPoint().y));
+  WriteStdoutLine("               maxX - " + Num(box.maxPoint().x) + "   maxY - " + Num(box.maxPoint().y));
+}
+
+void CalculateSvgExtents(OdGsDevice*, const OdGeExtents3d& box) { DrawExtentsFrame(CurrentView, box); }
+
+bool GetSvgExtents(OdGsDevice*, OdGeExtents3d&) { return false; }

@@ -1,0 +1,24 @@
+// Extents of entities and of the spaces (model space, each layout) that a view accumulates.
+#pragma once
+
+#include "GeExtents.h"
+#include "Gs.h"
+
+class OdDbEntity;
+class ExSimpleView;
+
+// True when box holds the extents of the entity (its kind decides how they are taken).
+bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force);
+// The extents of an entity met by the view's dispatch: none inside nested blocks and none that
+// collapse to a single point.
+bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, OdGeExtents3d& box);
+// Grows the current space's extents by a box (boxes beyond 1e8 are ignored).
+void SetSpaceExtents(const OdGeExtents3d& box);
+void AddSpaceExtentsPoint(const OdGePoint3d& point);
+void AddSpaceExtentsPoint(double x, double y);
+// Reports the extents of a converted view.
+void CalculateSvgExtents(OdGsDevice* device, const OdGeExtents3d& box);
+bool GetSvgExtents(OdGsDevice* device, OdGeExtents3d& box);
+void DrawExtentsFrame(ExSimpleView* view, const OdGeExtents3d& box);
+// A box is valid when its maximum is not below its minimum on any axis.
+bool IsValidBox(const OdGeExtents3d& box);

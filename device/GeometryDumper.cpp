@@ -1,0 +1,275 @@
+// The geometry sink's conveyor operations (texts and images have files of their own).
+#include "GeometryDumper.h"
+
+#include <cmath>
+
+#include "DeviceState.h"
+#include "GeCurve3d.h"
+#include "Messages.h"
+#include "TRANS_BASE2.h"
+
+OdString DefaultTrueTypeFace(L"Arial");
+OdString DefaultItalicTrueTypeFace(L"Arial Italic");
+
+namespace {
+
+constexpr double kFullCircle = 6.283185;
+constexpr double kRadiansToDegrees = 57.29578;
+
+bool ParallelToZ(const OdGeVector3d& normal) { return normal.isParallelTo(OdGeVector3d::kZAxis); }
+
+void OutputPoints(OdGiDumper* dumper, OdInt32 n, const OdGePoint3d* points) {
+  if (dumper) dumper->outputPoints(n, points);
+}
+
+// The angle of a vector in the XY plane, in [0, 2pi).
+double PlaneAngle(const OdGeVector3d& v) {
+  double a = std::atan2(v.y, v.x);
+  if (a < 0) a += Oda2PI;
+  return a;
+}
+
+}  // namespace
+
+OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(OdGiDumper* dumper) {
+  TraceScope trace("createObject");
+  OdSmartPtr<OdGiConveyorGeometryDumper> sink(new OdGiConveyorGeometryDumper);
+  sink->m_dumper = dumper;
+  if (CurrentWriter) {
+    DefaultTrueTypeFace = OdString(CurrentWriter->GetDefaultFont().c_str());
+    DefaultItalicTrueTypeFace = OdString(CurrentWriter->GetDefaultItalicFont().c_str());
+  }
+  return sink;
+}
+
+OdGiConveyorGeometryDumper::~OdGiConveyorGeometryDumper() = default;
+
+void OdGiConveyorGeometryDumper::plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* pXfm,
+                                           OdUInt32 fromIndex, OdUInt32 numSegs) {
+  TraceScope trace("plineProc");
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, numSegs);
+}
+
+void OdGiConveyorGeometryDumper::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) {
+  TraceScope trace("polylineOut");
+  ClosedPrimitive = FillOn;
+  OutputPoints(m_dumper.get(), numPoints, vertexList);
+}
+
+void OdGiConveyorGeometryDumper::polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d*) {
+  TraceScope trace("polygonOut");
+  ClosedPrimitive = true;
+  OutputPoints(m_dumper.get(), numPoints, vertexList);
+}
+
+void OdGiConveyorGeometryDumper::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
+                                              const OdGeVector3d* pNormal, const OdGeVector3d* pExtrusion,
+                                              OdGsMarker baseSubEntMarker) {
+  TraceScope trace("polylineProc");
+  ClosedPrimitive = numPoints > 1 && vertexList && vertexList[0].isEqualTo(vertexList[numPoints - 1]);
+  if (!pNormal || ParallelToZ(*pNormal)) {
+    OutputPoints(m_dumper.get(), numPoints, vertexList);
+    return;
+  }
+  OdGiGeometrySimplifier::polylineProc(numPoints, vertexList, pNormal, pExtrusion, baseSubEntMarker);
+}
+
+void OdGiConveyorGeometryDumper::polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
+                                             const OdGeVector3d* pNormal, const OdGeVector3d* pExtrusion) {
+  TraceScope trace("polygonProc");
+  ClosedPrimitive = true;
+  if (!pNormal || ParallelToZ(*pNormal)) {
+    OutputPoints(m_dumper.get(), numPoints, vertexList);
+    return;
+  }
+  OdGiGeometrySimplifier::polygonProc(numPoints, vertexList, pNormal, pExtrusion);
+}
+
+void OdGiConveyorGeometryDumper::xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {
+  TraceScope trace("xlineProc");
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::xlineProc(firstPoint, secondPoint);
+}
+
+void OdGiConveyorGeometryDumper::rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) {
+  TraceScope trace("rayProc");
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::rayProc(basePoint, throughPoint);
+}
+
+void OdGiConveyorGeometryDumper::meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                                          const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData,
+                                          const OdGiVertexData* pVertexData) {
+  TraceScope trace("meshProc");
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::meshProc(numRows, numColumns, vertexList, pEdgeData, pFaceData, pVertexData);
+}
+
+void OdGiConveyorGeometryDumper::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                                           const OdInt32* faceList, const OdGiEdgeData* pEdgeData,
+                                           const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData) {
+  TraceScope trace("shellProc");
+  ClosedPrimitive = true;
+  FillOn = true;
+  OdGiGeometrySimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, pEdgeData, pFaceData,
+                                    pVertexData);
+}
+
+void OdGiConveyorGeometryDumper::circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                                            const OdGeVector3d* pExtrusion) {
+  TraceScope trace("circleProc");
+  ClosedPrimitive = false;
+  if (ParallelToZ(normal)) {
+    if (CurrentWriter)
+      CurrentWriter->fdsDrawCircle(FillForced ? 1 : 0, CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x,
+                                   center.y, radius, LineTypeScale, CurrentLineWidth);
+    FillForced = false;
+    return;
+  }
+  OdGiGeometrySimplifier::circleProc(center, radius, normal, pExtrusion);
+}
+
+void OdGiConveyorGeometryDumper::circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
+                                            const OdGeVector3d* pExtrusion) {
+  TraceScope trace("circleProc");
+  OdGeCircArc3d arc;
+  try {
+    arc.set(p1, p2, p3);
+  } catch (const OdError&) {
+    // Three points on a line give no circle: the kit's simplifier draws what they give.
+    ClosedPrimitive = false;
+    OdGiGeometrySimplifier::circleProc(p1, p2, p3, pExtrusion);
+    return;
+  }
+  circleProc(arc.center(), arc.radius(), arc.normal(), pExtrusion);
+}
+
+void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& center, double radius,
+                                                 const OdGeVector3d& normal, const OdGeVector3d& startVector,
+                                                 double sweepAngle, OdGiArcType arcType,
+                                                 const OdGeVector3d* pExtrusion) {
+  TraceScope trace("circularArcProc");
+  ClosedPrimitive = false;
+  if (!ParallelToZ(normal)) {
+    OdGiGeometrySimplifier::circularArcProc(center, radius, normal, startVector, sweepAngle, arcType, pExtrusion);
+    return;
+  }
+  const double a = PlaneAngle(startVector);
+  double start, end;
+  if (normal.z > 0) {
+    start = a;
+    end = a + sweepAngle;
+  } else {
+    end = a;
+    start = a - sweepAngle;
+  }
+  if (!CurrentWriter) return;
+  if (std::fabs(sweepAngle - kFullCircle) < 0.01) {
+    CurrentWriter->fdsDrawCircle(0, CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x, center.y, radius,
+                                 LineTypeScale, CurrentLineWidth);
+    return;
+  }
+  CurrentWriter->fdsDrawArc(CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x, center.y, radius,
+                            start * kRadiansToDegrees, end * kRadiansToDegrees, LineTypeScale, CurrentLineWidth);
+}
+
+void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
+                                                 OdGiArcType arcType, const OdGeVector3d* pExtrusion) {
+  TraceScope trace("circularArcProc");
+  ClosedPrimitive = false;
+  if (p1.z == 0 && p2.z == 0 && p3.z == 0) {
+    OdGeCircArc3d arc;
+    bool ok = true;
+    try {
+      arc.set(p1, p2, p3);
+    } catch (const OdError&) {
+      ok = false;
+    }
+    if (ok) {
+      const OdGeVector3d startVector = p1 - arc.center();
+      const OdGeVector3d endVector = p3 - arc.center();
+      double sweep = startVector.angleTo(endVector, arc.normal());
+      if (sweep >= Oda2PI) sweep -= Oda2PI;
+      circularArcProc(arc.center(), arc.radius(), arc.normal(), startVector, sweep, arcType, pExtrusion);
+      return;
+    }
+  }
+  OdGiGeometrySimplifier::circularArcProc(p1, p2, p3, arcType, pExtrusion);
+}
+
+void OdGiConveyorGeometryDumper::ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
+                                              OdGiArcType arcType, const OdGeVector3d* pExtrusion) {
+  TraceScope trace("ellipArcProc");
+  ClosedPrimitive = false;
+  const OdGeVector3d normal = ellipArc.majorAxis().crossProduct(ellipArc.minorAxis());
+  const bool closed = std::fabs(ellipArc.startAng()) < 0.1 && std::fabs(ellipArc.endAng() - kFullCircle) < 0.1;
+  if (ParallelToZ(normal) && closed) {
+    const OdGeVector3d major = ellipArc.majorAxis();
+    const double rotation = std::atan2(major.y, major.x);
+    if (CurrentWriter)
+      CurrentWriter->fdsDrawEllipse(CurrentLineType, LineTypeContinuous, ExplicitWidth, 0, 0, ellipArc.center().x,
+                                    ellipArc.center().y, ellipArc.majorRadius(), ellipArc.minorRadius(),
+                                    ellipArc.startAng(), ellipArc.endAng(), rotation, LineTypeScale,
+                                    CurrentLineWidth);
+    FillForced = false;
+    return;
+  }
+  OdGiGeometrySimplifier::ellipArcProc(ellipArc, endPointOverrides, arcType, pExtrusion);
+}
+
+void OdGiConveyorGeometryDumper::nurbsProc(const OdGeNurbCurve3d& nurbsCurve) {
+  TraceScope trace("nurbsProc");
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::nurbsProc(nurbsCurve);
+}
+
+void OdGiConveyorGeometryDumper::shapeProc(const OdGePoint3d& position, const OdGeVector3d& direction,
+                                           const OdGeVector3d& upVector, int shapeNumber,
+                                           const OdGiTextStyle* pTextStyle, const OdGeVector3d* pExtrusion) {
+  TraceScope trace("shapeProc");
+  OdGiDumper* d = m_dumper.get();
+  if (d) {
+    d->outputText(OdString(L"Start shapeProc"));
+    d->outputValue(OdString(L"position"), OdString());
+    d->outputValue(OdString(L"direction"), OdString());
+    d->outputValue(OdString(L"upVector"), OdString());
+    d->outputValue(OdString(L"shapeNumber"), OdString());
+    d->outputValue(OdString(L"Extrusion vector"), OdString());
+    d->outputTextStyle(pTextStyle);
+  }
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::shapeProc(position, direction, upVector, shapeNumber, pTextStyle, pExtrusion);
+  if (d) {
+    d->outputText(OdString(L"Reduced shape data"));
+    d->outputText(OdString(L"End shapeProc"));
+  }
+  ClosedPrimitive = false;
+}
+
+void OdGiConveyorGeometryDumper::metafileProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
+                                              const OdGiMetafile*, bool, bool) {
+  TraceScope trace("metafileProc");
+  ClosedPrimitive = false;
+}
+
+void OdGiConveyorGeometryDumper::polypointProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
+                                               const OdCmEntityColor* pColors, const OdCmTransparency* pTransparency,
+                                               const OdGeVector3d* pNormals, const OdGeVector3d* pExtrusions,
+                                               const OdGsMarker* pSubEntMarkers, OdInt32 nPointSize) {
+  TraceScope trace("polypointProc");
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::polypointProc(numPoints, vertexList, pColors, pTransparency, pNormals, pExtrusions,
+                                        pSubEntMarkers, nPointSize);
+}
+
+void OdGiConveyorGeometryDumper::rowOfDotsProc(OdInt32, const OdGePoint3d&, const OdGeVector3d&) {
+  TraceScope trace("rowOfDotsProc");
+  ClosedPrimitive = false;
+}
+
+void OdGiConveyorGeometryDumper::edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* pXform) {
+  TraceScope trace("edgeProc");
+  ClosedPrimitive = false;
+  OdGiGeometrySimplifier::edgeProc(edges, pXform);
+}

@@ -1,0 +1,130 @@
+// The geometry sink: the last node of the conveyor of the program's device. Circles, arcs,
+// full ellipses, texts and images go straight to the current writer; everything else is broken
+// into point lists by the kit's simplifier and handed to the point-list output.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "GiDumper.h"
+#include "GiGeometrySimplifier.h"
+#include "GiRasterImage.h"
+#include "RxObject.h"
+
+#include <FreeImage.h>
+
+class TRANS_BASE2;
+
+
+class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObject {
+ public:
+  // A sink that hands its point lists to `dumper`; also takes the writer's default font names.
+  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper);
+  ~OdGiConveyorGeometryDumper() override;
+
+  OdGiDumper* dumper() const { return m_dumper.get(); }
+
+  void plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* pXfm = nullptr, OdUInt32 fromIndex = 0,
+                 OdUInt32 numSegs = 0) override;
+  void polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
+                    const OdGeVector3d* pExtrusion = nullptr, OdGsMarker baseSubEntMarker = -1) override;
+  void polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
+                   const OdGeVector3d* pExtrusion = nullptr) override;
+  void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
+  void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
+  void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+                const OdGiVertexData* pVertexData = nullptr) override;
+  void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize, const OdInt32* faceList,
+                 const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+                 const OdGiVertexData* pVertexData = nullptr) override;
+  void circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                  const OdGeVector3d* pExtrusion = nullptr) override;
+  void circleProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint,
+                  const OdGeVector3d* pExtrusion = nullptr) override;
+  void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                       const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType = kOdGiArcSimple,
+                       const OdGeVector3d* pExtrusion = nullptr) override;
+  void circularArcProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint,
+                       OdGiArcType arcType = kOdGiArcSimple, const OdGeVector3d* pExtrusion = nullptr) override;
+  void ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides = nullptr,
+                    OdGiArcType arcType = kOdGiArcSimple, const OdGeVector3d* pExtrusion = nullptr) override;
+  void nurbsProc(const OdGeNurbCurve3d& nurbsCurve) override;
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
+                const OdChar* msg, OdInt32 numChars, bool raw, const OdGiTextStyle* pTextStyle,
+                const OdGeVector3d* pExtrusion = nullptr) override;
+  void shapeProc(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
+                 int shapeNumber, const OdGiTextStyle* pTextStyle, const OdGeVector3d* pExtrusion = nullptr) override;
+  void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                       const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
+                       bool transparency = false, double brightness = 50.0, double contrast = 50.0,
+                       double fade = 0.0) override;
+  void metafileProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                    const OdGiMetafile* pMetafile, bool dcAligned = true, bool allowClipping = false) override;
+  void polypointProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdCmEntityColor* pColors,
+                     const OdCmTransparency* pTransparency, const OdGeVector3d* pNormals,
+                     const OdGeVector3d* pExtrusions, const OdGsMarker* pSubEntMarkers, OdInt32 nPointSize) override;
+  void rowOfDotsProc(OdInt32 numPoints, const OdGePoint3d& startPoint, const OdGeVector3d& dirToNextPoint) override;
+  void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* pXform = nullptr) override;
+
+  void polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) override;
+  void polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr) override;
+
+ private:
+  OdGiConveyorGeometryDumper() = default;
+  OdGiDumperPtr m_dumper;
+};
+using OdGiConveyorGeometryDumperPtr = OdSmartPtr<OdGiConveyorGeometryDumper>;
+
+// Font names of the sink: the default TrueType face and its italic form (the writer's default
+// fonts once a sink has been created).
+extern OdString DefaultTrueTypeFace;
+extern OdString DefaultItalicTrueTypeFace;
+
+// ---- Font resolution ----------------------------------------------------------------------------
+
+// What the resolution of a style's font gives: the face the output names and its kind.
+struct FontFaceRecord {
+  OdString StyleName;
+  OdString FontName;
+  OdString TypeFace;
+  OdString BigFontName;
+  bool TrueType = false;
+  bool StrokeFont = false;
+};
+
+// Resolved faces, for the whole process; keys are looked up ignoring case.
+struct FontFaceCacheType {
+  std::map<OdString, FontFaceRecord> Entries;
+  std::map<OdString, FontFaceRecord>::const_iterator Remembered;
+  bool RememberedValid = false;
+  // Adds an entry unless the key is present already.
+  void Insert(const OdString& key, const FontFaceRecord& record);
+};
+extern FontFaceCacheType FontFaceCache;
+
+bool CheckFontFace(const OdString& key, FontFaceRecord& record);
+// Rewrites the control codes of a text in place; sets underline when the text asks for it.
+void FixText(OdString& text, bool& underline);
+// The complete resolution of a style's font (kept for callers that want it; a conversion uses
+// the faster path of textProc).
+void DetermineFontFace(const OdGiTextStyle* style, FontFaceRecord& record, bool& flag);
+bool GetFontFileInfo(const OdGiTextStyle* style, OdString& trueTypeName, OdString& shxName, OdString& bigFontName);
+std::string ConvertFontName(const OdString& fontName);
+
+// ---- Raster images ------------------------------------------------------------------------------
+
+// Counts the PNG files that the sink generates or converts (never reset).
+extern int RasterImageCounter;
+
+double fixAngles(double angle);
+int FindRasterFile(const OdString& name, std::string& found, bool& converted);
+int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                     bool transparent, double angle);
+int CreateMonchromeRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width,
+                              OdUInt64& height, double angle);
+int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                         bool transparent, double angle);
+int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width,
+                              OdUInt64& height, bool blueFirst, bool withAlpha, double angle, bool transparent);
+int SaveRasterFile(const OdString& path, FIBITMAP* bitmap, int format, int flags);

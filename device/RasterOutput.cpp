@@ -1,0 +1,397 @@
+// The geometry sink's raster images: the image's file is found (and turned into a PNG), or its
+// pixels are written as a PNG, and the image is placed in the writer's drawing model.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "DbDatabase.h"
+#include "DbHostAppServices.h"
+#include "DeviceState.h"
+#include "FileRoutines.h"
+#include "GeometryDumper.h"
+#include "Messages.h"
+#include "OdAnsiString.h"
+#include "ProgramState.h"
+#include "RasterRoutines.h"
+#include "RunLog.h"
+#include "StringUtils.h"
+#include "TRANS_BASE2.h"
+#include "TextConversions.h"
+
+int RasterImageCounter = 0;
+
+namespace {
+
+constexpr double kQuarterTurn = 1.570796;
+
+std::string AsciiText(const OdString& s) { return ToAsciiString(s, OdString(L"\\u"), OdString(), false); }
+
+// The writer's output base cut before its last '.' (unless that '.' is its first character).
+std::string GeneratedPngName(int counter) {
+  std::string base = CurrentWriter ? DecodeToUtf8(CurrentWriter->GetOutputFileBase()) : std::string("image");
+  const size_t dot = base.find_last_of('.');
+  const size_t sep = base.find_last_of("/\\");
+  if (dot != std::string::npos && dot > 0 && (sep == std::string::npos || dot > sep)) base.resize(dot);
+  return base + "__" + std::to_string(counter) + ".png";
+}
+
+// The same for a converted file: folder and name of the base when it has an extension.
+std::string ConvertedPngName(int counter) {
+  std::string base = CurrentWriter ? DecodeToUtf8(CurrentWriter->GetOutputFileBase()) : std::string("image");
+  std::string folder, name, extension;
+  if (SplitPath(base, folder, name, extension)) base = folder + name;
+  return base + "__" + std::to_string(counter) + ".png";
+}
+
+std::string InputFolder() {
+  if (!CurrentWriter) return std::string();
+  std::string folder, name, extension;
+  SplitPath(DecodeToUtf8(CurrentWriter->GetInputFileName()), folder, name, extension);
+  return folder;
+}
+
+bool IsQuarterTurn(double angle) { return std::fabs(angle - kQuarterTurn) < 0.01; }
+
+// A quarter-turn image is turned with its u direction; other angles travel with the image.
+FIBITMAP* Turn(FIBITMAP* bitmap, double angle) {
+  if (!bitmap || angle == 0 || !IsQuarterTurn(angle)) return bitmap;
+  FIBITMAP* turned = FreeImage_Rotate(bitmap, 90.0);
+  if (!turned) return bitmap;
+  FreeImage_Unload(bitmap);
+  return turned;
+}
+
+struct BitmapHolder {
+  FIBITMAP* bitmap = nullptr;
+  ~BitmapHolder() {
+    if (bitmap) FreeImage_Unload(bitmap);
+  }
+};
+
+int UnknownFormat() {
+  PrintMessage("Unknown Raster Format");
+  return 1;
+}
+
+}  // namespace
+
+double fixAngles(double a) {
+  static const double snaps[] = {0.0, 1.570796, 3.1415925, 3 * 1.570796, 6.283185};
+  for (double c : snaps)
+    if (std::fabs(a - c) < 1e-5) return c;
+  return a;
+}
+
+int SaveRasterFile(const OdString& path, FIBITMAP* bitmap, int format, int flags) {
+  VerboseMessage("Output File Name", AsciiText(path));
+  const std::string file(OdAnsiString(path).c_str());
+  if (!bitmap || !FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(format), bitmap, file.c_str(), flags)) {
+    PrintMessage("Error saving bitmap", AsciiText(path));
+    return -2000;
+  }
+  return 0;
+}
+
+int CreateMonchromeRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                              double angle) {
+  width = image->pixelWidth();
+  height = image->pixelHeight();
+  const OdUInt32 line = image->scanLineSize();
+  if (width == 0 || height == 0 || line < (width + 7) / 8) return UnknownFormat();
+  BitmapHolder holder;
+  holder.bitmap = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 1);
+  if (!holder.bitmap) return 1;
+  RGBQUAD* palette = FreeImage_GetPalette(holder.bitmap);
+  if (palette) {
+    palette[0].rgbRed = palette[0].rgbGreen = palette[0].rgbBlue = 0;
+    palette[1].rgbRed = palette[1].rgbGreen = palette[1].rgbBlue = 255;
+  }
+  std::vector<OdUInt8> row(line);
+  for (OdUInt32 y = 0; y < height; ++y) {
+    image->scanLines(row.data(), y, 1);
+    OdUInt32 x = 0;
+    for (OdUInt32 b = 0; b < line && x < width; ++b) {
+      for (int bit = 7; bit >= 0 && x < width; --bit, ++x) {
+        if (!(row[b] & (1u << bit))) {
+          BYTE index = 1;
+          FreeImage_SetPixelIndex(holder.bitmap, x, y, &index);
+        }
+      }
+    }
+  }
+  holder.bitmap = Turn(holder.bitmap, angle);
+  return SaveRasterFile(path, holder.bitmap, FIF_PNG, 0);
+}
+
+int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                         bool transparent, double angle) {
+  width = image->pixelWidth();
+  height = image->pixelHeight();
+  const OdUInt32 line = image->scanLineSize();
+  // A scan line shorter than a row of pixels cannot be read as one byte per pixel.
+  if (width == 0 || height == 0 || line < width) return UnknownFormat();
+  BitmapHolder holder;
+  holder.bitmap = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 8);
+  if (!holder.bitmap) return 1;
+  RGBQUAD* palette = FreeImage_GetPalette(holder.bitmap);
+  const OdUInt32 colors = image->numColors();
+  if (palette) {
+    if (colors > 2 && colors <= 256) {
+      for (OdUInt32 i = 0; i < colors; ++i) {
+        const ODCOLORREF c = image->color(i);
+        palette[i].rgbRed = static_cast<BYTE>((c >> 16) & 0xff);
+        palette[i].rgbGreen = static_cast<BYTE>((c >> 8) & 0xff);
+        palette[i].rgbBlue = static_cast<BYTE>(c & 0xff);
+      }
+    } else if (image->paletteDataSize() > 0) {
+      std::vector<OdUInt8> data(image->paletteDataSize());
+      image->paletteData(data.data());
+      const size_t entries = std::min<size_t>(data.size() / 4, 256);
+      for (size_t i = 0; i < entries; ++i) {
+        palette[i].rgbRed = data[i * 4 + 2];
+        palette[i].rgbGreen = data[i * 4 + 1];
+        palette[i].rgbBlue = data[i * 4];
+      }
+    }
+  }
+  std::vector<OdUInt8> row(line);
+  for (OdUInt32 y = 0; y < height; ++y) {
+    image->scanLines(row.data(), y, 1);
+    for (OdUInt32 x = 0; x < width; ++x) FreeImage_SetPixelIndex(holder.bitmap, x, y, &row[x]);
+  }
+  if (transparent) {
+    FreeImage_SetTransparent(holder.bitmap, TRUE);
+    int index = image->transparentColor();
+    FreeImage_SetTransparentIndex(holder.bitmap, index < 0 ? 0 : index);
+  }
+  holder.bitmap = Turn(holder.bitmap, angle);
+  return SaveRasterFile(path, holder.bitmap, FIF_PNG, 0);
+}
+
+int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                              bool blueFirst, bool withAlpha, double angle, bool transparent) {
+  width = image->pixelWidth();
+  height = image->pixelHeight();
+  const OdUInt32 line = image->scanLineSize();
+  const OdUInt32 bytes = withAlpha ? 4 : 3;
+  if (width == 0 || height == 0 || line < width * bytes) return UnknownFormat();
+  BitmapHolder holder;
+  holder.bitmap = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), withAlpha ? 32 : 24,
+                                     0x00FF0000, 0x0000FF00, 0x000000FF);
+  if (!holder.bitmap) return 1;
+  if (transparent) FreeImage_SetTransparent(holder.bitmap, TRUE);
+  std::vector<OdUInt8> row(line);
+  for (OdUInt32 y = 0; y < height; ++y) {
+    image->scanLines(row.data(), y, 1);
+    for (OdUInt32 x = 0; x < width; ++x) {
+      const OdUInt8* px = &row[x * bytes];
+      BYTE red = blueFirst ? px[2] : px[0];
+      BYTE green = px[1];
+      BYTE blue = blueFirst ? px[0] : px[2];
+      BYTE alpha = withAlpha ? px[3] : 255;
+      if (transparent) {
+        if (red >= 251 && green >= 251 && blue >= 251 && alpha == 0) {
+          red = green = blue = 255;
+          alpha = 0;
+        } else if (red <= 4 && green <= 4 && blue <= 4 && alpha == 255) {
+          red = green = blue = 0;
+          alpha = 255;
+        }
+      }
+      RGBQUAD q;
+      q.rgbRed = red;
+      q.rgbGreen = green;
+      q.rgbBlue = blue;
+      q.rgbReserved = alpha;
+      FreeImage_SetPixelColor(holder.bitmap, x, y, &q);
+    }
+  }
+  holder.bitmap = Turn(holder.bitmap, angle);
+  FREE_IMAGE_QUANTIZE method = FIQ_WUQUANT;
+  bool quantize = true;
+  switch (ColorQuantization) {
+    case 1: method = FIQ_WUQUANT; break;
+    case 2: method = FIQ_LFPQUANT; break;
+    case 3: method = FIQ_NNQUANT; break;
+    default: quantize = false; break;
+  }
+  if (quantize) {
+    BitmapHolder quantized;
+    quantized.bitmap = FreeImage_ColorQuantize(holder.bitmap, method);
+    if (quantized.bitmap) return SaveRasterFile(path, quantized.bitmap, FIF_PNG, 0);
+  }
+  return SaveRasterFile(path, holder.bitmap, FIF_PNG, 0);
+}
+
+int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                     bool transparent, double angle) {
+  VerboseMessage("Create Raster File", AsciiText(path));
+  width = image->pixelWidth();
+  height = image->pixelHeight();
+  const OdGiRasterImage::PixelFormatInfo format = image->pixelFormat();
+  const OdUInt32 bpp = format.bitsPerPixel;
+  const OdUInt32 line = image->scanLineSize();
+  if (bpp < 9) {
+    if (image->numColors() == 2) return CreateMonchromeRasterFile(image, path, width, height, angle);
+    if (bpp == 8) return Create8BitRasterFile(image, path, width, height, transparent, angle);
+    return UnknownFormat();
+  }
+  const long long w = static_cast<long long>(width), l = static_cast<long long>(line);
+  if (std::llabs(w / 8 - l) <= 4) return CreateMonchromeRasterFile(image, path, width, height, angle);
+  if (std::llabs(w - l) <= 3) return Create8BitRasterFile(image, path, width, height, transparent, angle);
+  if (format.isRGB()) return Create24or32BitRasterFile(image, path, width, height, false, false, angle, transparent);
+  if (format.isRGBA()) return Create24or32BitRasterFile(image, path, width, height, false, true, angle, transparent);
+  if (format.isBGR()) return Create24or32BitRasterFile(image, path, width, height, true, false, angle, transparent);
+  if (format.isBGRA()) return Create24or32BitRasterFile(image, path, width, height, true, true, angle, transparent);
+  return 1;
+}
+
+int FindRasterFile(const OdString& name, std::string& found, bool& converted) {
+  converted = false;
+  std::string path;
+  bool located = false;
+  {
+    OdDbDatabase* db = ViewDatabase;
+    OdString hit;
+    if (db && db->appServices() && !name.isEmpty()) hit = db->appServices()->findFile(name, db);
+    if (!hit.isEmpty()) {
+      path = AsciiText(hit);
+      located = true;
+    }
+  }
+  if (!located) {
+    const std::string n = DecodeToUtf8(name);
+    PrintMessage("imageFileName", n);
+    if (fileExists(n, false) && !(CurrentWriter && CurrentWriter->GetIgnoreImagePaths())) {
+      path = n;
+      located = true;
+    } else {
+      std::string folder, base, extension;
+      SplitPath(n, folder, base, extension);
+      MakeLower(extension);
+      const std::string file = base + "." + extension;
+      const std::string input = InputFolder();
+      const bool png = EqualsNoCase(extension, std::string("png"));
+      std::string hit;
+      PrintMessage("     iBase1", file);
+      if (FindFileNoCase(file, hit)) {
+        path = hit;
+        located = true;
+      } else {
+        PrintMessage("     inputFileName", CurrentWriter ? DecodeToUtf8(CurrentWriter->GetInputFileName()) : "");
+        PrintMessage("     iBase2", input + file);
+        if (FindFileNoCase(input + file, hit)) {
+          path = hit;
+          located = true;
+        } else if (png) {
+          PrintMessage("Raster Image File Not Found4", std::string());
+          return 0;
+        } else {
+          const std::string asPng = input + base + ".png";
+          PrintMessage("     iBase2b", asPng);
+          if (FindFileNoCase(asPng, hit)) {
+            path = hit;
+            located = true;
+          } else if (folder.size() >= 2 && folder[0] == '.' && (folder[1] == '\\' || folder[1] == '/')) {
+            const std::string candidate = input + folder.substr(2) + file;
+            PrintMessage("     iBase2c", candidate);
+            if (!FindFileNoCase(candidate, hit)) {
+              PrintMessage("Raster Image File Not Found1", candidate);
+              return 0;
+            }
+            path = hit;
+            located = true;
+          } else if ((folder.empty() || folder[0] != '.') && folder.find(":\\") == std::string::npos) {
+            const std::string candidate = input + folder + file;
+            PrintMessage("     iBase2d", candidate);
+            if (!FindFileNoCase(candidate, hit)) {
+              PrintMessage("Raster Image File Not Found2", candidate);
+              return 0;
+            }
+            path = hit;
+            located = true;
+          } else {
+            PrintMessage("Raster Image File Not Found3", asPng);
+            return 0;
+          }
+        }
+      }
+    }
+  }
+  if (!located) return 0;
+
+  std::string folder, base, extension;
+  SplitPath(path, folder, base, extension);
+  if (EqualsNoCase(extension, std::string("png"))) {
+    found = AsciiText(name);
+    return 1;
+  }
+  const std::string png = ConvertedPngName(++RasterImageCounter);
+  std::string existing;
+  if (!FindFileNoCase(path, existing)) return 0;
+  if (ConvertToPNG(existing, png, 50) != 0 || !fileExists(png, false)) return 0;
+  found = png;
+  converted = true;
+  return 1;
+}
+
+void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                                 const OdGeVector3d& v, const OdGiRasterImage* pImage,
+                                                 const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
+                                                 bool transparency, double, double, double) {
+  TraceScope trace("rasterImageProc");
+  const double au = fixAngles(std::atan2(u.y, u.x));
+  const double av = fixAngles(std::atan2(v.y, v.x));
+  ClosedPrimitive = false;
+  TRANS_BASE2* writer = CurrentWriter;
+  if (!pImage || !writer) return;
+  PointList boundary;
+  const OdString source = pImage->sourceFileName();
+  if (source.isEmpty()) {
+    const std::string file = GeneratedPngName(++RasterImageCounter);
+    OdUInt64 width = 0, height = 0;
+    if (CreateRasterFile(pImage, OdString(file.c_str()), width, height, transparency, au) != 0) return;
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    double W, H, left, rotation;
+    const bool quarter = std::fabs(au - kQuarterTurn) < 0.01;
+    if (quarter) {
+      W = std::fabs(w * u.y);
+      H = std::fabs(h * v.x);
+      left = origin.x - W;
+      rotation = 0;
+    } else {
+      W = std::fabs(w * u.x + h * u.y);
+      H = std::fabs(w * v.x + h * v.y);
+      left = origin.x;
+      rotation = au;
+    }
+    for (OdUInt32 i = 0; uvBoundary && i < numBoundPts; ++i) {
+      const double s = uvBoundary[i].x, t = uvBoundary[i].y;
+      if (quarter)
+        boundary.emplace_back(origin.x + s * u.x + t * u.y - W, origin.y + s * v.x + t * v.y + H);
+      else if (v.y > 0)
+        boundary.emplace_back(origin.x + s * u.x, origin.y + (h - t) * v.y);
+      else
+        boundary.emplace_back(origin.x + s * u.x, origin.y + t * v.y);
+    }
+    writer->fdsDrawEmbeddedImage(AsciiText(OdString(file.c_str())), static_cast<long>(width),
+                                 static_cast<long>(height), boundary, 1, left, origin.y, left + W, origin.y + H,
+                                 rotation);
+    return;
+  }
+  const double w = pImage->pixelWidth(), h = pImage->pixelHeight();
+  for (OdUInt32 i = 0; uvBoundary && i < numBoundPts; ++i) {
+    const double s = uvBoundary[i].x, t = uvBoundary[i].y;
+    if (v.y > 0)
+      boundary.emplace_back(origin.x + s * u.x, origin.y + (h - t) * v.y);
+    else
+      boundary.emplace_back(origin.x + s * u.x, origin.y + t * v.y);
+  }
+  double W = w * u.length(), H = h * u.length();
+  if (std::fabs(av - 3.14154) < 0.087265) W = -W;
+  std::string found;
+  bool converted = false;
+  if (FindRasterFile(source, found, converted) != 1) return;
+  writer->fdsDrawEmbeddedImage(found, static_cast<long>(w), static_cast<long>(h), boundary, converted ? 1 : 0,
+                               origin.x, origin.y, origin.x + W, origin.y + H, au);
+}

@@ -1,0 +1,339 @@
+// Hyperlinks, block references, dimensions and attributes in the view's dispatch.
+#include <algorithm>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbDatabase.h"
+#include "DbHyperlink.h"
+#include "DbPolyline.h"
+#include "DbText.h"
+#include "DRAWSVG.h"
+#include "DeviceState.h"
+#include "DeviceSupport.h"
+#include "ExGsSimpleDevice.h"
+#include "ExSimpleView.h"
+#include "Extents.h"
+#include "Messages.h"
+#include "NameRoutines.h"
+#include "ParameterGlobals.h"
+#include "StringUtils.h"
+#include "TRANS_BASE2.h"
+
+namespace {
+
+// Tags are written into the SVG output: the characters XML reserves are escaped.
+std::string EscapeTag(std::string tag) {
+  ReplaceAll(tag, "&", "&amp;");
+  ReplaceAll(tag, "'", "&apos;");
+  ReplaceAll(tag, "\"", "&quot;");
+  ReplaceAll(tag, "<", "&lt;");
+  ReplaceAll(tag, ">", "&gt;");
+  ReplaceAll(tag, "+", "&#43;");
+  return tag;
+}
+
+bool IsImageExtension(const OdString& extension) {
+  return extension.iCompare(L"png") == 0 || extension.iCompare(L"gif") == 0 || extension.iCompare(L"jpg") == 0 ||
+         extension.iCompare(L"svg") == 0;
+}
+
+ColorRecord ColorOf(const OdDbEntity* entity) {
+  ColorRecord record;
+  const OdCmEntityColor color = entity->entityColor();
+  if (color.isByColor())
+    record.SetRgb(color.red(), color.green(), color.blue());
+  else
+    record.SetColorIndex(color.colorIndex());
+  return record;
+}
+
+std::string IdPostfixText() {
+  // The writer's random id postfix, when it uses one (the SVG writer fills it).
+  return IdPostfix;
+}
+
+}  // namespace
+
+void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
+  CurrentHyperlink.empty();
+  CurrentHyperlinkText.empty();
+  if (CurrentWriter) CurrentWriter->ClearHyperlink();
+  HyperlinkRoomId.clear();
+  auto* service = static_cast<OdDbEntityHyperlinkPE*>(entity->queryX(OdDbEntityHyperlinkPE::desc()));
+  if (!service || !HyperlinksOn || !service->hasHyperlink(entity, true)) return;
+  OdDbHyperlinkCollectionPtr links;
+  service->getHyperlinkCollection(entity, links, false, true);
+  if (links.isNull()) return;
+  const OdString prefix = OdString(ViewerLinkHost.c_str()) + L"/rltl?s=&id=";
+  for (int i = 0; i < links->count(); ++i) {
+    const OdDbHyperlink* link = links->item(i);
+    const OdString address = link->name();
+    const OdString description = link->description();
+    const int idAt = address.find(L"&id=");
+    if (address.find(prefix) >= 0 && idAt >= 0) {
+      HyperlinkRoomId = AsciiText(address.mid(idAt + 4));
+      if (CurrentWriter) CurrentWriter->ClearHyperlink();
+      CurrentHyperlink.empty();
+      CurrentHyperlinkText.empty();
+      return;
+    }
+    if (IsDebugLevel(0)) {
+      WriteStdoutLine("  *****************  Hyperlink    " + AsciiText(address));
+      WriteStdoutLine("  *****************  Description  " + AsciiText(description));
+      WriteStdoutLine("  *****************  DisplayString  " + AsciiText(link->getDisplayString()));
+    }
+    if (address.find(L"handle:") < 0 && address != CurrentHyperlink) {
+      OdString trimmed = address;
+      trimmed.trimLeft(L' ');
+      trimmed.trimRight(L' ');
+      const int kind = entity->isA() == OdDbBlockReference::desc() ? 1 : 2;
+      if (CurrentWriter) CurrentWriter->SetHyperlink(trimmed, description, kind);
+      CurrentHyperlink = address;
+      CurrentHyperlinkText = description;
+    }
+  }
+}
+
+bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference) {
+  const auto* ref = static_cast<const OdDbBlockReference*>(entity);
+  insideBlockReference = true;
+  const OdString layerName = ref->layer();
+  OdDbObjectPtr blockObject = ref->blockTableRecord().openObject();
+  const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(blockObject.get());
+  const bool anonymous = block && block->isAnonymous();
+  const bool external = block && block->isFromExternalReference();
+  OdString blockName = getBlockName(ref->blockTableRecord());
+
+  // A block mapped to an image is drawn as that image over the reference's extents.
+  if (!BlockNameMap.empty()) {
+    blockName.makeUpper();
+    auto hit = BlockNameMap.find(blockName);
+    if (hit == BlockNameMap.end()) {
+      for (auto it = BlockNameMap.begin(); it != BlockNameMap.end(); ++it)
+        if (it->first.iCompare(blockName) == 0) hit = it;
+    }
+    if (hit != BlockNameMap.end() && IsImageExtension(GetExtension(hit->second))) {
+      OdGeExtents3d box;
+      if (ref->getGeomExtents(box) == eOk && box.isValidExtents()) {
+        BlockImageFile = OdStringToUtf8(hit->second);
+        BlockImageRotation = ref->rotation();
+        // The closed frame reaches the point-list output as the five points of its rectangle.
+        OdSmartPtr<OdDbPolyline> frame = OdDbPolyline::createObject();
+        frame->setPropertiesFrom(ref, true);
+        frame->addVertexAt(0, OdGePoint2d(box.minPoint().x, box.maxPoint().y));
+        frame->addVertexAt(1, OdGePoint2d(box.maxPoint().x, box.maxPoint().y));
+        frame->addVertexAt(2, OdGePoint2d(box.maxPoint().x, box.minPoint().y));
+        frame->addVertexAt(3, OdGePoint2d(box.minPoint().x, box.minPoint().y));
+        frame->setClosed(true);
+        addLayer(ref->database(), layerName);
+        FillForced = false;
+        DrawThroughKit(frame.get());
+        return false;
+      }
+    }
+  }
+
+  if (ref->visibility() == OdDb::kInvisible) {
+    BlockReferenceVisible = false;
+    return false;
+  }
+  BlockReferenceVisible = true;
+
+  // The attributes of the reference, for the writer's block groups.
+  const std::string referenceHandle = HandleText(ref);
+  {
+    AttributeIdMap.clear();
+    std::string setId = "pw_Attrib_";
+    if (CurrentWriter && CurrentWriter->GetPostfix()) setId += IdPostfixText();
+    setId += std::to_string(++AttributeSetCounter);
+    const bool invisibleToo = CurrentWriter && CurrentWriter->GetInvisibleAttributesMode();
+    int k = 0;
+    for (OdDbStub* stub : ref->attributeIds()) {
+      OdDbObjectPtr object = OdDbObjectId(stub).openObject();
+      const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+      if (!attribute || attribute->tag().isEmpty()) continue;
+      ++k;
+      const std::string tag = EscapeTag(AsciiText(attribute->tag()));
+      const std::string value = AsciiText(attribute->textString());
+      const std::string id = setId + "_" + std::to_string(k);
+      const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
+      if (visible || invisibleToo)
+        FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()), OdString(value.c_str()), id,
+                                          visible ? 1 : 0);
+    }
+  }
+
+  if (IsInList(BlocksOffList, blockName)) return false;
+
+  if (!anonymous && CurrentSpace >= 0 && CollectingExtents()) {
+    try {
+      OdGeExtents3d box;
+      if (CalculateEntityExtents(this, ref, box)) SetSpaceExtents(box);
+    } catch (...) {
+      PrintMessage("Error getting extents");
+    }
+  }
+
+  CurrentLayerName = layerName;
+  ColorRefreshPending = true;
+  const ColorRecord color = ColorOf(ref);
+  AddLineTypeName(ref->linetype());
+  if (CurrentWriter) {
+    CurrentWriter->SetCurrentLayerName(layerName);
+    CurrentWriter->SetLayerColor(color);
+    CurrentWriter->SetCurrentEntityId(ref->getDbHandle().value());
+  }
+
+  BlockColorOverride = layerName != OdString(L"0") && !external;
+  BlockLineType = ref->linetype();
+  AddLineTypeName(BlockLineType);
+  PreviousBlockColorIndex = ref->colorIndex();
+  if (PreviousBlockColorIndex == 256) {
+    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(ref);
+    PreviousBlockColorIndex = layer.get() ? layer->colorIndex() : 7;
+  }
+
+  // Room labels.
+  RoomLabelText.empty();
+  const bool textLayer = CurrentWriter && CurrentWriter->IsTextLayer(layerName);
+  if (textLayer) {
+    if (blockName.iCompare(L"QELM_Mark_RoomLabel") == 0) {
+      OdString fl, sr, no;
+      for (OdDbStub* stub : ref->attributeIds()) {
+        OdDbObjectPtr object = OdDbObjectId(stub).openObject();
+        const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+        if (!attribute) continue;
+        if (attribute->tag().iCompare(L"1FL") == 0) fl = attribute->textString();
+        else if (attribute->tag().iCompare(L"2SR") == 0) sr = attribute->textString();
+        else if (attribute->tag().iCompare(L"3NO") == 0) no = attribute->textString();
+      }
+      RoomLabelText = fl + L"_" + sr + L"_" + no;
+    } else {
+      for (OdDbStub* stub : ref->attributeIds()) {
+        OdDbObjectPtr object = OdDbObjectId(stub).openObject();
+        const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+        if (!attribute) continue;
+        RoomLabelText = attribute->textString();
+        RoomLabelFound = true;
+      }
+    }
+  }
+
+  const bool viewportBlock = blockName.find(L"Viewport") >= 0;
+  if (viewportBlock && !DwfInput) {
+    if (!CurrentHyperlink.isEmpty()) {
+      if (CurrentWriter) CurrentWriter->ClearHyperlink();
+      CurrentHyperlink.empty();
+      CurrentHyperlinkText.empty();
+    } else {
+      SkipNextRectangle = true;
+      OdGeExtents3d box;
+      if (ref->getGeomExtents(box) == eOk) SetSpaceExtents(box);
+    }
+  } else if (BlockNameStack.empty() && !viewportBlock) {
+    BlockHandleStack.push_back(referenceHandle);
+    pushed.handle = true;
+    if (BlocksOn && blockName.find(L"AnonymusCell") < 0 && CurrentWriter) {
+      CurrentWriter->SetCurrentEntityHandleFromId(ref->getDbHandle().value());
+      CurrentWriter->BeginGroup(blockName, external);
+    }
+    pushed.group = true;
+    pushed.groupName = blockName;
+    BlockLayerStack.push_back(layerName);
+    pushed.layer = true;
+    BlockNameStack.push_back(blockName);
+    pushed.name = true;
+    CurrentTransform = ref->blockTransform();
+    if (!TransformStack.empty()) CurrentTransform = CurrentTransform * TransformStack.back();
+    TransformStack.push_back(CurrentTransform);
+    pushed.transform = true;
+  }
+
+  if (IsInList(BlockLayerList, layerName) && SymbolBlocks.insert(blockName).second)
+    PrintMessage("Create Symbol for ", AsciiText(blockName));
+  return true;
+}
+
+void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference) {
+  const OdString layerName = entity->layer();
+  BlockLayer = layerName;
+  BlockLayerStack.push_back(layerName);
+  pushed.layer = true;
+  CurrentTransform = TransformStack.empty() ? OdGeMatrix3d() : OdGeMatrix3d() * TransformStack.back();
+  const ColorRecord color = ColorOf(entity);
+  BlockHandleStack.push_back(HandleText(entity));
+  pushed.handle = true;
+  AddLineTypeName(entity->linetype());
+  if (CurrentWriter) {
+    CurrentWriter->SetCurrentLayerName(layerName);
+    CurrentWriter->SetLayerColor(color);
+    CurrentWriter->SetCurrentEntityId(0);
+  }
+  TransformStack.push_back(CurrentTransform);
+  pushed.transform = true;
+  BlockColorOverride = layerName != OdString(L"0");
+  BlockLineType = entity->linetype();
+  PreviousBlockColorIndex = entity->colorIndex();
+  if (PreviousBlockColorIndex == 256) {
+    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    PreviousBlockColorIndex = layer.get() ? layer->colorIndex() : 7;
+  }
+  insideBlockReference = true;
+}
+
+void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
+  OdString layer = entity->layer();
+  CurrentLayerName = layer;
+  if (!BlockLayerStack.empty() && BlockLayerStack.back() != OdString(L"0")) layer = BlockLayerStack.back();
+  if (CurrentWriter) CurrentLayerName = CurrentWriter->GetCurrentLayerName();
+  if (CurrentLayerName.iCompare(layer) != 0) {
+    CurrentLayerName = layer;
+    ColorRefreshPending = true;
+    if (CurrentWriter) {
+      CurrentWriter->SetCurrentLayerName(layer);
+      CurrentWriter->SetCurrentEntityId(entity->getDbHandle().value());
+    }
+  } else {
+    ColorRefreshPending = false;
+  }
+}
+
+bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
+  const auto* attribute = static_cast<const OdDbAttribute*>(entity);
+  const OdString tag = attribute->tag();
+  if (tag.isEmpty() || attribute->textString().isEmpty()) return false;
+  const OdString nameOption = CurrentWriter ? CurrentWriter->GetAttributeName() : OdString();
+  const bool matches = !nameOption.isEmpty() && (tag.iCompare(nameOption) == 0 || nameOption == OdString(L"*"));
+  if (BlockReferenceVisible) {
+    RoomLabelFound = false;
+    if (tag == OdString(L"1FL")) {
+      RoomLabelFound = true;
+    } else if (matches) {
+      PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
+      RoomLabelFound = true;
+    }
+    if (attribute->isInvisible() && CurrentWriter && CurrentWriter->GetOutputFormat() == 1007) return false;
+    if (CurrentLayerName == OdString(L"0") && !BlockLayer.isEmpty()) {
+      CurrentLayerName = BlockLayer;
+      {
+        if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
+          try {
+            writable->setLayer(BlockLayer, true);
+          } catch (const OdError&) {
+          }
+        }
+      }
+      if (CurrentWriter) CurrentWriter->SetCurrentLayerName(CurrentLayerName);
+    }
+    if (CurrentWriter)
+      CurrentWriter->SetCurrentAttributeTag(tag, attribute->isInvisible() || attribute->visibility() == OdDb::kInvisible);
+  } else if (!nameOption.isEmpty()) {
+    if (matches) {
+      PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
+      RoomLabelFound = true;
+    } else if (CurrentWriter) {
+      CurrentWriter->ClearCurrentAttributeTag();
+    }
+  }
+  return true;
+}

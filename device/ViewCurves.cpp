@@ -1,0 +1,225 @@
+// Circles, ellipses, solids, line weights and wide polylines in the view's dispatch.
+#include <cmath>
+
+#include "DbCurve.h"
+#include "DbHeavyPolyline.h"
+#include "DbPolyline.h"
+#include "DbSolid.h"
+#include "DeviceState.h"
+#include "DeviceSupport.h"
+#include "ExGsSimpleDevice.h"
+#include "ExSimpleView.h"
+#include "TRANS_BASE2.h"
+
+namespace {
+
+int ColorIndexOrLayer(const OdDbEntity* entity) {
+  int index = entity->colorIndex();
+  if (index == 256) {
+    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    index = layer.get() ? layer->colorIndex() : 7;
+  }
+  return index;
+}
+
+void RecordArea(const OdDbCurve* curve) {
+  double area = 0;
+  if (!CurrentWriter || curve->objectId().isNull()) return;
+  if (curve->getArea(area) == eOk) CurrentWriter->SetEntityArea(curve->getDbHandle().value(), area);
+}
+
+}  // namespace
+
+double ExSimpleView::WidthInOutput(double width, bool divideByScaling) const {
+  if (ModelSpacePass) return 0.3;
+  const double v = lineweightToPixels(width);
+  double result = LineWidthScale * v * CurrentViewportScale / 20;
+  if (divideByScaling && ViewportScaling != 0) result /= ViewportScaling;
+  return result;
+}
+
+void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
+  OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
+  if (!writable.get()) return;
+  if (ModelSpacePass) {
+    writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
+    CurrentLineWidth = 0;
+  } else {
+    int weight = entity->lineWeight();
+    if (weight == OdDb::kLnWtByLayer) {
+      OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+      weight = layer.get() ? layer->lineWeight() : OdDb::kLnWtByLwDefault;
+    }
+    if (weight >= 0 && weight <= 13) {
+      CurrentLineWidth = 0;
+    } else {
+      const double pixels = weight < 0 ? 0.0 : lineweightToPixels(static_cast<OdDb::LineWeight>(weight));
+      CurrentLineWidth = CurrentViewportScale * pixels * LineWidthScale / 20;
+    }
+    writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
+  }
+  ExplicitWidth = 0;
+}
+
+bool ExSimpleView::ProcessCircle(const OdDbEntity* entity) {
+  CircleDetection = true;
+  EntityRadius = static_cast<const OdDbCircle*>(entity)->radius();
+  if (!FillForced) {
+    FillOn = false;
+    FillSuppressOnce = true;
+  }
+  return true;
+}
+
+bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
+  const auto* ellipse = static_cast<const OdDbEllipse*>(entity);
+  if (!FillForced) {
+    FillOn = false;
+    FillSuppressOnce = true;
+  }
+  const double major = ellipse->majorRadius(), minor = ellipse->minorRadius();
+  if (std::fabs(major - minor) < 0.01 &&
+      std::fabs(ellipse->endParam() - ellipse->startParam() - 6.28318530718) < 0.01) {
+    CircleDetection = true;
+    EntityRadius = major;
+    OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
+    circle->setPropertiesFrom(ellipse, true);
+    circle->setColorIndex(static_cast<OdUInt16>(ellipse->colorIndex()));
+    try {
+      circle->setLayer(ellipse->layer(), true);
+    } catch (const OdError&) {
+    }
+    circle->setCenter(ellipse->center());
+    circle->setNormal(ellipse->normal());
+    circle->setRadius(major);
+    circle->setLinetype(ellipse->linetypeId(), true);
+    circle->setLinetypeScale(ellipse->linetypeScale(), true);
+    const int index = ColorIndexOrLayer(ellipse);
+    if (index >= 0) SetColorIndex(this, static_cast<std::int16_t>(index));
+    DrawThroughKit(circle.get());
+    return false;
+  }
+  CircleDetection = false;
+  return true;
+}
+
+bool ExSimpleView::ProcessSolid(const OdDbEntity* entity) {
+  FillOn = true;
+  const OdCmEntityColor color = entity->entityColor();
+  if ((color.isByColor() && IsTrueWhite(color)) || (!color.isByColor() && color.colorIndex() == 0))
+    FillOverridden = true;
+  return true;
+}
+
+bool ExSimpleView::Process2dPolyline(const OdDbEntity* entity) {
+  OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
+  auto* poly = dynamic_cast<OdDb2dPolyline*>(writable.get());
+  if (!poly) return true;
+  if (poly->defaultStartWidth() > 0 || poly->defaultEndWidth() > 0) ExplicitWidth = 1;
+  if (poly->isClosed()) RecordArea(poly);
+  double largest = 0;
+  for (OdDbObjectIteratorPtr it = poly->vertexIterator(); !it->done(); it->step()) {
+    OdDbObjectPtr object = it->entity(OdDb::kForWrite);
+    auto* vertex = dynamic_cast<OdDb2dVertex*>(object.get());
+    if (!vertex) continue;
+    if (vertex->startWidth() > 0 || vertex->endWidth() > 0) {
+      largest = std::max(largest, std::max(vertex->startWidth(), vertex->endWidth()));
+      vertex->setStartWidth(0);
+      vertex->setEndWidth(0);
+    }
+  }
+  if (largest > 0) {
+    CurrentLineWidth = WidthInOutput(largest, true);
+    poly->setLineWeight(OdDb::kLnWtByLwDefault, true);
+    KeepLineWidth = true;
+  }
+  return true;
+}
+
+bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
+  OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
+  auto* poly = dynamic_cast<OdDbPolyline*>(writable.get());
+  if (!poly) return true;
+  RecordArea(poly);
+  const unsigned n = poly->numVerts();
+  double w = poly->getConstantWidth();
+  if (w == 0 && poly->hasWidth() && n > 0) {
+    double sum = 0;
+    for (unsigned i = 0; i < n; ++i) {
+      double start = 0, end = 0;
+      poly->getWidthsAt(i, start, end);
+      if (start != end) {
+        // A tapering polyline: the kit draws its outline as it is.
+        DrawThroughKit(poly);
+        return false;
+      }
+      sum += start + end;
+    }
+    w = sum / (2.0 * n);
+  }
+  if (w > 0) CurrentLineWidth = WidthInOutput(w, false);
+  poly->setLineWeight(OdDb::kLnWtByLwDefault, true);
+
+  if (n == 2 && ((poly->getBulgeAt(0) == 1 && poly->getBulgeAt(1) == 1) ||
+                 (poly->getBulgeAt(0) == -1 && poly->getBulgeAt(1) == -1))) {
+    // A donut: drawn as one circle, filled when its hole is small.
+    FillOn = true;
+    OdGePoint2d a, b;
+    poly->getPointAt(0, a);
+    poly->getPointAt(1, b);
+    const OdGePoint2d c((a.x + b.x) / 2, (a.y + b.y) / 2);
+    const double r = a.distanceTo(c);
+    const double outer = w / 2 + r;
+    OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
+    circle->setPropertiesFrom(poly, true);
+    try {
+      circle->setLayer(poly->layer(), true);
+    } catch (const OdError&) {
+    }
+    circle->setCenter(OdGePoint3d(c.x, c.y, 0));
+    const int index = ColorIndexOrLayer(poly);
+    const double inner = outer - w;
+    if (inner < 1) {
+      ExplicitWidth = 1;
+      if (!ContinuousLineTypeId.isNull()) circle->setLinetype(ContinuousLineTypeId, true);
+      FillOn = true;
+      FillForced = true;
+    } else {
+      circle->setLineWeight(OdDb::kLnWtByLwDefault, true);
+      if (w > 0) {
+        ExplicitWidth = 1;
+        KeepLineWidth = true;
+        CarryKeepLineWidth = true;
+      } else {
+        CurrentLineWidth = 0;
+      }
+    }
+    circle->setRadius(outer);
+    EntityRadius = outer;
+    if (index >= 0) SetColorIndex(this, static_cast<std::int16_t>(index));
+    CircleDetection = true;
+    DrawThroughKit(circle.get());
+    return false;
+  }
+
+  if (w > 0) {
+    poly->setConstantWidth(0);
+    KeepLineWidth = true;
+  }
+  if (poly->numVerts() > 3) {
+    OdGePoint3d reference;
+    poly->getPointAt(0, reference);
+    unsigned i = 1;
+    while (i + 1 < poly->numVerts()) {
+      OdGePoint3d p;
+      poly->getPointAt(i, p);
+      if (p.distanceTo(reference) < 1e-4) {
+        poly->removeVertexAt(i);
+      } else {
+        reference = p;
+        ++i;
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,519 @@
+// The per-drawable dispatch of the view: viewport scaling, naming the entity to the writer, the
+// layer gate, the class branches, the generic colour and line-type path and the hand-over to
+// the kit's own drawing.
+#include <algorithm>
+#include <cmath>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbCurve.h"
+#include "DbDatabase.h"
+#include "DbGiHooks.h"
+#include "DbHeavyPolyline.h"
+#include "DbMText.h"
+#include "DbPolyline.h"
+#include "DbSolid.h"
+#include "DbText.h"
+#include "DbViewport.h"
+#include "DeviceState.h"
+#include "DeviceSupport.h"
+#include "ExGsSimpleDevice.h"
+#include "ExSimpleView.h"
+#include "Extents.h"
+#include "Messages.h"
+#include "ParameterGlobals.h"
+#include "StringUtils.h"
+#include "TRANS_BASE2.h"
+
+namespace {
+
+// The drawing's own dash lengths of each line type, and the values last written in their place:
+// each viewport scales the drawing's values, never the values of an earlier viewport.
+struct DashMemory {
+  std::vector<double> original;
+  std::vector<double> written;
+};
+std::map<OdString, DashMemory> DashMemories;
+
+void RescaleDashes(double divisor) {
+  for (LineTypeDefinition& def : LineTypeDefinitions) {
+    if (def.Dashes.empty()) continue;
+    DashMemory& memory = DashMemories[def.Name];
+    // Values that are not the ones written last are the drawing's own (new or re-read).
+    if (memory.original.empty() || def.Dashes != memory.written) memory.original = def.Dashes;
+    if (IsDebugLevel(0)) {
+      WriteStdoutLine("");
+      WriteStdoutLine("Line Type: " + AsciiText(def.Name));
+      WriteStdoutLine("   Num Dashes: " + std::to_string(def.Dashes.size()));
+    }
+    for (size_t i = 0; i < def.Dashes.size() && i < memory.original.size(); ++i) {
+      const double scaled = divisor != 0 ? memory.original[i] / divisor * LineTypeGlobalScale : memory.original[i];
+      if (IsDebugLevel(0)) {
+        WriteStdoutLine("   Dash Length: " + FormatNumber(memory.original[i]));
+        WriteStdoutLine("   Modified Dash Length: " + FormatNumber(scaled));
+      }
+      def.Dashes[i] = scaled;
+    }
+    memory.written = def.Dashes;
+  }
+}
+
+bool IsLayoutBlock(const OdGiDrawable* drawable) {
+  const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(drawable);
+  return block && block->isLayout();
+}
+
+bool ModelSpaceExtents(OdDbDatabase* db, OdGeExtents3d& box) {
+  if (!db) return false;
+  OdDbObjectPtr object = db->getModelSpaceId().openObject();
+  if (!object.get()) return false;
+  OdDbGiDrawPE* pe = odDbGiDrawPE(object.get());
+  if (!pe) return false;
+  OdGeExtents3d e;
+  if (pe->getGeomExtents(object.get(), e) != eOk || !e.isValidExtents()) return false;
+  box = e;
+  return true;
+}
+
+}  // namespace
+
+void ExSimpleView::ScaleForViewport() {
+  const int id = static_cast<int>(viewportId());
+  if (id == LastViewportId) return;
+  if (!EqualsNoCase(CurrentEntityDxfName, std::string("LAYOUT")) && !ModelSpacePass) return;
+  if (std::find(SeenViewports.begin(), SeenViewports.end(), id) == SeenViewports.end()) {
+    SeenViewports.push_back(id);
+    LastViewportId = id;
+    if (!ViewportScaleList.empty() && id >= 0 && static_cast<size_t>(id) < ViewportScaleList.size() && !ModelSpacePass)
+      CurrentViewportScale = ViewportScaleList[static_cast<size_t>(id)];
+    else
+      CurrentViewportScale = 1.0;
+    OdGeExtents3d box;
+    if (ModelSpaceExtents(ViewDatabase, box)) {
+      ViewportScaling = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y) / 2500;
+    } else {
+      OdGePoint2d lowerLeft, upperRight;
+      getViewportDcCorners(lowerLeft, upperRight);
+      ViewportScaling = std::max(upperRight.x - lowerLeft.x, upperRight.y - lowerLeft.y) / 2500;
+    }
+    if (MinimumLineWeight < 0.5) MinimumLineWeight = 0.5;
+    if (CurrentWriter) CurrentWriter->SetMinLineWidth(MinimumLineWeight);
+    OdGePoint3d target;
+    getCameraTarget(target);
+    OdGePoint2d density;
+    getNumPixelsInUnitSquare(target, density);
+    const double d = density.x > 1 ? MinimumLineWeight : density.x;
+    AutoCalibration = ViewportScaling * d * CalibrationFactor;
+    if (IsDebugLevel(0)) {
+      WriteStdoutLine("AutoCalibration: " + FormatNumber(AutoCalibration));
+      WriteStdoutLine("pixelDensity: " + FormatNumber(density.x) + "/" + FormatNumber(density.y));
+    }
+    if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(AutoCalibration);
+    WorldUnitsPending = false;
+    RescaleDashes(ViewportScaling * (ModelSpacePass ? 2.8 : 0.33));
+    if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(ViewportScaling));
+  }
+  if (CurrentSpace != id) {
+    if (CurrentWriter) CurrentWriter->SetCurrentSpace(id);
+    CurrentSpace = id;
+  }
+}
+
+bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !ViewIsModelSpace) || InViewport || DwfInput; }
+
+void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
+  if (!CollectingExtents()) return;
+  try {
+    OdGeExtents3d box;
+    if (CalculateEntityExtents(this, entity, box) && CurrentSpace >= 0) {
+      if (IsDebugLevel(0) && CurrentSpace < static_cast<int>(SpaceDrawingExtentsSet.size()) &&
+          SpaceDrawingExtentsSet[static_cast<size_t>(CurrentSpace)] &&
+          static_cast<size_t>(CurrentSpace) < SpaceDrawingExtents.size() &&
+          !SpaceDrawingExtents[static_cast<size_t>(CurrentSpace)].contains(box)) {
+        WriteStdoutLine("Entity Extents Min: " + FormatNumber(box.minPoint().x) + "/" + FormatNumber(box.minPoint().y));
+        WriteStdoutLine("Entity Extents Max: " + FormatNumber(box.maxPoint().x) + "/" + FormatNumber(box.maxPoint().y));
+      }
+      SetSpaceExtents(box);
+    }
+  } catch (...) {
+    VerboseMessage("Error getting extents");
+  }
+}
+
+void ExSimpleView::DrawThroughKit(const OdGiDrawable* drawable) { OdGsBaseVectorizeViewDef::draw(drawable); }
+
+void ExSimpleView::draw(const OdGiDrawable* drawable) {
+  if (!drawable) return;
+  Pushed pushed;
+  bool insideBlockReference = false;
+  bool savedFillValid = false;
+  bool savedFill = false;
+  bool switchedToContinuous = false;
+  OdDbObjectId ownLinetype;
+  const OdDbEntity* switchedEntity = nullptr;
+  const OdDbEntity* entity = nullptr;
+
+  // Whatever happens to this drawable, the block stacks lose exactly what it pushed, and the
+  // state of an enclosing block reference is what it was before.
+  struct Unwind {
+    ExSimpleView* view;
+    Pushed& pushed;
+    bool& inside;
+    bool colorOverride;
+    int previousColor;
+    OdString blockLineType;
+    OdString blockLayer;
+    OdString roomLabel;
+    ~Unwind() {
+      if (!inside) return;
+      RoomLabelText = roomLabel;
+      RoomLabelFound = false;
+      if (pushed.group && view->BlocksOn && CurrentWriter && pushed.groupName.find(L"AnonymusCell") < 0) {
+        try {
+          CurrentWriter->EndGroup(pushed.groupName);
+        } catch (...) {
+        }
+      }
+      if (pushed.name && !view->BlockNameStack.empty()) view->BlockNameStack.pop_back();
+      if (pushed.layer && !view->BlockLayerStack.empty()) view->BlockLayerStack.pop_back();
+      if (pushed.transform && !view->TransformStack.empty()) view->TransformStack.pop_back();
+      if (pushed.handle && !view->BlockHandleStack.empty()) view->BlockHandleStack.pop_back();
+      BlockColorOverride = colorOverride;
+      PreviousBlockColorIndex = previousColor;
+      view->CurrentTransform = view->TransformStack.empty() ? OdGeMatrix3d() : view->TransformStack.back();
+      view->BlockLayer = blockLayer;
+      view->BlockLineType = blockLineType;
+      SkipNextRectangle = false;
+    }
+  } unwind{this, pushed, insideBlockReference, BlockColorOverride, PreviousBlockColorIndex, BlockLineType, BlockLayer,
+           RoomLabelText};
+
+  try {
+    BackgroundMask = false;
+    ScaleForViewport();
+
+    if (!CarryKeepLineWidth) KeepLineWidth = false;
+    CarryKeepLineWidth = false;
+    BlockImageFile.clear();
+    BlockImageRotation = 0;
+    FillForced = false;
+
+    entity = dynamic_cast<const OdDbEntity*>(drawable);
+    if (!entity) {
+      if (IsDebugLevel(0)) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%p   %d   ", static_cast<const void*>(drawable),
+                      static_cast<int>(drawable->isPersistent()));
+        WriteStdoutLine(std::string("Invalid Drawable Object:  ") + buffer + AsciiText(drawable->isA()->dxfName()));
+      }
+      // A space of a layout: its entities come back here one by one.
+      if (IsLayoutBlock(drawable)) CurrentEntityDxfName = "LAYOUT";
+      DrawThroughKit(drawable);
+      return;
+    }
+    if (!ViewDatabase) ViewDatabase = entity->database();
+    if (ContinuousLineTypeId.isNull() && ViewDatabase) ContinuousLineTypeId = ViewDatabase->getLinetypeContinuousId();
+
+    const OdRxClass* cls = entity->isA();
+    const OdString dxfName = cls->dxfName();
+    CurrentEntityType = AsciiText(dxfName);
+    PointOnMarkerLayer = false;
+    if (dxfName.isEmpty()) return;
+    if (cls == OdDbPoint::desc()) {
+      if (entity->layer().iCompare(L"fdsInsertionPoint") == 0)
+        PointOnMarkerLayer = true;
+      else if (IgnorePoints)
+        return;
+    }
+
+    RoomLabelFound = false;
+    CircleDetection = false;
+    EntityRadius = 0;
+    FillOpacity = Opacity;
+    CurrentEntityDxfName = CurrentEntityType;
+    if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(cls->name()));
+
+    if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
+    bool handOver = true;
+    ContourType = 0;
+    if (!IsExactClass(entity, L"OdDbSun")) {
+      CurrentLineWidth = 0;
+      ProcessHyperlinks(entity);
+    }
+
+    if (IsExactClass(entity, L"OdDbWipeout")) {
+      FillOverridden = true;
+    } else {
+      FillOverridden = HatchBoundary;
+      if (cls == OdDbSolid::desc()) FillOn = true;
+    }
+    HatchBoundary = false;
+
+    const bool isAttribute = cls == OdDbAttribute::desc();
+    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    const bool layerHidden =
+        layer.get() && (layer->isOff() || layer->isFrozen() || (!layer->getName().isEmpty() && layer->getName()[0] == L'*'));
+    if (!isAttribute && !ShowAllLayers && !IncludeAllLayersFlag && layerHidden) return;
+
+    bool hatchContentEnds = false;
+    if (!HatchLoopHandles.empty()) {
+      HatchLoopHandles.pop_back();
+      hatchContentEnds = HatchLoopHandles.empty();
+    }
+    const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
+    ::CurrentEntityHandle = CurrentHatchHandle.empty() ? HandleText(entity) : CurrentHatchHandle;
+    if (CurrentWriter) {
+      CurrentWriter->SetCurrentEntityHandle(::CurrentEntityHandle);
+      CurrentWriter->SetCurrentBlockHandle(blockHandle);
+    }
+    if (hatchContentEnds) {
+      CurrentHatchHandle.clear();
+      if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
+    }
+    ColorRefreshPending = false;
+
+    // ---- Class dispatch --------------------------------------------------------------------------
+    if (cls == OdDbViewport::desc()) {
+      InViewport = true;
+      const auto* viewport = static_cast<const OdDbViewport*>(entity);
+      if (viewport->isNonRectClipOn()) {
+        OdDbObjectPtr clip = viewport->nonRectClipEntityId().openObject();
+        if (const auto* outline = dynamic_cast<const OdDbPolyline*>(clip.get())) {
+          PointList points;
+          for (unsigned i = 0; i < outline->numVerts(); ++i) {
+            OdGePoint2d p;
+            outline->getPointAt(i, p);
+            if (points.empty() || points.back().x != p.x || points.back().y != p.y) points.push_back(p);
+          }
+          if (!points.empty()) ViewportClippingOutlines.push_back(points);
+        }
+      }
+      OdGeExtents3d box;
+      if (viewport->getGeomExtents(box) == eOk) ViewportExtentsList.push_back(box);
+      CurrentViewportScale = viewport->customScale();
+      return;
+    }
+    const bool isTable = IsExactClass(entity, L"OdDbTable");
+    if (isTable) {
+      InsideTable = true;
+      AddEntityExtents(entity);
+    }
+
+    if (cls == OdDbBlockReference::desc() || cls == OdDbMInsertBlock::desc()) {
+      if (!ProcessBlockReference(entity, pushed, insideBlockReference)) return;
+    } else if (IsDimension(entity)) {
+      ProcessDimension(entity, pushed, insideBlockReference);
+    } else {
+      ProcessEntityLayer(entity);
+    }
+    if (isAttribute) {
+      if (!ProcessAttribute(entity)) return;
+    } else if (CurrentWriter) {
+      CurrentWriter->ClearCurrentAttributeTag();
+    }
+
+    savedFill = FillOn;
+    savedFillValid = true;
+    FillOn = false;
+
+    if (cls == OdDbLine::desc() || cls == OdDbArc::desc() || cls == OdDbEllipse::desc() ||
+        cls == OdDbPolyline::desc() || cls == OdDb2dPolyline::desc() || cls == OdDb3dPolyline::desc() ||
+        cls == OdDbCircle::desc())
+      ProcessLineWeight(entity);
+
+    bool classHandled = true;
+    if (IsExactClass(entity, L"OdDbMLeader")) {
+      OdRxObjectPtrArray pieces;
+      if (entity->explode(pieces) == eOk)
+        for (const OdRxObjectPtr& piece : pieces)
+          if (const auto* d = dynamic_cast<const OdGiDrawable*>(piece.get())) DrawThroughKit(d);
+      handOver = false;
+    } else if (cls == OdDbMText::desc()) {
+      classHandled = ProcessMText(entity);
+    } else if (IsExactClass(entity, L"OdDbOle2Frame")) {
+      classHandled = ProcessOleFrame(entity);
+    } else if (cls == OdDbText::desc()) {
+      classHandled = ProcessText(entity);
+    } else if (cls == OdDbCircle::desc()) {
+      classHandled = ProcessCircle(entity);
+    } else if (cls == OdDbEllipse::desc()) {
+      classHandled = ProcessEllipse(entity);
+    } else if (cls == OdDbSolid::desc()) {
+      classHandled = ProcessSolid(entity);
+    } else if (cls == OdDbLine::desc()) {
+      // Lines take the generic path as they are.
+    } else if (cls == OdDb2dPolyline::desc()) {
+      classHandled = Process2dPolyline(entity);
+    } else if (cls == OdDbPolyline::desc()) {
+      classHandled = ProcessPolyline(entity);
+    } else if (IsExactClass(entity, L"OdDbHatch")) {
+      classHandled = ProcessHatch(entity);
+    } else if (IsExactClass(entity, L"OdDbRegion")) {
+      // Regions take the generic path as they are.
+    } else if (IsExactClass(entity, L"OdDbRasterImage")) {
+      classHandled = ProcessRasterImage(entity);
+    } else {
+      FillSuppressOnce = false;
+      FillOn = false;
+    }
+    // A branch that drew the entity itself, or dropped it, ends the drawable here.
+    if (!classHandled) {
+      if (savedFillValid) FillOn = savedFill;
+      return;
+    }
+
+    if (handOver) {
+      if (!ProcessGeneric(entity, switchedToContinuous, ownLinetype)) {
+        if (savedFillValid) FillOn = savedFill;
+        return;
+      }
+      if (switchedToContinuous) switchedEntity = entity;
+    }
+
+    // ---- Hand-over ---------------------------------------------------------------------------------
+    if (handOver) {
+      try {
+        DrawThroughKit(drawable);
+      } catch (...) {
+      }
+    }
+    ColorLocked = false;
+    if (switchedEntity && !ownLinetype.isNull()) {
+      if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(switchedEntity); writable.get())
+        writable->setLinetype(ownLinetype, true);
+    }
+    if (IsExactClass(entity, L"OdDbHatch")) {
+      if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
+      CurrentHatchHandle.clear();
+    }
+    if (cls == OdDbMText::desc() || cls == OdDbText::desc()) TextMode = false;
+    if (isTable) InsideTable = false;
+    FillOn = savedFill;
+  } catch (...) {
+    ColorLocked = false;
+    if (savedFillValid) FillOn = savedFill;
+    if (IsDebugLevel(0))
+      WriteStdoutLine("Error in ExSimpleView::draw   " + CurrentEntityDxfName + "   Handle: " + ::CurrentEntityHandle);
+  }
+}
+
+bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToContinuous, OdDbObjectId& ownLinetype) {
+  const OdRxClass* cls = entity->isA();
+  static const wchar_t* const genericClasses[] = {
+      L"OdDbCircle", L"OdDbPoint",    L"OdDbSpline",       L"OdDbLine",         L"OdDbEllipse",
+      L"OdDbRegion", L"OdDbHatch",    L"OdDbSolid",        L"OdDbPolyline",     L"OdDb2dPolyline",
+      L"OdDb3dPolyline", L"OdDbLeader", L"OdDbMLeader",    L"OdDbText",         L"OdDbMText",
+      L"OdDbMPolygon", L"OdDbWipeout", L"OdDbProxyEntity", L"OdDbRasterImage",  L"OdDbArc"};
+  bool generic = IsDimension(entity);
+  for (const wchar_t* name : genericClasses)
+    if (!generic && IsExactClass(entity, name)) generic = true;
+  if (!generic) {
+    if (cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+      try {
+        OdGeExtents3d box;
+        if (CalculateEntityExtents(this, entity, box) && CurrentSpace >= 0) SetSpaceExtents(box);
+      } catch (...) {
+        PrintMessage("Error getting extents");
+      }
+    }
+    return true;
+  }
+
+  if (entity->visibility() == OdDb::kInvisible) return false;
+
+  if (IsExactClass(entity, L"OdDbProxyEntity")) {
+    AddEntityExtents(entity);
+    OdRxObjectPtrArray pieces;
+    if (entity->explode(pieces) == eOk) {
+      for (const OdRxObjectPtr& piece : pieces) {
+        auto* part = dynamic_cast<OdDbEntity*>(piece.get());
+        if (!part) continue;
+        if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
+        OdSmartPtr<OdDbEntity> drawn(part);
+        if (part->isA() == OdDbCircle::desc()) {
+          CircleDetection = true;
+        } else if (part->isA() == OdDbArc::desc()) {
+          const auto* arc = static_cast<const OdDbArc*>(part);
+          double sweep = arc->endAngle() - arc->startAngle();
+          if (sweep > 6) sweep -= 6.28318530718;
+          if (std::fabs(sweep) < 0.001) {
+            OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
+            circle->setPropertiesFrom(arc, true);
+            circle->setColorIndex(static_cast<OdUInt16>(arc->colorIndex()));
+            circle->setCenter(arc->center());
+            circle->setRadius(arc->radius());
+            circle->setLinetypeScale(arc->linetypeScale());
+            drawn = circle;
+            CircleDetection = true;
+          }
+        }
+        ResetLineType();
+        DrawThroughKit(drawn.get());
+      }
+    }
+    return false;
+  }
+
+  AddEntityExtents(entity);
+  if (cls == OdDbPoint::desc() && IgnorePoints) return false;
+  if (cls == OdDbCircle::desc() || cls == OdDbArc::desc()) {
+    if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get())
+      writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
+  }
+
+  try {
+    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    int code;
+    if (BlockColorOverride) {
+      code = PreviousBlockColorIndex;
+    } else {
+      const OdCmEntityColor color = entity->entityColor();
+      code = color.colorIndex();
+      if (color.isForeground() || (color.isByACI() && code == 7) || IsTrueWhite(color)) code = 400;
+    }
+    if (code == 256) {
+      code = layer.get() ? layer->colorIndex() : 7;
+      if (layer.get() && IsTrueWhite(layer->color().entityColor())) code = 400;
+    }
+    if (code >= 0) {
+      if (code == 400)
+        SetTrueColor(this, static_cast<std::uint32_t>(DefaultTrueColor));
+      else
+        SetColorIndex(this, static_cast<std::int16_t>(code));
+      if (DgnInput) ColorLocked = true;
+    }
+
+    OdString name = entity->linetype();
+    const double scale = entity->linetypeScale();
+    if (name.iCompare(L"CONTINUOUS") == 0) {
+      ResetLineType();
+    } else {
+      BlockLineTypeId = entity->linetypeId();
+      ownLinetype = BlockLineTypeId;
+      if (name.iCompare(L"BYBLOCK") == 0) {
+        name = BlockNameStack.empty() ? OdString(L"CONTINUOUS") : BlockLineType;
+      } else if (name.iCompare(L"BYLAYER") == 0) {
+        name = OdString(L"CONTINUOUS");
+        if (layer.get()) {
+          OdDbObjectPtr lt = layer->linetypeObjectId().openObject();
+          if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(lt.get())) name = record->getName();
+        }
+      }
+      if (name.iCompare(L"CONTINUOUS") == 0 || name.isEmpty()) {
+        ResetLineType();
+      } else if (SetLineType(name, scale) == 1) {
+        if (!ContinuousLineTypeId.isNull()) {
+          if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
+            writable->setLinetype(ContinuousLineTypeId, true);
+            switchedToContinuous = true;
+          }
+        }
+      }
+      AddLineTypeName(name);
+    }
+  } catch (...) {
+    PrintMessage("Warning: Problem Setting Color and LineType");
+  }
+
+  return true;
+}

@@ -1,0 +1,147 @@
+// Raster image entities and OLE frames in the view's dispatch: their pictures become PNG files
+// beside the output, which the geometry sink and the point-list output place in the model.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "DbDatabase.h"
+#include "DbHostAppServices.h"
+#include "DbObjects.h"
+#include "DbPolyline.h"
+#include "DbRasterImage.h"
+#include "DeviceState.h"
+#include "DeviceSupport.h"
+#include "ExSimpleView.h"
+#include "FileRoutines.h"
+#include "GeometryDumper.h"
+#include "Messages.h"
+#include "OdAnsiString.h"
+#include "RasterRoutines.h"
+#include "RunLog.h"
+#include "TRANS_BASE2.h"
+#include "TextConversions.h"
+
+namespace {
+
+// The bytes of a kit file name (the kit keeps each byte of a file name as one character).
+std::string FileBytes(const OdString& name) { return std::string(OdAnsiString(name).c_str()); }
+
+OdString FindThroughHost(const OdString& name) {
+  OdDbDatabase* db = ViewDatabase;
+  if (!db || !db->appServices() || name.isEmpty()) return OdString();
+  return db->appServices()->findFile(name, db);
+}
+
+// The PNG files made of image definitions in this run: a definition met again (in another view
+// or layout) already names its PNG and is not converted once more.
+std::map<OdDbStub*, OdString> ConvertedDefinitions;
+
+std::string AccentFreeAscii(OdString text) {
+  RemoveAccents(text);
+  return AsciiText(text);
+}
+
+}  // namespace
+
+bool ExSimpleView::ProcessRasterImage(const OdDbEntity* entity) {
+  OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
+  auto* image = dynamic_cast<OdDbRasterImage*>(writable.get());
+  if (!image) return true;
+  OdDbObjectPtr defObject = image->imageDefId().openObject(OdDb::kForWrite);
+  auto* def = dynamic_cast<OdDbRasterImageDef*>(defObject.get());
+  if (!def) return true;
+  const OdGeVector2d pixels = def->size();
+  if (std::sqrt(pixels.x * pixels.x + pixels.y * pixels.y) < 10) return false;
+  const OdString source = def->sourceFileName();
+  const bool loaded = def->isLoaded();
+  const double option = CurrentWriter ? CurrentWriter->Brightness : 0;
+  const int brightness = std::clamp(static_cast<int>(image->brightness() + option), -100, 100);
+  if (source.isEmpty()) return true;
+  if (auto done = ConvertedDefinitions.find(def->objectId().stub());
+      done != ConvertedDefinitions.end() && done->second == source)
+    return true;
+
+  OdString found = FindThroughHost(source);
+  if (found.isEmpty()) found = FindThroughHost(OdString(AsciiText(source).c_str()));
+  if (found.isEmpty()) {
+    CriticalError("Raster File Not found", source);
+    return false;
+  }
+
+  // The names of the PNG file: the output's folder and name, the image's name and a number.
+  // The image file itself is read where it lies, under its own name.
+  std::string inFolder, inName, inExtension, outFolder, outName, outExtension, imgFolder, imgName, imgExtension;
+  const OdString inputName = CurrentWriter ? CurrentWriter->GetInputFileName() : OdString();
+  const OdString outputBase = CurrentWriter ? CurrentWriter->GetOutputFileBase() : OdString();
+  SplitPath(AccentFreeAscii(inputName), inFolder, inName, inExtension);
+  SplitPath(AccentFreeAscii(outputBase), outFolder, outName, outExtension);
+  SplitPath(AccentFreeAscii(found), imgFolder, imgName, imgExtension);
+  const std::string png = outFolder + outName + "_" + imgName + "__" + std::to_string(++ImageCounter) + ".png";
+
+  const std::string realPath = FileBytes(found);
+  std::string located;
+  const bool ignorePaths = CurrentWriter && CurrentWriter->GetIgnoreImagePaths();
+  const OdString pngName = Utf8ToOdString(png);
+  if (LocateRasterFile(realPath, located, ignorePaths, inputName)) {
+    ConvertToPNG(located, png, brightness);
+  } else {
+    ConvertToPNG(realPath, png, brightness);
+    PrintMessage("Source File Name", png);
+  }
+  if (loaded) def->unload();
+  if (const OdResult r = def->setSourceFileName(pngName); r != eOk) PrintMessage("Error Setting Source File Name", static_cast<int>(r));
+  if (const OdResult r = def->setActiveFileName(pngName); r != eOk) PrintMessage("Error Setting Active File Name", static_cast<int>(r));
+  if (const OdResult r = def->load(); r != eOk) PrintMessage("Error loading Raster File", static_cast<int>(r));
+  ConvertedDefinitions[def->objectId().stub()] = pngName;
+  return true;
+}
+
+bool ExSimpleView::ProcessOleFrame(const OdDbEntity* entity) {
+  const auto* frame = dynamic_cast<const OdDbOle2Frame*>(entity);
+  if (!frame) return true;
+  if (IsDebugLevel(0)) PrintMessage("Processing OLE Frame");
+  OdOleItemHandlerPtr handler = frame->getItemHandler();
+  if (handler.get()) {
+    OdGePoint3d upperLeft, upperRight, lowerLeft, lowerRight;
+    frame->position(upperLeft, upperRight, lowerLeft, lowerRight);
+    const double width = std::fabs(upperRight.x - lowerLeft.x), height = std::fabs(upperRight.y - lowerLeft.y);
+    if (width == 0 || height == 0) {
+      PrintMessage("OLE Bitmap has Height and/or Width of zero");
+      return false;
+    }
+    const std::string base =
+        (CurrentWriter ? DecodeToUtf8(CurrentWriter->GetOutputFileBase()) : std::string()) + "." + HandleText(frame);
+    OdGiRasterImagePtr bitmap = handler->getBitmap();
+    if (bitmap.get()) {
+      const std::string file = base + ".png";
+      OdUInt64 pixelWidth = 0, pixelHeight = 0;
+      if (CreateRasterFile(bitmap.get(), OdString(file.c_str()), pixelWidth, pixelHeight, false, 0) == 0) {
+        if (IsDebugLevel(0)) PrintMessage("PNG File Created from OLE Object");
+        BlockImageFile = file;
+        BlockImageWidth = bitmap->pixelWidth();
+        BlockImageHeight = bitmap->pixelHeight();
+        OdSmartPtr<OdDbPolyline> outline = OdDbPolyline::createObject();
+        outline->setColor(frame->color(), true);
+        // Closed, the outline reaches the point-list output as the five points of its rectangle.
+        const OdGePoint3d corners[4] = {upperLeft, upperRight, lowerRight, lowerLeft};
+        for (unsigned i = 0; i < 4; ++i) outline->addVertexAt(i, OdGePoint2d(corners[i].x, corners[i].y));
+        outline->setClosed(true);
+        try {
+          outline->setLayer(frame->layer(), true);
+        } catch (const OdError&) {
+        }
+        FillForced = false;
+        DrawThroughKit(outline.get());
+      }
+    } else {
+      OdBinaryData metafile;
+      if (handler->getMetafile(metafile) && !metafile.isEmpty()) {
+        std::ofstream out(base + ".wmf", std::ios::binary | std::ios::trunc);
+        if (out) out.write(reinterpret_cast<const char*>(metafile.asArrayPtr()), static_cast<std::streamsize>(metafile.size()));
+      }
+    }
+  }
+  if (IsDebugLevel(0)) PrintMessage("Done with OLE Frame");
+  return true;
+}

@@ -1,0 +1,224 @@
+// Text and multi-line text entities in the view's dispatch: field codes, placement by percent,
+// texts turned into multi-line texts, background masks.
+#include <ctime>
+
+#include "DbMText.h"
+#include "DbTables.h"
+#include "DbText.h"
+#include "DeviceState.h"
+#include "DeviceSupport.h"
+#include "ExSimpleView.h"
+#include "FileRoutines.h"
+#include "Messages.h"
+#include "ParameterGlobals.h"
+#include "StringUtils.h"
+#include "TRANS_BASE2.h"
+#include "TextConversions.h"
+#include "WorkspaceVariables.h"
+
+namespace {
+
+bool HasFieldDelimiter(const std::string& text, bool atStart) {
+  if (text.size() < 3) return false;
+  const std::string part = atStart ? text.substr(0, 3) : text.substr(text.size() - 3);
+  return part == "$$$" || part == "%%%";
+}
+
+// The field name of a text whose ASCII form is a field code, else empty.
+bool FieldName(const std::string& ascii, std::string& name) {
+  if (!HasFieldDelimiter(ascii, true) || !HasFieldDelimiter(ascii, false) || ascii.size() < 6) return false;
+  name = ascii.substr(3, ascii.size() - 6);
+  return true;
+}
+
+// The local time in a strftime format; a format that gives nothing or does not fit the buffer
+// gives the default format's text.
+std::string FormatTime(const std::string& format, const char* defaultFormat) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[80];
+  if (!format.empty()) {
+    const size_t n = std::strftime(buffer, sizeof buffer, format.c_str(), &local);
+    if (n > 0) return std::string(buffer, n);
+  }
+  const size_t n = std::strftime(buffer, sizeof buffer, defaultFormat, &local);
+  return std::string(buffer, n);
+}
+
+// The value of a field; false when the text is to stay as it is.
+bool FieldValue(const std::string& field, bool multiline, OdString& value) {
+  WorkspaceVariable variable;
+  const bool hasVariable = GetWorkspaceVariable(field, variable);
+  if (EqualsNoCase(field, std::string("systime")) || EqualsNoCase(field, std::string("sytime"))) {
+    value = Utf8ToOdString(FormatTime(hasVariable ? variable.value : std::string(), "%d-%b-%Y  %H:%M:%S"));
+    return true;
+  }
+  if (EqualsNoCase(field, std::string("sysdate"))) {
+    value = Utf8ToOdString(FormatTime(hasVariable ? variable.value : std::string(), "%d-%b-%Y"));
+    return true;
+  }
+  if (EqualsNoCase(field, std::string("username"))) {
+    value = Utf8ToOdString(hasVariable ? variable.value : std::string("Planwright"));
+    return true;
+  }
+  if (EqualsNoCase(field, std::string("dgnspec")) || EqualsNoCase(field, std::string("dwgspec"))) {
+    const OdString input = CurrentWriter ? CurrentWriter->GetInputFileName() : OdString();
+    OdString folder, name, extension;
+    const bool hasExtension = SplitPath(input, folder, name, extension);
+    if (multiline) {
+      const OdString prefix = hasVariable ? Utf8ToOdString(variable.prefix) : OdString();
+      value = hasExtension ? prefix + name + L"." + extension : prefix + input;
+    } else {
+      const OdString prefix =
+          hasVariable ? Utf8ToOdString(variable.prefix) : OdString(L"This drawing is originated from drawing ");
+      value = hasExtension ? prefix + name + L"%2E" + extension : prefix;
+    }
+    return true;
+  }
+  if (hasVariable) {
+    value = Utf8ToOdString(variable.prefix + variable.value);
+    return true;
+  }
+  return false;
+}
+
+std::string FontFileForDiagnostics(const OdString& name) {
+  std::string text = AsciiText(name);
+  if (text.size() > 4) {
+    const std::string last = text.substr(text.size() - 4);
+    if (!EqualsNoCase(last, std::string(".shx")) && !EqualsNoCase(last, std::string(".ttf"))) text += ".shx";
+  }
+  return text;
+}
+
+void StyleDiagnostics(OdDbObjectId styleId, const char* kind, const OdString& text) {
+  if (!IsDebugLevel(0) || styleId.isNull()) return;
+  OdDbObjectPtr object = styleId.openObject();
+  const auto* style = dynamic_cast<const OdDbTextStyleTableRecord*>(object.get());
+  if (!style) return;
+  OdString typeface;
+  bool bold = false, italic = false;
+  int charset = 0, pitch = 0;
+  style->font(typeface, bold, italic, charset, pitch);
+  const std::string k(kind);
+  WriteStdoutLine("*** " + k + " String: " + AsciiText(text));
+  WriteStdoutLine("*** " + k + " TextStyle: " + AsciiText(style->getName()));
+  WriteStdoutLine("*** " + k + " TypeFace: " + AsciiText(typeface));
+  if (k == "Text") {
+    WriteStdoutLine("*** Text FileName: " + FontFileForDiagnostics(style->fileName()));
+    WriteStdoutLine("*** Text BigFileName: " + FontFileForDiagnostics(style->bigFontFileName()));
+    bool big = false;
+    for (int i = 0; i < text.getLength(); ++i)
+      if (text[i] > 255) big = true;
+    WriteStdoutLine(std::string("*** Use BigFont: ") + (big ? "true" : "false"));
+  } else {
+    WriteStdoutLine("*** MText FileName: " + AsciiText(style->fileName()));
+    WriteStdoutLine("*** MText BigFileName: " + AsciiText(style->bigFontFileName()));
+  }
+}
+
+OdDbMText::AttachmentPoint AttachmentFor(OdDb::TextHorzMode horizontal, OdDb::TextVertMode vertical) {
+  int row;  // first attachment of the row
+  switch (vertical) {
+    case OdDb::kTextVertMid: row = 4; break;
+    case OdDb::kTextTop: row = 1; break;
+    default: row = 7; break;
+  }
+  int column;
+  switch (horizontal) {
+    case OdDb::kTextLeft: column = 0; break;
+    case OdDb::kTextCenter: column = 1; break;
+    case OdDb::kTextRight: column = 2; break;
+    default: return OdDbMText::kBottomLeft;
+  }
+  return static_cast<OdDbMText::AttachmentPoint>(row + column);
+}
+
+// A temporary multi-line text in place of a text: its properties, layer, contents, location and
+// height.
+OdSmartPtr<OdDbMText> MTextOf(const OdDbText* text, const OdString& contents) {
+  OdSmartPtr<OdDbMText> mtext = OdDbMText::createObject();
+  mtext->setPropertiesFrom(text, true);
+  try {
+    mtext->setLayer(text->layer(), true);
+  } catch (const OdError&) {
+  }
+  mtext->setContents(contents);
+  mtext->setLocation(text->position());
+  mtext->setTextHeight(text->height());
+  return mtext;
+}
+
+}  // namespace
+
+bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
+  TextMode = true;
+  OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
+  auto* mtext = dynamic_cast<OdDbMText*>(writable.get());
+  if (!mtext) return true;
+  if (mtext->backgroundFillOn()) {
+    BackgroundMask = true;
+    OdCmColor color;
+    color.setColorIndex(255);
+    mtext->setBackgroundFillColor(color);
+  }
+  if (DgnInput && mtext->lineSpacingFactor() < 0.75) mtext->setLineSpacingFactor(0.85);
+  const OdString contents = mtext->contents();
+  StyleDiagnostics(mtext->textStyle(), "MText", contents);
+  if (IsDebugLevel(0)) WriteStdoutLine("*** MText String: " + AsciiText(contents));
+  const std::string ascii = AsciiText(contents);
+  std::string field;
+  if (contents.getLength() > 10 && FieldName(ascii, field)) {
+    OdString value;
+    if (FieldValue(field, true, value)) mtext->setContents(value);
+  }
+  return true;
+}
+
+bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
+  TextMode = true;
+  OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
+  auto* text = dynamic_cast<OdDbText*>(writable.get());
+  if (!text) return true;
+  OdString string = text->textString();
+  if (IsDebugLevel(0)) PrintMessage("Text String", AsciiText(string));
+  StyleDiagnostics(text->textStyle(), "Text", string);
+
+  if (CreateBlocksFlag) {
+    OdSmartPtr<OdDbMText> mtext = MTextOf(text, string);
+    mtext->setTextStyle(text->textStyle());
+    mtext->setAttachment(AttachmentFor(text->horizontalMode(), text->verticalMode()));
+    DrawThroughKit(mtext.get());
+    TextMode = false;
+    return false;
+  }
+
+  const std::string ascii = AsciiText(string);
+  if (ascii.size() < 11) return true;
+  std::string field;
+  if (FieldName(ascii, field)) {
+    OdString value;
+    if (FieldValue(field, false, value)) text->setTextString(value);
+    string = text->textString();
+    if (string.find(L"\\P") >= 0) {
+      DrawThroughKit(MTextOf(text, string).get());
+      TextMode = false;
+      return false;
+    }
+    return true;
+  }
+  const OdString marker(L"%% USE PERCENT %%");
+  if (string.left(marker.getLength()) == marker) {
+    text->setTextString(string.mid(marker.getLength()));
+    OdGePoint3d position = text->position();
+    if (CurrentSpace >= 0 && static_cast<size_t>(CurrentSpace) < SpaceDrawingExtents.size()) {
+      const OdGeExtents3d& box = SpaceDrawingExtents[static_cast<size_t>(CurrentSpace)];
+      const double fx = position.x / 100, fy = position.y / 100;
+      position.x = box.minPoint().x + fx * (box.maxPoint().x - box.minPoint().x);
+      position.y = box.minPoint().y + fy * (box.maxPoint().y - box.minPoint().y);
+      text->setPosition(position);
+    }
+  }
+  return true;
+}

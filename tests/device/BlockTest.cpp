@@ -1,0 +1,220 @@
+// Block references through the device: groups, attributes, hyperlinks, nested blocks, layers and
+// colours of block content, block images.
+#include "DbHyperlink.h"
+#include "ExSimpleView.h"
+#include "DrawingSupport.h"
+
+namespace {
+
+class Blocks : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    Writer.SetBlocksOn(true);
+  }
+  OdDbObjectId Reference(OdDbObjectId block, const OdGePoint3d& at, OdDbObjectId layer, OdDbObjectId owner = OdDbObjectId(),
+                         int color = 256) {
+    OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+    ref->setBlockTableRecord(block);
+    ref->setPosition(at);
+    if (!layer.isNull()) ref->setLayer(layer);
+    ref->setColorIndex(static_cast<OdUInt16>(color));
+    return D.append(owner.isNull() ? D.model() : owner, ref);
+  }
+  void Attribute(OdDbObjectId refId, const wchar_t* tag, const wchar_t* value, bool invisible = false) {
+    OdDbBlockReferencePtr ref = refId.safeOpenObject(OdDb::kForWrite);
+    OdDbAttributePtr a = OdDbAttribute::createObject();
+    a->setTag(OdString(tag));
+    a->setTextString(OdString(value));
+    a->setHeight(1);
+    a->setPosition(ref->position());
+    a->setInvisible(invisible);
+    ref->appendAttribute(a);
+  }
+  void Link(OdDbObjectId id, const wchar_t* address, const wchar_t* description) {
+    OdDbObjectPtr o = id.safeOpenObject(OdDb::kForWrite);
+    auto* pe = static_cast<OdDbEntityHyperlinkPE*>(o->queryX(OdDbEntityHyperlinkPE::desc()));
+    ASSERT_NE(pe, nullptr);
+    OdDbHyperlinkCollectionPtr links = OdDbHyperlinkCollection::createObject();
+    links->addTail(OdString(address), OdString(description));
+    pe->setHyperlinkCollection(o.get(), links.get());
+  }
+  TestDrawing D;
+};
+
+}  // namespace
+
+TEST_F(Blocks, ReferenceBecomesAGroupWithItsContentOnItsLayer) {
+  OdDbObjectId doors = D.addLayer(L"DOORS", 3);
+  OdDbObjectId block = D.addBlock(L"DOOR");
+  D.line(0, 0, 10, 0, OdDbObjectId(), block);  // layer 0 inside the block
+  OdDbObjectId ref = Reference(block, P(100, 100), doors);
+  Attribute(ref, L"NUMBER", L"D-12");
+  Attribute(ref, L"a<b>&c", L"x");
+  Attribute(ref, L"HIDDEN", L"secret", true);
+  D.line(0, 0, 0, 50);  // after the block: back outside any group
+  D.convert(Writer);
+
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.groups.size(), 1u);
+  EXPECT_EQ(m.groups[0], "DOOR");
+  const GroupRecord& group = Writer.Views.back().Groups.front();
+  FiledModel inGroup;
+  FileLayers(group.Layers, inGroup);
+  ASSERT_EQ(inGroup.lines.size(), 1u);
+  EXPECT_EQ(inGroup.lines[0].layer, "DOORS");
+  EXPECT_EQ(inGroup.lines[0].record.Start, OdGePoint2d(100, 100));
+  EXPECT_EQ(inGroup.lines[0].record.End, OdGePoint2d(110, 100));
+  EXPECT_FALSE(inGroup.lines[0].record.BlockHandle.empty());
+  // The attribute texts are content of the group too.
+  EXPECT_GE(inGroup.texts.size(), 2u);
+
+  // The line after the reference is outside the group.
+  FiledModel outside;
+  FileLayers(Writer.Views.back().Layers, outside);
+  ASSERT_EQ(outside.lines.size(), 1u);
+  EXPECT_TRUE(outside.lines[0].record.BlockHandle.empty());
+
+  // Attribute values for the writer's block group, with escaped tags; invisible ones are left out.
+  ASSERT_EQ(FoundBlockAttributes.Sets.size(), 1u);
+  const BlockAttributeSet& set = FoundBlockAttributes.Sets[0];
+  ASSERT_EQ(set.Attributes.size(), 2u);
+  EXPECT_EQ(Narrow(set.Attributes[0].Tag), "NUMBER");
+  EXPECT_EQ(Narrow(set.Attributes[0].Value), "D-12");
+  EXPECT_EQ(Narrow(set.Attributes[1].Tag), "a&lt;b&gt;&amp;c");
+  EXPECT_EQ(set.SetId.rfind("pw_Attrib_", 0), 0u);
+  EXPECT_EQ(set.Attributes[1].ElementId, set.SetId + "_2");
+}
+
+TEST_F(Blocks, NestedReferenceKeepsTheOuterLayerHandleAndTransform) {
+  OdDbObjectId outerLayer = D.addLayer(L"OUTER", 2);
+  OdDbObjectId innerLayer = D.addLayer(L"INNER", 4);
+  OdDbObjectId inner = D.addBlock(L"INNER_B");
+  D.line(0, 0, 1, 0, OdDbObjectId(), inner);
+  OdDbObjectId outer = D.addBlock(L"OUTER_B");
+  Reference(inner, P(5, 0), innerLayer, outer);
+  D.line(0, 10, 10, 10, OdDbObjectId(), outer);  // after the nested reference
+  Reference(outer, P(100, 0), outerLayer);
+  D.convert(Writer);
+
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.groups.size(), 1u);  // the nested reference begins no group of its own
+  const GroupRecord& group = Writer.Views.back().Groups.front();
+  FiledModel content;
+  FileLayers(group.Layers, content);
+  ASSERT_EQ(content.lines.size(), 2u);
+  // The line after the nested block still lies on the outer reference's layer, with its handle.
+  const FiledLine& after = content.lines[1];
+  EXPECT_EQ(after.layer, "OUTER");
+  EXPECT_EQ(after.record.Start, OdGePoint2d(100, 10));
+  EXPECT_EQ(after.record.BlockHandle, content.lines[0].record.BlockHandle);
+  EXPECT_FALSE(after.record.BlockHandle.empty());
+  // The nested block's own line: on the outer reference's layer too, placed by both transforms.
+  EXPECT_EQ(content.lines[0].layer, "OUTER");
+  EXPECT_EQ(content.lines[0].record.Start, OdGePoint2d(105, 0));
+}
+
+TEST_F(Blocks, ViewStacksAreEmptyAfterTheDrawing) {
+  OdDbObjectId inner = D.addBlock(L"I");
+  D.line(0, 0, 1, 0, OdDbObjectId(), inner);
+  OdDbObjectId outer = D.addBlock(L"O");
+  Reference(inner, P(1, 1), OdDbObjectId(), outer);
+  Reference(inner, P(2, 2), OdDbObjectId(), outer);
+  Reference(outer, P(0, 0), OdDbObjectId());
+  Reference(outer, P(50, 0), OdDbObjectId());
+  OdGsDevicePtr device = D.convert(Writer);
+  ASSERT_NE(CurrentView, nullptr);
+  EXPECT_TRUE(CurrentView->BlockNameStack.empty());
+  EXPECT_TRUE(CurrentView->BlockLayerStack.empty());
+  EXPECT_TRUE(CurrentView->BlockHandleStack.empty());
+  EXPECT_TRUE(CurrentView->TransformStack.empty());
+  EXPECT_EQ(Filed(Writer).groups.size(), 2u);
+}
+
+TEST_F(Blocks, BlockContentTakesTheReferenceColourOffLayerZero) {
+  OdDbObjectId layer = D.addLayer(L"RED_BLOCKS", 1);
+  OdDbObjectId block = D.addBlock(L"B");
+  OdDbLinePtr byBlock = OdDbLine::createObject();
+  byBlock->setStartPoint(P(0, 0));
+  byBlock->setEndPoint(P(5, 0));
+  byBlock->setColorIndex(0);
+  D.append(block, byBlock);
+  Reference(block, P(0, 0), layer, OdDbObjectId(), 6);
+  D.convert(Writer);
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.lines.size(), 1u);
+  EXPECT_EQ(m.lines[0].color, 6);
+  EXPECT_EQ(m.lines[0].layer, "RED_BLOCKS");
+}
+
+TEST_F(Blocks, ExcludedAndInvisibleReferencesAreNotDrawn) {
+  OdDbObjectId block = D.addBlock(L"SKIPME");
+  D.line(0, 0, 5, 0, OdDbObjectId(), block);
+  Reference(block, P(0, 0), OdDbObjectId());
+  OdDbObjectId other = D.addBlock(L"GHOST");
+  D.line(0, 0, 5, 0, OdDbObjectId(), other);
+  OdDbObjectId ghost = Reference(other, P(0, 20), OdDbObjectId());
+  {
+    OdDbEntityPtr g = ghost.safeOpenObject(OdDb::kForWrite);
+    g->setVisibility(OdDb::kInvisible);
+  }
+  BlocksOffList.append(OdString("skipme"));
+  D.convert(Writer);
+  EXPECT_EQ(Filed(Writer).lines.size(), 0u);
+}
+
+TEST_F(Blocks, HyperlinksReachTheWriterAndViewerLinksTheOutlines) {
+  OdDbObjectId linked = D.line(0, 0, 10, 0);
+  Link(linked, L" http://example.com/a ", L"A");
+  OdDbPolylinePtr room = OdDbPolyline::createObject();
+  room->addVertexAt(0, OdGePoint2d(0, 10));
+  room->addVertexAt(1, OdGePoint2d(10, 10));
+  room->addVertexAt(2, OdGePoint2d(10, 20));
+  room->setClosed(true);
+  OdDbObjectId roomId = D.append(D.model(), room);
+  Link(roomId, (OdString(ViewerLinkHost.c_str()) + L"/rltl?s=&id=42").c_str(), L"room");
+  D.convert(Writer);
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.lines.size(), 1u);
+  EXPECT_EQ(m.lines[0].record.Hyperlink, "http://example.com/a");
+  ASSERT_EQ(m.polylines.size(), 1u);
+  EXPECT_EQ(m.polylines[0].record.LinkId, "42");
+  EXPECT_TRUE(m.polylines[0].record.Hyperlink.empty());
+}
+
+TEST_F(Blocks, NoHyperOptionKeepsLinksAway) {
+  OdDbObjectId linked = D.line(0, 0, 10, 0);
+  Link(linked, L"http://example.com/a", L"A");
+  HyperlinksOn = false;
+  D.convert(Writer);
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.lines.size(), 1u);
+  EXPECT_TRUE(m.lines[0].record.Hyperlink.empty());
+}
+
+TEST_F(Blocks, RoomLabelBlockOnATextLayerLabelsItsTexts) {
+  OdDbObjectId textLayer = D.addLayer(L"ROOMTEXT", 7);
+  Writer.SetTLayer(OdString("ROOMTEXT"));
+  OdDbObjectId block = D.addBlock(L"QELM_Mark_RoomLabel");
+  OdDbObjectId ref = Reference(block, P(0, 0), textLayer);
+  Attribute(ref, L"1FL", L"2");
+  Attribute(ref, L"2SR", L"B");
+  Attribute(ref, L"3NO", L"114");
+  D.convert(Writer);
+  ASSERT_FALSE(TextNodeList.empty());
+  EXPECT_EQ(Narrow(TextNodeList.front().Text), "2_B_114");
+}
+
+TEST_F(Blocks, BlockMappedToAnImageBecomesAnImageOverItsExtents) {
+  OdDbObjectId block = D.addBlock(L"LOGO");
+  D.line(0, 0, 10, 5, OdDbObjectId(), block);
+  Reference(block, P(20, 30), OdDbObjectId());
+  BlockNameMap[OdString("LOGO")] = OdString("logo.png");
+  D.convert(Writer);
+  const FiledModel m = Filed(Writer);
+  EXPECT_TRUE(m.lines.empty());
+  ASSERT_EQ(m.images.size(), 1u);
+  EXPECT_EQ(m.images[0].record.FileName, "logo.png");
+  EXPECT_NEAR(m.images[0].record.LowerLeft.x, 20, 1e-9);
+  EXPECT_NEAR(m.images[0].record.UpperRight.y, 35, 1e-9);
+}

@@ -1,0 +1,92 @@
+// Every sample DXF drawing through the device: model space and each layout convert into a writer
+// without error, the block stacks end empty, and drawings with content leave records.
+#include <filesystem>
+
+#include "DbDictionary.h"
+#include "DrawingSupport.h"
+#include "ExHostAppServices.h"
+#include "ExSimpleView.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> SampleDrawings() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  const fs::path dir = fs::path(KV_SAMPLES_DIR) / "dxf";
+  if (!fs::is_directory(dir, ec)) return files;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".dxf") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<OdString> LayoutNames(OdDbDatabase* db) {
+  std::vector<OdString> names;
+  OdDbObjectPtr object = db->getLayoutDictionaryId().openObject();
+  const auto* dictionary = dynamic_cast<const OdDbDictionary*>(object.get());
+  if (!dictionary) return names;
+  for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done(); it->next()) names.push_back(it->name());
+  return names;
+}
+
+size_t Records(const DeviceWriter& w) {
+  const FiledModel m = Filed(w);
+  return m.paths() + m.texts.size() + m.images.size();
+}
+
+}  // namespace
+
+TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
+  const std::vector<fs::path> files = SampleDrawings();
+  if (files.empty()) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  OdStaticRxObject<ExHostAppServices> services;
+  char pattern[] = "/tmp/kv_device_corpus_XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  ProgramFolder = folder + "/";
+  int converted = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    OdDbDatabasePtr db;
+    try {
+      db = services.readFile(OdString(file.string().c_str()));
+    } catch (const OdError& e) {
+      ADD_FAILURE() << "cannot read: " << OdCharMapper::wideToUtf8(e.description());
+      continue;
+    }
+    for (const OdString& layout : LayoutNames(db.get())) {
+      SCOPED_TRACE(OdCharMapper::wideToUtf8(layout));
+      ResetDeviceStateForTests();
+      DeviceWriter writer;
+      writer.SetOutputFile(OdString((folder + "/" + file.stem().string() + ".svg").c_str()));
+      writer.SetInputFile(OdString(file.string().c_str()));
+      writer.Begin();
+      TestDrawing drawing;
+      drawing.db = db;
+      ModelSpacePass = layout.iCompare(L"Model") == 0;
+      OdGsDevicePtr device;
+      EXPECT_NO_THROW(device = drawing.convert(writer, layout));
+      ASSERT_NE(CurrentView, nullptr);
+      EXPECT_TRUE(CurrentView->BlockNameStack.empty());
+      EXPECT_TRUE(CurrentView->BlockHandleStack.empty());
+      EXPECT_TRUE(CurrentView->TransformStack.empty());
+      EXPECT_FALSE(ColorLocked);
+      if (ModelSpacePass) {
+        OdDbObjectPtr ms = db->getModelSpaceId().openObject();
+        const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(ms.get());
+        if (block && !block->isEmpty()) EXPECT_GT(Records(writer), 0u);
+      }
+      CurrentWriter = nullptr;
+      ++converted;
+    }
+  }
+  ResetDeviceStateForTests();
+  EXPECT_GT(converted, 0);
+  ProgramFolder.clear();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}

@@ -1,0 +1,96 @@
+// Drawings built in code and vectorized through the kit's graphics system into the device, which
+// feeds a DeviceWriter.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbCurve.h"
+#include "DbHeavyPolyline.h"
+#include "DbHostAppServices.h"
+#include "DbLayout.h"
+#include "DbMText.h"
+#include "DbPolyline.h"
+#include "DbSolid.h"
+#include "DbTables.h"
+#include "DbText.h"
+#include "DbViewport.h"
+#include "DeviceTestSupport.h"
+#include "ExGsSimpleDevice.h"
+#include "GsDbDraw.h"
+#include "GsDbLayout.h"
+
+inline OdGePoint3d P(double x, double y, double z = 0) { return OdGePoint3d(x, y, z); }
+
+struct TestDrawing {
+  OdStaticRxObject<OdDbHostAppServices> services;
+  OdDbDatabasePtr db = services.createDatabase(true, OdDb::kMetric);
+
+  OdDbObjectId addLayer(const OdString& name, OdInt16 color) {
+    OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbLayerTableRecordPtr rec = OdDbLayerTableRecord::createObject();
+    rec->setName(name);
+    rec->setColorIndex(color);
+    return layers->add(rec);
+  }
+  OdDbObjectId addLinetype(const OdString& name, std::vector<double> dashes) {
+    OdDbLinetypeTablePtr table = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbLinetypeTableRecordPtr rec = OdDbLinetypeTableRecord::createObject();
+    rec->setName(name);
+    rec->setNumDashes(static_cast<int>(dashes.size()));
+    double len = 0;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+      rec->setDashLengthAt(static_cast<int>(i), dashes[i]);
+      len += std::fabs(dashes[i]);
+    }
+    rec->setPatternLength(len);
+    return table->add(rec);
+  }
+  OdDbObjectId addBlock(const OdString& name) {
+    OdDbBlockTablePtr table = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr rec = OdDbBlockTableRecord::createObject();
+    rec->setName(name);
+    return table->add(rec);
+  }
+  OdDbObjectId append(OdDbObjectId block, OdDbEntity* e) {
+    OdDbBlockTableRecordPtr btr = block.safeOpenObject(OdDb::kForWrite);
+    return btr->appendOdDbEntity(e);
+  }
+  OdDbObjectId model() const { return db->getModelSpaceId(); }
+  OdDbObjectId line(double x1, double y1, double x2, double y2, OdDbObjectId layer = OdDbObjectId(),
+                    OdDbObjectId block = OdDbObjectId()) {
+    OdDbLinePtr l = OdDbLine::createObject();
+    l->setStartPoint(P(x1, y1));
+    l->setEndPoint(P(x2, y2));
+    if (!layer.isNull()) l->setLayer(layer);
+    return append(block.isNull() ? model() : block, l);
+  }
+
+  // Vectorizes model space (or a layout) into a new device feeding the writer; the device (and
+  // with it the views) lives as long as the caller keeps it.
+  OdGsDevicePtr convert(DeviceWriter& writer, const OdString& layout = OdString(L"Model")) {
+    CurrentWriter = &writer;
+    auto ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(db.get());
+    OdGsDevicePtr device = CreateSimpleDevice(1);
+    OdGsLayoutHelperPtr helper = OdDbGsManager::setupLayoutViews(db->findLayoutNamed(layout), device.get(), ctx.get());
+    helper->onSize(OdGsDCRect(0, 1000, 0, 1000));
+    // Model space is seen whole, as the engine's set-up zooms it to its extents.
+    if (layout == OdString(L"Model")) {
+      OdGeExtents3d box;
+      OdDbObjectPtr ms = model().openObject();
+      // Entities the kit does not draw yet give no extents: then a wide window.
+      if (odgsGeomExtents(ms.get(), box) != eOk || !box.isValidExtents()) box.set(P(-500, -500), P(500, 500));
+      {
+        const double margin = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y) / 4 + 1;
+        box.expandBy(OdGeVector3d(margin, margin, 0));
+        box.expandBy(OdGeVector3d(-margin, -margin, 0));
+        helper->activeView()->zoomExtents(box.minPoint(), box.maxPoint());
+      }
+    }
+    helper->update();
+    return device;
+  }
+};
