@@ -185,17 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConversionRun, LayoutNamesCannotLeaveTheOutputFolder) {
   const std::string input = SamplesFolder() + "/" + kLayoutSample;
   if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
-  // The layout "MyLayout" renamed to a name that reads as a path.
+  // The layout "MyLayout" renamed to a name that reads as a path (and still sorts last).
   std::string drawing = kvtest::Slurp(input);
   for (size_t at = drawing.find("MyLayout"); at != std::string::npos; at = drawing.find("MyLayout", at))
-    drawing.replace(at, 8, "../Bad:Name");
+    drawing.replace(at, 8, "Q/../Bad:Name");
   ProgramSandbox sandbox;
   sandbox.Write("plan.dxf", drawing);
-  const std::set<std::string> rootBefore = FilesIn(sandbox.root());
   const ProgramRun run = sandbox.Run({"plan.dxf", "out.svg", "-ALLPAPER", "-QUIET"});
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(FilesIn(sandbox.root()), rootBefore);
-  const std::string escaped = "out_Layout__u002E._u002FBad_u003AName.svg";
+  // Nothing beside the work folder but what the test runner keeps there itself.
+  EXPECT_EQ(FilesIn(sandbox.root()), (std::set<std::string>{"bin", "stderr.txt", "stdout.txt", "work"}));
+  const std::string escaped = "out_Layout_Q_u002F.._u002FBad_u003AName.svg";
   ASSERT_TRUE(fs::exists(sandbox.InWork(escaped))) << run.out;
   EXPECT_EQ(Inspect(kvtest::Slurp(sandbox.InWork(escaped))).error, "");
 }
@@ -247,7 +247,9 @@ TEST_P(FailingRun, ReportsAndLeavesNoFinishedOutput) {
   std::set<std::string> after = FilesIn(sandbox.work());
   after.erase("critical_errors.log");
   EXPECT_EQ(after, before) << run.out;
-  if (!content.empty()) EXPECT_EQ(kvtest::Slurp(sandbox.InWork(c.input)), content);
+  if (!content.empty()) {
+    EXPECT_EQ(kvtest::Slurp(sandbox.InWork(c.input)), content);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
