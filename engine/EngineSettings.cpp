@@ -334,6 +334,20 @@ int CKv2017::SetUnits(int code) {
   return 0;
 }
 
+int UnitsCodeOfInsunits(int insunits) {
+  switch (insunits) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return 5;
+    case 5: return 6;
+    case 6: return 7;
+    case 10: return 3;
+    case 14: return 8;
+    default: return -1;
+  }
+}
+
 void CKv2017::SetSvgTolerance(double value) {
   m_svgTolerance = value;
   m_svgToleranceGiven = true;

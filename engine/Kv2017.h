@@ -491,3 +491,7 @@ class CKv2017 {
 // a copy newer than the file is kept) and lists the file for deletion. False when the file
 // could not be compressed.
 bool CompressViewFile(const OdString& source);
+
+// The engine's units code for the drawing's insertion units (INSUNITS): inches 1, feet 2, miles 4,
+// millimetres 5, centimetres 6, metres 7, yards 3, decimetres 8; -1 for any other value.
+int UnitsCodeOfInsunits(int insunits);

@@ -9,9 +9,11 @@
 #include "device/DeviceState.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
 #include "kit/db/DbEntity.h"
 #include "kit/db/DbTables.h"
 #include "kit/gs/GsAbstractViewPE.h"
+#include "kit/gs/GiExtentsCollector.h"
 #include "kit/gs/GsDbLayout.h"
 #include "kit/kernel/OdError.h"
 #include "log/Messages.h"
@@ -20,17 +22,49 @@
 
 namespace {
 
-// The union of the extents of every entity of a block; eInvalidExtents when none has extents.
-OdResult BlockGeomExtents(const OdDbBlockTableRecord* block, OdGeExtents3d& extents) {
-  extents = OdGeExtents3d();
-  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-    OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject().get());
-    if (entity.isNull()) continue;
-    OdGeExtents3d box;
-    if (entity->getGeomExtents(box) == eOk && box.isValidExtents()) extents.addExt(box);
+// The extents of entities, each drawn by one extents collector of the drawing (the same box
+// OdDbEntity::getGeomExtents gives, without a collector made for every entity).
+class EntityExtents {
+  static void AddFinite(OdGeExtents3d& box, const OdGePoint3d& p) {
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
   }
-  return extents.isValidExtents() ? eOk : eInvalidExtents;
-}
+
+ public:
+  explicit EntityExtents(OdDbDatabase* database) {
+    context_.setDatabase(database, false);
+    collector_.setGiContext(&context_);
+  }
+  OdResult Of(const OdDbEntity* entity, OdGeExtents3d& box) {
+    if (entity->isA() == OdDbLine::desc()) {
+      // The most common entity by far: its ends (and their extrusion) are its extents.
+      const auto* line = static_cast<const OdDbLine*>(entity);
+      box = OdGeExtents3d();
+      AddFinite(box, line->startPoint());
+      AddFinite(box, line->endPoint());
+      if (line->thickness() != 0) {
+        AddFinite(box, line->startPoint() + line->normal() * line->thickness());
+        AddFinite(box, line->endPoint() + line->normal() * line->thickness());
+      }
+    } else {
+      box = collector_.extentsOf(entity);
+    }
+    return box.isValidExtents() ? eOk : eInvalidExtents;
+  }
+  // The union of the extents of every entity of a block; eInvalidExtents when none has any.
+  OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents) {
+    extents = OdGeExtents3d();
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+      OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject().get());
+      OdGeExtents3d box;
+      if (!entity.isNull() && Of(entity.get(), box) == eOk) extents.addExt(box);
+    }
+    return extents.isValidExtents() ? eOk : eInvalidExtents;
+  }
+
+ private:
+  OdStaticRxObject<OdGiContextForDbDatabase> context_;
+  OdGiExtentsCollector collector_;
+};
 
 // Shows the active viewport record's view in the layout helper's view of model space.
 void ShowRecordView(const OdDbObjectId& recordId) {
@@ -128,7 +162,8 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
   if (writer) {
     try {
       OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-      geometryResult = BlockGeomExtents(model.get(), geometry);
+      EntityExtents extents(database);
+      geometryResult = extents.OfBlock(model.get(), geometry);
       modelWidth = geometry.maxPoint().x - geometry.minPoint().x;
       modelHeight = geometry.maxPoint().y - geometry.minPoint().y;
       // A drawing far longer than wide (or the reverse) is taken as failed extents.
@@ -142,7 +177,7 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
         for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
           OdDbEntityPtr entity = it->objectId().safeOpenObject();
           OdGeExtents3d box;
-          entity->getGeomExtents(box);
+          extents.Of(entity.get(), box);
           if (box.minPoint().x < -1e8 || box.minPoint().y < -1e8 || box.maxPoint().x > 1e8 || box.maxPoint().y > 1e8) {
             if (IsDebugLevel(0) && box.isValidExtents()) {
               WriteStdoutLine(ToAsciiString(OdString(entity->isA()->name()), OdString(L"\\u"), OdString()));

@@ -129,22 +129,13 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
 
   if (m_units == 0) {
     VerboseMessage("Set Units");
-    switch (database->getINSUNITS()) {
-      case 1: SetUnits(1); break;
-      case 2: SetUnits(2); break;
-      case 3: SetUnits(4); break;
-      case 4: SetUnits(5); break;
-      case 5: SetUnits(6); break;
-      case 6: SetUnits(7); break;
-      case 10: SetUnits(3); break;
-      case 14: SetUnits(8); break;
-      default:
-        if (layout->plotPaperUnits() == OdDbPlotSettings::kInches)
-          SetUnits(1);
-        else if (layout->plotPaperUnits() == OdDbPlotSettings::kMillimeters)
-          SetUnits(5);
-        break;
-    }
+    const int code = UnitsCodeOfInsunits(database->getINSUNITS());
+    if (code >= 0)
+      SetUnits(code);
+    else if (layout->plotPaperUnits() == OdDbPlotSettings::kInches)
+      SetUnits(1);
+    else if (layout->plotPaperUnits() == OdDbPlotSettings::kMillimeters)
+      SetUnits(5);
   }
 
   OdDbViewportPtr overall = OpenViewport(layout->overallVportId(), OdDb::kForWrite);

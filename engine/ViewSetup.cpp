@@ -157,17 +157,8 @@ void CKv2017::SetPageSize(double dx, double dy) {
   const double limit = static_cast<double>(m_maximumSize);
   if (m_dpi != 0) {
     if (m_units == 0) {
-      switch (CurrentDatabase->getINSUNITS()) {
-        case 1: SetUnits(1); break;
-        case 2: SetUnits(2); break;
-        case 3: SetUnits(4); break;
-        case 4: SetUnits(5); break;
-        case 5: SetUnits(6); break;
-        case 6: SetUnits(7); break;
-        case 10: SetUnits(3); break;
-        case 14: SetUnits(8); break;
-        default: SetUnits(0); break;
-      }
+      const int code = UnitsCodeOfInsunits(CurrentDatabase->getINSUNITS());
+      SetUnits(code < 0 ? 0 : code);
     }
     const double rat = m_unitsPerInch > 0 ? m_dpi / m_unitsPerInch : static_cast<double>(m_dpi);
     double width = dx * rat, height = dy * rat;
