@@ -212,6 +212,32 @@ TEST(ConversionRun, ReadmeCommandConvertsTheProjectsDrawing) {
   EXPECT_NE(run.out.find("Output File Name: sample.svg"), std::string::npos) << run.out;
 }
 
+TEST(ConversionRun, OutputNameInAFolderWithADot) {
+  ProgramSandbox sandbox;
+  std::filesystem::create_directories(sandbox.InWork("v1.2"));
+  const ProgramRun run =
+      sandbox.Run({std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf", "v1.2/plan", "-F=SVGZ", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(fs::exists(sandbox.InWork("v1.2/plan.svgz"))) << run.out;
+  EXPECT_EQ(FilesIn(sandbox.InWork("v1.2")), (std::set<std::string>{"plan.svgz"}));
+  EXPECT_EQ(FilesIn(sandbox.work()), (std::set<std::string>{"v1.2"}));
+}
+
+// A drawing of one point: its extents have neither width nor height.
+TEST(ConversionRun, DrawingWithoutExtentKeepsFiniteNumbers) {
+  ProgramSandbox sandbox;
+  sandbox.Write("point.dxf",
+                "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+                "  0\nPOINT\n  8\n0\n 10\n5.0\n 20\n5.0\n 30\n0.0\n  0\nENDSEC\n  0\nEOF\n");
+  for (const char* mode : {"-MODEL", "-EXTENTS"}) {
+    const ProgramRun run = sandbox.Run({"point.dxf", "point.svg", mode, "-QUIET"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string svg = kvtest::Slurp(sandbox.InWork("point.svg"));
+    EXPECT_EQ(Inspect(svg).error, "") << mode;
+    for (const char* bad : {"nan", "inf", "NaN", "Infinity"}) EXPECT_EQ(svg.find(bad), std::string::npos) << mode << " " << bad;
+  }
+}
+
 // ---- Runs that must fail ------------------------------------------------------------------------
 
 // Content that stands for the project's own sample drawing.

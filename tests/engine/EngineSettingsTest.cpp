@@ -9,6 +9,7 @@
 #include "engine/EngineNames.h"
 #include "engine/EngineState.h"
 #include "engine/Kv2017.h"
+#include "kit/gs/GsRecordingDevice.h"
 #include "services/HostServices.h"
 
 namespace {
@@ -227,6 +228,35 @@ TEST_F(EngineSettings, ConvertRefusesWithoutReadinessOrDrawing) {
   const std::string unsupported = kvtest::CaptureOut([&] { EXPECT_EQ(engine.Convert(), -1000); });
   EXPECT_NE(unsupported.find("Unsupported Output Format: 1008"), std::string::npos);
   EXPECT_EQ(engine.ConvertMySQL(), 0);
+}
+
+TEST_F(EngineSettings, KitErrorOfAConversionIsReportedAndReleasesTheKitObjects) {
+  CKv2017 engine;
+  engine.Ready = true;
+  engine.SetOutputFormat(1016);
+  // A drawing without its tables: the conversion's first look at the layer table fails.
+  CurrentDatabase = AppServices.createDatabase(false);
+  DisplayContext = OdGiContextForDbDatabase::createObject();
+  int result = 0;
+  const std::string out = kvtest::CaptureOut([&] { result = engine.Convert(); });
+  EXPECT_LT(result, 0);
+  EXPECT_NE(out.find("Teigha Error: "), std::string::npos) << out;
+  EXPECT_TRUE(CurrentDatabase.isNull());
+  EXPECT_TRUE(DisplayContext.isNull());
+  EXPECT_TRUE(CurrentDevice.isNull());
+  EXPECT_TRUE(LayoutHelper.isNull());
+}
+
+TEST_F(EngineSettings, FailedViewSetUpIsANegativeResult) {
+  CKv2017 engine;
+  CurrentDatabase = AppServices.createDatabase(false);  // no line type table: the set-up fails
+  CurrentDevice = OdGsRecordingDevice::createObject();
+  int result = 0;
+  const std::string out = kvtest::CaptureOut([&] { result = engine.ConvertToVectorByView(OdString(L"ModelSpace")); });
+  EXPECT_EQ(result, -2002);
+  EXPECT_NE(out.find(">>> ERROR creating LayoutHelper"), std::string::npos) << out;
+  EXPECT_TRUE(LayoutHelper.isNull());
+  ReleaseKitObjects();
 }
 
 TEST_F(EngineSettings, DestructorReleasesEveryKitObject) {
