@@ -279,13 +279,13 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (viewport->isNonRectClipOn()) {
         OdDbObjectPtr clip = viewport->nonRectClipEntityId().openObject();
         if (const auto* outline = dynamic_cast<const OdDbPolyline*>(clip.get())) {
-          PointList points;
+          PolylineRecord clip;
           for (unsigned i = 0; i < outline->numVerts(); ++i) {
             OdGePoint2d p;
             outline->getPointAt(i, p);
-            if (points.empty() || points.back().x != p.x || points.back().y != p.y) points.push_back(p);
+            clip.AddPoint(p.x, p.y);
           }
-          if (!points.empty()) ViewportClippingOutlines.push_back(points);
+          if (!clip.Points.empty()) ViewportClippingOutlines.push_back(clip.Points);
         }
       }
       OdGeExtents3d box;
