@@ -180,7 +180,7 @@ OdDbObjectId ImageEntity(TestDrawing& d, const std::string& file, double width, 
   OdDbObjectId defId = d.db->addOdDbObject(def);
   OdDbRasterImagePtr image = OdDbRasterImage::createObject();
   image->setImageDefId(defId);
-  image->setOrientation(P(0, 0), OdGeVector3d(width, 0, 0), OdGeVector3d(0, height, 0));
+  image->setOrientation(P(0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));  // one unit per pixel
   return d.append(d.model(), image);
 }
 
@@ -206,6 +206,12 @@ TEST_F(ImageEntities, ImageFilesAreConvertedBesideTheOutput) {
   OdDbRasterImagePtr image = id.safeOpenObject();
   OdDbRasterImageDefPtr def = image->imageDefId().safeOpenObject();
   EXPECT_EQ(Narrow(def->sourceFileName()), png);
+  // The kit draws the image from its PNG, which reaches the model as an embedded image.
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.images.size(), 1u);
+  EXPECT_EQ(m.images[0].record.FileName, png);
+  EXPECT_EQ(m.images[0].record.PixelWidth, 16u);
+  EXPECT_NEAR(m.images[0].record.UpperRight.x - m.images[0].record.LowerLeft.x, 16, 1e-9);
   // Met again (another view of the same drawing): not converted once more.
   OdGsDevicePtr again = D.convert(Writer);
   EXPECT_EQ(Narrow(def->sourceFileName()), png);
