@@ -421,38 +421,38 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
 
   if (entity->visibility() == OdDb::kInvisible) return false;
 
-  if (IsExactClass(entity, L"OdDbProxyEntity")) {
+  OdRxObjectPtrArray pieces;
+  if (IsExactClass(entity, L"OdDbProxyEntity") && entity->explode(pieces) == eOk && !pieces.isEmpty()) {
     AddEntityExtents(entity);
-    OdRxObjectPtrArray pieces;
-    if (entity->explode(pieces) == eOk) {
-      for (const OdRxObjectPtr& piece : pieces) {
-        auto* part = dynamic_cast<OdDbEntity*>(piece.get());
-        if (!part) continue;
-        if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
-        OdSmartPtr<OdDbEntity> drawn(part);
-        if (part->isA() == OdDbCircle::desc()) {
+    for (const OdRxObjectPtr& piece : pieces) {
+      auto* part = dynamic_cast<OdDbEntity*>(piece.get());
+      if (!part) continue;
+      if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
+      OdSmartPtr<OdDbEntity> drawn(part);
+      if (part->isA() == OdDbCircle::desc()) {
+        CircleDetection = true;
+      } else if (part->isA() == OdDbArc::desc()) {
+        const auto* arc = static_cast<const OdDbArc*>(part);
+        double sweep = arc->endAngle() - arc->startAngle();
+        if (sweep > 6) sweep -= 6.28318530718;
+        if (std::fabs(sweep) < 0.001) {
+          OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
+          circle->setPropertiesFrom(arc, true);
+          circle->setColorIndex(static_cast<OdUInt16>(arc->colorIndex()));
+          circle->setCenter(arc->center());
+          circle->setRadius(arc->radius());
+          circle->setLinetypeScale(arc->linetypeScale());
+          drawn = circle;
           CircleDetection = true;
-        } else if (part->isA() == OdDbArc::desc()) {
-          const auto* arc = static_cast<const OdDbArc*>(part);
-          double sweep = arc->endAngle() - arc->startAngle();
-          if (sweep > 6) sweep -= 6.28318530718;
-          if (std::fabs(sweep) < 0.001) {
-            OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
-            circle->setPropertiesFrom(arc, true);
-            circle->setColorIndex(static_cast<OdUInt16>(arc->colorIndex()));
-            circle->setCenter(arc->center());
-            circle->setRadius(arc->radius());
-            circle->setLinetypeScale(arc->linetypeScale());
-            drawn = circle;
-            CircleDetection = true;
-          }
         }
-        ResetLineType();
-        DrawThroughKit(drawn.get());
       }
+      ResetLineType();
+      DrawThroughKit(drawn.get());
     }
     return false;
   }
+  // A proxy that cannot be broken into entities takes the path of every other entity: the kit
+  // draws it from its graphics.
 
   AddEntityExtents(entity);
   if (cls == OdDbPoint::desc() && IgnorePoints) return false;
