@@ -187,6 +187,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::string MetadataSuffix() const;
   int OpenOutputFile(const OdString& name, bool verbose);
   int CloseDocument();
+  int OpenAsciiNamed(const OdString& path);
   // Runs one step of writing a document; a failure is reported and remembered (false).
   bool Guarded(const char* what, const std::function<void()>& step);
 

@@ -159,7 +159,7 @@ bool DRAWSVG::HoldsGeometry(const ColorGroupRecord& g) const {
 
 void DRAWSVG::OpenLayerFile(ViewRecord& view, const OdString& fileName) {
   LogValue("Open Output File", fileName);
-  SMEMORYFILE::Open(fileName);
+  OpenAsciiNamed(fileName);
   PrepareOutputFile();
   OutputHeader(view);
 }

@@ -196,6 +196,14 @@ int DRAWSVG::OpenOutputFile(const OdString& name, bool verbose) {
   return SMEMORYFILE::Open(DecodeToUtf8(n) + ".svg");
 }
 
+// Names the memory file: the file's own name in ASCII with "_u" escapes, the folder as the user
+// gave it.
+int DRAWSVG::OpenAsciiNamed(const OdString& path) {
+  const int slash = std::max(path.reverseFind(L'/'), path.reverseFind(L'\\'));
+  return SMEMORYFILE::Open(DecodeToUtf8(path.left(slash + 1)) +
+                           ToAsciiString(path.mid(slash + 1), OdString(L"_u"), OdString()));
+}
+
 // Finishes the memory file; a file that could not be written is remembered (and was reported
 // by the memory file).
 int DRAWSVG::CloseDocument() {
@@ -448,7 +456,7 @@ int DRAWSVG::OpenViewOutput() {
   OutputFileBase = path.mid(slash + 1);
   LogValue("OutputFile", OutputFileName);
   LogValue("BaseFileName", OutputFileBase);
-  SMEMORYFILE::Open(OutputFileName);
+  OpenAsciiNamed(OutputFileName);
   WriteStdoutLine("Page #" + std::to_string(PageCounter) + "  File: " + OdStringToUtf8(OutputFileName));
   ResetFile();
   SetOutputState(35);

@@ -1,6 +1,8 @@
 #include "DbDimension.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
@@ -162,17 +164,56 @@ OdInt16 OdDbDimension::dimtaln() const {
 
 // ---- Geometry -------------------------------------------------------------------------------
 
+namespace {
+// The state of one outermost extents query through dimension blocks, per thread. A dimension
+// block may hold dimensions showing other blocks, or itself (a damaged or hostile file): a block
+// being measured counts as empty, and the contents of a nested block are measured once.
+struct DimBlockScope {
+  int depth = 0;
+  std::unordered_set<const OdDbBlockTableRecord*> open;
+  std::unordered_map<const OdDbBlockTableRecord*, OdGeExtents3d> measured;  // in block coordinates
+};
+thread_local DimBlockScope t_dimBlocks;
+}  // namespace
+
 OdResult OdDbDimension::subGetGeomExtents(OdGeExtents3d& extents) const {
   auto* btr = m_block && m_block->object ? dynamic_cast<OdDbBlockTableRecord*>(m_block->object) : nullptr;
   if (!btr) return eInvalidExtents;
+  DimBlockScope& scope = t_dimBlocks;
+  if (scope.open.count(btr)) return eInvalidExtents;
   OdGeMatrix3d xform = dimBlockTransform();
+  if (scope.depth > 0) {
+    auto it = scope.measured.find(btr);
+    if (it != scope.measured.end()) {
+      if (!it->second.isValidExtents()) return eInvalidExtents;
+      OdGeExtents3d e = it->second;
+      e.transformBy(xform);
+      extents.addExt(e);
+      return eOk;
+    }
+  }
+  struct Enter {
+    DimBlockScope& scope;
+    const OdDbBlockTableRecord* btr;
+    Enter(DimBlockScope& s, const OdDbBlockTableRecord* b) : scope(s), btr(b) {
+      ++scope.depth;
+      scope.open.insert(btr);
+    }
+    ~Enter() {
+      scope.open.erase(btr);
+      if (--scope.depth == 0) scope.measured.clear();
+    }
+  } enter(scope, btr);
+  OdGeExtents3d local;
   for (OdDbStub* s : btr->entityIds()) {
     if (!s->object || (s->flags & OdDbStub::kErased)) continue;
     OdGeExtents3d e;
     if (static_cast<OdDbEntity*>(s->object)->getGeomExtents(e) != eOk || !e.isValidExtents()) continue;
+    local.addExt(e);
     e.transformBy(xform);
     extents.addExt(e);
   }
+  if (scope.depth > 1) scope.measured[btr] = local;
   return extents.isValidExtents() ? eOk : eInvalidExtents;
 }
 

@@ -119,12 +119,22 @@ TEST_F(EndToEnd, TrueColourHatchesAndMirroredBoundaries) {
 }
 
 TEST_F(EndToEnd, PatternHatchIsLeftToTheKit) {
-  Hatch(D, {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, 1, L"ANSI31");
+  const OdDbObjectId id = Hatch(D, {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, 1, L"ANSI31");
+  {
+    OdDbHatchPtr h = id.safeOpenObject(OdDb::kForWrite);
+    h->setPattern(OdDbHatch::kUserDefined, OdString("_USER"));
+    h->setPatternSpace(0.5);
+  }
   HatchScale = 2;
   D.convert(Writer);
   HatchScale = 1;
-  // No filled outline of the device's own; the pattern hatch went to the kit.
-  for (const auto& p : Filed(Writer).polylines) EXPECT_FALSE(p.fill);
+  // No filled outline of the device's own; the kit draws the pattern's lines.
+  const FiledModel m = Filed(Writer);
+  for (const auto& p : m.polylines) EXPECT_FALSE(p.fill);
+  EXPECT_GT(m.lines.size() + m.polylines.size(), 3u);
+  for (const auto& l : m.lines) EXPECT_EQ(l.color, 1);
+  OdDbHatchPtr h = id.safeOpenObject();
+  EXPECT_NEAR(h->patternSpace(), 1.0, 1e-12);  // scaled by the hatch scale option
   EXPECT_EQ(Writer.HatchDepth, 0);  // counted up and down again
 }
 

@@ -9,6 +9,7 @@
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
 #include "DbDictionary.h"
+#include "DbDimension.h"
 #include "DbHatch.h"
 #include "DbHeavyPolyline.h"
 #include "DbLayout.h"
@@ -399,4 +400,29 @@ TEST(DxfReader, HatchEdgesBecomeCurvesRunningTheirWay) {
   ASSERT_EQ(vertices.size(), 1u);
   EXPECT_TRUE(vertices[0].isEqualTo(OdGePoint2d(1, 0), tol));
   EXPECT_NEAR(bulges[0], -std::tan(OdaPI / 8), 1e-12);
+}
+
+TEST(DxfReader, DimensionBlocksShowingThemselvesEndTheirExtents) {
+  // *D0 shows itself; *D1 .. *D40 each hold two dimensions showing the next block, whose lines
+  // are one unit longer. Measuring ends, and quickly (each block measured once).
+  std::string text = "0\nSECTION\n2\nBLOCKS\n";
+  auto dim = [](int block) {
+    return "0\nDIMENSION\n8\n0\n2\n*D" + std::to_string(block) + "\n10\n0\n20\n0\n30\n0\n70\n0\n";
+  };
+  for (int b = 0; b <= 41; ++b) {
+    text += "0\nBLOCK\n8\n0\n2\n*D" + std::to_string(b) + "\n70\n1\n10\n0\n20\n0\n30\n0\n";
+    text += "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n" + std::to_string(b) + "\n21\n1\n31\n0\n";
+    if (b == 0) text += dim(0);
+    if (b >= 1 && b <= 40) text += dim(b + 1) + dim(b + 1);
+    text += "0\nENDBLK\n8\n0\n";
+  }
+  text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + dim(0) + dim(1) + "0\nENDSEC\n0\nEOF\n";
+  OdDbDatabasePtr db = readText(text);
+  auto ents = modelEntities(db);
+  ASSERT_EQ(ents.size(), 2u);
+  OdGeExtents3d e0, e1;
+  ASSERT_EQ(ents[0]->getGeomExtents(e0), eOk);
+  EXPECT_TRUE(e0.maxPoint().isEqualTo(OdGePoint3d(0, 1, 0))) << e0.maxPoint().x;
+  ASSERT_EQ(ents[1]->getGeomExtents(e1), eOk);
+  EXPECT_TRUE(e1.maxPoint().isEqualTo(OdGePoint3d(41, 1, 0))) << e1.maxPoint().x;
 }

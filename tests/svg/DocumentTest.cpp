@@ -306,7 +306,7 @@ TEST_F(Document, OneFileForAllViews) {
 TEST_F(Document, BreakByLayerKeepsEveryFileInTheOutputFolder) {
   writer->SetBreakByLayer(true);
   ViewRecord& view = AddView();
-  for (const wchar_t* name : {L"Walls", L"../escape", L"a/b", L".hidden"})
+  for (const wchar_t* name : {L"Walls", L"../escape", L"a/b", L".hidden", L"W\u00E4nde"})
     AddGroup(AddLayer(view, OdString(name))).Lines.push_back(Line(0, 0, 100, 100));
   Write();
   EXPECT_EQ(result, 0);
@@ -316,8 +316,19 @@ TEST_F(Document, BreakByLayerKeepsEveryFileInTheOutputFolder) {
     EXPECT_WELL_FORMED(ReadFile(entry.path().string()));
   }
   EXPECT_EQ(files, (std::set<std::string>{"plan__Walls.svg", "plan_____escape.svg", "plan__a_b.svg",
-                                          "plan___hidden.svg"}));
+                                          "plan___hidden.svg", "plan__W_u00E4nde.svg"}));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir).parent_path() / "escape.svg"));
+}
+
+TEST_F(Document, LayerFilesInAFolderWithAccents) {
+  const std::string folder = Path("Pl\xC3\xA4ne");
+  std::filesystem::create_directory(folder);
+  writer->SetOutputFile(OdString((folder + "/plan.svg").c_str()));
+  writer->SetBreakByLayer(true);
+  AddGroup(AddLayer(AddView(), OdString(L"Walls"))).Lines.push_back(Line(0, 0, 100, 100));
+  Write();
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/plan__Walls.svg"));
 }
 
 TEST_F(Document, EveryFileHasItsOwnPostfix) {
