@@ -248,3 +248,23 @@ TEST_F(EndToEnd, TextsAndMTextLinesWithTheirFonts) {
   EXPECT_GT(m.texts[1].record.Position.y, m.texts[2].record.Position.y);
   EXPECT_FALSE(TextMode);
 }
+TEST_F(EndToEnd, TextStylesNameTheirFaces) {
+  // A TrueType style names its typeface's font; an SHX style its shape font file.
+  OdDbTextStyleTablePtr styles = D.db->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbTextStyleTableRecordPtr sans = OdDbTextStyleTableRecord::createObject();
+  sans->setName(OdString("Sans"));
+  sans->setFont(OdString("DejaVu Sans"), false, false, 0, 0);
+  sans->setFileName(OdString("DejaVuSans.ttf"));
+  OdDbObjectId sansId = styles->add(sans);
+  OdDbTextPtr t = OdDbText::createObject();
+  t->setTextString(OdString("TrueType"));
+  t->setHeight(2);
+  t->setTextStyle(sansId);
+  D.append(D.model(), t);
+  OdGsDevicePtr device = D.convert(Writer);
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.texts.size(), 1u);
+  EXPECT_EQ(m.texts[0].font, "DejaVuSans");  // the file of the loaded font
+  EXPECT_NEAR(m.texts[0].height, 1.4 * 2, 1e-9);
+  EXPECT_NEAR(m.texts[0].record.WidthFactor, 0.95, 1e-9);
+}

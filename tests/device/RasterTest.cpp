@@ -316,3 +316,19 @@ TEST_F(OleFrames, FrameWithoutSizeIsNotDrawn) {
   EXPECT_TRUE(Filed(Writer).images.empty());
   EXPECT_FALSE(fs::exists(Folder + "/plan." + Narrow(id.openObject()->getDbHandle().ascii()) + ".png"));
 }
+
+TEST_F(RasterTest, FileNamesThatLookLikeOptionsOrFormatsAreConvertedAsFiles) {
+  const fs::path here = fs::current_path();
+  fs::current_path(Folder);
+  for (const char* name : {"-scan.bmp", "png:scan.bmp"}) {
+    FIBITMAP* b = FreeImage_Allocate(8, 8, 24);
+    FreeImage_Save(FIF_BMP, b, name, 0);
+    FreeImage_Unload(b);
+    std::string found;
+    bool converted = false;
+    EXPECT_EQ(FindRasterFile(OdString(name), found, converted), 1) << name;
+    EXPECT_TRUE(converted) << name;
+    EXPECT_TRUE(fs::exists(found)) << name;
+  }
+  fs::current_path(here);
+}
