@@ -58,12 +58,16 @@ OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
   return box.isValidExtents() ? eOk : eInvalidExtents;
 }
 
-OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents) {
+OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each) {
   extents = OdGeExtents3d();
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-    OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject().get());
-    OdGeExtents3d box;
-    if (!entity.isNull() && Of(entity.get(), box) == eOk) extents.addExt(box);
+    OdDbObjectPtr object = it->objectId().openObject();
+    if (object.isNull() || !object->isKindOf(OdDbEntity::desc())) continue;
+    const auto* entity = static_cast<const OdDbEntity*>(object.get());
+    Measured measured;
+    measured.cls = entity->isA();
+    if (Of(entity, measured.box) == eOk) extents.addExt(measured.box);
+    if (each) each->push_back(measured);
   }
   return extents.isValidExtents() ? eOk : eInvalidExtents;
 }

@@ -3,6 +3,8 @@
 // polylines without width, the bulk of most drawings, are measured without drawing them.
 #pragma once
 
+#include <vector>
+
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbEntity.h"
 #include "kit/gs/GiContextForDbDatabase.h"
@@ -13,8 +15,14 @@ class EntityExtents {
   explicit EntityExtents(OdDbDatabase* database);
   // The entity's box; eInvalidExtents when it has none.
   OdResult Of(const OdDbEntity* entity, OdGeExtents3d& box);
+  // The box of one entity of a block and the entity's class.
+  struct Measured {
+    const OdRxClass* cls = nullptr;
+    OdGeExtents3d box;
+  };
   // The union of the extents of every entity of a block; eInvalidExtents when none has any.
-  OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents);
+  // With each, also every entity's box in the block's order.
+  OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each = nullptr);
 
  private:
   OdStaticRxObject<OdGiContextForDbDatabase> context_;

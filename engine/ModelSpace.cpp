@@ -119,7 +119,8 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
     try {
       OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
       EntityExtents extents(database);
-      geometryResult = extents.OfBlock(model.get(), geometry);
+      std::vector<EntityExtents::Measured> boxes;
+      geometryResult = extents.OfBlock(model.get(), geometry, &boxes);
       modelWidth = geometry.maxPoint().x - geometry.minPoint().x;
       modelHeight = geometry.maxPoint().y - geometry.minPoint().y;
       // A drawing far longer than wide (or the reverse) is taken as failed extents.
@@ -129,20 +130,20 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       const bool outside = geometry.minPoint().x < extMin.x || geometry.maxPoint().x > extMax.x ||
                            geometry.minPoint().y < extMin.y || geometry.maxPoint().y > extMax.y;
       if (geometryResult != eOk || outside) {
+        // The same boxes again, entity by entity: block references and boxes reaching beyond 1e8
+        // do not count.
         OdGeExtents3d running;
-        for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
-          OdDbEntityPtr entity = it->objectId().safeOpenObject();
-          OdGeExtents3d box;
-          extents.Of(entity.get(), box);
+        for (const EntityExtents::Measured& measured : boxes) {
+          const OdGeExtents3d& box = measured.box;
           if (box.minPoint().x < -1e8 || box.minPoint().y < -1e8 || box.maxPoint().x > 1e8 || box.maxPoint().y > 1e8) {
             if (IsDebugLevel(0) && box.isValidExtents()) {
-              WriteStdoutLine(ToAsciiString(OdString(entity->isA()->name()), OdString(L"\\u"), OdString()));
+              WriteStdoutLine(ToAsciiString(measured.cls->name(), OdString(L"\\u"), OdString()));
               WriteStdoutLine("       min x: " + std::to_string(box.minPoint().x) + "   y: " + std::to_string(box.minPoint().y));
               WriteStdoutLine("       max x: " + std::to_string(box.maxPoint().x) + "   y: " + std::to_string(box.maxPoint().y));
             }
             continue;
           }
-          if (entity->isA() != OdDbBlockReference::desc() && box.isValidExtents()) running.addExt(box);
+          if (measured.cls != OdDbBlockReference::desc() && box.isValidExtents()) running.addExt(box);
         }
         writer->SetDrawingExtents(running.minPoint().x, running.minPoint().y, running.maxPoint().x, running.maxPoint().y);
         modelWidth = running.maxPoint().x - running.minPoint().x;
