@@ -17,7 +17,11 @@ ExSimpleView::ExSimpleView() {
 }
 
 ExSimpleView::~ExSimpleView() {
-  if (CurrentView == this) CurrentView = nullptr;
+  // The drawing of the view is not known to outlive it.
+  if (CurrentView == this) {
+    CurrentView = nullptr;
+    ViewDatabase = nullptr;
+  }
 }
 
 ExGsSimpleDevice* ExSimpleView::simpleDevice() const { return dynamic_cast<ExGsSimpleDevice*>(baseDevice()); }

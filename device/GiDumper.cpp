@@ -69,13 +69,15 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p) {
   if (!writer || n < 1 || !p) return 0;
   const OdGePoint3d& p0 = p[0];
 
-  // Two-point lists: a marker point is always kept; other points go when points are ignored.
+  // Two-point lists: a marker point is always kept; other points (a list whose two points
+  // coincide) go when points are ignored. Lines are two-point lists too and stay.
   if (n == 2) {
     if (PointOnMarkerLayer) {
       writer->fdsDrawPoint(1, p0.x, p0.y);
       return 0;
     }
-    if (IgnorePoints) return 0;
+    if (IgnorePoints && std::fabs(p[1].x - p0.x) <= kPointTolerance && std::fabs(p[1].y - p0.y) <= kPointTolerance)
+      return 0;
   }
 
   // The same outline again from the same class of drawable is drawn once (hatches excepted).

@@ -3,6 +3,7 @@
 // the kit's own drawing.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
@@ -279,13 +280,13 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (viewport->isNonRectClipOn()) {
         OdDbObjectPtr clip = viewport->nonRectClipEntityId().openObject();
         if (const auto* outline = dynamic_cast<const OdDbPolyline*>(clip.get())) {
-          PointList points;
+          PolylineRecord clip;
           for (unsigned i = 0; i < outline->numVerts(); ++i) {
             OdGePoint2d p;
             outline->getPointAt(i, p);
-            if (points.empty() || points.back().x != p.x || points.back().y != p.y) points.push_back(p);
+            clip.AddPoint(p.x, p.y);
           }
-          if (!points.empty()) ViewportClippingOutlines.push_back(points);
+          if (!clip.Points.empty()) ViewportClippingOutlines.push_back(clip.Points);
         }
       }
       OdGeExtents3d box;
@@ -404,9 +405,18 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
       L"OdDbRegion", L"OdDbHatch",    L"OdDbSolid",        L"OdDbPolyline",     L"OdDb2dPolyline",
       L"OdDb3dPolyline", L"OdDbLeader", L"OdDbMLeader",    L"OdDbText",         L"OdDbMText",
       L"OdDbMPolygon", L"OdDbWipeout", L"OdDbProxyEntity", L"OdDbRasterImage",  L"OdDbArc"};
-  bool generic = IsDimension(entity);
-  for (const wchar_t* name : genericClasses)
-    if (!generic && IsExactClass(entity, name)) generic = true;
+  // Whether a class is drawn the generic way is worked out once per class.
+  static std::unordered_map<const OdRxClass*, bool> genericByClass;
+  auto known = genericByClass.find(cls);
+  bool generic = false;
+  if (known != genericByClass.end()) {
+    generic = known->second;
+  } else {
+    generic = IsDimension(entity);
+    for (const wchar_t* name : genericClasses)
+      if (!generic && IsExactClass(entity, name)) generic = true;
+    genericByClass.emplace(cls, generic);
+  }
   if (!generic) {
     if (cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
       try {
@@ -421,38 +431,38 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
 
   if (entity->visibility() == OdDb::kInvisible) return false;
 
-  if (IsExactClass(entity, L"OdDbProxyEntity")) {
+  OdRxObjectPtrArray pieces;
+  if (IsExactClass(entity, L"OdDbProxyEntity") && entity->explode(pieces) == eOk && !pieces.isEmpty()) {
     AddEntityExtents(entity);
-    OdRxObjectPtrArray pieces;
-    if (entity->explode(pieces) == eOk) {
-      for (const OdRxObjectPtr& piece : pieces) {
-        auto* part = dynamic_cast<OdDbEntity*>(piece.get());
-        if (!part) continue;
-        if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
-        OdSmartPtr<OdDbEntity> drawn(part);
-        if (part->isA() == OdDbCircle::desc()) {
+    for (const OdRxObjectPtr& piece : pieces) {
+      auto* part = dynamic_cast<OdDbEntity*>(piece.get());
+      if (!part) continue;
+      if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
+      OdSmartPtr<OdDbEntity> drawn(part);
+      if (part->isA() == OdDbCircle::desc()) {
+        CircleDetection = true;
+      } else if (part->isA() == OdDbArc::desc()) {
+        const auto* arc = static_cast<const OdDbArc*>(part);
+        double sweep = arc->endAngle() - arc->startAngle();
+        if (sweep > 6) sweep -= 6.28318530718;
+        if (std::fabs(sweep) < 0.001) {
+          OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
+          circle->setPropertiesFrom(arc, true);
+          circle->setColorIndex(static_cast<OdUInt16>(arc->colorIndex()));
+          circle->setCenter(arc->center());
+          circle->setRadius(arc->radius());
+          circle->setLinetypeScale(arc->linetypeScale());
+          drawn = circle;
           CircleDetection = true;
-        } else if (part->isA() == OdDbArc::desc()) {
-          const auto* arc = static_cast<const OdDbArc*>(part);
-          double sweep = arc->endAngle() - arc->startAngle();
-          if (sweep > 6) sweep -= 6.28318530718;
-          if (std::fabs(sweep) < 0.001) {
-            OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
-            circle->setPropertiesFrom(arc, true);
-            circle->setColorIndex(static_cast<OdUInt16>(arc->colorIndex()));
-            circle->setCenter(arc->center());
-            circle->setRadius(arc->radius());
-            circle->setLinetypeScale(arc->linetypeScale());
-            drawn = circle;
-            CircleDetection = true;
-          }
         }
-        ResetLineType();
-        DrawThroughKit(drawn.get());
       }
+      ResetLineType();
+      DrawThroughKit(drawn.get());
     }
     return false;
   }
+  // A proxy that cannot be broken into entities takes the path of every other entity: the kit
+  // draws it from its graphics.
 
   AddEntityExtents(entity);
   if (cls == OdDbPoint::desc() && IgnorePoints) return false;

@@ -65,6 +65,13 @@ bool PolylineRecord::UpdateBox(Extents2d& extents) {
   return true;
 }
 
+bool PolylineRecord::AddPoint(double x, double y) {
+  if (!Points.empty() && Points.back().x == x && Points.back().y == y) return false;
+  Points.emplace_back(x, y);
+  PointCount = static_cast<int>(Points.size());
+  return true;
+}
+
 bool PolylineRecord::ComputeCenter() {
   Extents2d box;
   if (!UpdateBox(box)) return false;

@@ -41,6 +41,7 @@ struct ColorRecord {
   bool SetColorIndex(int index);
   // Components 0..255 store the colour and set the RGB flag; any other value changes nothing.
   bool SetRgb(int red, int green, int blue);
+  bool SetIndex(int index) { return SetColorIndex(index); }
 };
 inline bool ColorRecordIsRgb(const ColorRecord& c) { return c.IsRgb; }
 
@@ -113,6 +114,8 @@ struct PolylineRecord : PathRecord {
 
   PolylineRecord() : PathRecord(2) {}
 
+  // Appends a point unless it repeats the last one exactly (false then).
+  bool AddPoint(double x, double y);
   // Box of all points into Box and the caller's extents; false below 2 points.
   bool UpdateBox(Extents2d& extents);
   // Centre of the box of the points; false below 2 points (Center stays as it was).

@@ -185,6 +185,11 @@ class OdDbOle2Frame : public OdDbOleFrame {
   void position(OdGePoint3d& upperLeft, OdGePoint3d& upperRight, OdGePoint3d& lowerLeft, OdGePoint3d& lowerRight) const;
   OdGePoint3d upperLeft() const { return m_upperLeft; }
   OdGePoint3d lowerRight() const { return m_lowerRight; }
+  void setPosition(const OdGePoint3d& upperLeft, const OdGePoint3d& lowerRight) {
+    assertWriteEnabled();
+    m_upperLeft = upperLeft;
+    m_lowerRight = lowerRight;
+  }
   Type getType() const { return static_cast<Type>(m_objectType); }
   OdString getUserType() const { return m_userType; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;

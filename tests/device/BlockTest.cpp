@@ -218,3 +218,66 @@ TEST_F(Blocks, BlockMappedToAnImageBecomesAnImageOverItsExtents) {
   EXPECT_NEAR(m.images[0].record.LowerLeft.x, 20, 1e-9);
   EXPECT_NEAR(m.images[0].record.UpperRight.y, 35, 1e-9);
 }
+
+// ---- Dimensions ----------------------------------------------------------------------------------
+
+#include "DbDimension.h"
+#include "DbGiHooks.h"
+#include "GsDbDraw.h"
+
+namespace {
+
+// Dimensions draw their graphics block; the kit's own drawing of them is used when it has one.
+class DimensionBlockPE : public OdGsDbEntityDrawPE {
+  bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
+    const auto* dim = static_cast<const OdDbDimension*>(o);
+    OdDbObjectPtr b = dim->dimBlockId().openObject();
+    const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(b.get());
+    if (!btr) return true;
+    wd->geometry().pushModelTransform(dim->dimBlockTransform());
+    for (OdDbObjectIteratorPtr it = btr->newIterator(); !it->done(); it->step()) {
+      OdDbObjectPtr e = it->objectId().openObject();
+      if (e.get()) wd->geometry().draw(e.get());
+    }
+    wd->geometry().popModelTransform();
+    return true;
+  }
+};
+
+void EnsureDimensionsDraw() {
+  static OdStaticRxObject<DimensionBlockPE> pe;
+  odgsInitialize();
+  // Only where the kit draws no dimension graphics of its own.
+  if (!OdDbRotatedDimension::desc()->queryX(OdDbGiDrawPE::desc()))
+    OdDbRotatedDimension::desc()->addX(OdDbGiDrawPE::desc(), &pe);
+}
+
+}  // namespace
+
+TEST_F(Blocks, DimensionInsideABlockKeepsTheBlocksLayerForTheRest) {
+  EnsureDimensionsDraw();
+  OdDbObjectId dims = D.addLayer(L"DIMS", 2);
+  OdDbObjectId walls = D.addLayer(L"WALLS", 5);
+  OdDbObjectId graphics = D.addBlock(L"*D1");
+  D.line(0, 0, 10, 0, OdDbObjectId(), graphics);
+  OdDbObjectId block = D.addBlock(L"ROOM");
+  OdDbRotatedDimensionPtr dim = OdDbRotatedDimension::createObject();
+  dim->setDimBlockId(graphics);
+  dim->setLayer(dims);
+  D.append(block, dim);
+  D.line(0, 20, 10, 20, OdDbObjectId(), block);  // after the dimension
+  Reference(block, P(100, 0), walls);
+  OdGsDevicePtr device = D.convert(Writer);
+  const GroupRecord& group = Writer.Views.back().Groups.front();
+  FiledModel content;
+  FileLayers(group.Layers, content);
+  ASSERT_EQ(content.lines.size(), 2u);
+  EXPECT_EQ(content.lines[1].record.Start, OdGePoint2d(100, 20));
+  EXPECT_EQ(content.lines[1].layer, "WALLS");
+  EXPECT_EQ(content.lines[0].layer, "DIMS");  // the dimension's graphics on the dimension's layer
+  EXPECT_EQ(content.lines[0].record.Start, OdGePoint2d(100, 0));
+  EXPECT_EQ(content.lines[1].record.BlockHandle, group.Handle);  // the reference's handle again
+  ASSERT_NE(CurrentView, nullptr);
+  EXPECT_TRUE(CurrentView->BlockLayerStack.empty());
+  EXPECT_TRUE(CurrentView->TransformStack.empty());
+}

@@ -188,6 +188,7 @@ inline void ResetDeviceStateForTests() {
   StrokeAllShxFlag = false;
   BlockNameMap.clear();
   TextNodeList.clear();
+  ViewDatabase = nullptr;
 }
 
 class DeviceTest : public ::testing::Test {

@@ -119,12 +119,22 @@ TEST_F(EndToEnd, TrueColourHatchesAndMirroredBoundaries) {
 }
 
 TEST_F(EndToEnd, PatternHatchIsLeftToTheKit) {
-  Hatch(D, {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, 1, L"ANSI31");
+  const OdDbObjectId id = Hatch(D, {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, 1, L"ANSI31");
+  {
+    OdDbHatchPtr h = id.safeOpenObject(OdDb::kForWrite);
+    h->setPattern(OdDbHatch::kUserDefined, OdString("_USER"));
+    h->setPatternSpace(0.5);
+  }
   HatchScale = 2;
   D.convert(Writer);
   HatchScale = 1;
-  // No filled outline of the device's own; the pattern hatch went to the kit.
-  for (const auto& p : Filed(Writer).polylines) EXPECT_FALSE(p.fill);
+  // No filled outline of the device's own; the kit draws the pattern's lines.
+  const FiledModel m = Filed(Writer);
+  for (const auto& p : m.polylines) EXPECT_FALSE(p.fill);
+  EXPECT_GT(m.lines.size() + m.polylines.size(), 3u);
+  for (const auto& l : m.lines) EXPECT_EQ(l.color, 1);
+  OdDbHatchPtr h = id.safeOpenObject();
+  EXPECT_NEAR(h->patternSpace(), 1.0, 1e-12);  // scaled by the hatch scale option
   EXPECT_EQ(Writer.HatchDepth, 0);  // counted up and down again
 }
 
@@ -237,4 +247,24 @@ TEST_F(EndToEnd, TextsAndMTextLinesWithTheirFonts) {
   }
   EXPECT_GT(m.texts[1].record.Position.y, m.texts[2].record.Position.y);
   EXPECT_FALSE(TextMode);
+}
+TEST_F(EndToEnd, TextStylesNameTheirFaces) {
+  // A TrueType style names its typeface's font; an SHX style its shape font file.
+  OdDbTextStyleTablePtr styles = D.db->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbTextStyleTableRecordPtr sans = OdDbTextStyleTableRecord::createObject();
+  sans->setName(OdString("Sans"));
+  sans->setFont(OdString("DejaVu Sans"), false, false, 0, 0);
+  sans->setFileName(OdString("DejaVuSans.ttf"));
+  OdDbObjectId sansId = styles->add(sans);
+  OdDbTextPtr t = OdDbText::createObject();
+  t->setTextString(OdString("TrueType"));
+  t->setHeight(2);
+  t->setTextStyle(sansId);
+  D.append(D.model(), t);
+  OdGsDevicePtr device = D.convert(Writer);
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.texts.size(), 1u);
+  EXPECT_EQ(m.texts[0].font, "DejaVuSans");  // the file of the loaded font
+  EXPECT_NEAR(m.texts[0].height, 1.4 * 2, 1e-9);
+  EXPECT_NEAR(m.texts[0].record.WidthFactor, 0.95, 1e-9);
 }

@@ -53,8 +53,10 @@ TEST_F(PointListTest, TwoPointListsWithIgnoredPoints) {
   // A marker point gives the open group its insertion point even when points are ignored.
   Writer.BeginGroup(OdString("DOOR"), false);
   IgnorePoints = true;
-  Out(Pts({{1, 1}, {5, 5}}));  // a line of two points goes with the points
+  Out(Pts({{1, 1}, {1, 1}}));  // a point goes when points are ignored
   EXPECT_EQ(Filed(Writer).paths(), 0u);
+  Out(Pts({{1, 1}, {5, 5}}));  // a line stays
+  EXPECT_EQ(Filed(Writer).paths(), 1u);
   EXPECT_FALSE(Writer.CurrentGroup->HasInsertionPoint);
   PointOnMarkerLayer = true;
   Out(Pts({{2, 3}, {2, 3}}));

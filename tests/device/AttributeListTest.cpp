@@ -1,0 +1,51 @@
+// The list of block attribute sets the device fills for the writer's block groups.
+#include "BlockAttributes.h"
+#include "DeviceTestSupport.h"
+
+TEST(BlockAttributeListTest, ValuesAreTrimmedAndEmptyOnesRefused) {
+  BlockAttributeList list;
+  EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString("  TAG"), OdString("   "), "pw_Attrib_1_1", 1), 1);
+  EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString("TAG"), OdString("."), "pw_Attrib_1_1", 1), 1);
+  EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString("TAG"), OdString(" ."), "pw_Attrib_1_1", 1), 1);
+  EXPECT_TRUE(list.Sets.empty());
+  EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString(" TAG"), OdString(" v"), "pw_Attrib_1_1", 1), 0);
+  ASSERT_EQ(list.Sets.size(), 1u);
+  EXPECT_EQ(Narrow(list.Sets[0].Attributes[0].Tag), "TAG");
+  EXPECT_EQ(Narrow(list.Sets[0].Attributes[0].Value), "v");
+}
+
+TEST(BlockAttributeListTest, SetsAreKeyedByReferenceIgnoringCase) {
+  BlockAttributeList list;
+  list.AddAttribute("1a", "pw_Attrib_1", OdString("A"), OdString("1"), "pw_Attrib_1_1", 1);
+  list.AddAttribute("2B", "pw_Attrib_2", OdString("A"), OdString("2"), "pw_Attrib_2_1", 1);
+  list.AddAttribute("1A", "pw_Attrib_9", OdString("B"), OdString("3"), "pw_Attrib_1_2", 0);
+  ASSERT_EQ(list.Sets.size(), 2u);
+  ASSERT_EQ(list.Sets[0].Attributes.size(), 2u);
+  EXPECT_EQ(list.Sets[0].SetId, "pw_Attrib_1");  // a set keeps the id of its first attribute
+  EXPECT_EQ(Narrow(list.Sets[0].Attributes[1].Value), "3");
+  BlockAttributeSet found;
+  EXPECT_TRUE(FindBlockAttributeSet(list, "2b", found));
+  EXPECT_EQ(found.SetId, "pw_Attrib_2");
+  list.Clear();
+  EXPECT_TRUE(list.Sets.empty());
+  list.AddAttribute("3C", "pw_Attrib_3", OdString("A"), OdString("x"), "pw_Attrib_3_1", 1);
+  EXPECT_EQ(list.Sets.size(), 1u);
+}
+
+TEST(BlockAttributeListTest, RecordsOfTheModel) {
+  ColorRecord c;
+  EXPECT_FALSE(c.SetRgb(256, 0, 0));
+  EXPECT_FALSE(c.IsRgb);
+  EXPECT_TRUE(c.SetRgb(1, 2, 3));
+  EXPECT_TRUE(c.SetIndex(5));
+  EXPECT_FALSE(c.IsRgb);
+  EXPECT_FALSE(c.SetIndex(300));
+  PolylineRecord p;
+  EXPECT_TRUE(p.AddPoint(1, 2));
+  EXPECT_FALSE(p.AddPoint(1, 2));
+  EXPECT_TRUE(p.AddPoint(1, 3));
+  EXPECT_EQ(p.PointCount, 2);
+  AttributeValue v;
+  EXPECT_TRUE(v.tag.isEmpty());
+  EXPECT_FALSE(v.visible);
+}
