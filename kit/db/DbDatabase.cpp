@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DbBlockTableRecord.h"
@@ -765,6 +766,10 @@ void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType fileType, 
     OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(tmp);
     writer(this, out, fileType, fileVersion, saveThumbnailImage, dxfPrecision);
     out->close();
+    // A file that is replaced keeps its permissions.
+    struct stat existing {};
+    if (::stat(odFileNameBytes(fileName).c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+      ::chmod(tmpBytes.c_str(), existing.st_mode & 07777);
     if (std::rename(tmpBytes.c_str(), odFileNameBytes(fileName).c_str()) != 0)
       throw OdError(eFileWriteError, OdString(std::strerror(errno)));
   } catch (const OdError& e) {
