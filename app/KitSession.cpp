@@ -52,9 +52,6 @@ ODRX_DEFINE_STATIC_MODULE(L"TD_DynBlocks")
 ODRX_DEFINE_STATIC_MODULE(L"TD_3DSolidHistory")
 ODRX_END_STATIC_MODULE_MAP()
 
-// The kit objects the program holds; they go before the kit does.
-void ReleaseKitObjects() { CurrentDatabase.release(); }
-
 }  // namespace
 
 void StartKit() {
@@ -75,13 +72,13 @@ bool IsGraphicsSystemStarted() { return graphicsStarted; }
 
 void StopGraphicsSystem() {
   if (!graphicsStarted) return;
-  ReleaseKitObjects();
+  ReleaseKitObjects();  // the engine's kit objects go before the kit does
   graphicsStarted = false;
 }
 
 void StopKit() {
   if (!kitStarted) return;
-  ReleaseKitObjects();
+  ReleaseKitObjects();  // the engine's kit objects go before the kit does
   odFontServices()->setFindFileHook(nullptr);
   odUninitialize();
   kitStarted = false;

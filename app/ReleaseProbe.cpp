@@ -195,8 +195,8 @@ int DetectDwgVersion(const std::string& fileName, std::string& marker) {
 
   std::ifstream in(fileName, std::ios::binary);
   if (!in.is_open()) {
-    VerboseMessage("Error: ", std::strerror(errno));
-    VerboseMessage("Unable to open file");
+    // A run that ends here must say why: the file is missing or cannot be read.
+    PrintMessage("Unable to open file", fileName + " (" + std::strerror(errno) + ")");
     return kProbeCannotOpen;
   }
   if (ext == "dwg") {

@@ -173,3 +173,27 @@ std::string RandomString(int length, bool withDigits) {
   for (int i = 0; i < length; ++i) out += withDigits ? RandomAlnum() : RandomLetter();
   return out;
 }
+
+OdString EscapeFileNamePart(const OdString& name) {
+  std::string out;
+  const std::wstring& text = name.str();
+  auto hex4 = [](unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof(buffer), "%04X", value & 0xFFFFu);
+    return std::string(buffer);
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned ch = static_cast<unsigned>(text[i]);
+    const bool unsafe = ch < 32 || ch >= 127 || ch == '/' || ch == '\\' || ch == ':' || (i == 0 && ch == '.');
+    if (!unsafe) {
+      out += static_cast<char>(ch);
+    } else if (ch > 0xFFFF) {
+      // Characters beyond the basic plane are written as their two UTF-16 halves.
+      const unsigned v = ch - 0x10000;
+      out += "_u" + hex4(0xD800 + (v >> 10)) + "_u" + hex4(0xDC00 + (v & 0x3FF));
+    } else {
+      out += "_u" + hex4(ch);
+    }
+  }
+  return OdString(out.c_str());
+}

@@ -22,6 +22,10 @@ int FindLastSeparator(const std::string& text);
 const char* FindLastSeparator(const char* text);
 bool DetectSeparator(const OdString& text, char& separator);
 bool DetectSeparator(const char* text, char& separator);
+// A layout or view name as part of a file name: every character outside 32..126, every "/",
+// "\" and ":", and a leading "." become "_u" and four upper-case hexadecimal digits, so that
+// the part can neither leave the output folder nor hide the file.
+OdString EscapeFileNamePart(const OdString& name);
 
 // Number text.
 bool IsNumber(const std::string& text);

@@ -1,10 +1,21 @@
 // Small helpers shared by the device's source files.
 #include "DeviceSupport.h"
 
+#include <unordered_map>
+
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
 
-OdRxClass* KitClass(const wchar_t* className) { return OdRxClass::findByName(OdString(className)); }
+OdRxClass* KitClass(const wchar_t* className) {
+  // Asked for every drawable: a class found once is kept by the address of its name (the names
+  // are literals, so an address always holds the same name).
+  static std::unordered_map<const wchar_t*, OdRxClass*> found;
+  auto it = found.find(className);
+  if (it != found.end()) return it->second;
+  OdRxClass* cls = OdRxClass::findByName(OdString(className));
+  if (cls) found.emplace(className, cls);
+  return cls;
+}
 
 bool IsKindOfClass(const OdRxObject* object, const wchar_t* className) {
   if (!object) return false;
@@ -23,9 +34,17 @@ bool IsDimension(const OdRxObject* object) {
       L"OdDbDimension",        L"OdDbOrdinateDimension",      L"OdDbDiametricDimension",
       L"OdDbArcDimension",     L"OdDbAlignedDimension",       L"OdDb3PointAngularDimension",
       L"OdDb2LineAngularDimension", L"OdDbRotatedDimension", L"OdDbRadialDimension"};
+  if (!object) return false;
+  // The answer depends on the class alone: it is worked out once per class.
+  static std::unordered_map<const OdRxClass*, bool> known;
+  const OdRxClass* cls = object->isA();
+  auto it = known.find(cls);
+  if (it != known.end()) return it->second;
+  bool dimension = false;
   for (const wchar_t* name : names)
-    if (IsKindOfClass(object, name)) return true;
-  return false;
+    if (IsKindOfClass(object, name)) dimension = true;
+  known.emplace(cls, dimension);
+  return dimension;
 }
 
 std::string HandleText(const OdDbObject* object) {

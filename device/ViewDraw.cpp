@@ -3,6 +3,7 @@
 // the kit's own drawing.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
@@ -404,9 +405,18 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
       L"OdDbRegion", L"OdDbHatch",    L"OdDbSolid",        L"OdDbPolyline",     L"OdDb2dPolyline",
       L"OdDb3dPolyline", L"OdDbLeader", L"OdDbMLeader",    L"OdDbText",         L"OdDbMText",
       L"OdDbMPolygon", L"OdDbWipeout", L"OdDbProxyEntity", L"OdDbRasterImage",  L"OdDbArc"};
-  bool generic = IsDimension(entity);
-  for (const wchar_t* name : genericClasses)
-    if (!generic && IsExactClass(entity, name)) generic = true;
+  // Whether a class is drawn the generic way is worked out once per class.
+  static std::unordered_map<const OdRxClass*, bool> genericByClass;
+  auto known = genericByClass.find(cls);
+  bool generic = false;
+  if (known != genericByClass.end()) {
+    generic = known->second;
+  } else {
+    generic = IsDimension(entity);
+    for (const wchar_t* name : genericClasses)
+      if (!generic && IsExactClass(entity, name)) generic = true;
+    genericByClass.emplace(cls, generic);
+  }
   if (!generic) {
     if (cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
       try {

@@ -1,10 +1,25 @@
 #include "EngineState.h"
 
-OdDbDatabasePtr CurrentDatabase;
+OdGsLayoutHelperPtr LayoutHelper;
+OdGsDevicePtr CurrentDevice;
+OdGiContextForDbDatabasePtr DisplayContext;
+
+void ReleaseKitObjects() {
+  LayoutHelper.release();
+  CurrentDevice.release();
+  DisplayContext.release();
+  CurrentDatabase.release();
+}
+
 OdStringArray BlockNameList;
 // AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).
 OdString AttributeNameText;
 OdStringArray AttributeNameList;
+std::vector<std::string> BlocksOffNames;
+
+OdStringArray RoomLayerNames;
+OdStringArray TextLayerNames;
+OdStringArray VisibleLayerNames;
 
 bool InvisibleAttributesOn = false;
 double EngineLineWeightMinimum = 0.0;
@@ -12,3 +27,12 @@ double EngineLineWidthScale = 0.0;
 bool EngineIncludeAllLayers = false;
 bool EngineNetworkFlag = false;
 bool EngineRoomLayersGiven = false;
+bool ExtentsCalculationOn = false;
+double CurrentBrightness = 0.0;
+bool InLastSavedView = false;
+bool DwfInputImported = false;
+bool DgnInputImported = false;
+
+OdGeExtents3d RasterDrawingExtents;
+
+bool IsExtentsCalculationOn() { return ExtentsCalculationOn; }

@@ -1,25 +1,60 @@
 // Program-wide state of the conversion engine's module that other subsystems read without an
 // engine pointer (the drawing device, the writers, the data-mining modes and the run driver).
+//
+// One conversion runs at a time on one thread. The kit objects held here (the drawing, the
+// display context, the device and the layout helper) must be empty before the kit is shut down:
+// the engine releases them when a conversion ends and in its destructor, and ReleaseKitObjects
+// does it on any other road.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "kit/db/DbDatabase.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/gs/GsLayoutHelper.h"
 #include "kit/kernel/OdArray.h"
 #include "kit/kernel/OdString.h"
+#include "translate/TransDatabase.h"
 
-// The run's drawing database: empty until an input is opened, released before the kit is shut
-// down on every road.
-extern OdDbDatabasePtr CurrentDatabase;
+// ---- Kit objects of the run ------------------------------------------------------------------
+
+// The run's drawing, CurrentDatabase (empty until an input is opened), is declared with the
+// drawing model, which reads its tables (translate/TransDatabase.h).
+// The layout helper of the view being converted (null between views).
+extern OdGsLayoutHelperPtr LayoutHelper;
+// The drawing device of the current conversion.
+extern OdGsDevicePtr CurrentDevice;
+// The display context of the current conversion.
+extern OdGiContextForDbDatabasePtr DisplayContext;
+
+// Empties the four kit objects above (the layout helper first, the drawing last).
+void ReleaseKitObjects();
+
+// ---- Lists the engine's settings fill ----------------------------------------------------------
 
 // Block names of the block-name filter (option BN), split at ";". Filled by
 // CKv2017::SetBlockName and, before the block modes, by the run driver.
 extern OdStringArray BlockNameList;
-// Attribute keys (CKv2017::SetAttributeKey) and attribute names (CKv2017::SetAttributeName).
-extern OdStringArray AttributeKeyList;
+// Attribute keys (CKv2017::SetAttributeKey) are kept with the SVG writer (AttributeKeyList).
+// Attribute names (CKv2017::SetAttributeName).
 extern OdString AttributeNameText;
 extern OdStringArray AttributeNameList;
+// Blocks left out of the output (options IB, BO, IGNORE_BLOCK(S)), in their escaped form.
+extern std::vector<std::string> BlocksOffNames;
+
+// ---- Layer lists of the run ----------------------------------------------------------------------
+
+// Room and text layers of the data-mining parameters and of the engine's room and text layer
+// texts; the paper-space set-up thaws them in every viewport.
+extern OdStringArray RoomLayerNames;
+extern OdStringArray TextLayerNames;
+// Layers shown although they are off or frozen in the drawing (include-all-layers with
+// show-all-layers).
+extern OdStringArray VisibleLayerNames;
+
+// ---- Plain values ----------------------------------------------------------------------------------
 
 extern bool InvisibleAttributesOn;       // invisible attributes are drawn too
 extern double EngineLineWeightMinimum;   // 0.3 from the engine's constructor
@@ -27,3 +62,17 @@ extern double EngineLineWidthScale;      // 1.0 from the engine's constructor
 extern bool EngineIncludeAllLayers;      // include all layers
 extern bool EngineNetworkFlag;           // network output
 extern bool EngineRoomLayersGiven;       // room layers were handed to the engine
+extern bool ExtentsCalculationOn;        // an extents-calculation pass (never switched on)
+extern double CurrentBrightness;         // the engine's brightness, for the drawing device
+extern bool InLastSavedView;             // the last saved view is being converted
+extern bool DwfInputImported;            // the drawing came from a DWF package
+extern bool DgnInputImported;            // the drawing came from a DGN design file
+
+// The union of the model-space entity extents (the raster output's drawing extents).
+extern OdGeExtents3d RasterDrawingExtents;
+
+// Marks model space as the space being converted (or not) for the device and the writers.
+void SetInModelSpace(bool inModelSpace);
+
+// Always false: no step switches the extents-calculation pass on.
+bool IsExtentsCalculationOn();

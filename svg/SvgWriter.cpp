@@ -7,6 +7,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/NameRoutines.h"
 
 const char* const PlanwrightNamespaceUri = "http://www.fenwickdale.com/planwright/";
 
@@ -288,7 +289,6 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
   const bool failedBefore = OutputFailed;
   OutputFailed = false;
   SvgCurrentPage = 0;
-  bool firstView = true;
   for (ViewRecord& view : Views) {
     SetDrawingExtents(view);
     WritingView = &view;
@@ -344,20 +344,22 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     OdString name = base;
     if (keepPlainName) {
       SvgCurrentPage = 1;
-    } else if (!firstView || view.ViewType == 3 || view.ViewType == 4) {
+    } else {
+      // A view that is not the run's first output always takes the suffix of its type: the
+      // first output has the plain name, and a later view must not write over it.
       switch (view.ViewType) {
         case 0: name += L"__LastSavedView"; break;
         case 1: name += L"__ModelSpace"; break;
         case 2: name += L"__PaperSpace"; break;
         case 3:
           name += L"_Layout_";
-          name += view.Name;
+          name += EscapeFileNamePart(view.Name);
           WriteStdoutLine("DrawingName: " + OdStringToUtf8(name));
           WriteStdoutLine("");
           break;
         case 4:
           name += L"_View_";
-          name += view.Name;
+          name += EscapeFileNamePart(view.Name);
           break;
         default: break;
       }
@@ -365,7 +367,6 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     keepPlainName = false;
     LayerFiles = GetBreakByLayer();
     const bool headed = LayerFiles || writeHead(name);
-    firstView = false;
     if (AttributeKeyList.size() == 1 && AttributeKeyList[0].iCompare(L"*") == 0) AllAttributeKeys = true;
     if (headed) {
       writeBody(name);

@@ -1,4 +1,5 @@
 // TRANS_BASE2: construction, destruction, the per-view reset and the names of the run.
+#include <algorithm>
 #include <cstdio>
 
 #include "TRANS_BASE2.h"
@@ -153,21 +154,29 @@ void TRANS_BASE2::SetInputFile(const OdString& name) {
   }
 }
 
+namespace {
+
+// The name without the extension of its last path component: a "." in a folder name, or the
+// first character of the file's own name, starts no extension.
+OdString NameWithoutExtension(const OdString& name) {
+  const int slash = std::max(name.reverseFind(L'/'), name.reverseFind(L'\\'));
+  const int dot = name.reverseFind(L'.');
+  return dot > slash + 1 ? name.left(dot) : name;
+}
+
+}  // namespace
+
 void TRANS_BASE2::SetOutputFile(const OdString& name) {
   try {
     OutputFileName = name;
-    if (OutputFileBase.isEmpty()) {
-      int dot = name.reverseFind(L'.');
-      OutputFileBase = dot >= 0 ? name.left(dot) : name;
-    }
+    if (OutputFileBase.isEmpty()) OutputFileBase = NameWithoutExtension(name);
   } catch (...) {
     PrintMessage("Error setting Output File Name");
   }
 }
 
 int TRANS_BASE2::FixOutputBaseName(OdString& name) {
-  int dot = name.reverseFind(L'.');
-  OutputFileBase = dot >= 0 ? name.left(dot) : name;
+  OutputFileBase = NameWithoutExtension(name);
   name = OutputFileBase;
   return 0;
 }

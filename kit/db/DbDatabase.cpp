@@ -506,7 +506,30 @@ void OdDbDatabase::ensureDefaults(OdDb::MeasurementValue measurement) {
                                                              [](OdDbTextStyleTableRecord* r) { r->setFileName(L"txt"); });
   m_dimStyleStandard = ensureRecord<OdDbDimStyleTableRecord>(this, m_dimStyleTable, L"Standard", nullptr);
   m_regAppAcad = ensureRecord<OdDbRegAppTableRecord>(this, m_regAppTable, L"ACAD", nullptr);
-  ensureRecord<OdDbViewportTableRecord>(this, m_viewportTable, L"*Active", nullptr);
+  auto* viewports = objectOf<OdDbSymbolTable>(m_viewportTable);
+  const bool storedView = viewports && !viewports->getAt(L"*Active").isNull();
+  OdDbObjectId active = ensureRecord<OdDbViewportTableRecord>(this, m_viewportTable, L"*Active", nullptr);
+  if (!storedView) {
+    // A drawing that stores no view of model space is seen whole: its extents, or its limits
+    // when the header has no extents.
+    if (auto* rec = objectOf<OdDbViewportTableRecord>(active)) {
+      OdGePoint3d lo = getEXTMIN(), hi = getEXTMAX();
+      bool known = m_header.find("$EXTMIN") && m_header.find("$EXTMAX") && hi.x >= lo.x && hi.y >= lo.y &&
+                   hi.x - lo.x < 1e18 && hi.y - lo.y < 1e18;
+      if (!known && m_header.find("$LIMMIN") && m_header.find("$LIMMAX")) {
+        lo = OdGePoint3d(getLIMMIN().x, getLIMMIN().y, 0);
+        hi = OdGePoint3d(getLIMMAX().x, getLIMMAX().y, 0);
+        known = hi.x >= lo.x && hi.y >= lo.y;
+      }
+      if (known) {
+        const double width = hi.x - lo.x, height = hi.y - lo.y;
+        rec->setCenterPoint(OdGePoint2d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2));
+        rec->setWidth(width > 0 ? width : (height > 0 ? height : 1.0));
+        rec->setHeight(height > 0 ? height : (width > 0 ? width : 1.0));
+        rec->setModified(false);
+      }
+    }
+  }
 
   // Model and paper space, with their BLOCK and ENDBLK entities.
   auto ensureSpace = [&](const OdChar* name) {

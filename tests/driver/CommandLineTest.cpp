@@ -87,9 +87,10 @@ const Row kRows[] = {
      {"Unsupported AutoCAD Version: : AC1099\n"}, {"Directory Permissions"}, ""},
     {"ProbeNotADrawing", {"note.DXF", "out.svg"}, {{"note.DXF", "hello\n"}}, 25,
      {"Input File is not a DWG File: note.DXF\n"}, {}, ""},
-    {"ProbeUpperCaseName", {"PLAN.DWG", "out.svg", "-VERBOSE"}, {{"PLAN.DWG", "AC1032xx"}}, 23,
-     {"AutoCAD 2018/2019/2020/2021/2022/2023\n"}, {}, "Conversion to SVG"},
-    {"ProbeDxfRelease", {"plan.dxf", "out.svg", "-VERBOSE"}, {{"plan.dxf", kDxf2000}}, 23,
+    {"ProbeUpperCaseName", {"PLAN.DWG", "out.svg", "-VERBOSE"}, {{"PLAN.DWG", "AC1032xx"}}, 1,
+     {"AutoCAD 2018/2019/2020/2021/2022/2023\n", "Error reading input file. Check that it exists."}, {},
+     "Conversion to SVG"},
+    {"ProbeDxfRelease", {"plan.dxf", "out.svg", "-VERBOSE"}, {{"plan.dxf", kDxf2000}}, 0,
      {"AutoCAD 2000/2000i/2002\n"}, {}, "Conversion to SVG"},
     // Mode preconditions.
     {"DataUpdateWithoutOutput", {"-DU1", "-JSON={\"General\":{\"InputFile\":\"in.dwg\"}}"}, {{"in.dwg", kDwgHead}}, 124,
@@ -121,18 +122,20 @@ const Row kRows[] = {
      {"CreateDistanceJSON is not available in this build\n"}, {}, "CreateDistanceJSON"},
     {"ExportRunsOnAnyInput", {"in.dgn", "out.json", "-EXPORT", "-RL=R", "-TL=T"}, {{"in.dgn", "x"}}, 48,
      {"ExportData is not available in this build\n"}, {}, "ExportData"},
-    {"BA1WithoutDrawingConverts", {"in.dwf", "out.svg", "-BA1"}, {{"in.dwf", "x"}}, 23,
-     {"Conversion is not available in this build\n"}, {"BA1 is not available"}, "Conversion to SVG"},
+    {"BA1WithoutDrawingConverts", {"in.dwf", "out.svg", "-BA1"}, {{"in.dwf", "x"}}, 1,
+     {"Could not create dwf importer\n"}, {"BA1 is not available"}, "Conversion to SVG"},
     {"BA1FailureEndsTheRun", {"in.dxf", "out.svg", "-BA1"}, {{"in.dxf", kDxf2000}}, 48,
-     {"BA1 is not available in this build\n"}, {"Conversion is not available"}, ""},
-    // Conversions that fail never exit 0.
-    {"FailedConversion", {"in.dxf", "out.svg"}, {{"in.dxf", kDxf2000}}, 23,
+     {"BA1 is not available in this build\n"}, {"Output File Name"}, ""},
+    // A drawing without entities converts; conversions that fail never exit 0.
+    {"EmptyDrawingConverts", {"in.dxf", "out.svg"}, {{"in.dxf", kDxf2000}}, 0,
      {kRule, "Kestrelvane 2025  V25.11.152r\n", "Elapsed Time: "}, {}, "Conversion to SVG"},
     {"FailedPdfPrint", {"in.dxf", "out.pdf", "-F=PDF"}, {{"in.dxf", kDxf2000}}, 23,
      {"PDF printing is not available in this build\n"}, {}, "Output To PDF"},
-    {"DxfOutputRunName", {"in.dxf", "out.dxf", "-F=DXF"}, {{"in.dxf", kDxf2000}}, 23, {}, {}, "Output To DXF"},
+    // Until the kit writes DXF files the output fails (-1) without leaving a file.
+    {"DxfOutputRunName", {"in.dxf", "out.dxf", "-F=DXF"}, {{"in.dxf", kDxf2000}}, 255,
+     {"writing DXF files is not available\n"}, {}, "Output To DXF"},
     // Quiet: no banner, no timing line; the diagnostics stay.
-    {"Quiet", {"in.dxf", "out.svg", "-QUIET"}, {{"in.dxf", kDxf2000}}, 23,
+    {"Quiet", {"in.dxf", "out.svg", "-QUIET"}, {{"in.dxf", kDxf2000}}, 0,
      {"Directory Permissions: ", "Current User: "}, {kRule, "Elapsed Time"}, "Conversion to SVG"},
     {"QuietModeEchoesNoNames", {"in.dwg", "o.json", "-DX2", "-QUIET"}, {{"in.dwg", kDwgHead}}, 48, {},
      {"Input File:  ", "Elapsed Time"}, "DX2"},
@@ -191,7 +194,7 @@ TEST_F(CommandLine, RunLogLiesBesideTheOutput) {
   }
   // A log name given with the option wins.
   ProgramRun run = box_.Run({"in.dxf", "out/plan.svg", "-LOG=named.txt"});
-  EXPECT_TRUE(Has(kvtest::Slurp(box_.InWork("named.txt")), "Conversion is not available in this build")) << run.out;
+  EXPECT_TRUE(Has(kvtest::Slurp(box_.InWork("named.txt")), "Output File Name: out/plan.svg")) << run.out;
 }
 
 TEST_F(CommandLine, StatisticsLinesAreAppended) {
@@ -208,7 +211,7 @@ TEST_F(CommandLine, StatisticsLinesAreAppended) {
 TEST_F(CommandLine, BareCommandNameUsesTheProgramsOwnFolder) {
   box_.Write("in.dxf", kDxf2000);
   ProgramRun run = box_.Run({"in.dxf", "out.svg", "-QUIET"}, "kv2025", {{"PATH", box_.root() + "/bin"}});
-  EXPECT_EQ(run.status, 23) << run.out;
+  EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(CountLines(box_.Statistics()), 1);
   EXPECT_FALSE(std::filesystem::exists(box_.InWork("memorydata.csv")));
 }
@@ -238,7 +241,9 @@ TEST_F(CommandLine, FlowTracePairsEveryEntryWithItsExit) {
   EXPECT_GE(pairs, 5);
   EXPECT_TRUE(Has(run.out, "--> CKv2017\nadinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly\n<-- CKv2017()\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "--> SetOffLayers\n<-- SetOffLayers()\n")) << run.out;
-  EXPECT_TRUE(Has(run.out, "--> ~CKv2017\n<-- ~CKv2017()\n")) << run.out;
+  // The engine's destruction also destroys its writer, whose steps are traced inside it.
+  EXPECT_TRUE(Has(run.out, "--> ~CKv2017\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "<-- ~CKv2017()\n")) << run.out;
 }
 
 // The self test runs whatever the input; it writes "testfile.dwg" in the working folder or says

@@ -121,8 +121,9 @@ TEST_F(ReleaseProbe, FailuresAndTheirMessages) {
             std::make_pair(-999, "Input File is not a DWG File: " + dir_.path() + "/notdxf.dxf\n"));
   kvtest::WriteFile(dir_ / "future.dxf", TextDxf("$ACADVER", "AC1040"));
   EXPECT_EQ(Probe(dir_ / "future.dxf"), std::make_pair(-999, std::string("Unsupported AutoCAD Version: : AC1040\n")));
+  // A file that cannot be opened ends the run, so the reason is shown, not only in verbose mode.
   EXPECT_EQ(Probe(dir_ / "missing.dwg"),
-            std::make_pair(-10, std::string("Error: : No such file or directory\nUnable to open file\n")));
+            std::make_pair(-10, "Unable to open file: " + dir_.path() + "/missing.dwg (No such file or directory)\n"));
   EXPECT_EQ(Probe(dir_ / "missing.dwf"), std::make_pair(-2, std::string()));
   kvtest::WriteFile(dir_ / "PLAN.DWG", "AC1024");
   EXPECT_EQ(Probe(dir_ / "PLAN.DWG").first, 2010);

@@ -157,6 +157,15 @@ TEST_F(ModelTest, NamesOfTheRun) {
   w.FixOutputBaseName(plain);
   EXPECT_EQ(plain, OdString("out"));
   EXPECT_EQ(w.OutputFileBase, OdString("out"));
+  // Only the file's own name has an extension: dots of folders and a leading dot do not count.
+  for (const char* kept : {"v1.2/plan", "v1.2\\plan", "dir/.hidden", ".hidden"}) {
+    OdString inFolder(kept);
+    w.FixOutputBaseName(inFolder);
+    EXPECT_EQ(inFolder, OdString(kept));
+  }
+  OdString dotted("v1.2/plan.svg");
+  w.FixOutputBaseName(dotted);
+  EXPECT_EQ(dotted, OdString("v1.2/plan"));
 }
 
 TEST_F(ModelTest, DeletingThroughTheBaseRunsTheWriterDestructor) {

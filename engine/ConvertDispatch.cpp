@@ -1,0 +1,140 @@
+// The conversion of the opened drawing by the output format, the DWG/DXF save, and the name
+// routine that strips an extension.
+#include <cstdio>
+#include <fstream>
+
+#include "DrawingOutput.h"
+#include "EngineNames.h"
+#include "EngineState.h"
+#include "Kv2017.h"
+#include "LaterSteps.h"
+#include "common/FileRoutines.h"
+#include "common/ParameterGlobals.h"
+#include "common/TextConversions.h"
+#include "kit/kernel/OdError.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "services/HostServices.h"
+#include "svg/SvgShared.h"
+#include "translate/TRANS_BASE2.h"
+
+namespace {
+
+bool IsRasterFormat(int code) {
+  switch (code) {
+    case 2000: case 2001: case 2002: case 2003: case 2101: case 2102: case 2103:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsVectorFormat(int code) { return code == 1016 || code == 1017 || code == 1018 || code == 1019 || code == 1007; }
+
+}  // namespace
+
+int CKv2017::Convert() {
+  TraceScope trace("Convert");
+  VerboseMessage("Start Conversion");
+  if (!Ready) return kEngineNotReady;
+  try {
+    return ConvertGuarded();
+  } catch (const OdError& error) {
+    const OdString description = error.description();
+    return ReportRunFailure("Convert", &description);
+  } catch (...) {
+    return ReportRunFailure("Convert", nullptr);
+  }
+}
+
+int CKv2017::ConvertGuarded() {
+  if (m_rasterInputDone) return kEngineOk;
+  if (CurrentDatabase.isNull()) {
+    PrintMessage("No valid Input File");
+    return kEngineNoInput;
+  }
+  if (m_defaultFont.iCompare("Arial") == 0 || DefaultBigFont.isEmpty()) DefineDefaultFont();
+  AppServices.setFIELDDISPLAY(0);
+  PreprocessFile(CurrentDatabase);
+
+  if (ListBlockTree || ListLayerTable) {
+    const OdString listing = CutExtension(GetInputName()) + L"_listinfo.json";
+    std::ofstream stream(SystemFileName(listing), std::ios::out | std::ios::trunc);
+    bool written = true;
+    if (ListBlockTree) written = CollectBlockTree(CurrentDatabase, stream) && written;
+    if (ListLayerTable) written = WriteLayerTableJSON(CurrentDatabase, stream) && written;
+    stream.close();
+    if (!written) {
+      std::remove(SystemFileName(listing).c_str());
+      return kEngineUnsupportedOutput;
+    }
+    return kEngineOk;
+  }
+
+  const int code = m_outputFormat;
+  if (IsRasterFormat(code) || m_rasterSvg) return ConvertToRaster(code, true, false);
+  if (IsVectorFormat(code)) {
+    const int result = ConvertToVector(code, true, false);
+    DeleteTemporaryFiles();
+    return result;
+  }
+  if (code == 1013) return SaveAs(0, 0);
+  if (code == 1014) return SaveAs(1, 0);
+  PrintMessage("Unsupported Output Format", code);
+  return kEngineUnsupportedOutput;
+}
+
+void CKv2017::DeleteTemporaryFiles() {
+  for (const OdString& name : TemporaryFiles) {
+    LogValue("Deleting Temporary File", name);
+    std::remove(SystemFileName(name).c_str());
+  }
+  TemporaryFiles.clear();
+}
+
+int CKv2017::ConvertMySQL() {
+  VerboseMessage("Start MySQL Conversion");
+  if (!Ready) return kEngineNotReady;
+  if (CurrentDatabase.isNull()) {
+    PrintMessage("No valid Input File");
+    return kEngineNoInput;
+  }
+  return kEngineOk;
+}
+
+int CKv2017::SaveAs(int dxf, int version) {
+  TraceScope trace("SaveAs");
+  if ((dxf == 0 && m_inputType == 1013) || (dxf == 1 && m_inputType == 1014)) {
+    PrintMessage("Input and Output Formats must differ");
+    return kEngineSameFormat;
+  }
+  if (CurrentDatabase.isNull()) {
+    PrintMessage("No valid Input File");
+    return kEngineNoInput;
+  }
+  OdDb::DwgVersion fileVersion = static_cast<OdDb::DwgVersion>(version);
+  if (version == 0) fileVersion = CurrentDatabase->originalFileVersion();
+  OdString name = CutExtension(m_outputName);
+  name += dxf ? L".dxf" : L".dwg";
+  LogValue("    Fixed Output Name", name);
+  VerboseMessage("    Write AutoCAD File");
+  return WriteDrawingFile(CurrentDatabase.get(), m_inputName, name, dxf ? OdDb::kDxf : OdDb::kDwg, fileVersion);
+}
+
+int CKv2017::StripExt(OdString& name, const OdString& extension) {
+  TraceScope trace("StripExt");
+  const int dot = ExtensionDot(name);
+  const int n = name.getLength();
+  const int e = extension.getLength();
+  if (dot >= 0 && e < n && name.right(e).iCompare(extension) == 0) name = name.left(dot);
+  return 0;
+}
+
+std::string CKv2017::ConvertToVectorString(int formatCode, bool closeDatabase) {
+  TraceScope trace("ConvertToVectorString");
+  ConvertToVector(formatCode, closeDatabase, true);
+  if (!m_writer) return std::string();
+  std::string text = m_writer->GetOutputString();
+  m_writer->ClearOutputString();
+  return text;
+}

@@ -1,0 +1,16 @@
+// Steps of a conversion that this build does not carry out yet. Each is called where the run
+// needs it; until it is built it changes nothing (the pre-processing, fonts, watermark and geo
+// steps) or ends its road with the message and result of a missing kit module.
+#pragma once
+
+#include <ostream>
+
+#include "kit/db/DbDatabase.h"
+
+// The layer-table listing: the block tree and the layer table as JSON. False when nothing was
+// written.
+bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& stream);
+bool WriteLayerTableJSON(OdDbDatabasePtr database, std::ostream& stream);
+
+// An importer of the kit module of that name, or null when the module offers none.
+OdRxObjectPtr CreateImporter(const wchar_t* moduleName);

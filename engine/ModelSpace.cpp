@@ -1,0 +1,283 @@
+// Model space set-up for the conversion of one view: the layout helper of model space, the
+// drawing's extents (from the header, or from the geometry where the header has none or is
+// wrong), the view of the active viewport, and the page size.
+#include <cmath>
+
+#include "EngineState.h"
+#include "Kv2017.h"
+#include "common/TextConversions.h"
+#include "device/DeviceState.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbEntity.h"
+#include "kit/db/DbTables.h"
+#include "kit/gs/GsAbstractViewPE.h"
+#include "kit/gs/GiExtentsCollector.h"
+#include "kit/gs/GsDbLayout.h"
+#include "kit/kernel/OdError.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "translate/TRANS_BASE2.h"
+
+namespace {
+
+// The extents of entities, each drawn by one extents collector of the drawing (the same box
+// OdDbEntity::getGeomExtents gives, without a collector made for every entity).
+class EntityExtents {
+  static void AddFinite(OdGeExtents3d& box, const OdGePoint3d& p) {
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
+  }
+
+ public:
+  explicit EntityExtents(OdDbDatabase* database) {
+    context_.setDatabase(database, false);
+    collector_.setGiContext(&context_);
+  }
+  OdResult Of(const OdDbEntity* entity, OdGeExtents3d& box) {
+    if (entity->isA() == OdDbLine::desc()) {
+      // The most common entity by far: its ends (and their extrusion) are its extents.
+      const auto* line = static_cast<const OdDbLine*>(entity);
+      box = OdGeExtents3d();
+      AddFinite(box, line->startPoint());
+      AddFinite(box, line->endPoint());
+      if (line->thickness() != 0) {
+        AddFinite(box, line->startPoint() + line->normal() * line->thickness());
+        AddFinite(box, line->endPoint() + line->normal() * line->thickness());
+      }
+    } else {
+      box = collector_.extentsOf(entity);
+    }
+    return box.isValidExtents() ? eOk : eInvalidExtents;
+  }
+  // The union of the extents of every entity of a block; eInvalidExtents when none has any.
+  OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents) {
+    extents = OdGeExtents3d();
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+      OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject().get());
+      OdGeExtents3d box;
+      if (!entity.isNull() && Of(entity.get(), box) == eOk) extents.addExt(box);
+    }
+    return extents.isValidExtents() ? eOk : eInvalidExtents;
+  }
+
+ private:
+  OdStaticRxObject<OdGiContextForDbDatabase> context_;
+  OdGiExtentsCollector collector_;
+};
+
+// Shows the active viewport record's view in the layout helper's view of model space.
+void ShowRecordView(const OdDbObjectId& recordId) {
+  if (LayoutHelper.isNull() || !LayoutHelper->activeView()) return;
+  OdDbObjectPtr record = recordId.openObject();
+  if (record.isNull()) return;
+  OdAbstractViewPEPtr from(record);
+  OdGsView* view = LayoutHelper->activeView();
+  OdAbstractViewPEPtr to(view);
+  to->setView(view, from->target(record.get()), from->direction(record.get()), from->upVector(record.get()),
+              from->fieldWidth(record.get()), from->fieldHeight(record.get()), from->isPerspective(record.get()));
+}
+
+// The extents of model space found before, as a box in the eye coordinates of the view; null
+// when they were not found (the view then measures the drawing itself).
+const OdGeExtents3d* EyeBox(const OdAbstractViewPEPtr& view, const OdRxObject* record, const OdGeExtents3d& world,
+                            bool found, OdGeExtents3d& eye) {
+  if (!found || !world.isValidExtents()) return nullptr;
+  // Boxes reaching infinity (construction lines) are left to the view, which knows to skip them.
+  for (double v : {world.minPoint().x, world.minPoint().y, world.maxPoint().x, world.maxPoint().y})
+    if (std::fabs(v) > 1e8) return nullptr;
+  eye = world;
+  eye.transformBy(view->worldToEye(record));
+  return &eye;
+}
+
+}  // namespace
+
+bool CKv2017::IsModelSpaceEmpty() {
+  TraceScope trace("IsModelSpaceEmpty");
+  OdDbBlockTableRecordPtr block = CurrentDatabase->getModelSpaceId().safeOpenObject();
+  return block->newIterator()->done();
+}
+
+void CKv2017::ProcessModelSpace(const OdString& viewName) {
+  TraceScope trace("ProcessModelSpace");
+  OdDbDatabase* database = CurrentDatabase.get();
+  TRANS_BASE2* writer = m_writer;
+  SetInModelSpace(true);
+  database->setTILEMODE(true);
+  VerboseMessage("******************* In ProcessModelSpace *********************");
+  LogValue("   ViewName", viewName);
+  bool headerZoom = m_zoomToHeader;
+  ProcessGeoData();
+
+  SpaceDrawingExtents.push_back(OdGeExtents3d());
+  SpaceDrawingExtentsSet.push_back(false);
+  SpaceOutputExtents.push_back(OdGeExtents3d());
+  SpaceOutputExtentsSet.push_back(false);
+
+  OdDbViewportTablePtr viewports = database->getViewportTableId().safeOpenObject();
+  if (m_spaceMode != 0) {
+    const OdDbObjectId model = database->findLayoutNamed(OdString(L"Model"));
+    if (!model.isNull()) {
+      VerboseMessage("   setCurrentLayout - ModelSpace");
+      database->setCurrentLayout(model);
+    }
+    if (!viewName.isEmpty()) headerZoom = true;
+  }
+
+  VerboseMessage("    setupActiveLayoutViews");
+  try {
+    OdGiContextForDbDatabasePtr context = OdGiContextForDbDatabase::createObject();
+    context->setDatabase(database, true);
+    DisplayContext = context;
+    LayoutHelper = OdDbGsManager::setupActiveLayoutViews(CurrentDevice.get(), DisplayContext.get());
+  } catch (const OdError& error) {
+    PrintMessage("ERROR", error.description());
+    LayoutHelper.release();
+    return;
+  } catch (...) {
+    VerboseMessage("ARRGGHHH !!!");
+    LayoutHelper.release();
+    return;
+  }
+  VerboseMessage("    after setupActiveLayoutViews");
+
+  VerboseMessage("    getActiveViewportId");
+  const OdDbObjectId activeId = viewports->getActiveViewportId();
+
+  VerboseMessage("    getEXTMIN/getEXTMAX");
+  const OdGePoint3d extMin = database->getEXTMIN();
+  const OdGePoint3d extMax = database->getEXTMAX();
+  double modelWidth = extMax.x - extMin.x;
+  double modelHeight = extMax.y - extMin.y;
+  double boxMinX = extMin.x, boxMinY = extMin.y, boxMaxX = extMax.x, boxMaxY = extMax.y;
+  if (writer) writer->SetDrawingExtents(boxMinX, boxMinY, boxMaxX, boxMaxY);
+  if (modelWidth <= -2e20 || modelHeight <= -2e20) {
+    headerZoom = false;
+    m_zoomExtents = true;
+  }
+
+  OdGeExtents3d geometry;
+  OdResult geometryResult = eOk;
+  if (writer) {
+    try {
+      OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+      EntityExtents extents(database);
+      geometryResult = extents.OfBlock(model.get(), geometry);
+      modelWidth = geometry.maxPoint().x - geometry.minPoint().x;
+      modelHeight = geometry.maxPoint().y - geometry.minPoint().y;
+      // A drawing far longer than wide (or the reverse) is taken as failed extents.
+      const double longer = std::max(modelWidth, modelHeight), shorter = std::min(modelWidth, modelHeight);
+      const double ratio = shorter > 0 ? longer / shorter : (longer > 0 ? HUGE_VAL : 1.0);
+      if (ratio > 100) geometryResult = eInvalidExtents;
+      const bool outside = geometry.minPoint().x < extMin.x || geometry.maxPoint().x > extMax.x ||
+                           geometry.minPoint().y < extMin.y || geometry.maxPoint().y > extMax.y;
+      if (geometryResult != eOk || outside) {
+        OdGeExtents3d running;
+        for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+          OdDbEntityPtr entity = it->objectId().safeOpenObject();
+          OdGeExtents3d box;
+          extents.Of(entity.get(), box);
+          if (box.minPoint().x < -1e8 || box.minPoint().y < -1e8 || box.maxPoint().x > 1e8 || box.maxPoint().y > 1e8) {
+            if (IsDebugLevel(0) && box.isValidExtents()) {
+              WriteStdoutLine(ToAsciiString(OdString(entity->isA()->name()), OdString(L"\\u"), OdString()));
+              WriteStdoutLine("       min x: " + std::to_string(box.minPoint().x) + "   y: " + std::to_string(box.minPoint().y));
+              WriteStdoutLine("       max x: " + std::to_string(box.maxPoint().x) + "   y: " + std::to_string(box.maxPoint().y));
+            }
+            continue;
+          }
+          if (entity->isA() != OdDbBlockReference::desc() && box.isValidExtents()) running.addExt(box);
+        }
+        writer->SetDrawingExtents(running.minPoint().x, running.minPoint().y, running.maxPoint().x, running.maxPoint().y);
+        modelWidth = running.maxPoint().x - running.minPoint().x;
+        modelHeight = running.maxPoint().y - running.minPoint().y;
+      } else {
+        writer->SetDrawingExtents(geometry.minPoint().x, geometry.minPoint().y, geometry.maxPoint().x,
+                                  geometry.maxPoint().y);
+      }
+    } catch (...) {
+    }
+  }
+
+  OdGsView* activeView = nullptr;
+  if (m_spaceMode != 0 && !m_pageSizeSet) {
+    VerboseMessage("Not LastSavedView and View Not Set");
+    if (!activeId.isNull()) {
+      VerboseMessage("    Zoom To Header");
+      if (headerZoom) {
+        VerboseMessage("    Define Layer Helper");
+        activeView = LayoutHelper->activeView();
+        VerboseMessage("    Get Viewport Table");
+        VerboseMessage("    Define Abstract View Pointer");
+        try {
+          OdDbObjectPtr record = activeId.safeOpenObject(OdDb::kForWrite);
+          OdAbstractViewPEPtr view(record);
+          const OdGePoint3d center = extMin + (extMax - extMin) / 2;
+          view->setView(record.get(), center, OdGeVector3d::kZAxis, view->upVector(record.get()), 1.02 * modelWidth,
+                        1.02 * modelHeight, false, OdGeVector2d(0, 0));
+          ShowRecordView(activeId);
+        } catch (...) {
+        }
+      } else {
+        if (geometry.minPoint().x > geometry.maxPoint().x || geometry.minPoint().y > geometry.maxPoint().y)
+          geometryResult = eInvalidExtents;
+        VerboseMessage("    Zoom to GeomExtents");
+        if (geometryResult == eOk && writer) {
+          VerboseMessage("Calculate Geometric Extents");
+          modelWidth = geometry.maxPoint().x - geometry.minPoint().x;
+          modelHeight = geometry.maxPoint().y - geometry.minPoint().y;
+          boxMinX = geometry.minPoint().x;
+          boxMinY = geometry.minPoint().y;
+          boxMaxX = geometry.maxPoint().x;
+          boxMaxY = geometry.maxPoint().y;
+          writer->SetDrawingExtents(boxMinX, boxMinY, boxMaxX, boxMaxY);
+        }
+        if (m_zoomExtents) {
+          VerboseMessage("    Open id");
+          bool zoomed = false;
+          try {
+            OdDbObjectPtr record = activeId.safeOpenObject(OdDb::kForWrite);
+            VerboseMessage("zoomExtents");
+            OdAbstractViewPEPtr view(record);
+            OdGeExtents3d eye;
+            zoomed = view->zoomExtents(record.get(), EyeBox(view, record.get(), geometry, geometryResult == eOk, eye), 1.02);
+            if (zoomed) ShowRecordView(activeId);
+          } catch (...) {
+            zoomed = false;
+          }
+          if (!zoomed) VerboseMessage("No Valid Active Viewport");
+        }
+      }
+    }
+  } else if (!activeId.isNull()) {
+    VerboseMessage("    Last Save View or View Set");
+    VerboseMessage("    Open id");
+    try {
+      OdDbObjectPtr record = activeId.safeOpenObject(OdDb::kForWrite);
+      OdAbstractViewPEPtr view(record);
+      if (m_zoomExtents) {
+        VerboseMessage("    ZoomToExtents");
+        OdGeExtents3d eye;
+        if (view->zoomExtents(record.get(), EyeBox(view, record.get(), geometry, geometryResult == eOk, eye), 1.02))
+          ShowRecordView(activeId);
+      }
+      VerboseMessage("    Define Layer Helper");
+      VerboseMessage("    Get Viewport Table");
+      VerboseMessage("    Define Abstract View Pointer");
+      VerboseMessage("    Define Abstract View");
+      modelWidth = view->fieldWidth(record.get());
+      modelHeight = view->fieldHeight(record.get());
+    } catch (const OdError& error) {
+      // The stored view could not be read or fitted: the extents found above stay.
+      PrintMessage("ERROR", error.description());
+    }
+  }
+
+  VerboseMessage("MS Width", modelWidth);
+  VerboseMessage("MS Height", modelHeight);
+  SetPageSize(modelWidth, modelHeight);
+  if (activeView && writer) {
+    const double scale = activeView->worldToDeviceMatrix().scale();
+    writer->WritePageSize(modelWidth, modelHeight, scale, boxMinX, boxMinY, boxMaxX, boxMaxY);
+  }
+}

@@ -1,0 +1,218 @@
+// Opening the input: the input and output names, the host services' search folders, the road
+// by the input's extension, the DWG/DXF output written straight from the opened drawing, and
+// the scan of the drawing's tables after opening.
+#include <unistd.h>
+
+#include "DatabaseEdits.h"
+#include "DrawingOutput.h"
+#include "EngineNames.h"
+#include "EngineState.h"
+#include "Kv2017.h"
+#include "LaterSteps.h"
+#include "common/FileRoutines.h"
+#include "common/NameRoutines.h"
+#include "common/ParameterGlobals.h"
+#include "common/ProgramState.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdError.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "services/HostServices.h"
+#include "svg/SvgShared.h"
+
+namespace {
+
+// The raster extensions a raster input may carry, in the order they are tested.
+const char* const kRasterExtensions[] = {".tif", ".png", ".gif", ".bmp", ".cut", ".dds", ".exr", ".g3", ".hdr",
+                                         ".ico", ".iff", ".jng", ".mng", ".pcx", ".pbm", ".pfm", ".pgm", ".ppm",
+                                         ".pict", ".psd", ".raw", ".ras", ".sgi", ".targa", ".wbmp", ".webp",
+                                         ".xbm", ".xpm", ".jpx", ".j2c", ".jxr", ".jif", ".jpg", ".jpeg"};
+
+bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The layers of facility-management areas that must always be shown.
+bool IsFacilityLayer(const OdString& name) {
+  static const wchar_t* const kPrefixes[] = {L"FM-AREA-", L"FM-COMMON-", L"FM-KIOSK-"};
+  for (const wchar_t* prefix : kPrefixes) {
+    const OdString p(prefix);
+    if (name.left(p.getLength()) == p) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int CKv2017::OpenInputFile(OdString inputName) {
+  TraceScope trace("OpenInputFile");
+  try {
+    return OpenInputFileGuarded(inputName);
+  } catch (const OdError& error) {
+    const OdString description = error.description();
+    return ReportRunFailure("OpenInputFile", &description);
+  } catch (...) {
+    return ReportRunFailure("OpenInputFile", nullptr);
+  }
+}
+
+int CKv2017::OpenInputFileGuarded(OdString& inputName) {
+  if (!QuietMode) PrintMessage("Input file", inputName);
+  SetInputName(inputName);
+  if (!m_xrefPath.isEmpty()) AppServices.SetXrefPaths(m_xrefPath);
+  OdString fontPath;
+  if (GetFontPath(fontPath)) AppServices.SetFontPaths(fontPath);
+
+  DecodeInPlace(inputName);
+  SetInputName(inputName);
+  m_outputBaseName = GetBaseName(m_outputName);
+
+  OdString inputFolder;
+  {
+    const int slash = inputName.reverseFind(L'/');
+    const int backslash = inputName.reverseFind(L'\\');
+    const int separator = slash > backslash ? slash : backslash;
+    if (separator > 0) {
+      inputFolder = inputName.left(separator + 1);
+      AppServices.SetInputFolder(inputFolder);
+    } else {
+      inputFolder = inputName;
+    }
+  }
+  char buffer[4096];
+  const OdString workingFolder(::getcwd(buffer, sizeof(buffer)) ? buffer : "");
+  AppServices.SetRepoMode(GetRepositoryMode());
+  AppServices.AddDefaultXrefPaths(workingFolder, inputFolder, ProgramFolderWide);
+  LogValue("Input file", inputName);
+
+  // The extension of the file name itself: a "." in a folder name starts none.
+  std::string extension = ToAsciiString(ExtensionOf(inputName), OdString(L"\\u"), OdString());
+  MakeLower(extension);
+
+  // The input is compared with the output as files, not as texts: "Plan.dxf" and "plan.dxf" are
+  // two files here, "./plan.dxf" and "plan.dxf" one.
+  if (SameFile(SystemFileName(inputName), SystemFileName(m_outputName))) {
+    PrintMessage("Input and Output Names must differ");
+    return kEngineNamesEqual;
+  }
+  DwfInputImported = false;
+  ImportedPageCount = 0;
+
+  int result = 0;
+  if (BeginsWith(extension, ".dwf") || IsTreatAsDwf()) {
+    result = ImportDwf();
+  } else if (BeginsWith(extension, ".pdf") && m_outputFormat == 1007) {
+    return CopyPdfInput();
+  } else if (BeginsWith(extension, ".pdf")) {
+    result = ImportPdf();
+  } else if (BeginsWith(extension, ".dgn") || BeginsWith(extension, ".pcf") || IsTreatAsDgn()) {
+    result = ImportDgn();
+  } else {
+    bool raster = false;
+    for (const char* rasterExtension : kRasterExtensions)
+      if (BeginsWith(extension, rasterExtension)) raster = true;
+    if (raster) {
+      m_rasterInputDone = true;
+      // Raster inputs go straight to the raster writer, which this build does not contain.
+      PrintMessage("Output Format Not Supported for Direct Raster Conversion");
+      return 1;
+    }
+    if (BeginsWith(extension, ".dwg")) {
+      m_inputType = 1013;
+    } else if (BeginsWith(extension, ".dxf")) {
+      m_inputType = 1014;
+    } else {
+      return kEngineUnsupportedInput;
+    }
+    VerboseMessage("Read input DWG/DXF file");
+    OpenDwgFile(inputName, CurrentDatabase);
+    if ((m_outputFormat == 1013 || m_outputFormat == 1014) && !CurrentDatabase.isNull()) return WriteDrawingOutput();
+  }
+  if (result != 0) return result;
+  return ScanDrawingTables();
+}
+
+int CKv2017::WriteDrawingOutput() {
+  TraceScope trace("WriteDrawingOutput");
+  const OdDb::SaveType type = m_outputFormat == 1013 ? OdDb::kDwg : OdDb::kDxf;
+  const int written =
+      WriteDrawingFile(CurrentDatabase.get(), m_inputName, m_outputName, type, CurrentDatabase->originalFileVersion());
+  CurrentDatabase.release();
+  return written;
+}
+
+int CKv2017::ScanDrawingTables() {
+  TraceScope trace("ScanDrawingTables");
+  if (CurrentDatabase.isNull()) {
+    PrintMessage("Error reading input file. Check that it exists.", m_inputName);
+    return 1;
+  }
+  if (!QuietMode) PrintMessage("Input File Name", m_inputName);
+  SetInputName(m_inputName);
+
+  if (HasCompareFile()) {
+    OdString name = m_compareFile;
+    while (name.getLength() >= 2 && name[0] == L'"' && name[name.getLength() - 1] == L'"')
+      name = name.mid(1, name.getLength() - 2);
+    PrintMessage("Original Input file", name);
+    const std::string utf8 = DecodeToUtf8(name);
+    PrintMessage("String version Input file", utf8);
+    if (!fileExists(utf8)) PrintMessage("Input File Does Not Exist", utf8);
+    PrintMessage("Directory Permissions", GetPermissionText("."));
+    PrintMessage("File Permissions", GetPermissionText(utf8));
+    // Comparing two drawings comes with the drawing compare, which this build does not contain.
+    PrintMessage("Drawing compare is not available in this build");
+    return 1;
+  }
+
+  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  if (KeepSameSize) {
+    OdDbObjectId id = getLayer(database, OdString(L"fdsExtraLayerDoNotConvert"));
+    OdDbLayerTableRecordPtr layer = id.safeOpenObject(OdDb::kForWrite);
+    layer->setIsFrozen(true);
+  }
+  VerboseMessage("Get Layer Table");
+  m_layerList.clear();
+  if (!m_roomLayers.isEmpty()) LogValue("Room Layer", m_roomLayers);
+  if (!m_textLayers.isEmpty()) LogValue("Text Layer", m_textLayers);
+  for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
+    OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(OdDb::kForWrite);
+    if (IsFacilityLayer(layer->getName())) {
+      layer->setIsOff(false);
+      layer->setIsFrozen(false);
+      layer->setIsHidden(false);
+      layer->setIsLocked(false);
+    }
+    m_layerList.push_back({layer->getName(), !layer->isOff()});
+  }
+
+  const OdDbObjectId viewTableId = database->getViewTableId();
+  if (viewTableId.isNull()) {
+    PrintMessage("Invalid View Table");
+    return 1;
+  }
+  OdDbSymbolTablePtr views = viewTableId.safeOpenObject();
+  VerboseMessage("Get View Table");
+  m_viewNames.clear();
+  for (OdDbSymbolTableIteratorPtr it = views->newIterator(); !it->done(); it->step()) {
+    OdDbSymbolTableRecordPtr view = it->getRecordId().safeOpenObject();
+    m_viewNames.append(view->getName());
+  }
+
+  VerboseMessage("Get Layout Table");
+  OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
+  m_layoutNames.clear();
+  for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
+    OdString name = it->name();
+    stripScript(name);
+    name.makeUpper();
+    m_layoutNames.append(name);
+  }
+
+  VerifyFonts();
+  if (m_listViews) ListFonts();
+  return 0;
+}

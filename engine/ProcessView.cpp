@@ -1,0 +1,237 @@
+// Converting one view: the writer and the device prepared for it, the view set up and
+// vectorized into the drawing device, its extents, scales and page, and the writer's output.
+#include <algorithm>
+#include <cmath>
+
+#include "EngineState.h"
+#include "Kv2017.h"
+#include "device/DeviceState.h"
+#include "device/Extents.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbEntity.h"
+#include "kit/gs/Gs.h"
+#include "kit/kernel/OdError.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "translate/ModelGlobals.h"
+#include "translate/TRANS_BASE2.h"
+
+namespace {
+
+// Drawing units per millimetre by the drawing's insertion units.
+double UnitsPerMillimetre(int insunits) {
+  switch (insunits) {
+    case 2: return 1.0 / 304.8;
+    case 3: return 1.0 / 1609344.0;
+    case 5: return 0.1;
+    case 6: return 0.001;
+    case 7: return 1e-6;
+    default: return 1.0 / 25.4;
+  }
+}
+
+}  // namespace
+
+int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
+  TraceScope trace("ProcessView");
+  LogValue("ViewName", name);
+  TRANS_BASE2* writer = m_writer;
+  writer->ResetView();
+  SpaceDrawingExtents.clear();
+  SpaceDrawingExtentsSet.clear();
+  SpaceOutputExtents.clear();
+  SpaceOutputExtentsSet.clear();
+  ViewportScales.clear();
+  ViewportExtentsList.clear();
+  CurrentSpace = -1;
+  LastViewportId = -1;
+  if (m_viewResetFlag) writer->SetViewResetFlag(false);
+
+  const double factor = UnitsPerMillimetre(CurrentDatabase->getINSUNITS());
+  VerboseMessage("Process Customer Watermark");
+  LogValue("Define View", name);
+  writer->DefineView(name, kind);
+
+  VerboseMessage("*****Convert To Vector By View");
+  const int converted = ConvertToVectorByView(name);
+  if (converted < 0) {
+    PrintMessage("Error converting view", converted);
+    return converted;
+  }
+
+  if (!SpaceDrawingExtentsSet.empty() && SpaceDrawingExtentsSet[0] && !SpaceDrawingExtents.empty()) {
+    const OdGePoint3d minPoint = SpaceDrawingExtents[0].minPoint();
+    const OdGePoint3d maxPoint = SpaceDrawingExtents[0].maxPoint();
+    const std::vector<OdGeExtents3d> boxes = ViewportExtentsList;
+    for (const OdGeExtents3d& box : boxes)
+      if (box.contains(minPoint) || box.contains(maxPoint)) SetSpaceExtents(box);
+    writer->SetDrawingExtents(minPoint.x, minPoint.y, maxPoint.x, maxPoint.y);
+  }
+
+  VerboseMessage("Save View Settings");
+  writer->SaveViewSettings(name);
+
+  VerboseMessage("Output Drawing");
+  for (size_t j = 0; j < SpaceDrawingExtents.size(); ++j) {
+    const OdGeExtents3d& box = SpaceDrawingExtents[j];
+    double scale = 1.0;
+    if (box.isValidExtents()) {
+      const double dx = box.maxPoint().x - box.minPoint().x;
+      const double dy = box.maxPoint().y - box.minPoint().y;
+      const double w = static_cast<double>(m_width), h = static_cast<double>(m_height);
+      // A box without width or height scales by the side it has, or not at all.
+      if (dx > 0 && dy > 0)
+        scale = std::min(w / dx, h / dy);
+      else if (dx > 0)
+        scale = w / dx;
+      else if (dy > 0)
+        scale = h / dy;
+      if (!std::isfinite(scale) || scale <= 0) scale = 1.0;
+    }
+    if (j < ViewportScales.size()) {
+      if (IsDebugLevel(0)) WriteStdoutLine(" LayoutScale:  " + std::to_string(ViewportScales[j]));
+      ViewportScales[j] = std::min(ViewportScales[j], scale) * factor;
+    } else {
+      ViewportScales.push_back(scale * factor);
+    }
+    if (IsDebugLevel(0)) {
+      WriteStdoutLine("scaleFactor: " + std::to_string(factor));
+      WriteStdoutLine("scale: " + std::to_string(scale));
+    }
+  }
+
+  int result = converted;
+  if (writer->ScaleAndOutputDrawing(firstOutput)) result = kEngineViewNotWritten;
+  VerboseMessage("Garbage Collection");
+  writer->GarbageCollection();
+  return result;
+}
+
+int CKv2017::ConvertToVectorByView(const OdString& name) {
+  TraceScope trace("ConvertToVectorByView");
+  EntityExtentsDepth = 0;
+  VerboseMessage("ConvertToVectorByView");
+  CurrentDevice->eraseAllViews();
+
+  VerboseMessage("Set View");
+  try {
+    SetView();
+  } catch (const OdError& error) {
+    PrintMessage(">>> ERROR creating LayoutHelper", error.description());
+    LayoutHelper.release();
+    return kEngineViewSetupFailed;
+  } catch (...) {
+    PrintMessage("ERROR: Problem creating LayoutHelper");
+    LayoutHelper.release();
+    return kEngineViewSetupFailed;
+  }
+  if (LayoutHelper.isNull()) {
+    // The view set-up reported its own failure and left no layout to draw.
+    PrintMessage("ERROR: Problem creating LayoutHelper");
+    return kEngineViewSetupFailed;
+  }
+
+  TRANS_BASE2* writer = m_writer;
+  const ODCOLORREF white = ODRGB(255, 255, 255), black = ODRGB(0, 0, 0), grey = ODRGB(168, 168, 168);
+  const ODCOLORREF* palette = odcmAcadLightPalette();
+  ODCOLORREF deviceBackground = white, contextBackground = white;
+  switch (m_background) {
+    case 0:
+      writer->SetBackground(0);
+      palette = odcmAcadDarkPalette();
+      deviceBackground = contextBackground = black;
+      writer->SetSwapBlackWhite(false);
+      break;
+    case 255:
+      writer->SetBackground(255);
+      writer->SetSwapBlackWhite(true);
+      break;
+    case -1:
+      if (m_inputType != 1000 && !CurrentDatabase->getTILEMODE()) deviceBackground = grey;
+      writer->SetSwapBlackWhite(true);
+      break;
+    default:
+      writer->SetBackground(m_background);
+      deviceBackground = grey;
+      writer->SetSwapBlackWhite(false);
+      break;
+  }
+  LayoutHelper->setLogicalPalette(palette, 256);
+  LayoutHelper->setBackgroundColor(deviceBackground);
+  DisplayContext->setPaletteBackground(contextBackground);
+
+  int count = 0;
+  m_palette = LayoutHelper->getLogicalPalette(count);
+  m_paletteCount = count;
+  std::vector<std::uint32_t> colors;
+  for (int i = 0; m_palette && i < count; ++i) colors.push_back(m_palette[i]);
+  writer->SetPalette(colors);
+
+  ProcessCustomerWatermark(CurrentDatabase, name);
+
+  VerboseMessage("Scale Drawing");
+  double w = static_cast<double>(m_width), h = static_cast<double>(m_height);
+  VerboseMessage("SetPaperSize", m_paperSize);
+  writer->SetPaperSize(m_paperSize);
+  VerboseMessage("SetPaperMode", m_paperMode);
+  writer->SetPaperMode(m_paperMode);
+  VerboseMessage("FixPaperSize");
+  writer->FixPaperSize(w, h);
+  VerboseMessage("SetPaperSize");
+  writer->SetPageSize(w, h);
+  if (IsVerbose()) {
+    WriteStdoutLine("    DrawingWidth: " + std::to_string(w));
+    WriteStdoutLine("    DrawingHeight: " + std::to_string(h));
+  }
+
+  const long m = m_margin;
+  const OdGsDCRect rect(OdGsDCPoint(m, m), OdGsDCPoint(static_cast<long>(static_cast<OdInt64>(10 * w - 2 * m + 0.99)),
+                                                       static_cast<long>(static_cast<OdInt64>(10 * h - 2 * m + 0.99))));
+  VerboseMessage("onSize");
+  LayoutHelper->onSize(rect);
+
+  VerboseMessage("------------ Generate Drawing --------------", LayoutHelper.isNull() ? "LayoutHelper is NULL" : "");
+  LayoutHelper->update();
+
+  if (!SpaceDrawingExtents.empty()) {
+    VerboseMessage("Define DWG and SVG Extents");
+    OdGeExtents3d svgBox, outputBox;
+    CalculateSvgExtents(CurrentDevice.get(), SpaceDrawingExtents[0]);
+    GetSvgExtents(CurrentDevice.get(), svgBox);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    writer->GetOutputExtents(x1, y1, x2, y2);
+    if (IsVerbose())
+      WriteStdoutLine("    Calculated DrawingExtents: " + std::to_string(x1) + "/" + std::to_string(y1) + "   " +
+                      std::to_string(x2) + "/" + std::to_string(y2));
+    outputBox.set(OdGePoint3d(x1, y1, 0), OdGePoint3d(x2, y2, 0));
+    RecalculateDWGExtents(SpaceDrawingExtents[0], svgBox, outputBox);
+  }
+
+  VerboseMessage("Release Layout Helper");
+  LayoutHelper.release();
+  VerboseMessage("CheckExistingPoints");
+  writer->fdsCheckExistingPoints(OdString(), 1, 0, 1.0, 0.0);
+  VerboseMessage("Exit ConvertToVectorByView");
+  return 0;
+}
+
+int CKv2017::CalculateDrawingExtents() {
+  TraceScope trace("CalculateDrawingExtents");
+  OdDbBlockTableRecordPtr block = CurrentDatabase->getModelSpaceId().safeOpenObject();
+  EntityExtentsDepth = 0;
+  bool first = true;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbObjectId id = it->objectId();
+    if (id.isNull()) continue;
+    OdDbEntityPtr entity = id.safeOpenObject();
+    OdGeExtents3d box;
+    if (!GetEntityExtents(entity.get(), box, false) || !box.isValidExtents()) continue;
+    if (first) {
+      RasterDrawingExtents = box;
+      first = false;
+    } else {
+      RasterDrawingExtents.addExt(box);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,240 @@
+// The vector conversion: the writer for the output format with its settings, the drawing's
+// layer states, the display context, the drawing device and the plot style, the views and
+// layouts, and the compressed copy of an SVG.
+#include <sys/stat.h>
+
+#include "EngineNames.h"
+#include "EngineState.h"
+#include "Kv2017.h"
+#include "common/ParameterGlobals.h"
+#include "common/ProgramState.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
+#include "device/DeviceState.h"
+#include "device/ExGsSimpleDevice.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/RxModule.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "services/HostServices.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgShared.h"
+
+namespace {
+
+// The unit text of the drawing's insertion units.
+std::string UnitsText(int insunits, int measurement) {
+  switch (insunits) {
+    case 1: return "in";
+    case 2: return "ft";
+    case 3: return "mi";
+    case 4: return "mm";
+    case 5: return "cm";
+    case 6: return "m";
+    case 10: return "yd";
+    default: return measurement == 1 ? "mm" : "in";
+  }
+}
+
+std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdString(L"\\u"), OdString()); }
+
+}  // namespace
+
+bool CompressViewFile(const OdString& source) {
+  const std::string sourcePath = SystemFileName(source);
+  struct stat plain {}, packed {};
+  if (::stat(sourcePath.c_str(), &plain) != 0) return TemporaryFiles.contains(source);
+  const std::string target = sourcePath + "z";
+  // A view file is compressed once; a later pass that names it again finds its copy.
+  const bool current = ::stat(target.c_str(), &packed) == 0 &&
+                       (packed.st_mtim.tv_sec > plain.st_mtim.tv_sec ||
+                        (packed.st_mtim.tv_sec == plain.st_mtim.tv_sec && packed.st_mtim.tv_nsec > plain.st_mtim.tv_nsec));
+  if (!current && (!CurrentWriter || !CurrentWriter->CompressOutputFile(source, source + L"z"))) return false;
+  if (!TemporaryFiles.contains(source)) TemporaryFiles.append(source);
+  return true;
+}
+
+int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
+  TraceScope trace("ConvertToVector");
+  VerboseMessage("Convert to Vector");
+
+  // Step 1: the writer.
+  TRANS_BASE2* writer = nullptr;
+  switch (formatCode) {
+    case 1016:
+    case 1017: {
+      DRAWSVG* svg = new DRAWSVG();
+      svg->SetUnifiedOutput(GetUnified());
+      writer = svg;
+      break;
+    }
+    default:
+      // Simple SVG, the extents report and PDF have no writer in this build.
+      PrintMessage("Unsupported Output Format");
+      return kEngineUnsupportedOutput;
+  }
+  if (m_writer) {
+    if (CurrentWriter == m_writer) CurrentWriter = nullptr;
+    m_writer->CloseHandleCSV();
+    delete m_writer;
+  }
+  m_writer = writer;
+  OdDbDatabase* database = CurrentDatabase.get();
+
+  // Step 2: settings before the writer becomes current.
+  writer->SetOutputLayersOff(m_outputLayersOff);
+  writer->SetMeasurement(static_cast<int>(database->getMEASUREMENT()));
+  writer->SetLinearUnitsFormat(database->getLUNITS());
+  writer->SetLinearPrecision(database->getLUPREC());
+  writer->SetBlockUnits(database->getINSUNITS());
+  writer->SetCoordinateDecimals(m_precision);
+  OdString fontPath;
+  if (GetFontPath(fontPath)) writer->SetFontPath(fontPath);
+
+  // Step 3: the writer becomes current and gets its file name.
+  VerboseMessage("Set Output Format Pointer");
+  CurrentWriter = writer;
+  OdString outputName = GetOutputName();
+  LogValue("Fix Output Name", outputName);
+  writer->FixOutputName(outputName);
+  if (!QuietMode) PrintMessage("Output File Name", outputName);
+
+  // Step 4: further settings.
+  writer->SetInputFile(GetInputName());
+  writer->SetOutputFile(outputName);
+  writer->SetDefaultFont(GetDefaultFont());
+  writer->SetDefaultItalicFont(GetDefaultItalicFont());
+  writer->SetMargin(GetMargin());
+  CurrentBrightness = GetBrightness();
+  writer->SetBrightness(GetBrightness());
+  if (GetTooltips()) writer->SetDoTooltips();
+  if (GetStrokeText()) writer->SetStrokeText();
+  writer->SetOrientation(GetOrientation());
+  writer->SetJsonParameterText(GetJsonParameters());
+  writer->SetPointsAsCircles(GetPointsAsCircles());
+  writer->ReadTextStyleTable(database);
+  if (GetHandleAllLayers()) writer->SetAllHandleLayers();
+  writer->SetInvisibleAttributesMode(GetInvisibleAttributes());
+
+  // Step 5: the CSV side file.
+  if ((formatCode == 1016 || formatCode == 1017) && GetCSVOutput())
+    CreateCSVFile(CurrentDatabase, IsCSVNameEmpty() ? outputName : GetCSVName());
+
+  // Step 6: the layer passes; the layer states change in the drawing in memory only.
+  {
+    OdDbSymbolTablePtr table = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+    std::vector<OdDbLayerTableRecordPtr> layers;
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+      layers.push_back(it->getRecordId().safeOpenObject(OdDb::kForWrite));
+    for (const OdDbLayerTableRecordPtr& layer : layers)
+      writer->DefineLayer(layer->getName(), layer->isOff(), layer->isFrozen(), layer->isHidden(), layer->isPlottable());
+    if (GetIncludeAllLayers() && !KeepSameSize && (formatCode == 1016 || formatCode == 1017)) {
+      for (const OdDbLayerTableRecordPtr& layer : layers) {
+        const OdString name = layer->getName();
+        if (layer->isOff()) {
+          if (!ShowAllLayers) writer->AddOffLayer(name);
+          layer->setIsOff(false);
+        }
+        if (layer->isFrozen()) {
+          if (!ShowAllLayers) writer->AddFrozenLayer(name);
+          layer->setIsFrozen(false);
+        }
+        if (layer->isHidden() && !ShowAllLayers) layer->setIsHidden(false);
+        if (ShowAllLayers && !VisibleLayerNames.contains(name)) VisibleLayerNames.append(name);
+      }
+    }
+    if (!KeepSameSize && !GetIncludeAllLayers()) {
+      VerboseMessage("Keep Same Size so Turn Layers On and Off");
+      for (const OdDbLayerTableRecordPtr& layer : layers) {
+        const std::string name = AsciiName(layer->getName());
+        if (!m_onLayerNames.empty()) {
+          if (!ContainsNoCase(m_onLayerNames, name)) layer->setIsOff(false);
+          continue;
+        }
+        if (!m_offLayerNames.empty()) {
+          if (ContainsNoCase(m_offLayerNames, name)) layer->setIsOff(true);
+          continue;
+        }
+        if (!m_partOnLayerNames.empty() && ContainsNoCase(m_partOnLayerNames, name)) layer->setIsOff(false);
+        if (!m_partOffLayerNames.empty() && ContainsNoCase(m_partOffLayerNames, name)) layer->setIsOff(true);
+      }
+    }
+  }
+
+  // Step 7: settings after the layer passes.
+  writer->SetInputType(m_inputType);
+  if (!m_blocksOn) writer->SetBlocksOn(false);
+  if (m_blackWhite)
+    writer->SetMonochrome(1);
+  else if (m_greyscale)
+    writer->SetMonochrome(2);
+  if (!m_roomLayers.isEmpty()) writer->SetRLayer(m_roomLayers);
+  if (!m_blocksOff.isEmpty()) SetBlocksOffVector(m_blocksOff);
+  if (!m_offLayers.isEmpty()) writer->SetOffLayers(m_offLayers);
+  if (!m_onLayers.isEmpty()) writer->SetOnLayers(m_onLayers);
+  if (!m_partOffLayers.isEmpty()) writer->SetPartOffLayers(m_partOffLayers);
+  if (!m_partOnLayers.isEmpty()) writer->SetPartOnLayers(m_partOnLayers);
+  if (!m_blockName.isEmpty()) writer->SetBlockName(m_blockName);
+  if (!AttributeNameText.isEmpty()) writer->SetAttributeName(AttributeNameText);
+  if (!m_textLayers.isEmpty()) writer->SetTLayer(m_textLayers);
+  if (!m_regex.empty()) writer->SetRegexText(m_regex);
+  if (GetPostfix()) writer->SetPostfix();
+  if (GetRepositoryMode()) writer->SetIgnoreImagePaths();
+  writer->SetBreakByLayer(m_breakByLayer);
+  if (GetJSUnicode()) writer->SetJSUnicode();
+  if (GetCSVOutput()) writer->SetWriteCSV();
+  if (HasHandleLayers()) writer->AddHandleLayer(GetHandleLayers());
+  writer->SetThumbnailLineWeightFactor(GetThumbnailLineWeightMinimum());
+  writer->SetLineWidthScale(m_inputType == 1000 ? GetLineWidthScale() * 0.2 : GetLineWidthScale());
+  writer->SetLinetypeScale(GetLineTypeScale());
+  if (m_svgToleranceGiven) writer->CoordinateTolerance = GetSvgTolerance();
+  if (HasBlankAttributes()) writer->SetBlankAttributeText(GetBlankAttributes());
+  writer->SetMinLineWidth(GetLineWeightMinimum());
+  writer->SetMinTextHeight(GetFontSizeMinimum());
+  writer->SetHandleBased(GetHandleBased());
+  writer->SetListArea(!m_roomLayers.isEmpty() ? true : GetListArea());
+  writer->SetUnitsText(UnitsText(database->getINSUNITS(), static_cast<int>(database->getMEASUREMENT())));
+
+  // Step 9: display context, device and plot style.
+  VerboseMessage("Create Context Object");
+  DisplayContext = OdGiContextForDbDatabase::createObject();
+  CurrentDevice = CreateSimpleDevice(1);
+  VerboseMessage("Set Database");
+  DisplayContext->setDatabase(database, true);
+  if (!m_ctbName.isEmpty()) {
+    OdDbHostAppServices& host = AppServices;
+    LogValue("DDPLOTSTYLEPATHS", host.getEnvVar(OdString(L"DDPLOTSTYLEPATHS")));
+    const OdString found = AppServices.findFile(m_ctbName);
+    LogValue("sPlotStyleFullPath", found);
+    try {
+      odrxDynamicLinker()->loadModule(OdString(L"PlotSettingsValidator"), false);
+    } catch (const OdError&) {
+    }
+    if (!host.plotSettingsValidator())
+      PrintMessage("Unable to load Plot Settings Validator, CTB File Ignored");
+    if (!found.isEmpty() && AppServices.accessFile(found, Oda::kFileRead)) {
+      try {
+        OdStreamBufPtr stream = AppServices.createFile(found, Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);
+        if (!stream.isNull()) DisplayContext->loadPlotStyleTable(stream.get());
+      } catch (const OdError&) {
+      }
+    }
+  }
+
+  // Step 10: the run.
+  if (writer->BeginOutput()) return kEngineWriterRefused;
+  int result = SetUpConversion();
+  writer->EndOutput();
+  if (formatCode == 1017 && !CompressViewFile(writer->GetOutputFileBase() + L".svg") && result >= 0)
+    result = kEngineViewNotWritten;
+  CloseInputFile(closeDatabase ? 1 : 0);
+  LayoutHelper.release();
+  CurrentDevice.release();
+  DisplayContext.release();
+  // A view the writer could not write fails the conversion.
+  return result < 0 ? result : kEngineOk;
+}

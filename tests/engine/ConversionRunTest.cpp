@@ -1,0 +1,347 @@
+// The built program converting drawings end to end: every sample DXF to SVG and compressed SVG,
+// model space and layouts by the space options, the DXF output, and the runs that must fail.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProgramRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::ProgramRun;
+using kvtest::ProgramSandbox;
+
+std::string SamplesFolder() { return std::string(KV_SAMPLES_DIR) + "/dxf"; }
+
+std::vector<std::string> SampleDrawings() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(SamplesFolder(), ec))
+    if (entry.path().extension() == ".dxf") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (names.empty()) names.push_back("");  // one case that skips
+  return names;
+}
+
+std::string Gunzip(const std::string& path) {
+  std::string text;
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (!in) return text;
+  char buffer[65536];
+  int n;
+  while ((n = gzread(in, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(n));
+  gzclose(in);
+  return text;
+}
+
+// What the SVG writer's documents are made of: the head, the style sheet, the metadata and the
+// drawing with one group per layer.
+struct SvgFacts {
+  std::string error;  // empty when the document is well-formed and complete
+  std::set<std::string> layers;
+  size_t shapes = 0;
+};
+
+SvgFacts Inspect(const std::string& text) {
+  SvgFacts facts;
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+  if (!parsed) {
+    facts.error = std::string("not well-formed: ") + parsed.description() + " at " + std::to_string(parsed.offset);
+    return facts;
+  }
+  const pugi::xml_node svg = doc.child("svg");
+  if (!svg) return facts.error = "no svg root", facts;
+  if (std::string(svg.attribute("xmlns").value()) != "http://www.w3.org/2000/svg") facts.error = "no SVG namespace";
+  if (!svg.attribute("xmlns:pwjs")) facts.error = "no pwjs namespace";
+  if (!svg.attribute("viewBox")) facts.error = "no viewBox";
+  if (!svg.child("defs").find_child_by_attribute("style", "id", "pw_styles")) facts.error = "no style sheet";
+  if (!svg.child("metadata")) facts.error = "no metadata";
+  const pugi::xml_node drawing = svg.find_child_by_attribute("g", "id", "pw_main_drawing");
+  if (!drawing) facts.error = "no drawing group";
+  for (pugi::xml_node layer : drawing.children("g")) {
+    const pugi::xml_attribute name = layer.attribute("pwjs:layerName");
+    if (!name || std::string(layer.attribute("id").value()).rfind("layer_", 0) != 0) {
+      facts.error = "a group of the drawing is not a layer group";
+      continue;
+    }
+    facts.layers.insert(name.value());
+  }
+  for (const char* kind : {"path", "line", "circle", "ellipse", "text", "polyline", "polygon", "image", "use", "rect"})
+    facts.shapes += drawing.select_nodes((std::string(".//") + kind).c_str()).size();
+  return facts;
+}
+
+// The files a run left in the work folder, other than the run's own input.
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class SampleRun : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam().empty() || !fs::exists(SamplesFolder() + "/" + GetParam()))
+      GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+    input_ = SamplesFolder() + "/" + GetParam();
+  }
+  std::string input_;
+  ProgramSandbox sandbox_;
+};
+
+TEST_P(SampleRun, ConvertsToSvgAndCompressedSvg) {
+  const ProgramRun svg = sandbox_.Run({input_, "out.svg", "-F=SVG", "-QUIET"});
+  ASSERT_EQ(svg.status, 0) << svg.out;
+  const std::string svgPath = sandbox_.InWork("out.svg");
+  ASSERT_TRUE(fs::exists(svgPath)) << svg.out;
+  const SvgFacts plain = Inspect(kvtest::Slurp(svgPath));
+  EXPECT_EQ(plain.error, "") << svg.out;
+  EXPECT_FALSE(plain.layers.empty());
+  EXPECT_GT(plain.shapes, 0u);
+  EXPECT_EQ(svg.out.find("Teigha Error"), std::string::npos) << svg.out;
+  EXPECT_EQ(svg.out.find("Unknown Error"), std::string::npos) << svg.out;
+  fs::remove(svgPath);
+
+  const ProgramRun svgz = sandbox_.Run({input_, "out.svgz", "-F=SVGZ", "-QUIET"});
+  ASSERT_EQ(svgz.status, 0) << svgz.out;
+  EXPECT_FALSE(fs::exists(svgPath)) << "the uncompressed file is a temporary one";
+  const std::string unpacked = Gunzip(sandbox_.InWork("out.svgz"));
+  ASSERT_FALSE(unpacked.empty()) << svgz.out;
+  const SvgFacts packed = Inspect(unpacked);
+  EXPECT_EQ(packed.error, "");
+  EXPECT_EQ(packed.layers, plain.layers);
+  EXPECT_EQ(packed.shapes, plain.shapes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRun, testing::ValuesIn(SampleDrawings()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.empty() ? "none" : info.param;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// ---- Spaces and layouts -------------------------------------------------------------------------
+
+struct SpaceCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::set<std::string> files;  // the SVG files the run writes
+};
+
+class SpaceRun : public testing::TestWithParam<SpaceCase> {};
+
+// A drawing with model space and three paper layouts (Layout1, Layout2, MyLayout).
+const char* const kLayoutSample = "acadsharp_sample_AC1018_ascii.dxf";
+
+TEST_P(SpaceRun, WritesOneWellFormedFilePerView) {
+  const std::string input = SamplesFolder() + "/" + kLayoutSample;
+  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  ProgramSandbox sandbox;
+  std::vector<std::string> args = {input, "out.svg", "-QUIET"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const ProgramRun run = sandbox.Run(args);
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::set<std::string> written;
+  for (const std::string& name : FilesIn(sandbox.work()))
+    if (fs::path(name).extension() == ".svg") written.insert(name);
+  EXPECT_EQ(written, GetParam().files) << run.out;
+  for (const std::string& name : written) {
+    const SvgFacts facts = Inspect(kvtest::Slurp(sandbox.InWork(name)));
+    EXPECT_EQ(facts.error, "") << name;
+    EXPECT_FALSE(facts.layers.empty()) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SpaceRun,
+    testing::Values(SpaceCase{"LastSavedView", {}, {"out.svg"}}, SpaceCase{"Model", {"-MODEL"}, {"out.svg"}},
+                    SpaceCase{"Paper", {"-PAPER"}, {"out.svg"}},
+                    SpaceCase{"NamedLayout", {"-LAYOUT=MyLayout"}, {"out.svg"}},
+                    SpaceCase{"FirstLayout", {"-FIRST"}, {"out.svg"}},
+                    SpaceCase{"AllPaper",
+                              {"-ALLPAPER"},
+                              {"out.svg", "out_Layout_Layout2.svg", "out_Layout_MyLayout.svg"}},
+                    SpaceCase{"Everything",
+                              {"-ALL"},
+                              {"out.svg", "out__ModelSpace.svg", "out_Layout_Layout1.svg", "out_Layout_Layout2.svg",
+                               "out_Layout_MyLayout.svg", "out_View_view_custom.svg"}},
+                    SpaceCase{"ModelAndLayouts",
+                              {"-BASIC"},
+                              {"out.svg", "out_Layout_Layout1.svg", "out_Layout_Layout2.svg", "out_Layout_MyLayout.svg"}}),
+    [](const testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
+
+TEST(ConversionRun, LayoutNamesCannotLeaveTheOutputFolder) {
+  const std::string input = SamplesFolder() + "/" + kLayoutSample;
+  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  // The layout "MyLayout" renamed to a name that reads as a path (and still sorts last).
+  std::string drawing = kvtest::Slurp(input);
+  for (size_t at = drawing.find("MyLayout"); at != std::string::npos; at = drawing.find("MyLayout", at))
+    drawing.replace(at, 8, "Q/../Bad:Name");
+  ProgramSandbox sandbox;
+  sandbox.Write("plan.dxf", drawing);
+  const ProgramRun run = sandbox.Run({"plan.dxf", "out.svg", "-ALLPAPER", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  // Nothing beside the work folder but what the test runner keeps there itself.
+  EXPECT_EQ(FilesIn(sandbox.root()), (std::set<std::string>{"bin", "stderr.txt", "stdout.txt", "work"}));
+  const std::string escaped = "out_Layout_Q_u002F.._u002FBad_u003AName.svg";
+  ASSERT_TRUE(fs::exists(sandbox.InWork(escaped))) << run.out;
+  EXPECT_EQ(Inspect(kvtest::Slurp(sandbox.InWork(escaped))).error, "");
+}
+
+// ---- The project's own drawing ----------------------------------------------------------------
+
+TEST(ConversionRun, ReadmeCommandConvertsTheProjectsDrawing) {
+  ProgramSandbox sandbox;
+  const ProgramRun run = sandbox.Run({std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf", "sample.svg", "-F=SVG"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const SvgFacts facts = Inspect(kvtest::Slurp(sandbox.InWork("sample.svg")));
+  EXPECT_EQ(facts.error, "");
+  EXPECT_EQ(facts.layers, (std::set<std::string>{"0", "Doors", "Furniture", "Text", "Walls"}));
+  EXPECT_NE(run.out.find("Output File Name: sample.svg"), std::string::npos) << run.out;
+}
+
+TEST(ConversionRun, OutputNameInAFolderWithADot) {
+  ProgramSandbox sandbox;
+  std::filesystem::create_directories(sandbox.InWork("v1.2"));
+  const ProgramRun run =
+      sandbox.Run({std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf", "v1.2/plan", "-F=SVGZ", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(fs::exists(sandbox.InWork("v1.2/plan.svgz"))) << run.out;
+  EXPECT_EQ(FilesIn(sandbox.InWork("v1.2")), (std::set<std::string>{"plan.svgz"}));
+  EXPECT_EQ(FilesIn(sandbox.work()), (std::set<std::string>{"v1.2"}));
+}
+
+// A drawing of one point: its extents have neither width nor height.
+TEST(ConversionRun, DrawingWithoutExtentKeepsFiniteNumbers) {
+  ProgramSandbox sandbox;
+  sandbox.Write("point.dxf",
+                "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+                "  0\nPOINT\n  8\n0\n 10\n5.0\n 20\n5.0\n 30\n0.0\n  0\nENDSEC\n  0\nEOF\n");
+  for (const char* mode : {"-MODEL", "-EXTENTS"}) {
+    const ProgramRun run = sandbox.Run({"point.dxf", "point.svg", mode, "-QUIET"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string svg = kvtest::Slurp(sandbox.InWork("point.svg"));
+    EXPECT_EQ(Inspect(svg).error, "") << mode;
+    for (const char* bad : {"nan", "inf", "NaN", "Infinity"}) EXPECT_EQ(svg.find(bad), std::string::npos) << mode << " " << bad;
+  }
+}
+
+// ---- Runs that must fail ------------------------------------------------------------------------
+
+// Content that stands for the project's own sample drawing.
+const char* const kSampleContent = "@sample";
+
+struct FailureCase {
+  const char* name;
+  std::string input;                // written into the work folder when content is given
+  std::string content;              // kSampleContent: the project's sample drawing
+  std::vector<std::string> args;    // after the input name
+  std::string message;
+};
+
+class FailingRun : public testing::TestWithParam<FailureCase> {};
+
+const char* const kBrokenDxf = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+                               "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot-a-number\n";
+
+TEST_P(FailingRun, ReportsAndLeavesNoFinishedOutput) {
+  const FailureCase& c = GetParam();
+  ProgramSandbox sandbox;
+  const std::string content =
+      c.content == kSampleContent ? kvtest::Slurp(std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf") : c.content;
+  if (!content.empty()) sandbox.Write(c.input, content);
+  if (std::string(c.name) == "UnwritableOutputFolder") sandbox.Write("blocker", "a file where a folder is expected");
+  std::vector<std::string> args = {c.input};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const std::set<std::string> before = FilesIn(sandbox.work());
+  const ProgramRun run = sandbox.Run(args);
+  EXPECT_NE(run.status, 0) << run.out;
+  EXPECT_NE(run.status, -1) << "the program did not exit normally: " << run.err;
+  EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+  std::set<std::string> after = FilesIn(sandbox.work());
+  after.erase("critical_errors.log");
+  EXPECT_EQ(after, before) << run.out;
+  if (!content.empty()) {
+    EXPECT_EQ(kvtest::Slurp(sandbox.InWork(c.input)), content);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FailingRun,
+    testing::Values(
+        FailureCase{"MissingInput", "absent.dxf", "", {"out.svg"}, "Unable to open file: absent.dxf"},
+        FailureCase{"NotADrawing", "notes.dxf", "these are meeting notes, not a drawing\n", {"out.svg"}, "Input File is not a DWG File: notes.dxf"},
+        FailureCase{"CorruptDxf", "broken.dxf", kBrokenDxf, {"out.svg"}, "Error reading input file"},
+        FailureCase{"UnwritableOutputFolder", "plan.dxf", kSampleContent, {"blocker/out.svg"}, "Error writing blocker/out.svg"},
+        FailureCase{"InputEqualsOutput", "plan.dxf", kSampleContent, {"./plan.dxf", "-F=DXF"},
+                    "Input and Output Names must differ"},
+        FailureCase{"InputEqualsOutputAsSvg", "plan.dxf", kSampleContent, {"plan.dxf"},
+                    "Input and Output Names must differ"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// ---- DXF output -----------------------------------------------------------------------------------
+
+// Runs a command from its argument vector; its standard output and error together.
+std::string RunCommand(std::vector<std::string> args) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return std::string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0) out.append(buffer, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  if (spawned == 0) ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// The model-space entities of a DXF file by type, as the independent reader sees them.
+std::string EntityCensus(const std::string& path) {
+  const std::string script =
+      "import sys, collections, ezdxf\n"
+      "d = ezdxf.readfile(sys.argv[1])\n"
+      "c = collections.Counter(e.dxftype() for e in d.modelspace())\n"
+      "print(';'.join('%s=%d' % kv for kv in sorted(c.items())))\n";
+  return RunCommand({"/usr/bin/python3", "-c", script, path});
+}
+
+TEST(ConversionRun, DxfToDxfKeepsTheEntities) {
+  if (RunCommand({"/usr/bin/python3", "-c", "import ezdxf; print('ok')"}) != "ok\n") GTEST_SKIP() << "ezdxf is not installed";
+  const std::string input = SamplesFolder() + "/ezdxf_colors.dxf";
+  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  ProgramSandbox sandbox;
+  const ProgramRun run = sandbox.Run({input, "copy.dxf", "-F=DXF"});
+  if (run.out.find("writing DXF files is not available") != std::string::npos) {
+    // Until the kit writes DXF the run must fail cleanly and leave no file.
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(fs::exists(sandbox.InWork("copy.dxf")));
+    GTEST_SKIP() << "the kit of this build cannot write DXF files yet";
+  }
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(EntityCensus(sandbox.InWork("copy.dxf")), EntityCensus(input));
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The engine's settings, its name routines and the guards of its arithmetic.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestSupport.h"
+#include "app/KitSession.h"
+#include "common/NameRoutines.h"
+#include "engine/EngineNames.h"
+#include "engine/EngineState.h"
+#include "engine/Kv2017.h"
+#include "kit/gs/GsRecordingDevice.h"
+#include "services/HostServices.h"
+
+namespace {
+
+class EngineSettings : public kvtest::PrinterTest {
+ protected:
+  void SetUp() override {
+    kvtest::PrinterTest::SetUp();
+    StartKit();
+  }
+  void TearDown() override {
+    StopKit();
+    kvtest::PrinterTest::TearDown();
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(EngineSettings, FreshEngineHasItsDefaults) {
+  CKv2017 engine;
+  EXPECT_EQ(engine.GetDefaultFont(), "ARIAL");
+  EXPECT_EQ(engine.GetDefaultItalicFont(), "ARIALI");
+  EXPECT_EQ(engine.GetMargin(), 18);
+  EXPECT_DOUBLE_EQ(engine.GetSvgTolerance(), 0.1);
+  EXPECT_FALSE(engine.HasSvgTolerance());
+  EXPECT_DOUBLE_EQ(engine.GetThumbnailLineWeightMinimum(), 0.02);
+  EXPECT_EQ(engine.GetBackground(), 255);
+  EXPECT_DOUBLE_EQ(EngineLineWeightMinimum, 0.3);
+  EXPECT_DOUBLE_EQ(EngineLineWidthScale, 1.0);
+  EXPECT_FALSE(engine.Ready);
+  EXPECT_FALSE(IsExtentsCalculationOn());
+}
+
+TEST_F(EngineSettings, LayerListsCollectEveryCallInTheirEscapedForm) {
+  CKv2017 engine;
+  engine.SetOffLayers(OdString(L"A;B$1"));
+  EXPECT_EQ(engine.GetOffLayers(), OdString(L"A;B$1"));
+  EXPECT_EQ(engine.GetOffLayerNames(), (Names{"A", "B$1", "B_1"}));
+  engine.SetOffLayers(OdString(L"C"));
+  EXPECT_EQ(engine.GetOffLayers(), OdString(L"A;B$1;C"));
+  EXPECT_EQ(engine.GetOffLayerNames(), (Names{"A", "B$1", "B_1", "A", "B$1", "B_1", "C"}));
+  engine.SetOnLayers(OdString(L"Caf\u00E9"));
+  EXPECT_EQ(engine.GetOnLayerNames(), (Names{"Caf\\u00E9"}));
+}
+
+TEST_F(EngineSettings, SolidHatchAndBlockNamesAreSplit) {
+  CKv2017 engine;
+  engine.SetSolidHatch(OdString(L"walls;Glass"));
+  EXPECT_EQ(engine.GetSolidHatch(), OdString(L"WALLS;GLASS"));
+  ASSERT_EQ(engine.GetSolidHatchList().size(), 2u);
+  EXPECT_EQ(engine.GetSolidHatchList()[0], OdString(L"WALLS"));
+  EXPECT_EQ(engine.GetSolidHatchList()[1], OdString(L"GLASS"));
+
+  BlockNameList.clear();
+  engine.SetBlockName(OdString(L"A;;B"));
+  ASSERT_EQ(BlockNameList.size(), 3u);
+  EXPECT_EQ(BlockNameList[0], OdString(L"A"));
+  EXPECT_TRUE(BlockNameList[1].isEmpty());
+  EXPECT_EQ(BlockNameList[2], OdString(L"B"));
+  engine.SetBlockName(OdString());
+  EXPECT_EQ(BlockNameList.size(), 3u);
+  BlockNameList.clear();
+}
+
+TEST_F(EngineSettings, UnitsTableAndOtherAccessors) {
+  CKv2017 engine;
+  struct Row {
+    int code;
+    double perInch;
+  };
+  for (Row row : {Row{7, 0.0254}, Row{8, 0.254}, Row{4, 1.0}, Row{5, 25.4}, Row{2, 1.0 / 12}}) {
+    engine.SetUnits(row.code);
+    EXPECT_EQ(engine.GetUnits(), row.code);
+    EXPECT_DOUBLE_EQ(engine.GetUnitsPerInch(), row.perInch) << row.code;
+  }
+  engine.SetUnits(9);
+  EXPECT_EQ(engine.GetUnits(), 9);
+  EXPECT_DOUBLE_EQ(engine.GetUnitsPerInch(), 1.0 / 12);
+
+  engine.SetRasterSvgz(1);
+  EXPECT_TRUE(engine.GetRasterSvg());
+  EXPECT_TRUE(engine.GetRasterSvgz());
+  engine.SetRasterSvgz(0);
+  EXPECT_FALSE(engine.GetRasterSvg());
+  EXPECT_FALSE(engine.GetRasterSvgz());
+
+  engine.SetHeight(500);
+  EXPECT_EQ(engine.GetRequestedHeight(), 500);
+  EXPECT_EQ(engine.GetDrawingHeight(), 500);
+
+  EXPECT_EQ(engine.SetXrefPath(OdString(L"/refs")), 0);
+  EXPECT_EQ(engine.SetXrefPath(OdString()), -1);
+  EXPECT_EQ(engine.GetXrefPath(), OdString(L"/refs"));
+
+  const std::string out = kvtest::CaptureOut([&] {
+    engine.SetDPI(300);
+    engine.SetAttributeLayers(OdString(L"A"));
+  });
+  EXPECT_NE(out.find("DPI: 300"), std::string::npos);
+  EXPECT_NE(out.find("ALayer: A"), std::string::npos);
+}
+
+TEST_F(EngineSettings, ExtentsAreWidenedByTheContentThatSticksOut) {
+  CKv2017 engine;
+  OdGeExtents3d target(OdGePoint3d(0, 0, 5), OdGePoint3d(100, 100, 5));
+  const OdGeExtents3d reference(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0));
+  EXPECT_TRUE(engine.RecalculateDWGExtents(target, reference, OdGeExtents3d(OdGePoint3d(-1, 0, 0), OdGePoint3d(10, 12, 0))));
+  EXPECT_TRUE(target.minPoint().isEqualTo(OdGePoint3d(-10, 0, 0)));
+  EXPECT_TRUE(target.maxPoint().isEqualTo(OdGePoint3d(100, 120, 0)));
+
+  OdGeExtents3d inside(OdGePoint3d(0, 0, 5), OdGePoint3d(100, 100, 5));
+  EXPECT_TRUE(engine.RecalculateDWGExtents(inside, reference, OdGeExtents3d(OdGePoint3d(1, 1, 0), OdGePoint3d(9, 9, 0))));
+  EXPECT_TRUE(inside.maxPoint().isEqualTo(OdGePoint3d(100, 100, 0)));
+
+  // A reference box without width gives no proportion: the target stays, nothing divides by 0.
+  OdGeExtents3d kept(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 100, 0));
+  const OdGeExtents3d flat(OdGePoint3d(5, 0, 0), OdGePoint3d(5, 10, 0));
+  EXPECT_FALSE(engine.RecalculateDWGExtents(kept, flat, OdGeExtents3d(OdGePoint3d(-1, -1, 0), OdGePoint3d(20, 20, 0))));
+  EXPECT_TRUE(kept.maxPoint().isEqualTo(OdGePoint3d(100, 100, 0)));
+  EXPECT_FALSE(engine.RecalculateDWGExtents(kept, OdGeExtents3d(), reference));
+}
+
+TEST_F(EngineSettings, PageSizeFollowsTheDrawingAndNeverDividesByZero) {
+  CKv2017 engine;
+  CurrentDatabase = AppServices.createDatabase(true);
+  struct Row {
+    OdInt64 width, height;
+    int dpi, units;
+    double dx, dy;
+    OdInt64 wantWidth, wantHeight;
+  };
+  const Row rows[] = {
+      {1000, 1000, 0, 0, 200, 100, 1000, 500},     // a square page is fitted to the drawing
+      {1200, 800, 0, 0, 200, 100, 1200, 800},      // any other page stays
+      {1000, 1000, 0, 0, 0, 0, 1000, 1000},        // an empty view keeps its page
+      {1000, 1000, 0, 0, 100, 0, 1000, 1000},      // a view without height too
+      {0, 0, 300, 5, 100, 50, 1181, 590},          // 300 DPI in millimetres
+      {0, 0, 300, 1, 150, 100, 30000, 20000},      // too large: held at 30000
+      {0, 0, 300, 5, 100, 0, 1181, 0},             // 300 DPI, no height
+  };
+  for (const Row& row : rows) {
+    engine.SetWidth(row.width);
+    engine.SetHeight(row.height);
+    engine.SetDPI(row.dpi);
+    engine.SetUnits(row.units);
+    engine.SetPageSize(row.dx, row.dy);
+    EXPECT_EQ(engine.GetDrawingWidth(), row.wantWidth) << row.dx << " x " << row.dy;
+    EXPECT_EQ(engine.GetDrawingHeight(), row.wantHeight) << row.dx << " x " << row.dy;
+    EXPECT_TRUE(engine.IsPageSizeSet());
+  }
+}
+
+TEST_F(EngineSettings, StripExtCutsOnlyTheFileNamesExtension) {
+  CKv2017 engine;
+  struct Row {
+    const wchar_t* name;
+    const wchar_t* extension;
+    const wchar_t* want;
+  };
+  const Row rows[] = {
+      {L"plan.svg", L"svg", L"plan"},
+      {L"plan.svg", L".png", L"plan.svg"},
+      {L"out/plan.v2.svg", L".svg", L"out/plan.v2"},
+      {L"dir.v2/plansvg", L"svg", L"dir.v2/plansvg"},
+      {L".svg", L".svg", L".svg"},
+  };
+  for (const Row& row : rows) {
+    OdString name(row.name);
+    engine.StripExt(name, OdString(row.extension));
+    EXPECT_EQ(name, OdString(row.want)) << OdStringToUtf8(OdString(row.name));
+  }
+}
+
+TEST(EngineNames, ExtensionsBelongToTheLastPathComponent) {
+  EXPECT_EQ(CutExtension(OdString(L"/plans/floor.v2.dwg")), OdString(L"/plans/floor.v2"));
+  EXPECT_EQ(CutExtension(OdString(L"/plans.old/floor")), OdString(L"/plans.old/floor"));
+  EXPECT_EQ(CutExtension(OdString(L"C:\\a.b\\c")), OdString(L"C:\\a.b\\c"));
+  EXPECT_EQ(CutExtension(OdString(L".hidden")), OdString(L".hidden"));
+  EXPECT_EQ(CutExtension(OdString(L"dir/.hidden")), OdString(L"dir/.hidden"));
+  EXPECT_EQ(ExtensionOf(OdString(L"plans.old/readme")), OdString());
+  EXPECT_EQ(ExtensionOf(OdString(L"plan.DXF")), OdString(L".DXF"));
+}
+
+TEST(EngineNames, LayoutNamesBecomeSafeFileNameParts) {
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"Sheet 1")), OdString(L"Sheet 1"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"A/B")), OdString(L"A_u002FB"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"..\\x")), OdString(L"_u002E._u005Cx"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"C:D")), OdString(L"C_u003AD"));
+  EXPECT_EQ(EscapeFileNamePart(OdString(L"\u00C4\t")), OdString(L"_u00C4_u0009"));
+  EXPECT_EQ(ViewNameEscape(OdString(L"\u00C4")), OdString(L"\\u00C4"));
+}
+
+TEST(EngineNames, FilesAreComparedByIdentity) {
+  kvtest::ScratchDir dir;
+  kvtest::WriteFile(dir / "plan.dxf", "x");
+  EXPECT_TRUE(SameFile(dir / "plan.dxf", dir.path() + "/./plan.dxf"));
+  EXPECT_TRUE(SameFile(dir / "plan.dxf", dir.path() + "/sub/../plan.dxf"));
+  EXPECT_FALSE(SameFile(dir / "plan.dxf", dir / "Plan.dxf"));
+  std::filesystem::create_symlink(dir / "plan.dxf", dir / "link.dxf");
+  EXPECT_TRUE(SameFile(dir / "plan.dxf", dir / "link.dxf"));
+  // A file that does not exist yet is the same as another only by its resolved path.
+  EXPECT_TRUE(SameFile(dir / "new.svg", dir.path() + "/./new.svg"));
+  EXPECT_FALSE(SameFile(dir / "new.svg", dir / "other.svg"));
+}
+
+TEST_F(EngineSettings, ConvertRefusesWithoutReadinessOrDrawing) {
+  CKv2017 engine;
+  EXPECT_EQ(engine.Convert(), -666);
+  engine.Ready = true;
+  CurrentDatabase.release();
+  const std::string out = kvtest::CaptureOut([&] { EXPECT_EQ(engine.Convert(), -667); });
+  EXPECT_NE(out.find("No valid Input File"), std::string::npos);
+  EXPECT_EQ(engine.ConvertMySQL(), -667);
+  CurrentDatabase = AppServices.createDatabase(true);
+  engine.SetOutputFormat(1008);
+  const std::string unsupported = kvtest::CaptureOut([&] { EXPECT_EQ(engine.Convert(), -1000); });
+  EXPECT_NE(unsupported.find("Unsupported Output Format: 1008"), std::string::npos);
+  EXPECT_EQ(engine.ConvertMySQL(), 0);
+}
+
+TEST_F(EngineSettings, KitErrorOfAConversionIsReportedAndReleasesTheKitObjects) {
+  CKv2017 engine;
+  engine.Ready = true;
+  engine.SetOutputFormat(1016);
+  // A drawing without its tables: the conversion's first look at the layer table fails.
+  CurrentDatabase = AppServices.createDatabase(false);
+  DisplayContext = OdGiContextForDbDatabase::createObject();
+  int result = 0;
+  const std::string out = kvtest::CaptureOut([&] { result = engine.Convert(); });
+  EXPECT_LT(result, 0);
+  EXPECT_NE(out.find("Teigha Error: "), std::string::npos) << out;
+  EXPECT_TRUE(CurrentDatabase.isNull());
+  EXPECT_TRUE(DisplayContext.isNull());
+  EXPECT_TRUE(CurrentDevice.isNull());
+  EXPECT_TRUE(LayoutHelper.isNull());
+}
+
+TEST_F(EngineSettings, FailedViewSetUpIsANegativeResult) {
+  CKv2017 engine;
+  CurrentDatabase = AppServices.createDatabase(false);  // no line type table: the set-up fails
+  CurrentDevice = OdGsRecordingDevice::createObject();
+  int result = 0;
+  const std::string out = kvtest::CaptureOut([&] { result = engine.ConvertToVectorByView(OdString(L"ModelSpace")); });
+  EXPECT_EQ(result, -2002);
+  EXPECT_NE(out.find(">>> ERROR creating LayoutHelper"), std::string::npos) << out;
+  EXPECT_TRUE(LayoutHelper.isNull());
+  ReleaseKitObjects();
+}
+
+TEST_F(EngineSettings, DestructorReleasesEveryKitObject) {
+  OdDbDatabase* database = nullptr;
+  {
+    CKv2017 engine;
+    engine.SetOutputFormat(1014);
+    CurrentDatabase = AppServices.createDatabase(true);
+    database = CurrentDatabase.get();
+    database->addRef();
+    DisplayContext = OdGiContextForDbDatabase::createObject();
+    DisplayContext->setDatabase(database, true);
+  }
+  EXPECT_TRUE(CurrentDatabase.isNull());
+  EXPECT_TRUE(DisplayContext.isNull());
+  EXPECT_TRUE(LayoutHelper.isNull());
+  EXPECT_TRUE(CurrentDevice.isNull());
+  EXPECT_EQ(database->numRefs(), 1);
+  database->release();
+}
+
+}  // namespace
