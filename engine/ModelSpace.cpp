@@ -1,19 +1,19 @@
 // Model space set-up for the conversion of one view: the layout helper of model space, the
 // drawing's extents (from the header, or from the geometry where the header has none or is
 // wrong), the view of the active viewport, and the page size.
+#include <algorithm>
 #include <cmath>
 
 #include "EngineState.h"
+#include "EntityExtents.h"
 #include "Kv2017.h"
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
-#include "kit/db/DbCurve.h"
 #include "kit/db/DbEntity.h"
 #include "kit/db/DbTables.h"
 #include "kit/gs/GsAbstractViewPE.h"
-#include "kit/gs/GiExtentsCollector.h"
 #include "kit/gs/GsDbLayout.h"
 #include "kit/kernel/OdError.h"
 #include "log/Messages.h"
@@ -21,50 +21,6 @@
 #include "translate/TRANS_BASE2.h"
 
 namespace {
-
-// The extents of entities, each drawn by one extents collector of the drawing (the same box
-// OdDbEntity::getGeomExtents gives, without a collector made for every entity).
-class EntityExtents {
-  static void AddFinite(OdGeExtents3d& box, const OdGePoint3d& p) {
-    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
-  }
-
- public:
-  explicit EntityExtents(OdDbDatabase* database) {
-    context_.setDatabase(database, false);
-    collector_.setGiContext(&context_);
-  }
-  OdResult Of(const OdDbEntity* entity, OdGeExtents3d& box) {
-    if (entity->isA() == OdDbLine::desc()) {
-      // The most common entity by far: its ends (and their extrusion) are its extents.
-      const auto* line = static_cast<const OdDbLine*>(entity);
-      box = OdGeExtents3d();
-      AddFinite(box, line->startPoint());
-      AddFinite(box, line->endPoint());
-      if (line->thickness() != 0) {
-        AddFinite(box, line->startPoint() + line->normal() * line->thickness());
-        AddFinite(box, line->endPoint() + line->normal() * line->thickness());
-      }
-    } else {
-      box = collector_.extentsOf(entity);
-    }
-    return box.isValidExtents() ? eOk : eInvalidExtents;
-  }
-  // The union of the extents of every entity of a block; eInvalidExtents when none has any.
-  OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents) {
-    extents = OdGeExtents3d();
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-      OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject().get());
-      OdGeExtents3d box;
-      if (!entity.isNull() && Of(entity.get(), box) == eOk) extents.addExt(box);
-    }
-    return extents.isValidExtents() ? eOk : eInvalidExtents;
-  }
-
- private:
-  OdStaticRxObject<OdGiContextForDbDatabase> context_;
-  OdGiExtentsCollector collector_;
-};
 
 // Shows the active viewport record's view in the layout helper's view of model space.
 void ShowRecordView(const OdDbObjectId& recordId) {
@@ -163,7 +119,8 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
     try {
       OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
       EntityExtents extents(database);
-      geometryResult = extents.OfBlock(model.get(), geometry);
+      std::vector<EntityExtents::Measured> boxes;
+      geometryResult = extents.OfBlock(model.get(), geometry, &boxes);
       modelWidth = geometry.maxPoint().x - geometry.minPoint().x;
       modelHeight = geometry.maxPoint().y - geometry.minPoint().y;
       // A drawing far longer than wide (or the reverse) is taken as failed extents.
@@ -173,20 +130,20 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       const bool outside = geometry.minPoint().x < extMin.x || geometry.maxPoint().x > extMax.x ||
                            geometry.minPoint().y < extMin.y || geometry.maxPoint().y > extMax.y;
       if (geometryResult != eOk || outside) {
+        // The same boxes again, entity by entity: block references and boxes reaching beyond 1e8
+        // do not count.
         OdGeExtents3d running;
-        for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
-          OdDbEntityPtr entity = it->objectId().safeOpenObject();
-          OdGeExtents3d box;
-          extents.Of(entity.get(), box);
+        for (const EntityExtents::Measured& measured : boxes) {
+          const OdGeExtents3d& box = measured.box;
           if (box.minPoint().x < -1e8 || box.minPoint().y < -1e8 || box.maxPoint().x > 1e8 || box.maxPoint().y > 1e8) {
             if (IsDebugLevel(0) && box.isValidExtents()) {
-              WriteStdoutLine(ToAsciiString(OdString(entity->isA()->name()), OdString(L"\\u"), OdString()));
+              WriteStdoutLine(ToAsciiString(measured.cls->name(), OdString(L"\\u"), OdString()));
               WriteStdoutLine("       min x: " + std::to_string(box.minPoint().x) + "   y: " + std::to_string(box.minPoint().y));
               WriteStdoutLine("       max x: " + std::to_string(box.maxPoint().x) + "   y: " + std::to_string(box.maxPoint().y));
             }
             continue;
           }
-          if (entity->isA() != OdDbBlockReference::desc() && box.isValidExtents()) running.addExt(box);
+          if (measured.cls != OdDbBlockReference::desc() && box.isValidExtents()) running.addExt(box);
         }
         writer->SetDrawingExtents(running.minPoint().x, running.minPoint().y, running.maxPoint().x, running.maxPoint().y);
         modelWidth = running.maxPoint().x - running.minPoint().x;

@@ -47,7 +47,8 @@ std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdStrin
 bool CompressViewFile(const OdString& source) {
   const std::string sourcePath = SystemFileName(source);
   struct stat plain {}, packed {};
-  if (::stat(sourcePath.c_str(), &plain) != 0) return TemporaryFiles.contains(source);
+  // A view that wrote no file leaves nothing to compress.
+  if (::stat(sourcePath.c_str(), &plain) != 0) return true;
   const std::string target = sourcePath + "z";
   // A view file is compressed once; a later pass that names it again finds its copy.
   const bool current = ::stat(target.c_str(), &packed) == 0 &&
@@ -56,6 +57,12 @@ bool CompressViewFile(const OdString& source) {
   if (!current && (!CurrentWriter || !CurrentWriter->CompressOutputFile(source, source + L"z"))) return false;
   if (!TemporaryFiles.contains(source)) TemporaryFiles.append(source);
   return true;
+}
+
+OdString LastWrittenSvg(const TRANS_BASE2* writer) {
+  OdString name = writer->GetOutputFileName();
+  if (name.right(4).iCompare(L".svg") != 0) name += L".svg";
+  return name;
 }
 
 int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
@@ -102,6 +109,13 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
   LogValue("Fix Output Name", outputName);
   writer->FixOutputName(outputName);
   if (!QuietMode) PrintMessage("Output File Name", outputName);
+  // The file the writer will write (and its compressed copy) must not be the input either.
+  const std::string input = SystemFileName(GetInputName());
+  if (SameFile(SystemFileName(outputName), input) ||
+      (formatCode == 1017 && SameFile(SystemFileName(outputName + L"z"), input))) {
+    PrintMessage("Input and Output Names must differ");
+    return kEngineNamesEqual;
+  }
 
   // Step 4: further settings.
   writer->SetInputFile(GetInputName());
@@ -229,7 +243,7 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
   if (writer->BeginOutput()) return kEngineWriterRefused;
   int result = SetUpConversion();
   writer->EndOutput();
-  if (formatCode == 1017 && !CompressViewFile(writer->GetOutputFileBase() + L".svg") && result >= 0)
+  if (formatCode == 1017 && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
     result = kEngineViewNotWritten;
   CloseInputFile(closeDatabase ? 1 : 0);
   LayoutHelper.release();

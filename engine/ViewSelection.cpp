@@ -309,7 +309,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
   };
   // The work after each view of the several-outputs passes; false ends the passes.
   auto afterView = [&](int viewResult, bool layoutPass) -> bool {
-    if (m_outputFormat == 1017 && !CompressViewFile(writer->GetOutputFileBase() + L".svg") && viewResult >= 0)
+    if (m_outputFormat == 1017 && !CompressViewFile(LastWrittenSvg(writer)) && viewResult >= 0)
       viewResult = kEngineViewNotWritten;
     plan.firstOutput = false;
     if (viewResult < 0) {
@@ -524,7 +524,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
     writer->OutputEmptyDrawing();
     VerboseMessage("Garbage Collection");
     writer->GarbageCollection();
-    if (m_outputFormat == 1017 && !CompressViewFile(writer->GetOutputFileBase() + L".svg") && result >= 0)
+    if (m_outputFormat == 1017 && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
       result = kEngineViewNotWritten;
   }
   VerboseMessage(" Exit Convert", result);

@@ -182,6 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
                               {"out.svg", "out_Layout_Layout1.svg", "out_Layout_Layout2.svg", "out_Layout_MyLayout.svg"}}),
     [](const testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
 
+TEST(ConversionRun, CompressedRunCompressesEveryFile) {
+  const std::string input = SamplesFolder() + "/" + kLayoutSample;
+  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  ProgramSandbox sandbox;
+  const ProgramRun run = sandbox.Run({input, "out.svgz", "-F=SVGZ", "-ALLPAPER", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::set<std::string> drawings;
+  for (const std::string& name : FilesIn(sandbox.work()))
+    if (fs::path(name).extension() == ".svg" || fs::path(name).extension() == ".svgz") drawings.insert(name);
+  EXPECT_EQ(drawings, (std::set<std::string>{"out.svgz", "out_Layout_Layout2.svgz", "out_Layout_MyLayout.svgz"}));
+  for (const std::string& name : drawings) EXPECT_EQ(Inspect(Gunzip(sandbox.InWork(name))).error, "") << name;
+}
+
 TEST(ConversionRun, LayoutNamesCannotLeaveTheOutputFolder) {
   const std::string input = SamplesFolder() + "/" + kLayoutSample;
   if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
@@ -263,6 +276,7 @@ TEST_P(FailingRun, ReportsAndLeavesNoFinishedOutput) {
       c.content == kSampleContent ? kvtest::Slurp(std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf") : c.content;
   if (!content.empty()) sandbox.Write(c.input, content);
   if (std::string(c.name) == "UnwritableOutputFolder") sandbox.Write("blocker", "a file where a folder is expected");
+  if (std::string(c.name) == "WrittenFileIsTheInput") fs::create_symlink("plan.dxf", sandbox.InWork("out.svg"));
   std::vector<std::string> args = {c.input};
   args.insert(args.end(), c.args.begin(), c.args.end());
   const std::set<std::string> before = FilesIn(sandbox.work());
@@ -288,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InputEqualsOutput", "plan.dxf", kSampleContent, {"./plan.dxf", "-F=DXF"},
                     "Input and Output Names must differ"},
         FailureCase{"InputEqualsOutputAsSvg", "plan.dxf", kSampleContent, {"plan.dxf"},
-                    "Input and Output Names must differ"}),
+                    "Input and Output Names must differ"},
+        FailureCase{"WrittenFileIsTheInput", "plan.dxf", kSampleContent, {"out"}, "Input and Output Names must differ"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---- DXF output -----------------------------------------------------------------------------------
