@@ -167,6 +167,7 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p) {
   if (ClosedPrimitive) list.emplace_back(p0.x, p0.y);
   bool restoreColor = false;
   short storedColor = 0;
+  const bool contrastBefore = FillOverridden;
   if (((TextMode && kept == 4) || HatchBoundary) && list.size() >= 4 && n >= 4) {
     FillOverridden = false;
     if (std::fabs(p[3].x - p0.x) > 0 && std::fabs(p[3].y - p0.y) > 0 && FillOn && ClosedPrimitive) {
@@ -183,7 +184,12 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p) {
   }
   writer->fdsDrawPolyline(list, FillOn && ClosedPrimitive, ContourType, CurrentLineType, LineTypeContinuous,
                           LineTypeScale, CurrentLineWidth, FillOpacity, ExplicitWidth, BackgroundMask);
-  if (restoreColor) writer->SetColor(storedColor);
+  if (restoreColor) {
+    // The contrast colour was for this fill only: the colour asked for before it, under the
+    // contrast request then in force, is current again.
+    FillOverridden = contrastBefore;
+    writer->SetColor(storedColor);
+  }
   return 0;
 }
 

@@ -532,7 +532,7 @@ class TRANS_BASE2 {
   double EntityArea = 0;
   int CurrentPage = 0;
   bool BlocksOn = false;
-  short StoredColorIndex = 0;
+  short StoredColorIndex = 0;  // the colour index last asked for through SetColor
   double Brightness = 0;
   int Margin = 0;
   bool JSUnicode = false;

@@ -55,6 +55,8 @@ int TRANS_BASE2::SetColor(int index) {
   try {
     PaperSubstituted = false;
     const bool nested = ColorResolveDepth > 0;
+    // The colour asked for (not one this call resolves on the way): an override fill returns to it.
+    if (!nested) StoredColorIndex = static_cast<short>(index);
     if (!nested && FillOverridden) {
       index = contrast(index);
     } else if (PaletteMode) {

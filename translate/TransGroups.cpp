@@ -131,7 +131,10 @@ int TRANS_BASE2::EndGroup(const OdString& name) {
 
 int TRANS_BASE2::fdsDrawPoint(OdGePoint2d point, bool keep) {
   if (!keep) return 1;
-  if (!CurrentGroup) return 0;
-  CurrentGroup->SetInsertionPoint(OdGePoint3d(point.x, point.y, 0));
+  // A kept point marks the open group's insertion point and is drawn: it joins the point list of
+  // the colour group of the current layer and colour (none on a node layer).
+  if (CurrentGroup) CurrentGroup->SetInsertionPoint(OdGePoint3d(point.x, point.y, 0));
+  SetPathAttributes(false);
+  if (CurrentColorGroup) CurrentColorGroup->Points.emplace_back(point.x * IntakeScale, point.y * IntakeScale);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "DbDatabase.h"
 #include "DbGeomUtil.h"
 #include "DbText.h"
+#include "OdMTextParser.h"
 
 ODRX_DEFINE_MEMBERS(OdDbMText, OdDbEntity, L"MTEXT")
 
@@ -91,50 +92,8 @@ void OdDbMText::setBackgroundFillColor(const OdCmColor& color) {
 
 OdString OdDbMText::text() const { return plainText(m_contents); }
 
-OdString OdDbMText::plainText(const OdString& contents) {
-  const std::wstring& s = contents.str();
-  std::wstring out;
-  out.reserve(s.size());
-  size_t n = s.size();
-  for (size_t i = 0; i < n; ++i) {
-    wchar_t c = s[i];
-    if (c == L'{' || c == L'}') continue;
-    if (c == L'%' && i + 2 < n && s[i + 1] == L'%') {
-      wchar_t k = static_cast<wchar_t>(odToLower(s[i + 2]));
-      if (k == L'c') { out += L'\u2300'; i += 2; continue; }
-      if (k == L'd') { out += L'\u00B0'; i += 2; continue; }
-      if (k == L'p') { out += L'\u00B1'; i += 2; continue; }
-      if (k == L'%') { out += L'%'; i += 2; continue; }
-    }
-    if (c != L'\\' || i + 1 >= n) { out += c; continue; }
-    wchar_t code = s[++i];
-    switch (code) {
-      case L'P': out += L'\n'; break;
-      case L'~': out += L'\u00A0'; break;
-      case L'\\': case L'{': case L'}': out += code; break;
-      case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': case L'N': break;
-      case L'S': {
-        // Stacked text "\Sa^b;" / "a/b" / "a#b": shown as "a/b".
-        size_t end = s.find(L';', i + 1);
-        std::wstring stack = s.substr(i + 1, end == std::wstring::npos ? std::wstring::npos : end - i - 1);
-        for (wchar_t& ch : stack)
-          if (ch == L'^' || ch == L'#') ch = L'/';
-        out += stack;
-        i = end == std::wstring::npos ? n : end;
-        break;
-      }
-      case L'f': case L'F': case L'H': case L'h': case L'W': case L'w': case L'Q': case L'q': case L'T': case L't':
-      case L'A': case L'a': case L'C': case L'c': case L'p': {
-        // A setting up to its ";".
-        size_t end = s.find(L';', i + 1);
-        i = end == std::wstring::npos ? n : end;
-        break;
-      }
-      default: out += code; break;
-    }
-  }
-  return OdString(std::move(out));
-}
+// The one reader of the inline codes, which the text kit lays out from as well.
+OdString OdDbMText::plainText(const OdString& contents) { return odMTextPlainText(contents); }
 
 void OdDbMText::getBoundingPoints(OdGePoint3dArray& points) const {
   points.clear();

@@ -361,38 +361,110 @@ bool OdGiClipNode::fillOn() const {
   return m_ctx && m_ctx->effectiveTraits().fillType() == kOdGiFillAlways && m_ctx->giContext().fillMode();
 }
 
+OdGiClipNode::Where OdGiClipNode::classifyIn(const OdGiClipRegion& r, const OdGePoint3d* pts, unsigned n) {
+  OdGeExtents3d box;
+  bool allInside = true;
+  for (unsigned i = 0; i < n; ++i) {
+    OdGePoint3d c = r.toClip * pts[i];
+    box.addPoint(c);
+    if (allInside && !r.inside(c)) allInside = false;
+  }
+  if (!box.isValidExtents()) return kOutside;
+  if (box.maxPoint().x < r.rmin.x || box.minPoint().x > r.rmax.x || box.maxPoint().y < r.rmin.y ||
+      box.minPoint().y > r.rmax.y || (r.clipFront && box.minPoint().z > r.front) ||
+      (r.clipBack && box.maxPoint().z < r.back))
+    return kOutside;
+  return allInside ? kInside : kCrossing;
+}
+
 OdGiClipNode::Where OdGiClipNode::classify(const OdGePoint3d* pts, unsigned n) const {
   bool allInside = true;
   for (const auto& r : m_regions) {
-    OdGeExtents3d box;
-    bool regionAllInside = true;
-    for (unsigned i = 0; i < n; ++i) {
-      OdGePoint3d c = r.toClip * pts[i];
-      box.addPoint(c);
-      if (regionAllInside && !r.inside(c)) regionAllInside = false;
-    }
-    if (!box.isValidExtents()) return kOutside;
-    if (box.maxPoint().x < r.rmin.x || box.minPoint().x > r.rmax.x || box.maxPoint().y < r.rmin.y ||
-        box.minPoint().y > r.rmax.y || (r.clipFront && box.minPoint().z > r.front) ||
-        (r.clipBack && box.maxPoint().z < r.back))
-      return kOutside;
-    if (!regionAllInside) allInside = false;
+    Where w = classifyIn(r, pts, n);
+    if (w == kOutside) return kOutside;
+    if (w == kCrossing) allInside = false;
   }
   return allInside ? kInside : kCrossing;
 }
 
-OdGiClipNode::Where OdGiClipNode::classifyBox(const OdGeExtents3d& b) const {
+OdGiClipNode::Where OdGiClipNode::classifyBoxIn(const OdGiClipRegion& r, const OdGeExtents3d& b) {
   if (!b.isValidExtents()) return kOutside;
   OdGePoint3d c[8];
   for (int i = 0; i < 8; ++i)
     c[i].set((i & 1) ? b.maxPoint().x : b.minPoint().x, (i & 2) ? b.maxPoint().y : b.minPoint().y,
              (i & 4) ? b.maxPoint().z : b.minPoint().z);
-  Where w = classify(c, 8);
+  Where w = classifyIn(r, c, 8);
   // A box inside a non-convex polygon may still cross its edges.
-  if (w == kInside)
-    for (const auto& r : m_regions)
-      if (!r.isRect && !r.isConvex) return kCrossing;
-  return w;
+  return w == kInside && !r.isRect && !r.isConvex ? kCrossing : w;
+}
+
+OdGiClipNode::Where OdGiClipNode::classifyBox(const OdGeExtents3d& b) const {
+  bool allInside = true;
+  for (const auto& r : m_regions) {
+    Where w = classifyBoxIn(r, b);
+    if (w == kOutside) return kOutside;
+    if (w == kCrossing) allInside = false;
+  }
+  return allInside ? kInside : kCrossing;
+}
+
+OdGiClipNode::Where OdGiClipNode::classifyEllipse(const OdGePoint3d& c, const OdGeVector3d& u,
+                                                  const OdGeVector3d& v) const {
+  bool allInside = true;
+  for (const auto& r : m_regions) {
+    if (r.toClip.isPerspective()) {
+      // The exact world box of the curve, judged by its corners.
+      OdGeVector3d half(std::hypot(u.x, v.x), std::hypot(u.y, v.y), std::hypot(u.z, v.z));
+      Where w = classifyBoxIn(r, OdGeExtents3d(c - half, c + half));
+      if (w == kOutside) return kOutside;
+      if (w == kCrossing) allInside = false;
+      continue;
+    }
+    // In clip space the curve is C + U cos t + V sin t; along any direction n it reaches
+    // n.C +- |(n.U, n.V)|, so its box is exact.
+    OdGePoint3d C = r.toClip * c;
+    OdGeVector3d U = r.toClip * u, V = r.toClip * v;
+    OdGeVector3d half(std::hypot(U.x, V.x), std::hypot(U.y, V.y), std::hypot(U.z, V.z));
+    OdGePoint3d lo = C - half, hi = C + half;
+    if (hi.x < r.rmin.x || lo.x > r.rmax.x || hi.y < r.rmin.y || lo.y > r.rmax.y || (r.clipFront && lo.z > r.front) ||
+        (r.clipBack && hi.z < r.back))
+      return kOutside;
+    // Rounding must not cut a curve that touches an edge.
+    double eps = 1e-9 * std::max({1.0, r.rmax.x - r.rmin.x, r.rmax.y - r.rmin.y, std::fabs(C.x), std::fabs(C.y)});
+    bool inside = !(r.clipFront && hi.z > r.front + eps) && !(r.clipBack && lo.z < r.back - eps);
+    if (inside && (lo.x < r.rmin.x - eps || hi.x > r.rmax.x + eps || lo.y < r.rmin.y - eps || hi.y > r.rmax.y + eps))
+      inside = false;
+    if (inside && !r.isRect) {
+      // A polygon: the curve is inside when it meets no edge and one of its points is inside.
+      // In the frame of the ellipse (C + U a + V b) the curve is the unit circle.
+      double det = U.x * V.y - U.y * V.x;
+      if (std::fabs(det) <= 1e-12 * (U.x * U.x + U.y * U.y + V.x * V.x + V.y * V.y)) {
+        inside = false;  // seen edge on
+      } else {
+        auto frame = [&](const OdGePoint2d& p) {
+          double dx = p.x - C.x, dy = p.y - C.y;
+          return OdGePoint2d((dx * V.y - dy * V.x) / det, (U.x * dy - U.y * dx) / det);
+        };
+        bool meets = false, cornerWithin = false;
+        for (unsigned i = 0, n = r.polygon.size(); i < n && !meets; ++i) {
+          OdGePoint2d a = frame(r.polygon[i]), b = frame(r.polygon[(i + 1) % n]);
+          OdGeVector2d d = b - a;
+          double len2 = d.x * d.x + d.y * d.y;
+          double t = len2 > 0 ? std::clamp(-(a.x * d.x + a.y * d.y) / len2, 0.0, 1.0) : 0.0;
+          double nearest = std::hypot(a.x + d.x * t, a.y + d.y * t);
+          double farthest = std::max(std::hypot(a.x, a.y), std::hypot(b.x, b.y));
+          meets = nearest <= 1 + 1e-9 && farthest >= 1 - 1e-9;
+          if (std::hypot(a.x, a.y) < 1) cornerWithin = true;
+        }
+        if (meets) inside = false;
+        else if (!r.inside(OdGePoint3d(C.x + U.x, C.y + U.y, C.z + U.z)))
+          // Apart from the polygon: unless the polygon lies within it, where a fill still covers it.
+          return cornerWithin ? kCrossing : kOutside;
+      }
+    }
+    if (!inside) allInside = false;
+  }
+  return allInside ? kInside : kCrossing;
 }
 
 void OdGiClipNode::clipChain(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal) {
@@ -602,9 +674,8 @@ void OdGiClipNode::shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, cons
 
 void OdGiClipNode::circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext) {
   OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
-  OdGeVector3d half(r * std::sqrt(std::max(0.0, 1 - nn.x * nn.x)), r * std::sqrt(std::max(0.0, 1 - nn.y * nn.y)),
-                    r * std::sqrt(std::max(0.0, 1 - nn.z * nn.z)));
-  Where w = classifyBox(OdGeExtents3d(c - half, c + half));
+  OdGeVector3d x = nn.perpVector().normal() * r;
+  Where w = classifyEllipse(c, x, nn.crossProduct(x));
   if (w == kOutside) return;
   if (w == kInside) { m_next->circleProc(c, r, n, ext); return; }
   OdGeCircArc3d a(c, nn, r);
@@ -629,9 +700,9 @@ void OdGiClipNode::circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, cons
 void OdGiClipNode::circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d& sv,
                                    double sweep, OdGiArcType t, const OdGeVector3d* ext) {
   OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
-  OdGeVector3d half(r * std::sqrt(std::max(0.0, 1 - nn.x * nn.x)), r * std::sqrt(std::max(0.0, 1 - nn.y * nn.y)),
-                    r * std::sqrt(std::max(0.0, 1 - nn.z * nn.z)));
-  Where w = classifyBox(OdGeExtents3d(c - half, c + half));
+  // Judged by its whole circle: an arc of a circle inside is inside, of one outside outside.
+  OdGeVector3d x = nn.perpVector().normal() * r;
+  Where w = classifyEllipse(c, x, nn.crossProduct(x));
   if (w == kOutside) return;
   if (w == kInside) { m_next->circularArcProc(c, r, n, sv, sweep, t, ext); return; }
   if (sweep < 0) { nn = -nn; sweep = -sweep; }
@@ -689,7 +760,8 @@ void OdGiClipNode::nurbsProc(const OdGeNurbCurve3d& curve) {
 void OdGiClipNode::ellipArcProc(const OdGeEllipArc3d& e, const OdGePoint3d* ends, OdGiArcType t,
                                 const OdGeVector3d* ext) {
   double R = std::max(e.majorRadius(), e.minorRadius());
-  Where w = classifyBox(OdGeExtents3d(e.center() - OdGeVector3d(R, R, R), e.center() + OdGeVector3d(R, R, R)));
+  // Judged by the whole ellipse, as arcs of circles are.
+  Where w = classifyEllipse(e.center(), e.majorAxis() * e.majorRadius(), e.minorAxis() * e.minorRadius());
   if (w == kOutside) return;
   if (w == kInside) { m_next->ellipArcProc(e, ends, t, ext); return; }
   OdGePoint3dArray pts;

@@ -214,6 +214,10 @@ class OdGiClipNode : public OdGiConveyorNode {
   enum Where { kInside, kOutside, kCrossing };
   Where classify(const OdGePoint3d* pts, unsigned n) const;
   Where classifyBox(const OdGeExtents3d& worldBox) const;
+  static Where classifyIn(const OdGiClipRegion& r, const OdGePoint3d* pts, unsigned n);
+  static Where classifyBoxIn(const OdGiClipRegion& r, const OdGeExtents3d& worldBox);
+  // Where the full ellipse c + u cos t + v sin t (world) lies, from the curve itself.
+  Where classifyEllipse(const OdGePoint3d& c, const OdGeVector3d& u, const OdGeVector3d& v) const;
   // Clips an open chain (closed chains repeat their first point) and hands on the pieces.
   void clipChain(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal);
   void clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal);

@@ -1,13 +1,13 @@
 // Drawing of texts: TEXT, ATTRIB and ATTDEF entities laid out by the text kit (alignment,
-// fit and aligned modes, mirroring) and handed on as one text call; MTEXT laid out into lines and
-// runs, each a text call in its own format, with fraction bars and the background mask.
+// fit and aligned modes, mirroring) and handed on as one text call; MTEXT drawn by the text kit
+// (lines and runs, each a text call in its own format, with fraction bars and the background mask).
 #include <cmath>
 
 #include "DbDatabase.h"
 #include "DbMText.h"
 #include "DbText.h"
 #include "GsDbDraw.h"
-#include "OdMTextLayout.h"
+#include "OdDbTextSupport.h"
 #include "OdTextLayout.h"
 
 namespace {
@@ -76,69 +76,10 @@ class AttributeDefinitionPE : public TextPE {
   OdString shownText(const OdDbText* t) const override { return static_cast<const OdDbAttributeDefinition*>(t)->tag(); }
 };
 
+// MTEXT is drawn by the text kit: its layout, columns, colours, fractions and background mask.
 class MTextPE : public OdGsDbEntityDrawPE {
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
-    const auto* m = static_cast<const OdDbMText*>(o);
-    if (m->contents().isEmpty() || !(m->textHeight() > 0) || !std::isfinite(m->textHeight())) return true;
-    OdGiTextStyle style = textStyleOf(wd, m->textStyle().stub());
-    OdMTextData md;
-    md.contents = m->contents();
-    md.location = m->location();
-    md.normal = unitNormal(m->normal());
-    md.direction = m->direction();
-    md.rotation = m->rotation();
-    md.textHeight = m->textHeight();
-    md.referenceWidth = m->width() > 0 ? m->width() : 0;
-    md.attachment = m->attachment();
-    md.lineSpacingStyle = m->lineSpacingStyle();
-    md.lineSpacingFactor = m->lineSpacingFactor() > 0 ? m->lineSpacingFactor() : 1.0;
-    md.columnType = m->getColumnType();
-    md.columnCount = m->getColumnCount();
-    md.columnWidth = m->getColumnWidth();
-    md.columnGutter = m->getColumnGutterWidth();
-    OdMTextLayoutResult r = odLayoutMText(md, style, OdGsDbDraw::databaseOf(wd, o));
-
-    OdGiSubEntityTraits& traits = wd->subEntityTraits();
-    OdCmEntityColor own = traits.trueColor();
-    if (m->backgroundFillOn()) {
-      // The mask: the text's box grown by the border the scale factor leaves, filled.
-      double border = std::max(0.0, m->getBackgroundScaleFactor() - 1.0) * m->textHeight();
-      OdGeVector3d dx = r.xAxis * border, dy = r.yAxis * border;
-      OdGePoint3d box[4] = {r.boundingPoints[0] - dx + dy, r.boundingPoints[1] + dx + dy,
-                            r.boundingPoints[3] + dx - dy, r.boundingPoints[2] - dx - dy};
-      OdCmEntityColor fill = m->getBackgroundFillColor().entityColor();
-      if (m->useBackgroundColorOn() && wd->context()) {
-        ODCOLORREF bg = wd->context()->paletteBackground();
-        fill.setRGB(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg));
-      }
-      traits.setTrueColor(fill);
-      traits.setFillType(kOdGiFillAlways);
-      wd->geometry().polygon(4, box, &md.normal);
-      traits.setFillType(kOdGiFillNever);
-      traits.setTrueColor(own);
-    }
-    auto colorOf = [&](const OdMTextFormat& f) {
-      if (f.hasRgb)
-        return OdCmEntityColor(static_cast<OdUInt8>(f.rgb >> 16), static_cast<OdUInt8>(f.rgb >> 8),
-                               static_cast<OdUInt8>(f.rgb));
-      if (f.colorIndex >= 0) return OdCmEntityColor::fromIndex(static_cast<OdInt16>(f.colorIndex));
-      return own;
-    };
-    for (const OdMTextFragment& f : r.fragments) {
-      double h = f.upVector.length();
-      if (f.text.isEmpty() || !(h > 0)) continue;
-      traits.setTrueColor(colorOf(f.format));
-      OdGiTextStyle fs = f.style;
-      fs.setTextSize(h);
-      fs.setXScale(f.direction.length() / h);
-      wd->geometry().text(f.position, md.normal, f.direction, f.text.c_str(), f.text.getLength(), true, &fs);
-    }
-    for (const OdMTextSegment& s : r.segments) {
-      traits.setTrueColor(colorOf(s.format));
-      OdGePoint3d pts[2] = {s.start, s.end};
-      wd->geometry().polyline(2, pts, &md.normal);
-    }
-    traits.setTrueColor(own);
+    odDrawDbMText(static_cast<const OdDbMText*>(o), wd);
     return true;
   }
 };

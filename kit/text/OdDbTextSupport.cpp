@@ -1,5 +1,8 @@
 #include "OdDbTextSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "DbDatabase.h"
 #include "DbHostAppServices.h"
 #include "GiGeometry.h"
@@ -147,7 +150,16 @@ void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
 }
 
 void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {
-  OdMTextLayoutResult r = odLayoutDbMText(mtext);
+  if (mtext->contents().isEmpty() || !(mtext->textHeight() > 0) || !std::isfinite(mtext->textHeight())) return;
+  // The drawing context's style when it has one (its fonts are loaded once per drawing), else the
+  // style record's.
+  const OdGiContext* context = wd->context();
+  OdDbDatabase* db = mtext->database();
+  if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
+  OdGiTextStyle style;
+  if (!(context && context->textStyle(mtext->textStyle().stub(), style))) style = styleOf(mtext->textStyle(), db);
+  OdMTextLayoutResult r = odLayoutMText(odMTextDataFromDb(mtext), style, db);
+
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   OdGeVector3d normal = r.xAxis.crossProduct(r.yAxis);
   OdCmEntityColor own = traits.trueColor();
@@ -163,28 +175,33 @@ void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {
     }
   };
   if (mtext->backgroundFillOn()) {
-    // The mask covers the text box and a border of (scale - 1) text heights.
+    // The mask covers the text box and a border of (scale - 1) text heights, in the fill colour
+    // or in the background colour of the drawing's palette.
     double border = std::max(0.0, mtext->getBackgroundScaleFactor() - 1) * mtext->textHeight();
     OdGeVector3d dx = r.xAxis * border, dy = r.yAxis * border;
     OdGePoint3d box[4] = {r.boundingPoints[2] - dx - dy, r.boundingPoints[3] + dx - dy,
                           r.boundingPoints[1] + dx + dy, r.boundingPoints[0] - dx + dy};
+    OdCmEntityColor fillColor = mtext->getBackgroundFillColor().entityColor();
+    if (mtext->useBackgroundColorOn() && context) {
+      ODCOLORREF bg = context->paletteBackground();
+      fillColor = OdCmEntityColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg));
+    }
     OdGiFillType fill = traits.fillType();
     traits.setFillType(kOdGiFillAlways);
-    if (!mtext->useBackgroundColorOn()) {
-      current = mtext->getBackgroundFillColor().entityColor();
-      traits.setTrueColor(current);
-    }
-    wd->geometry().polygon(4, box);
+    traits.setTrueColor(fillColor);
+    current = fillColor;
+    wd->geometry().polygon(4, box, &normal);
     traits.setFillType(fill);
   }
   for (const OdMTextFragment& f : r.fragments) {
+    if (f.text.isEmpty() || !(f.upVector.length() > 0)) continue;
     useColor(f.format);
     wd->geometry().text(f.position, normal, f.direction, f.text.c_str(), f.text.getLength(), true, &f.style);
   }
   for (const OdMTextSegment& s : r.segments) {
     useColor(s.format);
     OdGePoint3d pts[2] = {s.start, s.end};
-    wd->geometry().polyline(2, pts);
+    wd->geometry().polyline(2, pts, &normal);
   }
   if (current.color() != own.color()) traits.setTrueColor(own);
 }

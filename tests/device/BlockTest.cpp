@@ -86,6 +86,36 @@ TEST_F(Blocks, ReferenceBecomesAGroupWithItsContentOnItsLayer) {
   EXPECT_EQ(set.Attributes[1].ElementId, set.SetId + "_2");
 }
 
+TEST_F(Blocks, InsertionPointMarkersMarkTheGroupAndAreDrawn) {
+  OdDbObjectId marker = D.addLayer(L"fdsInsertionPoint", 1);
+  OdDbObjectId block = D.addBlock(L"DOOR");
+  D.line(0, 0, 10, 0, OdDbObjectId(), block);
+  OdDbPointPtr base = OdDbPoint::createObject();
+  base->setLayer(marker);
+  D.append(block, base);
+  Reference(block, P(100, 100), D.addLayer(L"DOORS", 3));
+  OdDbPointPtr loose = OdDbPoint::createObject();  // a marker outside any block
+  loose->setPosition(P(3, 4));
+  loose->setLayer(marker);
+  D.append(D.model(), loose);
+  D.convert(Writer);
+
+  const GroupRecord& group = Writer.Views.back().Groups.front();
+  OdGePoint3d at;
+  ASSERT_TRUE(group.GetInsertionPoint(at));
+  EXPECT_EQ(OdGePoint2d(at.x, at.y), OdGePoint2d(100, 100));
+  // The markers are drawn as points, on their own layer.
+  FiledModel inGroup;
+  FileLayers(group.Layers, inGroup);
+  EXPECT_EQ(inGroup.points, std::vector<OdGePoint2d>{OdGePoint2d(100, 100)});
+  const FiledModel all = Filed(Writer);
+  ASSERT_EQ(all.points.size(), 2u);
+  EXPECT_EQ(all.points[0], OdGePoint2d(3, 4));
+  for (const LayerRecord& layer : Writer.Views.back().Layers)
+    for (const ColorGroupRecord& g : layer.ColorGroups)
+      if (!g.Points.empty()) EXPECT_EQ(Narrow(layer.Name), "fdsInsertionPoint");
+}
+
 TEST_F(Blocks, NestedReferenceKeepsTheOuterLayerHandleAndTransform) {
   OdDbObjectId outerLayer = D.addLayer(L"OUTER", 2);
   OdDbObjectId innerLayer = D.addLayer(L"INNER", 4);

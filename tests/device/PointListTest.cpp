@@ -211,5 +211,39 @@ TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
   // The fill takes the contrast colour of the background, not the colour current before it.
   const ColorTableEntry& c = Writer.ColorTable.at(static_cast<size_t>(m.polylines[0].color));
   EXPECT_TRUE(c.Red == c.Green && c.Green == c.Blue && (c.Red == 0 || c.Red == 255));
-  EXPECT_EQ(Writer.GetCurrentColorIndex(), Writer.GetStoredColorIndex());  // the stored colour is current again
+  // The colour asked for before the fill is current again: the next outline of the hatch takes it.
+  EXPECT_EQ(Writer.GetStoredColorIndex(), 3);
+  EXPECT_EQ(Writer.GetCurrentColorIndex(), 3);
+  FillOn = false;
+  Out(Pts({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}));
+  const FiledModel after = Filed(Writer);
+  ASSERT_EQ(after.polylines.size(), 2u);
+  for (const FiledPolyline& p : after.polylines)
+    if (!p.fill) EXPECT_EQ(p.color, 3);
+}
+
+TEST_F(PointListTest, TextAfterAFilledRectangleKeepsItsColour) {
+  // A filled rectangle of a text drawn as geometry takes the contrast colour; the rest of the
+  // text is in the text's colour again, and a contrast request made before it still holds.
+  OdGsDevicePtr device = CreateSimpleDevice(1);
+  Writer.SetBackground(255);
+  TextMode = true;
+  FillOn = true;
+  ClosedPrimitive = true;
+  CurrentEntityType = "TEXT";
+  Writer.SetColor(1);
+  // A turned rectangle: its fourth corner lies off the first in both directions.
+  Out(Pts({{0, 0}, {2, 1}, {1, 3}, {-1, 2}}));
+  ASSERT_EQ(Filed(Writer).polylines.size(), 1u);
+  EXPECT_NE(Filed(Writer).polylines[0].color, 1);
+  EXPECT_EQ(Writer.GetCurrentColorIndex(), 1);
+  EXPECT_FALSE(FillOverridden);
+
+  FillOverridden = true;  // a white island of a hatch asks for the contrast colour
+  Writer.SetColor(7);
+  const int contrast = Writer.GetCurrentColorIndex();
+  Out(Pts({{10, 0}, {12, 1}, {11, 3}, {9, 2}}));
+  EXPECT_EQ(Writer.GetCurrentColorIndex(), contrast);
+  EXPECT_TRUE(FillOverridden);
+  FillOverridden = false;
 }

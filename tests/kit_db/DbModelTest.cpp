@@ -204,7 +204,21 @@ TEST(DbText, SettersRejectWhatTheKitRejects) {
   mtext->setLineSpacingFactor(0.8);
   EXPECT_DOUBLE_EQ(mtext->lineSpacingFactor(), 0.8);
   mtext->setContents(L"{\\fArial|b1;Room}\\P\\C1;101 %%d\\~a\\\\b");
-  EXPECT_EQ(mtext->text(), OdString(L"Room\n101 \u00B0\u00A0a\\b"));
+  EXPECT_EQ(mtext->text(), OdString(L"Room\n101 \u00B0 a\\b"));
+  // The plain text reads every code as the layout does: characters by code point, caret control
+  // codes, stacks with their separator, codes it does not know kept as text.
+  struct Case {
+    const wchar_t* in;
+    const wchar_t* out;
+  } cases[] = {
+      {L"\\U+00D8 10", L"\u00D8 10"},
+      {L"a^Ib^Jc^ d", L"a\tb\nc^d"},
+      {L"x\\S1#2;y\\S+0.1^ -0.2;z\\S3/4;", L"x1#2y+0.1^-0.2z3/4"},
+      {L"%%c50 %%C%%%", L"\u00D850 \u00D8%"},
+      {L"\\Zcode", L"\\Zcode"},
+      {L"{\\H2x;\\LA}\\NB\\P", L"A\nB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OdDbMText::plainText(c.in), OdString(c.out)) << c.out;
 }
 
 TEST(DbObject, ExtendedDataPerApplication) {

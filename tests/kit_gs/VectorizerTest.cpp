@@ -245,6 +245,59 @@ TEST(Vectorizer, NonRectangularClipRegion) {
   EXPECT_NEAR(prims[0].points[1].x, -2, 1e-9);  // the hypotenuse x + y = 0 at y = 2
 }
 
+// Circles and ellipses that lie inside the clip area arrive whole, however close they come to its
+// edges; only those that cross an edge are cut into polylines.
+TEST(Vectorizer, CurvesInsideTheClipAreaStayCurves) {
+  auto circle = [](OdGePoint3d c, double r) {
+    return TestDrawable::create([c, r](OdGiWorldDraw* wd) { wd->geometry().circle(c, r, OdGeVector3d::kZAxis); });
+  };
+  auto ellipse = [](OdGePoint3d c, OdGeVector3d major, double ratio) {
+    return TestDrawable::create([c, major, ratio](OdGiWorldDraw* wd) {
+      OdGeVector3d minor = OdGeVector3d::kZAxis.crossProduct(major) * ratio;
+      wd->geometry().ellipArc(OdGeEllipArc3d(c, major.normal(), minor.normal(), major.length(), minor.length()));
+    });
+  };
+  struct Case {
+    const char* name;
+    OdGeVector3d up;           // the view's up direction (a twisted view when not y)
+    std::vector<OdGsDCPoint> region;  // a clip polygon in device pixels; empty: the view's rectangle
+    OdSmartPtr<TestDrawable> drawable;
+    OdGsRecordedPrimitive::Kind kind;
+  };
+  OdGeVector3d twisted = OdGeVector3d(1, 1, 0).normal();
+  // An L: the lower half of the view and its left half.
+  std::vector<OdGsDCPoint> ell = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+  Case cases[] = {
+      {"touching all four edges", OdGeVector3d::kYAxis, {}, circle(P(0, 0), 5), OdGsRecordedPrimitive::kCircle},
+      {"touching an edge", OdGeVector3d::kYAxis, {}, circle(P(4, 0), 1), OdGsRecordedPrimitive::kCircle},
+      {"in a twisted view", twisted, {}, circle(P(3.5 / std::sqrt(2.0), -3.5 / std::sqrt(2.0)), 1.4),
+       OdGsRecordedPrimitive::kCircle},
+      {"crossing an edge", OdGeVector3d::kYAxis, {}, circle(P(4.5, 0), 1), OdGsRecordedPrimitive::kPolyline},
+      {"tall ellipse by an edge", OdGeVector3d::kYAxis, {}, ellipse(P(4.4, 0), OdGeVector3d(0, 3, 0), 0.5 / 3),
+       OdGsRecordedPrimitive::kEllipse},
+      {"ellipse crossing an edge", OdGeVector3d::kYAxis, {}, ellipse(P(4.4, 0), OdGeVector3d(3, 0, 0), 0.5),
+       OdGsRecordedPrimitive::kPolyline},
+      {"circle in an arm of an L", OdGeVector3d::kYAxis, ell, circle(P(2, -2.5), 2.4), OdGsRecordedPrimitive::kCircle},
+      {"circle across the inner corner of an L", OdGeVector3d::kYAxis, ell, circle(P(0.5, 0.5), 1),
+       OdGsRecordedPrimitive::kPolyline},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestScene s;
+    s.device->onSize(OdGsDCRect(0, 100, 0, 100));
+    s.view->setView(P(0, 0, 1), P(0, 0, 0), c.up, 10, 10);
+    if (!c.region.empty()) {
+      int counts[1] = {static_cast<int>(c.region.size())};
+      s.view->setViewportClipRegion(1, counts, c.region.data());
+    }
+    s.viewDef()->setClipToViewport(true);
+    s.add(c.drawable.get());
+    auto& prims = s.run();
+    ASSERT_FALSE(prims.empty());
+    for (const auto& p : prims) EXPECT_EQ(p.kind, c.kind);
+  }
+}
+
 TEST(Simplifier, BulgesWidthsAndShellsWithHoles) {
   TestScene s;
   s.device->setSimplify(true);

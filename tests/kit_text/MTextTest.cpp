@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "DbMText.h"
 #include "OdCharMapper.h"
 #include "OdMTextLayout.h"
 #include "TextTestSupport.h"
@@ -468,16 +469,18 @@ TEST(MTextSamples, PlainTextAgreesWithEzdxf) {
   EXPECT_GE(samples.size(), 30u);
   for (const SampleMText& s : samples) {
     SCOPED_TRACE(s.file + ": " + utf8(s.contents).substr(0, 60));
-    OdString mine = odMTextPlainText(s.contents);
-    mine.replace(L"\t", L" ");  // ezdxf writes a tab as blanks
-    std::vector<OdString> parts = split(mine, L"\n");
-    if (s.plain.empty()) {
-      EXPECT_TRUE(mine.isEmpty());
-      continue;
+    // The text kit's plain text and the database's (OdDbMText::text) are one.
+    for (OdString mine : {odMTextPlainText(s.contents), OdDbMText::plainText(s.contents)}) {
+      mine.replace(L"\t", L" ");  // ezdxf writes a tab as blanks
+      std::vector<OdString> parts = split(mine, L"\n");
+      if (s.plain.empty()) {
+        EXPECT_TRUE(mine.isEmpty());
+        continue;
+      }
+      ASSERT_EQ(parts.size(), s.plain.size()) << utf8(mine);
+      // ezdxf leaves "\U+XXXX" escapes in the text; they are characters.
+      for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(utf8(parts[i]), utf8(odTextPlainText(s.plain[i])));
     }
-    ASSERT_EQ(parts.size(), s.plain.size()) << utf8(mine);
-    // ezdxf leaves "\U+XXXX" escapes in the text; they are characters.
-    for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(utf8(parts[i]), utf8(odTextPlainText(s.plain[i])));
   }
 }
 

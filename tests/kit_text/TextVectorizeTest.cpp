@@ -9,6 +9,7 @@
 #include "GsDbDraw.h"
 #include "GsDbLayout.h"
 #include "GsRecordingDevice.h"
+#include "OdCharMapper.h"
 #include "OdDbTextSupport.h"
 #include "TextTestSupport.h"
 
@@ -70,5 +71,48 @@ INSTANTIATE_TEST_SUITE_P(Dxf, TextSamples,
                          ::testing::Values("ezdxf_text_mirror_shx_font.dxf", "ezdxf_mtext_complex_inline_codes.dxf",
                                            "ezdxf_mtext_columns_R2018.dxf", "ezdxf_colors.dxf",
                                            "acadsharp_sample_AC1032_ascii.dxf", "ezdxf_Leica_Disto_S910.dxf"));
+
+// MTEXT reaches the device as the text kit lays it out, columns and their height included: every
+// text call stands where one of the laid-out runs starts, and the height sends lines on to the
+// second column.
+TEST(TextVectorize, MTextInColumnsArrivesAsLaidOut) {
+  std::string para = "one two three four five six seven eight nine ten eleven twelve";
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\n2A\n8\n0\n100\nAcDbEntity\n100\nAcDbMText\n"
+                    "10\n0\n20\n0\n30\n0\n40\n1\n41\n10\n46\n4\n71\n1\n1\n" +
+                    para + "\\P" + para + "\n75\n1\n76\n2\n48\n10\n49\n1\n0\nENDSEC\n0\nEOF\n";
+  std::string path = writeTempFile("mtext_columns.dxf", std::vector<unsigned char>(dxf.begin(), dxf.end()));
+  OdDbDatabasePtr db = hostServices().readFile(OdString(path.c_str()));
+  auto ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(db.get());
+  auto dev = OdGsRecordingDevice::createObject();
+  OdGsLayoutHelperPtr helper = OdDbGsManager::setupModelView(db->findLayoutNamed(L"Model"), dev.get(), ctx.get());
+  helper->onSize(OdGsDCRect(0, 1000, 0, 1000));
+  helper->update();
+
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
+  OdDbObjectIteratorPtr it = ms->newIterator();
+  ASSERT_FALSE(it->done());
+  OdDbObjectPtr object = it->entity();
+  auto* mtext = dynamic_cast<OdDbMText*>(object.get());
+  ASSERT_TRUE(mtext);
+  ASSERT_EQ(mtext->getColumnType(), OdDbMText::kStaticColumns);
+  OdMTextLayoutResult r = odLayoutDbMText(mtext);
+  std::vector<OdGePoint3d> starts;
+  int inSecondColumn = 0;
+  for (const OdMTextFragment& f : r.fragments) {
+    if (f.text.isEmpty()) continue;
+    starts.push_back(f.position);
+    if (f.column == 1) ++inSecondColumn;
+  }
+  EXPECT_GT(inSecondColumn, 0);
+  size_t calls = 0;
+  for (const OdGsRecordedPrimitive* p : dev->ofKind(OdGsRecordedPrimitive::kText)) {
+    ++calls;
+    bool found = false;
+    for (const OdGePoint3d& s : starts) found = found || s.isEqualTo(p->points[0], OdGeTol(1e-6));
+    EXPECT_TRUE(found) << "\"" << OdCharMapper::wideToUtf8(p->text) << "\" is not where the layout puts it";
+  }
+  EXPECT_EQ(calls, starts.size());
+}
 
 }  // namespace

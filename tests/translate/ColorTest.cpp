@@ -48,6 +48,24 @@ TEST_F(ModelTest, ContrastColourDoesNotLoop) {
   FillOverridden = false;
 }
 
+TEST_F(ModelTest, StoredColourIsTheOneAskedFor) {
+  TestWriter w;
+  EXPECT_EQ(w.GetStoredColorIndex(), 7);
+  w.SetColor(3);
+  w.GetColorIndex(10, 20, 30);  // appended and made current on the way, not asked for
+  EXPECT_EQ(w.GetStoredColorIndex(), 3);
+  w.SetColor(252);  // resolved through the grey ramp to an appended entry
+  EXPECT_EQ(w.GetStoredColorIndex(), 252);
+  EXPECT_NE(w.CurrentColorIndex, 252);
+  const int grey = w.CurrentColorIndex;
+  w.SetColor(5);
+  w.SetColor(w.GetStoredColorIndex());
+  EXPECT_EQ(w.CurrentColorIndex, 5);
+  w.SetColor(252);
+  w.SetColor(w.GetStoredColorIndex());
+  EXPECT_EQ(w.CurrentColorIndex, grey);
+}
+
 TEST_F(ModelTest, Palettes) {
   TestWriter w;
   w.SetInputType(1000);

@@ -196,12 +196,18 @@ TEST_F(ModelTest, GroupsAndHyperlinks) {
   EXPECT_TRUE(g.HasInsertionPoint);
   EXPECT_EQ(g.InsertionPoint.x, 5);
   EXPECT_EQ(g.Layers.size(), 1u);
+  ASSERT_EQ(g.Layers.front().ColorGroups.size(), 1u);
+  EXPECT_EQ(g.Layers.front().ColorGroups.front().Points, PointList{OdGePoint2d(5, 6)});
   w.EndGroup(OdString("DOOR"));
   EXPECT_EQ(w.CurrentColorGroup, outer);
   EXPECT_FALSE(w.InGroup);
   w.Line(0, 2, 1, 2);
   EXPECT_EQ(outer->Lines.size(), 2u);
-  EXPECT_EQ(w.fdsDrawPoint(OdGePoint2d(1, 1), true), 0);  // outside a group: nothing
+  // A kept point outside a group is drawn in the current colour group; a point not kept is not.
+  EXPECT_EQ(w.fdsDrawPoint(OdGePoint2d(1, 1), true), 0);
+  EXPECT_EQ(w.fdsDrawPoint(OdGePoint2d(2, 2), false), 1);
+  EXPECT_EQ(outer->Points, PointList{OdGePoint2d(1, 1)});
+  EXPECT_EQ(g.InsertionPoint.x, 5);
 
   w.SetHyperlink(OdString(L"http://x/\u00e9"), OdString("text"), 1);
   w.Line(0, 3, 1, 3);

@@ -4,7 +4,8 @@
 // obliquing "\Q", tracking "\T", colours "\C"/"\c", alignment in the line "\A", stacking "\S",
 // underline, overline and strike-through "\L \l \O \o \K \k", paragraph properties "\p...;",
 // escapes "\\ \{ \}", "\U+XXXX" and "\M+nXXXX" characters, caret control codes "^I ^J", and the
-// special characters "%%d %%c %%p %%%".
+// special characters "%%d %%c %%p %%%". The database's plain text of an MTEXT and the text kit's
+// layout both read the codes here.
 #pragma once
 
 #include <vector>
