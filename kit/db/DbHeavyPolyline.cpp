@@ -410,3 +410,78 @@ void OdDbPolyFaceMesh::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next())
     if (!m_data.read(f, *item, OdDbDxfSub::PolyFaceMesh)) dxfInEntity(f, *item);
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbVertex::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Vertex);
+  if (isKindOf(OdDb3dPolylineVertex::desc())) f.wrSubclass(OdDbDxfSub::Vertex3d);
+  else if (isKindOf(OdDbPolygonMeshVertex::desc())) f.wrSubclass(OdDbDxfSub::PolygonMeshVertex);
+  else if (isKindOf(OdDbPolyFaceMeshVertex::desc())) f.wrSubclass(OdDbDxfSub::PolyFaceMeshVertex);
+  f.wrPoint(10, m_position);
+  f.wrInt(70, m_vflags);
+}
+
+void OdDb2dVertex::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Vertex);
+  f.wrSubclass(OdDbDxfSub::Vertex2d);
+  f.wrPoint(10, m_position);
+  if (m_hasWidths || m_startWidth != 0 || m_endWidth != 0) {
+    f.wrDouble(40, m_startWidth);
+    f.wrDouble(41, m_endWidth);
+  }
+  if (m_bulge != 0) f.wrDouble(42, m_bulge);
+  f.wrInt(70, m_vflags);
+  if (m_vflags & 2) f.wrAngle(50, m_tangent);
+  if (m_id != 0 && f.dwgVersion() >= OdDb::vAC24) f.wrInt(91, m_id);
+}
+
+void OdDbFaceRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::FaceRecord);
+  f.wrPoint(10, m_position);
+  f.wrInt(70, m_vflags);
+  for (int i = 0; i < 4; ++i)
+    if (m_indices[i] != 0) f.wrInt(71 + i, m_indices[i]);
+}
+
+void OdDbPolylineData::write(OdDbDxfOutFiler& f, bool hasVertices) const {
+  if (hasVertices) f.wrInt(66, 1);
+  f.wrPoint(10, elevationPoint);
+  if (thickness != 0) f.wrDouble(39, thickness);
+  f.wrInt(70, flags);
+  if (startWidth != 0) f.wrDouble(40, startWidth);
+  if (endWidth != 0) f.wrDouble(41, endWidth);
+  if (m) f.wrInt(71, m);
+  if (n) f.wrInt(72, n);
+  if (mDensity) f.wrInt(73, mDensity);
+  if (nDensity) f.wrInt(74, nDensity);
+  if (curveType) f.wrInt(75, curveType);
+  f.wrNormal(normal);
+}
+
+void OdDb2dPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Polyline2d);
+  m_data.write(f, true);
+}
+
+void OdDb3dPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Polyline3d);
+  m_data.write(f, true);
+}
+
+void OdDbPolygonMesh::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::PolygonMesh);
+  m_data.write(f, true);
+}
+
+void OdDbPolyFaceMesh::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::PolyFaceMesh);
+  m_data.write(f, true);
+}

@@ -18,6 +18,7 @@ class OdDbVertex : public OdDbEntity {
   void setPosition(const OdGePoint3d& p) { assertWriteEnabled(); m_position = p; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInVertex(OdDbDxfFiler& filer, const OdDbDxfItem& item);
@@ -40,6 +41,7 @@ class OdDb2dVertex : public OdDbVertex {
   double tangent() const { return m_tangent; }
   OdInt32 vertexIdentifier() const { return m_id; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   friend class OdDb2dPolyline;
@@ -77,6 +79,7 @@ class OdDbFaceRecord : public OdDbVertex {
   void setVertexAt(OdUInt16 index, OdInt16 vertex) { assertWriteEnabled(); if (index < 4) m_indices[index] = vertex; }
   bool isEdgeVisibleAt(OdUInt16 index) const { return index < 4 && m_indices[index] >= 0; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdInt16 m_indices[4] = {0, 0, 0, 0};
@@ -97,6 +100,7 @@ struct OdDbPolylineData {
   OdInt16 flags = 0, curveType = 0, m = 0, n = 0, mDensity = 0, nDensity = 0;
 
   bool read(OdDbDxfFiler& filer, const OdDbDxfItem& item, OdDbDxfSub section);
+  void write(OdDbDxfOutFiler& filer, bool hasVertices) const;
   bool append(OdDbStub* id, bool isSeqend);
   OdDbObjectIteratorPtr iterator() const;
   OdDbObjectId appendVertex(OdDbEntity* owner, OdDbVertex* vertex);
@@ -115,6 +119,7 @@ struct OdDbPolylineData {
   double thickness() const { return m_data.thickness; }                                             \
   void setThickness(double t) { assertWriteEnabled(); m_data.thickness = t; }                       \
   void subentityIds(std::vector<OdDbStub*>& ids) const override { ids = m_data.vertices; }         \
+  OdDbObjectId subentitySeqendId() const override { return OdDbObjectId(m_data.seqend); }           \
   bool appendSubentityId(OdDbStub* id, bool isSeqend) override { return m_data.append(id, isSeqend); } \
   const OdDbPolylineData& polylineData() const { return m_data; }
 
@@ -145,6 +150,7 @@ class OdDb2dPolyline : public OdDbCurve {
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
   // The plane points and bulges of the vertices that shape the curve (spline control points
   // and curve-fit extras skipped as the polyline's type says).
   void planeVertices(std::vector<OdGePoint2d>& points, std::vector<double>& bulges) const;
@@ -176,6 +182,7 @@ class OdDb3dPolyline : public OdDbCurve {
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -198,6 +205,7 @@ class OdDbPolygonMesh : public OdDbEntity {
   OdInt16 nSurfaceDensity() const { return m_data.nDensity; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -215,6 +223,7 @@ class OdDbPolyFaceMesh : public OdDbEntity {
   OdInt16 numFaces() const;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;

@@ -227,3 +227,42 @@ void OdDbShape::dxfInFields(OdDbDxfFiler& f) {
     dxfInEntity(f, *item);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbPoint::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Point);
+  f.wrPoint(10, m_position);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrNormal(m_normal);
+  if (m_ecsRotation != 0) f.wrAngle(50, m_ecsRotation);
+}
+
+void OdDbSolid::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Trace);
+  for (int i = 0; i < (m_hasFourth ? 4 : 3); ++i) f.wrPoint(10 + i, m_points[i]);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrNormal(m_normal);
+}
+
+void OdDbFace::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Face);
+  for (int i = 0; i < (m_hasFourth ? 4 : 3); ++i) f.wrPoint(10 + i, m_points[i]);
+  if (m_invisibleEdges) f.wrInt(70, m_invisibleEdges);
+}
+
+void OdDbShape::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Shape);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrPoint(10, m_position);
+  f.wrDouble(40, m_size);
+  f.wrString(2, m_name);
+  if (m_rotation != 0) f.wrAngle(50, m_rotation);
+  if (m_widthFactor != 1) f.wrDouble(41, m_widthFactor);
+  if (m_oblique != 0) f.wrAngle(51, m_oblique);
+  f.wrNormal(m_normal);
+}

@@ -165,3 +165,84 @@ void OdDbViewport::composeForLoad(OdDbDatabase* db) {
       }
   m_fromXData = true;
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbViewport::dxfOutMView(OdDbDxfOutFiler& f) const {
+  // R12 keeps the view in the extended data of "ACAD": a viewport read from such a file has it
+  // still, the others get it here.
+  OdResBufPtr rb = xData(L"ACAD");
+  if (!rb.isNull() && !rb->next().isNull() && rb->next()->getString() == L"MVIEW") return;
+  f.wrText(1001, "ACAD");
+  f.wrText(1000, "MVIEW");
+  f.wrText(1002, "{");
+  f.wrInt(1070, 16);
+  f.wrPoint(1010, m_target);
+  f.wrVector(1010, m_direction);
+  f.wrAngle(1040, m_twist);
+  f.wrDouble(1040, m_viewHeight);
+  f.wrDouble(1040, m_viewCenter.x);
+  f.wrDouble(1040, m_viewCenter.y);
+  f.wrDouble(1040, m_lens);
+  f.wrDouble(1040, m_front);
+  f.wrDouble(1040, m_back);
+  f.wrInt(1070, m_flags & 0x1F);
+  f.wrInt(1070, m_circleSides);
+  f.wrInt(1070, (m_flags & kFastZoom) ? 1 : 0);
+  f.wrInt(1070, (m_flags >> 5) & 3);
+  f.wrInt(1070, (m_flags & kSnap) ? 1 : 0);
+  f.wrInt(1070, (m_flags & kGrid) ? 1 : 0);
+  f.wrInt(1070, (m_flags & kIsoSnap) ? 1 : 0);
+  f.wrInt(1070, 0);
+  f.wrAngle(1040, m_snapAngle);
+  f.wrDouble(1040, m_snapBase.x);
+  f.wrDouble(1040, m_snapBase.y);
+  f.wrDouble(1040, m_snapSpacing.x);
+  f.wrDouble(1040, m_snapSpacing.y);
+  f.wrDouble(1040, m_gridSpacing.x);
+  f.wrDouble(1040, m_gridSpacing.y);
+  f.wrInt(1070, (m_flags & kHidePlot) ? 1 : 0);
+  f.wrText(1002, "{");
+  for (OdDbStub* s : m_frozen)
+    if (f.isWritten(s)) f.wrName(1003, OdDbObjectId(s));
+  f.wrText(1002, "}");
+  f.wrText(1002, "}");
+}
+
+void OdDbViewport::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Viewport);
+  f.wrPoint(10, m_center);
+  f.wrDouble(40, m_width);
+  f.wrDouble(41, m_height);
+  f.wrInt(68, m_status);
+  f.wrInt(69, m_number);
+  if (f.isR12()) {
+    dxfOutMView(f);
+    return;
+  }
+  f.wrPoint2d(12, m_viewCenter);
+  f.wrPoint2d(13, m_snapBase);
+  f.wrVector2d(14, m_snapSpacing);
+  f.wrVector2d(15, m_gridSpacing);
+  f.wrVector(16, m_direction);
+  f.wrPoint(17, m_target);
+  f.wrDouble(42, m_lens);
+  f.wrDouble(43, m_front);
+  f.wrDouble(44, m_back);
+  f.wrDouble(45, m_viewHeight);
+  f.wrAngle(50, m_snapAngle);
+  f.wrAngle(51, m_twist);
+  f.wrInt(72, m_circleSides);
+  for (OdDbStub* s : m_frozen)
+    if (f.isWritten(s)) f.wrHandle(331, s->handle.value());
+  f.wrInt(90, m_flags);
+  f.wrIdOpt(340, OdDbObjectId(m_clipEntity));
+  f.wrString(1, m_styleSheet);
+  f.wrInt(281, m_renderMode);
+  f.wrInt(71, m_ucsPerViewport ? 1 : 0);
+  f.wrPoint(110, m_ucsOrigin);
+  f.wrVector(111, m_ucsX);
+  f.wrVector(112, m_ucsY);
+  f.wrDouble(146, m_elevation);
+}
