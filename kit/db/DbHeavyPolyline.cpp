@@ -251,11 +251,6 @@ OdResult OdDb2dPolyline::subGetGeomExtents(OdGeExtents3d& extents) const {
   return asLightweight(this)->getGeomExtents(extents);
 }
 
-void OdDb2dPolyline::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::Polyline2d)) dxfInEntity(f, *item);
-}
-
 // ---- 3D polyline ----------------------------------------------------------------------------
 
 OdDb::Poly3dType OdDb3dPolyline::polyType() const {
@@ -310,17 +305,7 @@ OdResult OdDb3dPolyline::getDistAtParam(double param, double& dist) const {
 }
 
 OdResult OdDb3dPolyline::getArea(double& area) const {
-  // The area of the planar polygon (projected on its best-fit plane by Newell's method).
-  auto pts = points();
-  OdGeVector3d n;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const OdGePoint3d& a = pts[i];
-    const OdGePoint3d& b = pts[(i + 1) % pts.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  area = n.length() / 2;
+  area = planarArea(points());
   return eOk;
 }
 
@@ -337,22 +322,6 @@ OdResult OdDb3dPolyline::explode(OdRxObjectPtrArray& entitySet) const {
   return eOk;
 }
 
-OdResult OdDb3dPolyline::transformBy(const OdGeMatrix3d& xform) {
-  assertWriteEnabled();
-  m_data.transformVertices(xform);
-  return eOk;
-}
-
-OdResult OdDb3dPolyline::subGetGeomExtents(OdGeExtents3d& extents) const {
-  m_data.addVertexExtents(extents);
-  return extents.isValidExtents() ? eOk : eInvalidExtents;
-}
-
-void OdDb3dPolyline::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::Polyline3d)) dxfInEntity(f, *item);
-}
-
 // ---- Meshes ---------------------------------------------------------------------------------
 
 OdDb::PolyMeshType OdDbPolygonMesh::polyMeshType() const {
@@ -362,22 +331,6 @@ OdDb::PolyMeshType OdDbPolygonMesh::polyMeshType() const {
     case 8: return OdDb::kBezierSurfaceMesh;
     default: return OdDb::kSimpleMesh;
   }
-}
-
-OdResult OdDbPolygonMesh::transformBy(const OdGeMatrix3d& xform) {
-  assertWriteEnabled();
-  m_data.transformVertices(xform);
-  return eOk;
-}
-
-OdResult OdDbPolygonMesh::subGetGeomExtents(OdGeExtents3d& extents) const {
-  m_data.addVertexExtents(extents);
-  return extents.isValidExtents() ? eOk : eInvalidExtents;
-}
-
-void OdDbPolygonMesh::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::PolygonMesh)) dxfInEntity(f, *item);
 }
 
 OdInt16 OdDbPolyFaceMesh::numVertices() const {
@@ -399,16 +352,6 @@ OdResult OdDbPolyFaceMesh::transformBy(const OdGeMatrix3d& xform) {
   for (OdDbStub* s : m_data.vertices)
     if (s->object && !s->object->isKindOf(OdDbFaceRecord::desc())) static_cast<OdDbEntity*>(s->object)->transformBy(xform);
   return eOk;
-}
-
-OdResult OdDbPolyFaceMesh::subGetGeomExtents(OdGeExtents3d& extents) const {
-  m_data.addVertexExtents(extents);
-  return extents.isValidExtents() ? eOk : eInvalidExtents;
-}
-
-void OdDbPolyFaceMesh::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::PolyFaceMesh)) dxfInEntity(f, *item);
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -462,26 +405,3 @@ void OdDbPolylineData::write(OdDbDxfOutFiler& f, bool hasVertices) const {
   f.wrNormal(normal);
 }
 
-void OdDb2dPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
-  OdDbEntity::dxfOutFields(f);
-  f.wrSubclass(OdDbDxfSub::Polyline2d);
-  m_data.write(f, true);
-}
-
-void OdDb3dPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
-  OdDbEntity::dxfOutFields(f);
-  f.wrSubclass(OdDbDxfSub::Polyline3d);
-  m_data.write(f, true);
-}
-
-void OdDbPolygonMesh::dxfOutFields(OdDbDxfOutFiler& f) const {
-  OdDbEntity::dxfOutFields(f);
-  f.wrSubclass(OdDbDxfSub::PolygonMesh);
-  m_data.write(f, true);
-}
-
-void OdDbPolyFaceMesh::dxfOutFields(OdDbDxfOutFiler& f) const {
-  OdDbEntity::dxfOutFields(f);
-  f.wrSubclass(OdDbDxfSub::PolyFaceMesh);
-  m_data.write(f, true);
-}

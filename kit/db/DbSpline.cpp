@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DbGeomUtil.h"
 #include "GeCurve3d.h"
 
 ODRX_DEFINE_MEMBERS(OdDbSpline, OdDbCurve, L"SPLINE")
@@ -129,15 +130,7 @@ OdResult OdDbSpline::getArea(double& area) const {
   // The area of the polygon of sample points in the spline's plane.
   OdGePoint3dArray pts;
   if (getSamplePoints(0, pts) != eOk) return eDegenerateGeometry;
-  OdGeVector3d n;
-  for (unsigned i = 0; i < pts.size(); ++i) {
-    const OdGePoint3d& a = pts[i];
-    const OdGePoint3d& b = pts[(i + 1) % pts.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  area = n.length() / 2;
+  area = OdDbGeomUtil::planarArea(pts);
   return eOk;
 }
 

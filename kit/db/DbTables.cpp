@@ -4,6 +4,7 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbViewGroups.h"
 #include "OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbLayerTableRecord, OdDbSymbolTableRecord, L"LAYER")
@@ -295,6 +296,7 @@ void OdDbViewTableRecord::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (dxfInRecord(f, *item, OdDbDxfSub::ViewRecord)) continue;
     if (f.in(OdDbDxfSub::ViewRecord)) {
+      if (dxfInViewUcs(*item, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation)) continue;
       switch (item->code) {
         case 40: m_height = item->d; continue;
         case 41: m_width = item->d; continue;
@@ -313,16 +315,6 @@ void OdDbViewTableRecord::dxfInFields(OdDbDxfFiler& f) {
         case 71: m_viewMode = static_cast<OdInt16>(item->i); continue;
         case 281: m_renderMode = static_cast<OdInt16>(item->i); continue;
         case 72: m_ucsSaved = item->i != 0; continue;
-        case 110: m_ucsOrigin.x = item->d; continue;
-        case 120: m_ucsOrigin.y = item->d; continue;
-        case 130: m_ucsOrigin.z = item->d; continue;
-        case 111: m_ucsX.x = item->d; continue;
-        case 121: m_ucsX.y = item->d; continue;
-        case 131: m_ucsX.z = item->d; continue;
-        case 112: m_ucsY.x = item->d; continue;
-        case 122: m_ucsY.y = item->d; continue;
-        case 132: m_ucsY.z = item->d; continue;
-        case 146: m_elevation = item->d; continue;
         default: break;
       }
     }
@@ -334,6 +326,8 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (dxfInRecord(f, *item, OdDbDxfSub::ViewportRecord)) continue;
     if (f.in(OdDbDxfSub::ViewportRecord)) {
+      if (dxfInViewUcs(*item, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation)) continue;
+      if (dxfInViewportGrid(*item, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target)) continue;
       switch (item->code) {
         case 10: m_lowerLeft.x = item->d; continue;
         case 20: m_lowerLeft.y = item->d; continue;
@@ -341,18 +335,6 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfFiler& f) {
         case 21: m_upperRight.y = item->d; continue;
         case 12: m_center.x = item->d; continue;
         case 22: m_center.y = item->d; continue;
-        case 13: m_snapBase.x = item->d; continue;
-        case 23: m_snapBase.y = item->d; continue;
-        case 14: m_snapSpacing.x = item->d; continue;
-        case 24: m_snapSpacing.y = item->d; continue;
-        case 15: m_gridSpacing.x = item->d; continue;
-        case 25: m_gridSpacing.y = item->d; continue;
-        case 16: m_direction.x = item->d; continue;
-        case 26: m_direction.y = item->d; continue;
-        case 36: m_direction.z = item->d; continue;
-        case 17: m_target.x = item->d; continue;
-        case 27: m_target.y = item->d; continue;
-        case 37: m_target.z = item->d; continue;
         case 40: m_height = item->d; m_width = m_height * m_aspect; continue;
         case 41: m_aspect = item->d; m_width = m_height * m_aspect; continue;
         case 42: m_lens = item->d; continue;
@@ -364,16 +346,6 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfFiler& f) {
         case 72: m_circleSides = static_cast<OdInt16>(item->i); continue;
         case 281: m_renderMode = static_cast<OdInt16>(item->i); continue;
         case 65: m_ucsSaved = item->i != 0; continue;
-        case 110: m_ucsOrigin.x = item->d; continue;
-        case 120: m_ucsOrigin.y = item->d; continue;
-        case 130: m_ucsOrigin.z = item->d; continue;
-        case 111: m_ucsX.x = item->d; continue;
-        case 121: m_ucsX.y = item->d; continue;
-        case 131: m_ucsX.z = item->d; continue;
-        case 112: m_ucsY.x = item->d; continue;
-        case 122: m_ucsY.y = item->d; continue;
-        case 132: m_ucsY.z = item->d; continue;
-        case 146: m_elevation = item->d; continue;
         default: break;
       }
     }
@@ -529,10 +501,7 @@ void OdDbViewTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
   f.wrInt(281, m_renderMode);
   f.wrInt(72, m_ucsSaved ? 1 : 0);
   if (m_ucsSaved) {
-    f.wrPoint(110, m_ucsOrigin);
-    f.wrVector(111, m_ucsX);
-    f.wrVector(112, m_ucsY);
-    f.wrDouble(146, m_elevation);
+    dxfOutViewUcs(f, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation);
   }
 }
 
@@ -541,11 +510,7 @@ void OdDbViewportTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
   f.wrPoint2d(10, m_lowerLeft);
   f.wrPoint2d(11, m_upperRight);
   f.wrPoint2d(12, m_center);
-  f.wrPoint2d(13, m_snapBase);
-  f.wrVector2d(14, m_snapSpacing);
-  f.wrVector2d(15, m_gridSpacing);
-  f.wrVector(16, m_direction);
-  f.wrPoint(17, m_target);
+  dxfOutViewportGrid(f, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target);
   f.wrDouble(40, m_height);
   // The aspect ratio as read, unless the width was changed since.
   double aspect = (m_width == m_height * m_aspect || m_height == 0) ? m_aspect : m_width / m_height;
@@ -560,10 +525,7 @@ void OdDbViewportTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
   if (!f.isR12()) {
     f.wrInt(281, m_renderMode);
     f.wrInt(65, m_ucsSaved ? 1 : 0);
-    f.wrPoint(110, m_ucsOrigin);
-    f.wrVector(111, m_ucsX);
-    f.wrVector(112, m_ucsY);
-    f.wrDouble(146, m_elevation);
+    dxfOutViewUcs(f, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation);
   }
 }
 

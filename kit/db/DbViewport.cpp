@@ -5,6 +5,7 @@
 
 #include "DbDatabase.h"
 #include "DbTables.h"
+#include "DbViewGroups.h"
 #include "GeMatrix.h"
 
 ODRX_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, L"VIEWPORT")
@@ -74,6 +75,8 @@ OdResult OdDbViewport::subGetGeomExtents(OdGeExtents3d& extents) const {
 void OdDbViewport::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (f.in(OdDbDxfSub::Viewport)) {
+      if (dxfInViewUcs(*item, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation)) continue;
+      if (dxfInViewportGrid(*item, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target)) continue;
       switch (item->code) {
         case 10: m_center.x = item->d; continue;
         case 20: m_center.y = item->d; continue;
@@ -84,18 +87,6 @@ void OdDbViewport::dxfInFields(OdDbDxfFiler& f) {
         case 69: m_number = static_cast<OdInt16>(item->i); continue;
         case 12: m_viewCenter.x = item->d; continue;
         case 22: m_viewCenter.y = item->d; continue;
-        case 13: m_snapBase.x = item->d; continue;
-        case 23: m_snapBase.y = item->d; continue;
-        case 14: m_snapSpacing.x = item->d; continue;
-        case 24: m_snapSpacing.y = item->d; continue;
-        case 15: m_gridSpacing.x = item->d; continue;
-        case 25: m_gridSpacing.y = item->d; continue;
-        case 16: m_direction.x = item->d; continue;
-        case 26: m_direction.y = item->d; continue;
-        case 36: m_direction.z = item->d; continue;
-        case 17: m_target.x = item->d; continue;
-        case 27: m_target.y = item->d; continue;
-        case 37: m_target.z = item->d; continue;
         case 42: m_lens = item->d; continue;
         case 43: m_front = item->d; continue;
         case 44: m_back = item->d; continue;
@@ -109,16 +100,6 @@ void OdDbViewport::dxfInFields(OdDbDxfFiler& f) {
         case 1: m_styleSheet = f.string(*item); continue;
         case 281: m_renderMode = static_cast<OdInt16>(item->i); continue;
         case 71: m_ucsPerViewport = item->i != 0; continue;
-        case 110: m_ucsOrigin.x = item->d; continue;
-        case 120: m_ucsOrigin.y = item->d; continue;
-        case 130: m_ucsOrigin.z = item->d; continue;
-        case 111: m_ucsX.x = item->d; continue;
-        case 121: m_ucsX.y = item->d; continue;
-        case 131: m_ucsX.z = item->d; continue;
-        case 112: m_ucsY.x = item->d; continue;
-        case 122: m_ucsY.y = item->d; continue;
-        case 132: m_ucsY.z = item->d; continue;
-        case 146: m_elevation = item->d; continue;
         default: break;
       }
     }
@@ -222,11 +203,7 @@ void OdDbViewport::dxfOutFields(OdDbDxfOutFiler& f) const {
     return;
   }
   f.wrPoint2d(12, m_viewCenter);
-  f.wrPoint2d(13, m_snapBase);
-  f.wrVector2d(14, m_snapSpacing);
-  f.wrVector2d(15, m_gridSpacing);
-  f.wrVector(16, m_direction);
-  f.wrPoint(17, m_target);
+  dxfOutViewportGrid(f, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target);
   f.wrDouble(42, m_lens);
   f.wrDouble(43, m_front);
   f.wrDouble(44, m_back);
@@ -241,8 +218,5 @@ void OdDbViewport::dxfOutFields(OdDbDxfOutFiler& f) const {
   f.wrString(1, m_styleSheet);
   f.wrInt(281, m_renderMode);
   f.wrInt(71, m_ucsPerViewport ? 1 : 0);
-  f.wrPoint(110, m_ucsOrigin);
-  f.wrVector(111, m_ucsX);
-  f.wrVector(112, m_ucsY);
-  f.wrDouble(146, m_elevation);
+  dxfOutViewUcs(f, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation);
 }
