@@ -7,8 +7,8 @@
 
 #include "kit/db/DbDatabase.h"
 
-// The layer-table listing: the block tree and the layer table as JSON. False when nothing was
-// written.
+// The layer-table listing (LayerListing.cpp): the block tree below model space and paper space,
+// and the layer table as a JSON object. True when written.
 bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& stream);
 bool WriteLayerTableJSON(OdDbDatabasePtr database, std::ostream& stream);
 
