@@ -83,7 +83,7 @@ OdString getBlockName(OdDbObjectId blockId) {
 }
 
 OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName) {
-  if (!database) return OdDbObjectId();
+  if (!database || layerName.isEmpty()) return OdDbObjectId();
   OdDbObjectPtr tableObject = database->getLayerTableId().openObject(OdDb::kForWrite);
   auto* table = dynamic_cast<OdDbLayerTable*>(tableObject.get());
   if (!table) return OdDbObjectId();

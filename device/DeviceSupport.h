@@ -42,7 +42,7 @@ extern std::map<OdString, OdString> AnonymousBlockNameMap;
 // in AnonymousBlockNameMap.
 OdString getBlockName(const OdDbBlockTableRecord* record);
 OdString getBlockName(OdDbObjectId blockId);
-// A layer of the drawing by name, created when missing.
+// A layer of the drawing by name, created when missing; a null id for an empty name.
 OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName);
 // The colour of an entity is a true colour of pure white.
 bool IsTrueWhite(const OdCmEntityColor& color);

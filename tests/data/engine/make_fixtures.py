@@ -202,11 +202,16 @@ def xref():
 
 
 def codepage():
-    """A drawing written with the code page ANSI_936."""
+    """A drawing written with the code page ANSI_936 (ezdxf writes ANSI_1252 itself: the header
+    is changed after saving)."""
     doc, msp = new()
-    doc.header["$DWGCODEPAGE"] = "ANSI_936"
     msp.add_line((0, 0), (10, 10))
-    save(doc, "codepage936.dxf")
+    path = os.path.join(HERE, "codepage936.dxf")
+    doc.saveas(path)
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(text.replace("$DWGCODEPAGE\n  3\nANSI_1252", "$DWGCODEPAGE\n  3\nANSI_936"))
 
 
 if __name__ == "__main__":
