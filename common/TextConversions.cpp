@@ -89,17 +89,35 @@ const char* AccentReplacement(unsigned follower) {
 
 }  // namespace
 
-std::string ToAsciiString(OdString text, OdString prefix, OdString suffix, bool extended) {
+std::string ToAsciiString(const OdString& text, const OdString& prefix, const OdString& suffix, bool extended) {
   const int bound = extended ? 255 : 127;
-  const std::string pre = Narrow(prefix);
-  const std::string suf = Narrow(suffix);
+  const std::wstring& source = text.str();
   std::string out;
-  out.reserve(static_cast<size_t>(text.getLength()));
-  for (wchar_t ch : text.str()) {
-    int32_t code = static_cast<int32_t>(ch);
+  out.reserve(source.size());
+  // Most texts are plain ASCII: they are copied as they are, and the escape texts are only
+  // made when a character needs one.
+  size_t i = 0;
+  for (; i < source.size(); ++i) {
+    const int32_t code = static_cast<int32_t>(source[i]);
+    if (code < 32 || code > bound) break;
+    out += static_cast<char>(code);
+  }
+  std::string pre, suf;
+  bool texts = false;
+  auto escapeTexts = [&]() {
+    if (texts) return;
+    pre = Narrow(prefix);
+    suf = Narrow(suffix);
+    texts = true;
+  };
+  for (; i < source.size(); ++i) {
+    int32_t code = static_cast<int32_t>(source[i]);
     if (code >= 32 && code <= bound) {
       out += static_cast<char>(code);
-    } else if (code > 0xFFFF && code <= 0x10FFFF) {
+      continue;
+    }
+    escapeTexts();
+    if (code > 0xFFFF && code <= 0x10FFFF) {
       unsigned v = static_cast<unsigned>(code) - 0x10000;
       AppendEscape(out, pre, 0xD800 + (v >> 10), suf);
       AppendEscape(out, pre, 0xDC00 + (v & 0x3FF), suf);
@@ -111,7 +129,8 @@ std::string ToAsciiString(OdString text, OdString prefix, OdString suffix, bool 
   }
   // An ASCII character above 127 cannot occur unless extended; with extended the bytes
   // 128..255 stand for themselves.
-  if (prefix.iCompare(L"&#x") == 0) {
+  if (out.find('\\') != std::string::npos && prefix.iCompare(L"&#x") == 0) {
+    escapeTexts();
     RewriteEscapes(out, "\\U", pre, suf);
     RewriteEscapes(out, "\\u", pre, suf);
   }

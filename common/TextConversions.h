@@ -14,7 +14,7 @@
 // digits and the suffix. A character above U+FFFF is written as its UTF-16 surrogate pair, two
 // escapes that DecodeUnicodeEscapes joins again. With the prefix "&#x", "\U"/"\u" escapes that
 // were already in the text are rewritten into the reference form.
-std::string ToAsciiString(OdString text, OdString prefix, OdString suffix, bool extended = false);
+std::string ToAsciiString(const OdString& text, const OdString& prefix, const OdString& suffix, bool extended = false);
 
 // Resolves "\u" and "\U+" escapes. Without escapes the text is decoded as UTF-8 (wide text is
 // first taken byte by byte).

@@ -5,16 +5,17 @@
 #include <FreeImage.h>
 
 #include "EngineState.h"
+#include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
+#include "device/DeviceState.h"
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/kernel/OdError.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
 #include "services/HostServices.h"
 #include "translate/TRANS_BASE2.h"
-#include "device/DeviceState.h"
 
 CKv2017::CKv2017() {
   TraceScope trace("CKv2017");
@@ -111,4 +112,8 @@ int CKv2017::ReportRunFailure(const char* what, const OdString* description) {
   } catch (...) {
   }
   return kEngineKitError;
+}
+
+void GeWarningHandler(OdResult code) {
+  WriteStdoutLine("\n!!! Ge Warning: \"" + OdStringToUtf8(OdError(code).description()) + "\"");
 }

@@ -532,3 +532,7 @@ OdString LastWrittenSvg(const TRANS_BASE2* writer);
 // The engine's units code for the drawing's insertion units (INSUNITS): inches 1, feet 2, miles 4,
 // millimetres 5, centimetres 6, metres 7, yards 3, decimetres 8; -1 for any other value.
 int UnitsCodeOfInsunits(int insunits);
+
+// The warning callback the kit's geometry library may be given (no step installs it): prints
+// "!!! Ge Warning" with the kit's description of the result.
+void GeWarningHandler(OdResult code);

@@ -11,18 +11,54 @@ namespace {
 
 // The value in fixed notation with the given number of decimals, without trailing zeros, without
 // a trailing point and without a minus sign on zero.
-std::string FixedText(double value, int decimals) {
-  if (!std::isfinite(value)) return "0";
-  if (decimals < 0) decimals = 0;
-  if (decimals > 17) decimals = 17;
-  std::vector<char> buffer(330 + static_cast<std::size_t>(decimals));
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-  std::string text(buffer.data(), result.ptr);
+std::string FixedTextExact(double value, int decimals) {
+  // Room for the largest double in fixed notation (309 digits, a sign, a point) and 17 decimals.
+  char buffer[352];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+  std::string text(buffer, result.ptr);
   if (text.find('.') != std::string::npos) {
     while (!text.empty() && text.back() == '0') text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
   }
   if (text == "-0" || text.empty()) text.assign(1, '0');
+  return text;
+}
+
+std::string FixedText(double value, int decimals) {
+  if (!std::isfinite(value)) return "0";
+  if (decimals < 0) decimals = 0;
+  if (decimals > 17) decimals = 17;
+  // Every coordinate of every output passes here. Scaled to an integer, a value rounds the same
+  // as its exact decimal expansion unless it lies next to a half: those, and values too large for
+  // the scaled integer to be exact, take the exact conversion.
+  static const double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  if (decimals > 6) return FixedTextExact(value, decimals);
+  const double scaled = value * kScale[decimals];
+  // Below 1e11 the scaled value is within 1.2e-5 of the exact product, well inside the margin.
+  if (!(std::fabs(scaled) < 1e11)) return FixedTextExact(value, decimals);
+  const double fraction = std::fabs(scaled - std::trunc(scaled));
+  if (std::fabs(fraction - 0.5) < 1e-4) return FixedTextExact(value, decimals);
+  long long units = std::llround(scaled);
+  if (units == 0) return "0";
+  std::string text;
+  if (units < 0) {
+    text += '-';
+    units = -units;
+  }
+  const long long one = static_cast<long long>(kScale[decimals]);
+  text += std::to_string(units / one);
+  long long rest = units % one;
+  if (rest != 0) {
+    int digits = decimals;
+    while (rest % 10 == 0) {
+      rest /= 10;
+      --digits;
+    }
+    std::string part = std::to_string(rest);
+    text += '.';
+    text.append(static_cast<size_t>(digits) - part.size(), '0');
+    text += part;
+  }
   return text;
 }
 

@@ -185,3 +185,39 @@ OdDbObjectId OdDbDynBlockReference::dynamicBlockTableRecord() const {
 OdDbObjectId OdDbDynBlockReference::anonymousBlockTableRecord() const {
   return representedBlock(m_block).isNull() ? OdDbObjectId() : m_block;
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbSequenceEnd::dxfOutFields(OdDbDxfOutFiler& f) const { OdDbEntity::dxfOutFields(f); }
+
+bool OdDbBlockReference::hasWrittenAttributes(const OdDbDxfOutFiler& f) const {
+  for (OdDbStub* s : m_attributes)
+    if (f.isWritten(s)) return true;
+  return false;
+}
+
+void OdDbBlockReference::dxfOutReference(OdDbDxfOutFiler& f, OdDbDxfSub section) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(section);
+  if (hasWrittenAttributes(f)) f.wrInt(66, 1);
+  f.wrName(2, OdDbObjectId(m_block));
+  f.wrPoint(10, wcsToOcs(m_normal, m_position));
+  if (m_scale.sx != 1) f.wrDouble(41, m_scale.sx);
+  if (m_scale.sy != 1) f.wrDouble(42, m_scale.sy);
+  if (m_scale.sz != 1) f.wrDouble(43, m_scale.sz);
+  if (m_rotation != 0) f.wrAngle(50, m_rotation);
+}
+
+void OdDbBlockReference::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutReference(f, OdDbDxfSub::BlockReference);
+  f.wrNormal(m_normal);
+}
+
+void OdDbMInsertBlock::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutReference(f, OdDbDxfSub::MInsertBlock);
+  f.wrInt(70, m_columns);
+  f.wrInt(71, m_rows);
+  f.wrDouble(44, m_columnSpacing);
+  f.wrDouble(45, m_rowSpacing);
+  f.wrNormal(m_normal);
+}

@@ -12,6 +12,7 @@ class OdDbSequenceEnd : public OdDbEntity {
  public:
   ODDB_DECLARE_MEMBERS(OdDbSequenceEnd)
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 };
 using OdDbSequenceEndPtr = OdSmartPtr<OdDbSequenceEnd>;
 
@@ -42,16 +43,22 @@ class OdDbBlockReference : public OdDbEntity {
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void subentityIds(std::vector<OdDbStub*>& ids) const override { ids = m_attributes; }
+  OdDbObjectId subentitySeqendId() const override { return OdDbObjectId(m_seqend); }
   bool appendSubentityId(OdDbStub* id, bool isSeqend) override {
     if (isSeqend) m_seqend = id;
     else m_attributes.push_back(id);
     return true;
   }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
   bool attributesFollow() const { return m_attribsFollow; }
 
  protected:
   bool dxfInReference(OdDbDxfFiler& filer, const OdDbDxfItem& item, OdDbDxfSub section);
+  // Writes the entity section and the reference groups of a section (66, name, point, scales,
+  // rotation).
+  void dxfOutReference(OdDbDxfOutFiler& filer, OdDbDxfSub section) const;
+  bool hasWrittenAttributes(const OdDbDxfOutFiler& filer) const;
   OdDbStub* m_block = nullptr;
   OdGePoint3d m_position;  // object coordinates while reading, world after
   OdGeScale3d m_scale;
@@ -75,6 +82,7 @@ class OdDbMInsertBlock : public OdDbBlockReference {
   void setColumnSpacing(double d) { assertWriteEnabled(); m_columnSpacing = d; }
   void setRowSpacing(double d) { assertWriteEnabled(); m_rowSpacing = d; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   friend class OdDbBlockReference;

@@ -181,3 +181,59 @@ OdDbObjectId OdDbBlockTable::getPaperSpaceId() const {
   if (db && !db->getPaperSpaceId().isNull()) return db->getPaperSpaceId();
   return getAt(OdString(L"*Paper_Space"));
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+namespace {
+// The name a block has in a file: R12 calls the spaces "$MODEL_SPACE" and "$PAPER_SPACE".
+OdString blockNameFor(const OdDbBlockTableRecord* btr, const OdDbDxfOutFiler& f) {
+  OdString name = btr->getName();
+  if (f.isR12()) {
+    if (btr->isModelSpace()) return OdString(L"$MODEL_SPACE");
+    if (name.iCompare(L"*Paper_Space") == 0) return OdString(L"$PAPER_SPACE");
+  }
+  return name;
+}
+}  // namespace
+
+void OdDbBlockBegin::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::BlockBegin);
+  auto* btr = ownerId().isValid() ? dynamic_cast<OdDbBlockTableRecord*>(ownerId().stub()->object) : nullptr;
+  OdString name = btr ? blockNameFor(btr, f) : m_name;
+  OdInt16 flags = m_blockFlags;
+  OdGePoint3d origin = m_origin;
+  OdString path = m_path, comments = m_comments;
+  if (btr) {
+    flags = btr->blockFlags();
+    // A block made here says whether it has attribute definitions.
+    if (btr->isNewObject()) flags = static_cast<OdInt16>((flags & ~2) | (btr->hasAttributeDefinitions() ? 2 : 0));
+    origin = btr->origin();
+    path = btr->pathName();
+    comments = btr->comments();
+  }
+  f.wrString(2, name);
+  f.wrInt(70, flags);
+  f.wrPoint(10, origin);
+  f.wrString(3, name);
+  f.wrString(1, path);
+  if (!comments.isEmpty()) f.wrString(4, comments);
+}
+
+void OdDbBlockEnd::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::BlockEnd);
+}
+
+void OdDbBlockTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::SymbolTableRecord);
+  f.wrSubclass(OdDbDxfSub::BlockRecord);
+  f.wrString(2, m_name);
+  if (f.dwgVersion() >= OdDb::vAC15) f.wrId(340, m_layout);
+  if (f.dwgVersion() >= OdDb::vAC21) {
+    f.wrInt(70, m_units);
+    f.wrInt(280, m_explodable ? 1 : 0);
+    f.wrInt(281, m_scaling ? 1 : 0);
+  }
+}

@@ -20,6 +20,7 @@ class OdDbBlockBegin : public OdDbEntity {
   OdString pathName() const { return m_path; }
   OdString comments() const { return m_comments; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   friend class OdDbBlockTableRecord;
@@ -33,6 +34,7 @@ class OdDbBlockEnd : public OdDbEntity {
  public:
   ODDB_DECLARE_MEMBERS(OdDbBlockEnd)
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 };
 using OdDbBlockEndPtr = OdSmartPtr<OdDbBlockEnd>;
 
@@ -87,10 +89,13 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
   // The reader's bookkeeping.
   void appendEntityId(OdDbStub* entity) { m_entities.push_back(entity); }
   void setBlockBegin(OdDbBlockBegin* begin);
   void setBlockEndId(OdDbObjectId end) { m_end = end; }
+  void setBlockBeginId(OdDbObjectId begin) { m_begin = begin; }
   void setBlockFlags(OdInt16 flags) { m_blockFlags = flags; }
 
  private:
@@ -107,6 +112,7 @@ using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
 class OdDbBlockTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbBlockTable)
+  const char* tableName() const override { return "BLOCK_RECORD"; }
   OdDbObjectId getModelSpaceId() const;
   OdDbObjectId getPaperSpaceId() const;
 };

@@ -494,3 +494,63 @@ void OdDbRay::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next())
     if (!dxfInXline(f, *item, OdDbDxfSub::Ray)) dxfInEntity(f, *item);
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbLine::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Line);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrPoint(10, m_start);
+  f.wrPoint(11, m_end);
+  f.wrNormal(m_normal);
+}
+
+namespace {
+void writeCircle(OdDbDxfOutFiler& f, const OdGePoint3d& center, double radius, double thickness, const OdGeVector3d& normal) {
+  if (thickness != 0) f.wrDouble(39, thickness);
+  f.wrPoint(10, wcsToOcs(normal, center));
+  f.wrDouble(40, radius);
+  f.wrNormal(normal);
+}
+}  // namespace
+
+void OdDbCircle::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Circle);
+  writeCircle(f, m_center, m_radius, m_thickness, m_normal);
+}
+
+void OdDbArc::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Circle);
+  writeCircle(f, m_center, m_radius, m_thickness, m_normal);
+  f.wrSubclass(OdDbDxfSub::Arc);
+  f.wrAngle(50, m_startAngle);
+  f.wrAngle(51, m_endAngle);
+}
+
+void OdDbEllipse::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Ellipse);
+  f.wrPoint(10, m_center);
+  f.wrVector(11, m_major);
+  f.wrVector(210, m_normal);
+  f.wrDouble(40, m_ratio);
+  f.wrDouble(41, m_startParam);
+  f.wrDouble(42, m_endParam);
+}
+
+void OdDbXline::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Xline);
+  f.wrPoint(10, m_base);
+  f.wrVector(11, m_dir);
+}
+
+void OdDbRay::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Ray);
+  f.wrPoint(10, m_base);
+  f.wrVector(11, m_dir);
+}

@@ -55,6 +55,8 @@ class OdDbLine : public OdDbCurve {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
@@ -95,6 +97,8 @@ class OdDbCircle : public OdDbCurve {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  protected:
   bool dxfInCircle(OdDbDxfFiler& filer, const OdDbDxfItem& item);
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -132,6 +136,8 @@ class OdDbArc : public OdDbCircle {
   OdResult getGripPoints(OdGePoint3dArray& points) const override;
 
   void dxfInFields(OdDbDxfFiler& filer) override;
+
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -179,6 +185,8 @@ class OdDbEllipse : public OdDbCurve {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
@@ -203,6 +211,7 @@ class OdDbXline : public OdDbCurve {
   OdResult getFirstDeriv(double, OdGeVector3d& d) const override { d = m_dir; return eOk; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInXline(OdDbDxfFiler& filer, const OdDbDxfItem& item, OdDbDxfSub section);
@@ -217,5 +226,6 @@ class OdDbRay : public OdDbXline {
   OdResult getStartParam(double& param) const override { param = 0; return eOk; }
   OdResult getStartPoint(OdGePoint3d& p) const override { p = m_base; return eOk; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 };
 using OdDbRayPtr = OdSmartPtr<OdDbRay>;

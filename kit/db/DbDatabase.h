@@ -91,6 +91,9 @@ class OdDbDatabase : public OdDbBaseDatabase {
   // The next handle to be handed out (HANDSEED).
   OdDbHandle handseed() const { return OdDbHandle(m_handseed); }
   OdUInt64 numObjects() const { return m_numObjects; }
+  // Every record of the database in the order they were made (for a drawing read from a file,
+  // the order of the file; objects added later follow).
+  const std::deque<OdDbStub>& records() const { return m_stubs; }
 
   // ---- Tables and dictionaries ----
   OdDbObjectId getBlockTableId() const { return m_blockTable; }
@@ -149,8 +152,10 @@ class OdDbDatabase : public OdDbBaseDatabase {
   OdDb::SaveType originalFileType() const { return m_originalType; }
   void setOriginalFileType(OdDb::SaveType type) { m_originalType = type; }
 
-  // Writing is done by the format writers that register with the host services; without one
-  // these raise OdError(eNotImplementedYet).
+  // Writes the drawing: kDxf as an ASCII DXF file, kDxb as a binary one, in a release (AC1009,
+  // AC1012 to AC1032). kDwg raises OdError(eNotImplementedYet): DWG writing is not available
+  // yet. A file name is written through a temporary file beside it that replaces it only when
+  // complete; a failure raises OdError and leaves the target as it was.
   void writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion fileVersion,
                  bool saveThumbnailImage = false, int dxfPrecision = 16);
   void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion fileVersion,

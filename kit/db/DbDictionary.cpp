@@ -239,3 +239,52 @@ void OdDbGroup::dxfInFields(OdDbDxfFiler& f) {
     dxfInObject(f, *item);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbDictionary::dxfOutDictionary(OdDbDxfOutFiler& f) const {
+  f.wrSubclass(OdDbDxfSub::Dictionary);
+  if (m_hardOwner) f.wrInt(280, 1);
+  if (f.dwgVersion() >= OdDb::vAC15) f.wrInt(281, m_cloning);
+  for (const Entry& e : m_entries) {
+    if (!f.isWritten(e.id)) continue;
+    f.wrString(3, e.name);
+    f.wrHandle((e.hard || m_hardOwner) ? 360 : 350, e.id->handle.value());
+  }
+}
+
+void OdDbDictionary::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  dxfOutDictionary(f);
+}
+
+void OdDbDictionaryWithDefault::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  dxfOutDictionary(f);
+  f.wrSubclass(OdDbDxfSub::DictionaryWithDefault);
+  f.wrId(340, OdDbObjectId(m_default));
+}
+
+void OdDbXrecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::Xrecord);
+  if (f.dwgVersion() >= OdDb::vAC15) f.wrInt(280, m_cloning);
+  for (const OdDbDxfGroup& g : m_data) f.wrGroup(g);
+}
+
+void OdDbDictionaryVar::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::DictionaryVar);
+  f.wrInt(280, m_schema);
+  f.wrString(1, m_value);
+}
+
+void OdDbGroup::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::Group);
+  f.wrString(300, m_description);
+  f.wrInt(70, m_unnamed ? 1 : 0);
+  f.wrInt(71, m_selectable ? 1 : 0);
+  for (OdDbStub* s : m_ids)
+    if (f.isWritten(s)) f.wrHandle(340, s->handle.value());
+}

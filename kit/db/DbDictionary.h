@@ -55,11 +55,14 @@ class OdDbDictionary : public OdDbObject {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
   // The reader's bookkeeping: an entry read from a file.
   void appendEntry(const OdString& name, OdDbStub* id);
 
  protected:
   bool dxfInDictionary(OdDbDxfFiler& filer, const OdDbDxfItem& item);
+  void dxfOutDictionary(OdDbDxfOutFiler& filer) const;
 
  private:
   struct Entry {
@@ -82,6 +85,7 @@ class OdDbDictionaryWithDefault : public OdDbDictionary {
   OdDbObjectId defaultId() const { return OdDbObjectId(m_default); }
   void setDefaultId(OdDbObjectId id) { assertWriteEnabled(); m_default = id.stub(); }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdDbStub* m_default = nullptr;
@@ -98,6 +102,7 @@ class OdDbXrecord : public OdDbObject {
   OdDb::DuplicateRecordCloning mergeStyle() const { return static_cast<OdDb::DuplicateRecordCloning>(m_cloning); }
   void setMergeStyle(OdDb::DuplicateRecordCloning style) { assertWriteEnabled(); m_cloning = static_cast<OdInt16>(style); }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdDbDxfGroupArray m_data;
@@ -118,6 +123,7 @@ class OdDbDictionaryVar : public OdDbObject {
   OdString value() const { return m_value; }
   void setValue(const OdString& value) { assertWriteEnabled(); m_value = value; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdString m_value;
@@ -133,6 +139,7 @@ class OdDbGroup : public OdDbObject {
   OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_ids.size()); }
   void allEntityIds(OdDbObjectIdArray& ids) const;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdString m_description;

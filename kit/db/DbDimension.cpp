@@ -457,3 +457,124 @@ OdResult OdDbRadialDimensionLarge::transformBy(const OdGeMatrix3d& xform) {
   for (OdGePoint3d* p : {&m_p13, &m_p14, &m_p15}) p->transformBy(xform);
   return OdDbDimension::transformBy(xform);
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbDimension::dxfOutDimension(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Dimension);
+  if (f.dwgVersion() < OdDb::vAC24) f.skipKeptGroup(280, OdDbDxfSub::Dimension);  // the version
+  else if (!f.wrKeptGroup(280, OdDbDxfSub::Dimension)) f.wrInt(280, 0);
+  f.wrName(2, OdDbObjectId(m_block));
+  f.wrPoint(10, m_defPoint);
+  f.wrPoint(11, m_textPoint);
+  if (f.isR12() && !m_clonePoint.isEqualTo(OdGePoint3d::kOrigin, OdGeTol(0, 0))) f.wrPoint(12, m_clonePoint);
+  f.wrInt(70, m_flags);
+  if (!f.isR12()) {
+    f.wrInt(71, m_attachment);
+    if (m_spacingStyle != 1) f.wrInt(72, m_spacingStyle);
+    if (m_spacingFactor != 1) f.wrDouble(41, m_spacingFactor);
+    if (m_measurement >= 0) f.wrDouble(42, m_measurement);
+    if (m_flags74 || f.dwgVersion() >= OdDb::vAC24) f.wrInt(74, m_flags74);
+    if (m_flags75 || f.dwgVersion() >= OdDb::vAC24) f.wrInt(75, m_flags75);
+  }
+  if (!m_text.isEmpty()) f.wrString(1, m_text);
+  if (m_textRotation != 0) f.wrAngle(53, m_textRotation);
+  if (m_horizontalRotation != 0) f.wrAngle(51, m_horizontalRotation);
+  f.wrNormal(m_normal);
+  f.wrName(3, OdDbObjectId(m_style), L"Standard");
+}
+
+namespace {
+void writeClonePoint(OdDbDxfOutFiler& f, const OdGePoint3d& p) {
+  if (!f.isR12() && (p.x != 0 || p.y != 0 || p.z != 0)) f.wrPoint(12, p);
+}
+}  // namespace
+
+void OdDbDimension::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutDimension(f); }
+
+void OdDbAlignedDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::AlignedDimension);
+  writeClonePoint(f, m_clonePoint);
+  f.wrPoint(13, m_xLine1);
+  f.wrPoint(14, m_xLine2);
+  if (m_oblique != 0) f.wrAngle(52, m_oblique);
+}
+
+void OdDbRotatedDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::AlignedDimension);
+  writeClonePoint(f, m_clonePoint);
+  f.wrPoint(13, m_xLine1);
+  f.wrPoint(14, m_xLine2);
+  if (m_rotation != 0) f.wrAngle(50, m_rotation);
+  if (m_oblique != 0) f.wrAngle(52, m_oblique);
+  f.wrSubclass(OdDbDxfSub::RotatedDimension);
+}
+
+void OdDb2LineAngularDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::Angular2Line);
+  writeClonePoint(f, m_clonePoint);
+  f.wrPoint(13, m_p13);
+  f.wrPoint(14, m_p14);
+  f.wrPoint(15, m_p15);
+  f.wrPoint(16, m_p16);
+}
+
+void OdDb3PointAngularDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::Angular3Pt);
+  writeClonePoint(f, m_clonePoint);
+  f.wrPoint(13, m_p13);
+  f.wrPoint(14, m_p14);
+  f.wrPoint(15, m_p15);
+}
+
+void OdDbRadialDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::Radial);
+  writeClonePoint(f, m_clonePoint);
+  f.wrPoint(15, m_chord);
+  f.wrDouble(40, m_leader);
+}
+
+void OdDbDiametricDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::Diametric);
+  writeClonePoint(f, m_clonePoint);
+  f.wrPoint(15, m_far);
+  f.wrDouble(40, m_leader);
+}
+
+void OdDbOrdinateDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::Ordinate);
+  writeClonePoint(f, m_clonePoint);
+  f.wrPoint(13, m_p13);
+  f.wrPoint(14, m_p14);
+}
+
+void OdDbArcDimension::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::ArcDimension);
+  f.wrPoint(13, m_p13);
+  f.wrPoint(14, m_p14);
+  f.wrPoint(15, m_p15);
+  f.wrInt(70, m_partial ? 1 : 0);
+  f.wrDouble(40, m_start);
+  f.wrDouble(41, m_end);
+  f.wrInt(71, m_hasLeader ? 1 : 0);
+  f.wrPoint(16, m_p16);
+  f.wrPoint(17, m_p17);
+}
+
+void OdDbRadialDimensionLarge::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutDimension(f);
+  f.wrSubclass(OdDbDxfSub::RadialLarge);
+  f.wrPoint(13, m_p13);
+  f.wrPoint(14, m_p14);
+  f.wrPoint(15, m_p15);
+  f.wrDouble(40, m_jogAngle);
+}

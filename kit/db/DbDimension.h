@@ -97,6 +97,7 @@ class OdDbDimension : public OdDbEntity {
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -105,6 +106,8 @@ class OdDbDimension : public OdDbEntity {
   void readDimension(OdDbDxfFiler& filer, OdDbDxfSub ownSection);
   // The kind's own groups (in its section); false for the others.
   virtual bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) { return false; }
+  // Writes the entity section and the common dimension section.
+  void dxfOutDimension(OdDbDxfOutFiler& filer) const;
   OdGePoint3d ocsToWorld(const OdGePoint3d& p) const;
 
   OdDbStub* m_block = nullptr;
@@ -136,6 +139,7 @@ class OdDbAlignedDimension : public OdDbDimension {
   OdGePoint3d jogSymbolPosition() const;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -150,6 +154,7 @@ class OdDbRotatedDimension : public OdDbAlignedDimension {
   double rotation() const { return m_rotation; }
   void setRotation(double angle) { assertWriteEnabled(); m_rotation = angle; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -167,6 +172,7 @@ class OdDb2LineAngularDimension : public OdDbDimension {
   bool extArcOn() const;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -186,6 +192,7 @@ class OdDb3PointAngularDimension : public OdDbDimension {
   bool extArcOn() const;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -203,6 +210,7 @@ class OdDbRadialDimension : public OdDbDimension {
   double leaderLength() const { return m_leader; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -221,6 +229,7 @@ class OdDbDiametricDimension : public OdDbDimension {
   double leaderLength() const { return m_leader; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -241,6 +250,7 @@ class OdDbOrdinateDimension : public OdDbDimension {
   OdGePoint3d leaderEndPoint() const { return m_p14; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -265,6 +275,7 @@ class OdDbArcDimension : public OdDbDimension {
   bool hasLeader() const { return m_hasLeader; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;
@@ -286,6 +297,7 @@ class OdDbRadialDimensionLarge : public OdDbDimension {
   double jogAngle() const { return m_jogAngle; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInKind(OdDbDxfFiler& filer, const OdDbDxfItem& item) override;

@@ -47,7 +47,7 @@ class OdDxfCode {
 // One group as an object keeps it: extended data, and the groups its typed fields do not hold.
 struct OdDbDxfGroup {
   OdInt16 code = 0;
-  OdUInt16 section = 0;   // which subclass section of the object it came from (0: before the first)
+  OdUInt16 section = 0;   // the subclass section it came from (an OdDbDxfSub; 0: before the first)
   union {
     double d;
     OdInt64 i;

@@ -165,6 +165,7 @@ void OdDbDxfFiler::begin(OdDbObject* object, const OdDbDxfItem* items, size_t co
   m_count = count;
   m_pos = 0;
   m_sub = OdDbDxfSub::None;
+  m_lastKnown = OdDbDxfSub::None;
   m_section = 0;
   m_handle = 0;
 }
@@ -187,10 +188,12 @@ void OdDbDxfFiler::enterSubclass(const OdDbDxfItem& item) {
   for (const auto& c : m_recentSubs)
     if (c.first == v) {
       m_sub = c.second;
+      if (m_sub != OdDbDxfSub::Unknown) m_lastKnown = m_sub;
       ++m_section;
       return;
     }
   m_sub = subclassOf(v);
+  if (m_sub != OdDbDxfSub::Unknown) m_lastKnown = m_sub;
   m_recentSubs[m_recentNext] = {std::string(v), m_sub};
   m_recentNext = (m_recentNext + 1) % kRecentSubs;
   ++m_section;
@@ -365,7 +368,7 @@ OdDbObjectId OdDbDxfFiler::block(const OdString& name) { return named(kBlock, na
 OdDbDxfGroup OdDbDxfFiler::group(const OdDbDxfItem& item) const {
   OdDbDxfGroup g;
   g.code = item.code;
-  g.section = m_section;
+  g.section = static_cast<OdUInt16>(m_lastKnown);
   switch (item.storage) {
     case OdDxfCode::kDouble: g.d = item.d; break;
     case OdDxfCode::kInt16: case OdDxfCode::kInt32: case OdDxfCode::kInt64: case OdDxfCode::kBool: g.i = item.i; break;

@@ -81,6 +81,10 @@ class OdDbDxfFiler {
   OdDbDxfSub sub() const { return m_sub; }
   bool in(OdDbDxfSub s) const { return m_sub == s || m_sub == OdDbDxfSub::None; }
   OdUInt16 sectionIndex() const { return m_section; }
+  // The last section of a known subclass entered: a kept group records it (OdDbDxfGroup::section),
+  // so that writing puts the group back into that section (after the section's own groups, with
+  // the sections of unknown subclasses that followed it).
+  OdDbDxfSub lastKnownSub() const { return m_lastKnown; }
   // Reads a 100 group: enters the section it names.
   void enterSubclass(const OdDbDxfItem& item);
   static OdDbDxfSub subclassOf(std::string_view marker);
@@ -136,6 +140,7 @@ class OdDbDxfFiler {
   const OdDbDxfItem* m_items = nullptr;
   size_t m_count = 0, m_pos = 0;
   OdDbDxfSub m_sub = OdDbDxfSub::None;
+  OdDbDxfSub m_lastKnown = OdDbDxfSub::None;
   OdUInt16 m_section = 0;
   OdUInt64 m_handle = 0;
   std::unordered_map<std::string, OdDbStub*> m_names[kNameKinds];

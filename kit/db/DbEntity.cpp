@@ -69,6 +69,8 @@ OdCmColor OdDbEntity::color() const {
 
 void OdDbEntity::setColor(const OdCmColor& color, bool doSubents) {
   assertWriteEnabled();
+  removeKeptGroups(62, OdDbDxfSub::Entity);
+  m_trueColorIndex = 0;
   m_color = color.entityColor();
   if (!color.colorName().isEmpty() || !color.bookName().isEmpty()) {
     m_colorNames.make() = ColorNames{color.colorName(), color.bookName()};
@@ -81,6 +83,8 @@ void OdDbEntity::setColor(const OdCmColor& color, bool doSubents) {
 void OdDbEntity::setColorIndex(OdUInt16 colorIndex, bool doSubents) {
   if (colorIndex > 257) throw OdError(eInvalidInput, OdString().format(L"colour index %u", colorIndex));
   assertWriteEnabled();
+  removeKeptGroups(62, OdDbDxfSub::Entity);
+  m_trueColorIndex = 0;
   m_color.setColorIndex(static_cast<OdInt16>(colorIndex));
   m_colorNames.reset();
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setColorIndex(colorIndex, false); });
@@ -155,6 +159,8 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
   m_linetypeScale = db->getCELTSCALE();
   m_lineWeight = static_cast<OdInt16>(db->getCELWEIGHT());
   OdCmColor c = db->getCECOLOR();
+  removeKeptGroups(62, OdDbDxfSub::Entity);
+  m_trueColorIndex = 0;
   m_color = c.entityColor();
   m_colorNames.reset();
   m_transparency = OdCmTransparency();
@@ -170,7 +176,9 @@ void OdDbEntity::setPropertiesFrom(const OdDbEntity* source, bool doSubents) {
   m_linetype = source->m_linetype;
   m_linetypeScale = source->m_linetypeScale;
   m_lineWeight = source->m_lineWeight;
+  removeKeptGroups(62, OdDbDxfSub::Entity);
   m_color = source->m_color;
+  m_trueColorIndex = source->m_trueColorIndex;
   m_colorNames = source->m_colorNames;
   m_transparency = source->m_transparency;
   m_plotStyle = source->m_plotStyle;
@@ -206,6 +214,13 @@ void OdDbEntity::dxfInFields(OdDbDxfFiler& filer) {
 void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
   if (f.in(OdDbDxfSub::Entity)) {
     switch (item.code) {
+      case 5:
+        // Some writers put the handle into the entity section.
+        if (!f.handle()) {
+          f.setHandle(item.h);
+          return;
+        }
+        break;
       case 8: m_layer = f.layer(item).stub(); return;
       case 6: {
         OdDbObjectId id = f.linetype(item);
@@ -215,6 +230,7 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
       }
       case 62: {
         OdInt16 index = static_cast<OdInt16>(item.i);
+        m_trueColorIndex = index > 0 && index < 256 ? index : 0;
         if (!m_color.isByColor()) m_color.setColorIndex(index < 0 ? static_cast<OdInt16>(-index) : index);
         if (index < 0) f.keep(item);  // a negative entity colour is not meaningful; keep it as read
         return;
@@ -242,6 +258,32 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
     }
   }
   dxfInObject(f, item);
+}
+
+void OdDbEntity::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::Entity);
+  if (m_entFlags & kPaperSpaceFlag) f.wrInt(67, 1);
+  f.wrName(8, layerId(), L"0");
+  if (m_linetype) f.wrName(6, OdDbObjectId(m_linetype), L"ByLayer");
+  if (f.dwgVersion() >= OdDb::vAC21) f.wrIdOpt(347, OdDbObjectId(m_material));
+  // A colour kept as read (a negative index) is written as kept.
+  if (!m_color.isByLayer() && !hasKeptGroup(62, OdDbDxfSub::Entity))
+    f.wrInt(62, m_color.isByColor() && m_trueColorIndex ? m_trueColorIndex : m_color.colorIndex());
+  if (m_color.isByColor() && f.dwgVersion() >= OdDb::vAC18) {
+    f.wrInt(420, static_cast<OdInt64>(m_color.color() & 0xFFFFFF));
+    if (m_colorNames && !m_colorNames->color.isEmpty())
+      f.wrString(430, m_colorNames->book.isEmpty() ? m_colorNames->color : m_colorNames->book + L"$" + m_colorNames->color);
+  }
+  if (m_lineWeight != OdDb::kLnWtByLayer) f.wrInt(370, m_lineWeight);
+  if (m_linetypeScale != 1.0) f.wrDouble(48, m_linetypeScale);
+  if (m_entFlags & kInvisibleFlag) f.wrInt(60, 1);
+  if (m_plotStyleType != OdDb::kPlotStyleNameByLayer) {
+    f.wrInt(380, m_plotStyleType);
+    f.wrIdOpt(390, OdDbObjectId(m_plotStyle));
+  }
+  if (!m_transparency.isByLayer() && f.dwgVersion() >= OdDb::vAC18)
+    f.wrInt(440, static_cast<OdInt32>(m_transparency.serializeOut()));
 }
 
 OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* traits) const {

@@ -79,8 +79,12 @@ class OdDbEntity : public OdDbObject {
   // A reader's sub-entity (vertex, attribute) or closing SEQEND read after this entity; false
   // when the entity has none of that kind.
   virtual bool appendSubentityId(OdDbStub* id, bool isSeqend) { return false; }
+  // The SEQEND that closes the sub-entities (null when there is none).
+  virtual OdDbObjectId subentitySeqendId() const { return OdDbObjectId(); }
 
   void dxfInFields(OdDbDxfFiler& filer) override;
+  // The object groups and the AcDbEntity section (layer, line type, colour ...).
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   // Reads the groups of the entity section (and, through it, those of every object).
@@ -99,6 +103,7 @@ class OdDbEntity : public OdDbObject {
   OdCmEntityColor m_color;
   OdCmTransparency m_transparency;
   OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
+  OdInt16 m_trueColorIndex = 0;  // the colour index a file gave with a true colour (written back)
   OdUInt8 m_entFlags = 0;
   OdUInt8 m_plotStyleType = OdDb::kPlotStyleNameByLayer;
   struct ColorNames {

@@ -81,4 +81,18 @@ inline double bulgeSegmentArea(double chordLength, double bulge) {
   return bulge > 0 ? area : -area;
 }
 
+// The area of a closed polygon in space, measured in its best-fit plane (Newell's method).
+template <class Points>
+double planarArea(const Points& pts) {
+  OdGeVector3d n;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const OdGePoint3d& a = pts[i];
+    const OdGePoint3d& b = pts[(i + 1) % pts.size()];
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+  }
+  return n.length() / 2;
+}
+
 }  // namespace OdDbGeomUtil

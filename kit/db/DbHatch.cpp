@@ -132,6 +132,7 @@ void readEdge(HatchReader& r, OdDbHatchData::Edge& e) {
 void OdDbHatchData::read(OdDbDxfFiler& f, OdDbObject* owner, OdDbDxfSub section, bool mpolygon) {
   HatchReader r(f, owner, section);
   bool versionRead = !mpolygon;
+  bool gradientFlagRead = false;
   while (const OdDbDxfItem* it = r.next()) {
     switch (it->code) {
       case 10: elevation = 0; continue;  // the x and y of the elevation point are 0
@@ -225,7 +226,7 @@ void OdDbHatchData::read(OdDbDxfFiler& f, OdDbObject* owner, OdDbDxfSub section,
       }
       case 11: offset.x = it->d; continue;  // MPolygon
       case 21: offset.y = it->d; continue;
-      case 450: gradientObject = static_cast<OdInt32>(it->i); continue;
+      case 450: gradientObject = static_cast<OdInt32>(it->i); gradientFlagRead = true; continue;
       case 452: gradientOneColor = static_cast<OdInt32>(it->i); continue;
       case 453: {
         // The colours: a value (463), then the colour (63 index and 421 true colour).
@@ -251,7 +252,8 @@ void OdDbHatchData::read(OdDbDxfFiler& f, OdDbObject* owner, OdDbDxfSub section,
       default: f.keep(*it); continue;
     }
   }
-  if (!gradientName.isEmpty() && gradientObject == 0 && gradientColors.size() > 0) gradientObject = 1;
+  // A file that gives gradient colours without saying whether the hatch is a gradient: it is.
+  if (!gradientFlagRead && !gradientName.isEmpty() && gradientObject == 0 && gradientColors.size() > 0) gradientObject = 1;
 }
 
 // ---- Hatch ----------------------------------------------------------------------------------
@@ -687,4 +689,154 @@ void OdDbMPolygon::dxfInFields(OdDbDxfFiler& f) {
     }
     dxfInEntity(f, *item);
   }
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+namespace {
+
+void writeEdge(OdDbDxfOutFiler& f, const OdDbHatchData::Edge& e) {
+  f.wrInt(72, e.type);
+  switch (e.type) {
+    case 1:
+      f.wrPoint2d(10, e.p1);
+      f.wrPoint2d(11, e.p2);
+      break;
+    case 2:
+      f.wrPoint2d(10, e.p1);
+      f.wrDouble(40, e.radius);
+      f.wrAngle(50, e.start);
+      f.wrAngle(51, e.end);
+      f.wrInt(73, e.ccw ? 1 : 0);
+      break;
+    case 3: {
+      f.wrPoint2d(10, e.p1);
+      f.wrVector2d(11, e.majorAxis);
+      f.wrDouble(40, e.radius);
+      // The file gives the angles of the parameters.
+      auto angle = [&](double param) {
+        double ratio = e.radius > 0 ? e.radius : 1;
+        double a = std::atan2(ratio * std::sin(param), std::cos(param));
+        return a + Oda2PI * std::round((param - a) / Oda2PI);
+      };
+      f.wrAngle(50, angle(e.start));
+      f.wrAngle(51, angle(e.end));
+      f.wrInt(73, e.ccw ? 1 : 0);
+      break;
+    }
+    case 4: {
+      f.wrInt(94, e.degree);
+      f.wrInt(73, e.rational ? 1 : 0);
+      f.wrInt(74, e.periodic ? 1 : 0);
+      f.wrInt(95, static_cast<OdInt64>(e.knots.size()));
+      f.wrInt(96, static_cast<OdInt64>(e.controlPoints.size()));
+      for (double k : e.knots) f.wrDouble(40, k);
+      for (size_t i = 0; i < e.controlPoints.size(); ++i) {
+        f.wrPoint2d(10, e.controlPoints[i]);
+        if (i < e.weights.size()) f.wrDouble(42, e.weights[i]);
+      }
+      if (f.dwgVersion() >= OdDb::vAC24) {
+        f.wrInt(97, static_cast<OdInt64>(e.fitPoints.size()));
+        for (const OdGePoint2d& p : e.fitPoints) f.wrPoint2d(11, p);
+        if (!e.fitPoints.empty()) {
+          f.wrVector2d(12, e.startTangent);
+          f.wrVector2d(13, e.endTangent);
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void OdDbHatchData::write(OdDbDxfOutFiler& f, bool mpolygon) const {
+  f.wrPoint(10, OdGePoint3d(0, 0, elevation));
+  f.wrVector(210, normal);
+  f.wrString(2, patternName);
+  f.wrInt(70, solid);
+  if (mpolygon && !fillColor.isByLayer()) f.wrInt(63, fillColor.colorIndex());
+  f.wrInt(71, associative);
+  f.wrInt(91, static_cast<OdInt64>(loops.size()));
+  for (const Loop& loop : loops) {
+    f.wrInt(92, loop.type);
+    if (loop.type & 2) {
+      bool bulges = loop.hasBulges;
+      for (double b : loop.bulges) bulges = bulges || b != 0;
+      f.wrInt(72, bulges ? 1 : 0);
+      f.wrInt(73, loop.closed ? 1 : 0);
+      f.wrInt(93, static_cast<OdInt64>(loop.vertices.size()));
+      for (size_t i = 0; i < loop.vertices.size(); ++i) {
+        f.wrPoint2d(10, loop.vertices[i]);
+        if (bulges) f.wrDouble(42, i < loop.bulges.size() ? loop.bulges[i] : 0.0);
+      }
+    } else {
+      f.wrInt(93, static_cast<OdInt64>(loop.edges.size()));
+      for (const Edge& e : loop.edges) writeEdge(f, e);
+    }
+    if (!mpolygon) {
+      OdInt64 n = 0;
+      for (OdDbStub* s : loop.sources)
+        if (f.isWritten(s)) ++n;
+      f.wrInt(97, n);
+      for (OdDbStub* s : loop.sources)
+        if (f.isWritten(s)) f.wrHandle(330, s->handle.value());
+    }
+  }
+  f.wrInt(75, style);
+  f.wrInt(76, patternType);
+  if (!solid || patternAngle != 0 || patternScale != 1 || patternDouble) {
+    f.wrAngle(52, patternAngle);
+    f.wrDouble(41, patternScale);
+    f.wrInt(77, patternDouble);
+  }
+  if (!patternLines.empty()) {
+    f.wrInt(78, static_cast<OdInt64>(patternLines.size()));
+    for (const PatternLine& line : patternLines) {
+      f.wrAngle(53, line.angle);
+      f.wrDouble(43, line.baseX);
+      f.wrDouble(44, line.baseY);
+      f.wrDouble(45, line.offsetX);
+      f.wrDouble(46, line.offsetY);
+      f.wrInt(79, static_cast<OdInt64>(line.dashes.size()));
+      for (double d : line.dashes) f.wrDouble(49, d);
+    }
+  }
+  if (pixelSize != 0) f.wrDouble(47, pixelSize);
+  if (mpolygon) {
+    f.wrVector2d(11, offset);
+    return;
+  }
+  f.wrInt(98, static_cast<OdInt64>(seeds.size()));
+  for (const OdGePoint2d& p : seeds) f.wrPoint2d(10, p);
+  if ((gradientObject || !gradientName.isEmpty() || !gradientColors.empty()) && f.dwgVersion() >= OdDb::vAC18) {
+    f.wrInt(450, gradientObject);
+    f.wrKeptGroup(451, OdDbDxfSub::Hatch);
+    f.wrInt(452, gradientOneColor);
+    f.wrInt(453, static_cast<OdInt64>(gradientColors.size()));
+    for (size_t i = 0; i < gradientColors.size(); ++i) {
+      f.wrDouble(463, i < gradientValues.size() ? gradientValues[i] : 0.0);
+      const OdCmEntityColor& c = gradientColors[i];
+      f.wrInt(63, c.colorIndex());
+      if (c.isByColor()) f.wrInt(421, static_cast<OdInt64>(c.color() & 0xFFFFFF));
+    }
+    f.wrDouble(460, gradientAngle);
+    f.wrDouble(461, gradientShift);
+    f.wrDouble(462, gradientTint);
+    f.wrString(470, gradientName);
+  }
+}
+
+void OdDbHatch::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Hatch);
+  m_data.write(f, false);
+}
+
+void OdDbMPolygon::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::MPolygon);
+  if (!f.wrKeptGroup(70, OdDbDxfSub::MPolygon)) f.wrInt(70, 1);  // the version
+  m_data.write(f, true);
 }

@@ -60,6 +60,8 @@ struct OdDbHatchData {
 
   // Reads the hatch groups of a section (from the filer's current position to the object's end).
   void read(OdDbDxfFiler& filer, OdDbObject* owner, OdDbDxfSub section, bool mpolygon);
+  // Writes the groups of the section (after its marker).
+  void write(OdDbDxfOutFiler& filer, bool mpolygon) const;
 };
 
 class OdDbHatch : public OdDbEntity {
@@ -142,6 +144,7 @@ class OdDbHatch : public OdDbEntity {
 
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -165,6 +168,7 @@ class OdDbMPolygon : public OdDbEntity {
   OdString patternName() const { return m_data.patternName; }
   const OdDbHatchData& hatchData() const { return m_data; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;

@@ -251,11 +251,6 @@ OdResult OdDb2dPolyline::subGetGeomExtents(OdGeExtents3d& extents) const {
   return asLightweight(this)->getGeomExtents(extents);
 }
 
-void OdDb2dPolyline::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::Polyline2d)) dxfInEntity(f, *item);
-}
-
 // ---- 3D polyline ----------------------------------------------------------------------------
 
 OdDb::Poly3dType OdDb3dPolyline::polyType() const {
@@ -310,17 +305,7 @@ OdResult OdDb3dPolyline::getDistAtParam(double param, double& dist) const {
 }
 
 OdResult OdDb3dPolyline::getArea(double& area) const {
-  // The area of the planar polygon (projected on its best-fit plane by Newell's method).
-  auto pts = points();
-  OdGeVector3d n;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const OdGePoint3d& a = pts[i];
-    const OdGePoint3d& b = pts[(i + 1) % pts.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  area = n.length() / 2;
+  area = planarArea(points());
   return eOk;
 }
 
@@ -337,22 +322,6 @@ OdResult OdDb3dPolyline::explode(OdRxObjectPtrArray& entitySet) const {
   return eOk;
 }
 
-OdResult OdDb3dPolyline::transformBy(const OdGeMatrix3d& xform) {
-  assertWriteEnabled();
-  m_data.transformVertices(xform);
-  return eOk;
-}
-
-OdResult OdDb3dPolyline::subGetGeomExtents(OdGeExtents3d& extents) const {
-  m_data.addVertexExtents(extents);
-  return extents.isValidExtents() ? eOk : eInvalidExtents;
-}
-
-void OdDb3dPolyline::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::Polyline3d)) dxfInEntity(f, *item);
-}
-
 // ---- Meshes ---------------------------------------------------------------------------------
 
 OdDb::PolyMeshType OdDbPolygonMesh::polyMeshType() const {
@@ -362,22 +331,6 @@ OdDb::PolyMeshType OdDbPolygonMesh::polyMeshType() const {
     case 8: return OdDb::kBezierSurfaceMesh;
     default: return OdDb::kSimpleMesh;
   }
-}
-
-OdResult OdDbPolygonMesh::transformBy(const OdGeMatrix3d& xform) {
-  assertWriteEnabled();
-  m_data.transformVertices(xform);
-  return eOk;
-}
-
-OdResult OdDbPolygonMesh::subGetGeomExtents(OdGeExtents3d& extents) const {
-  m_data.addVertexExtents(extents);
-  return extents.isValidExtents() ? eOk : eInvalidExtents;
-}
-
-void OdDbPolygonMesh::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::PolygonMesh)) dxfInEntity(f, *item);
 }
 
 OdInt16 OdDbPolyFaceMesh::numVertices() const {
@@ -401,12 +354,54 @@ OdResult OdDbPolyFaceMesh::transformBy(const OdGeMatrix3d& xform) {
   return eOk;
 }
 
-OdResult OdDbPolyFaceMesh::subGetGeomExtents(OdGeExtents3d& extents) const {
-  m_data.addVertexExtents(extents);
-  return extents.isValidExtents() ? eOk : eInvalidExtents;
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbVertex::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Vertex);
+  if (isKindOf(OdDb3dPolylineVertex::desc())) f.wrSubclass(OdDbDxfSub::Vertex3d);
+  else if (isKindOf(OdDbPolygonMeshVertex::desc())) f.wrSubclass(OdDbDxfSub::PolygonMeshVertex);
+  else if (isKindOf(OdDbPolyFaceMeshVertex::desc())) f.wrSubclass(OdDbDxfSub::PolyFaceMeshVertex);
+  f.wrPoint(10, m_position);
+  f.wrInt(70, m_vflags);
 }
 
-void OdDbPolyFaceMesh::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next())
-    if (!m_data.read(f, *item, OdDbDxfSub::PolyFaceMesh)) dxfInEntity(f, *item);
+void OdDb2dVertex::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Vertex);
+  f.wrSubclass(OdDbDxfSub::Vertex2d);
+  f.wrPoint(10, m_position);
+  if (m_hasWidths || m_startWidth != 0 || m_endWidth != 0) {
+    f.wrDouble(40, m_startWidth);
+    f.wrDouble(41, m_endWidth);
+  }
+  if (m_bulge != 0) f.wrDouble(42, m_bulge);
+  f.wrInt(70, m_vflags);
+  if (m_vflags & 2) f.wrAngle(50, m_tangent);
+  if (m_id != 0 && f.dwgVersion() >= OdDb::vAC24) f.wrInt(91, m_id);
 }
+
+void OdDbFaceRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::FaceRecord);
+  f.wrPoint(10, m_position);
+  f.wrInt(70, m_vflags);
+  for (int i = 0; i < 4; ++i)
+    if (m_indices[i] != 0) f.wrInt(71 + i, m_indices[i]);
+}
+
+void OdDbPolylineData::write(OdDbDxfOutFiler& f, bool hasVertices) const {
+  if (hasVertices) f.wrInt(66, 1);
+  f.wrPoint(10, elevationPoint);
+  if (thickness != 0) f.wrDouble(39, thickness);
+  f.wrInt(70, flags);
+  if (startWidth != 0) f.wrDouble(40, startWidth);
+  if (endWidth != 0) f.wrDouble(41, endWidth);
+  if (m) f.wrInt(71, m);
+  if (n) f.wrInt(72, n);
+  if (mDensity) f.wrInt(73, mDensity);
+  if (nDensity) f.wrInt(74, nDensity);
+  if (curveType) f.wrInt(75, curveType);
+  f.wrNormal(normal);
+}
+

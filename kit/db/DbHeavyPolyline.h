@@ -18,6 +18,7 @@ class OdDbVertex : public OdDbEntity {
   void setPosition(const OdGePoint3d& p) { assertWriteEnabled(); m_position = p; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInVertex(OdDbDxfFiler& filer, const OdDbDxfItem& item);
@@ -40,6 +41,7 @@ class OdDb2dVertex : public OdDbVertex {
   double tangent() const { return m_tangent; }
   OdInt32 vertexIdentifier() const { return m_id; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   friend class OdDb2dPolyline;
@@ -77,6 +79,7 @@ class OdDbFaceRecord : public OdDbVertex {
   void setVertexAt(OdUInt16 index, OdInt16 vertex) { assertWriteEnabled(); if (index < 4) m_indices[index] = vertex; }
   bool isEdgeVisibleAt(OdUInt16 index) const { return index < 4 && m_indices[index] >= 0; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdInt16 m_indices[4] = {0, 0, 0, 0};
@@ -97,6 +100,7 @@ struct OdDbPolylineData {
   OdInt16 flags = 0, curveType = 0, m = 0, n = 0, mDensity = 0, nDensity = 0;
 
   bool read(OdDbDxfFiler& filer, const OdDbDxfItem& item, OdDbDxfSub section);
+  void write(OdDbDxfOutFiler& filer, bool hasVertices) const;
   bool append(OdDbStub* id, bool isSeqend);
   OdDbObjectIteratorPtr iterator() const;
   OdDbObjectId appendVertex(OdDbEntity* owner, OdDbVertex* vertex);
@@ -104,24 +108,50 @@ struct OdDbPolylineData {
   void addVertexExtents(OdGeExtents3d& extents) const;
 };
 
-// The members every polyline kind has (the class's own kind of vertices).
-#define ODDB_POLYLINE_MEMBERS                                                                        \
-  OdInt16 polylineFlags() const { return m_data.flags; }                                            \
-  OdDbObjectIteratorPtr vertexIterator() const { return m_data.iterator(); }                        \
-  const std::vector<OdDbStub*>& vertexIds() const { return m_data.vertices; }                       \
-  OdDbObjectId seqendId() const { return OdDbObjectId(m_data.seqend); }                             \
-  OdDbObjectId appendVertex(OdDbVertex* vertex) { return m_data.appendVertex(this, vertex); }      \
-  OdGeVector3d normal() const { return m_data.normal; }                                             \
-  double thickness() const { return m_data.thickness; }                                             \
-  void setThickness(double t) { assertWriteEnabled(); m_data.thickness = t; }                       \
-  void subentityIds(std::vector<OdDbStub*>& ids) const override { ids = m_data.vertices; }         \
-  bool appendSubentityId(OdDbStub* id, bool isSeqend) override { return m_data.append(id, isSeqend); } \
+// What every polyline kind has and does alike: its POLYLINE groups and vertices (the class's own
+// kind), read and written in its section, moved and measured by its vertices.
+template <class Base, OdDbDxfSub Section>
+class OdDbPolylineKind : public Base {
+ public:
+  OdInt16 polylineFlags() const { return m_data.flags; }
+  OdDbObjectIteratorPtr vertexIterator() const { return m_data.iterator(); }
+  const std::vector<OdDbStub*>& vertexIds() const { return m_data.vertices; }
+  OdDbObjectId seqendId() const { return OdDbObjectId(m_data.seqend); }
+  OdDbObjectId appendVertex(OdDbVertex* vertex) { return m_data.appendVertex(this, vertex); }
+  OdGeVector3d normal() const { return m_data.normal; }
+  double thickness() const { return m_data.thickness; }
+  void setThickness(double t) { this->assertWriteEnabled(); m_data.thickness = t; }
+  void subentityIds(std::vector<OdDbStub*>& ids) const override { ids = m_data.vertices; }
+  OdDbObjectId subentitySeqendId() const override { return OdDbObjectId(m_data.seqend); }
+  bool appendSubentityId(OdDbStub* id, bool isSeqend) override { return m_data.append(id, isSeqend); }
   const OdDbPolylineData& polylineData() const { return m_data; }
 
-class OdDb2dPolyline : public OdDbCurve {
+  OdResult transformBy(const OdGeMatrix3d& xform) override {
+    this->assertWriteEnabled();
+    m_data.transformVertices(xform);
+    return eOk;
+  }
+  void dxfInFields(OdDbDxfFiler& f) override {
+    while (const OdDbDxfItem* item = f.next())
+      if (!m_data.read(f, *item, Section)) this->dxfInEntity(f, *item);
+  }
+  void dxfOutFields(OdDbDxfOutFiler& f) const override {
+    OdDbEntity::dxfOutFields(f);
+    f.wrSubclass(Section);
+    m_data.write(f, true);
+  }
+
+ protected:
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override {
+    m_data.addVertexExtents(extents);
+    return extents.isValidExtents() ? eOk : eInvalidExtents;
+  }
+  OdDbPolylineData m_data;
+};
+
+class OdDb2dPolyline : public OdDbPolylineKind<OdDbCurve, OdDbDxfSub::Polyline2d> {
  public:
   ODDB_DECLARE_MEMBERS(OdDb2dPolyline)
-  ODDB_POLYLINE_MEMBERS
   OdDb::Poly2dType polyType() const;
   bool isClosed() const override { return (m_data.flags & 1) != 0; }
   void makeClosed() { assertWriteEnabled(); m_data.flags |= 1; }
@@ -143,24 +173,20 @@ class OdDb2dPolyline : public OdDbCurve {
   OdResult getDistAtParam(double param, double& dist) const override;
   OdResult getArea(double& area) const override;
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+  // Moved in its plane (widths and bulges follow).
   OdResult transformBy(const OdGeMatrix3d& xform) override;
-  void dxfInFields(OdDbDxfFiler& filer) override;
   // The plane points and bulges of the vertices that shape the curve (spline control points
   // and curve-fit extras skipped as the polyline's type says).
   void planeVertices(std::vector<OdGePoint2d>& points, std::vector<double>& bulges) const;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
-
- private:
-  OdDbPolylineData m_data;
 };
 using OdDb2dPolylinePtr = OdSmartPtr<OdDb2dPolyline>;
 
-class OdDb3dPolyline : public OdDbCurve {
+class OdDb3dPolyline : public OdDbPolylineKind<OdDbCurve, OdDbDxfSub::Polyline3d> {
  public:
   ODDB_DECLARE_MEMBERS(OdDb3dPolyline)
-  ODDB_POLYLINE_MEMBERS
   OdDb::Poly3dType polyType() const;
   bool isClosed() const override { return (m_data.flags & 1) != 0; }
   void makeClosed() { assertWriteEnabled(); m_data.flags |= 1; }
@@ -174,21 +200,12 @@ class OdDb3dPolyline : public OdDbCurve {
   OdResult getDistAtParam(double param, double& dist) const override;
   OdResult getArea(double& area) const override;
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
-  OdResult transformBy(const OdGeMatrix3d& xform) override;
-  void dxfInFields(OdDbDxfFiler& filer) override;
-
- protected:
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
-
- private:
-  OdDbPolylineData m_data;
 };
 using OdDb3dPolylinePtr = OdSmartPtr<OdDb3dPolyline>;
 
-class OdDbPolygonMesh : public OdDbEntity {
+class OdDbPolygonMesh : public OdDbPolylineKind<OdDbEntity, OdDbDxfSub::PolygonMesh> {
  public:
   ODDB_DECLARE_MEMBERS(OdDbPolygonMesh)
-  ODDB_POLYLINE_MEMBERS
   OdDb::PolyMeshType polyMeshType() const;
   OdInt16 mSize() const { return m_data.m; }
   OdInt16 nSize() const { return m_data.n; }
@@ -196,30 +213,15 @@ class OdDbPolygonMesh : public OdDbEntity {
   bool isNClosed() const { return (m_data.flags & 32) != 0; }
   OdInt16 mSurfaceDensity() const { return m_data.mDensity; }
   OdInt16 nSurfaceDensity() const { return m_data.nDensity; }
-  OdResult transformBy(const OdGeMatrix3d& xform) override;
-  void dxfInFields(OdDbDxfFiler& filer) override;
-
- protected:
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
-
- private:
-  OdDbPolylineData m_data;
 };
 using OdDbPolygonMeshPtr = OdSmartPtr<OdDbPolygonMesh>;
 
-class OdDbPolyFaceMesh : public OdDbEntity {
+class OdDbPolyFaceMesh : public OdDbPolylineKind<OdDbEntity, OdDbDxfSub::PolyFaceMesh> {
  public:
   ODDB_DECLARE_MEMBERS(OdDbPolyFaceMesh)
-  ODDB_POLYLINE_MEMBERS
   OdInt16 numVertices() const;
   OdInt16 numFaces() const;
+  // Moves its vertices (the face records have no position).
   OdResult transformBy(const OdGeMatrix3d& xform) override;
-  void dxfInFields(OdDbDxfFiler& filer) override;
-
- protected:
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
-
- private:
-  OdDbPolylineData m_data;
 };
 using OdDbPolyFaceMeshPtr = OdSmartPtr<OdDbPolyFaceMesh>;

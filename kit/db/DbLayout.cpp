@@ -145,3 +145,70 @@ void OdDbLayout::dxfInFields(OdDbDxfFiler& f) {
     if (!dxfInPlotSettings(f, *item)) dxfInObject(f, *item);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbPlotSettings::dxfOutPlotSettings(OdDbDxfOutFiler& f) const {
+  f.wrSubclass(OdDbDxfSub::PlotSettings);
+  f.wrString(1, m_pageSetupName);
+  f.wrString(2, m_plotCfg);
+  f.wrString(4, m_paperName);
+  f.wrString(6, m_viewName);
+  f.wrDouble(40, m_margins[0]);
+  f.wrDouble(41, m_margins[1]);
+  f.wrDouble(42, m_margins[2]);
+  f.wrDouble(43, m_margins[3]);
+  f.wrDouble(44, m_paperWidth);
+  f.wrDouble(45, m_paperHeight);
+  f.wrDouble(46, m_origin.x);
+  f.wrDouble(47, m_origin.y);
+  f.wrDouble(48, m_window[0]);
+  f.wrDouble(49, m_window[1]);
+  f.wrDouble(140, m_window[2]);
+  f.wrDouble(141, m_window[3]);
+  f.wrDouble(142, m_scaleNum);
+  f.wrDouble(143, m_scaleDen);
+  f.wrInt(70, m_plotFlags);
+  f.wrInt(72, m_paperUnits);
+  f.wrInt(73, m_rotation);
+  f.wrInt(74, m_plotType);
+  f.wrString(7, m_styleSheet);
+  f.wrInt(75, m_stdScaleType);
+  f.wrDouble(147, m_stdScale);
+  if (f.dwgVersion() >= OdDb::vAC18) {
+    f.wrInt(76, m_shadeMode);
+    f.wrInt(77, m_shadeResolution);
+    f.wrInt(78, m_shadeDpi);
+  }
+  f.wrDouble(148, m_imageOrigin.x);
+  f.wrDouble(149, m_imageOrigin.y);
+  if (f.dwgVersion() >= OdDb::vAC21) f.wrIdOpt(333, OdDbObjectId(m_shadeId));
+}
+
+void OdDbPlotSettings::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  dxfOutPlotSettings(f);
+}
+
+void OdDbLayout::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  dxfOutPlotSettings(f);
+  f.wrSubclass(OdDbDxfSub::Layout);
+  f.wrString(1, m_name);
+  f.wrInt(70, m_layoutFlags);
+  f.wrInt(71, m_tabOrder);
+  f.wrPoint2d(10, m_limMin);
+  f.wrPoint2d(11, m_limMax);
+  f.wrPoint(12, m_insBase);
+  f.wrPoint(14, m_extMin);
+  f.wrPoint(15, m_extMax);
+  f.wrDouble(146, m_elevation);
+  f.wrPoint(13, m_ucsOrigin);
+  f.wrVector(16, m_ucsX);
+  f.wrVector(17, m_ucsY);
+  f.wrInt(76, m_ucsType);
+  f.wrId(330, OdDbObjectId(m_block));
+  f.wrIdOpt(331, OdDbObjectId(m_lastViewport));
+  f.wrIdOpt(345, OdDbObjectId(m_ucs));
+  f.wrIdOpt(346, OdDbObjectId(m_baseUcs));
+}

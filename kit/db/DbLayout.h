@@ -51,8 +51,11 @@ class OdDbPlotSettings : public OdDbObject {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  protected:
   bool dxfInPlotSettings(OdDbDxfFiler& filer, const OdDbDxfItem& item);
+  void dxfOutPlotSettings(OdDbDxfOutFiler& filer) const;
 
  private:
   OdString m_pageSetupName, m_plotCfg, m_paperName, m_viewName, m_styleSheet;
@@ -94,6 +97,8 @@ class OdDbLayout : public OdDbPlotSettings {
   OdResult getGeomExtents(OdGeExtents3d& extents) const;
 
   void dxfInFields(OdDbDxfFiler& filer) override;
+
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
   // The reader's bookkeeping (layouts made for drawings that have none).
   void setLayoutNameRaw(const OdString& name) { m_name = name; }

@@ -264,3 +264,32 @@ void OdDbMLeader::dxfInFields(OdDbDxfFiler& f) {
     }
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbLeader::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Leader);
+  f.wrName(3, OdDbObjectId(m_style), L"Standard");
+  if (m_arrow != 1) f.wrInt(71, m_arrow);
+  if (m_pathType != 0) f.wrInt(72, m_pathType);
+  f.wrInt(73, m_creation);
+  f.wrInt(74, m_hookDir);
+  f.wrInt(75, m_hook);
+  f.wrDouble(40, m_textHeight);
+  f.wrDouble(41, m_textWidth);
+  f.wrInt(76, static_cast<OdInt64>(m_vertices.size()));
+  for (const OdGePoint3d& p : m_vertices) f.wrPoint(10, p);
+  if (m_color != 256) f.wrInt(77, m_color);
+  f.wrIdOpt(340, OdDbObjectId(m_annotation));
+  f.wrNormal(m_normal);
+  if (!m_horizontal.isEqualTo(OdGeVector3d::kXAxis, OdGeTol(0, 0))) f.wrVector(211, m_horizontal);
+  if (!m_blockOffset.isZeroLength(OdGeTol(0, 0))) f.wrVector(212, m_blockOffset);
+  if (!m_annoOffset.isZeroLength(OdGeTol(0, 0))) f.wrVector(213, m_annoOffset);
+}
+
+void OdDbMLeader::dxfOutFields(OdDbDxfOutFiler& f) const {
+  // Every group of the multileader's own section is kept as read.
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::MLeader);
+}

@@ -28,6 +28,7 @@ class OdDbLeader : public OdDbEntity {
   double annoWidth() const { return m_textWidth; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -94,6 +95,7 @@ class OdDbMLeader : public OdDbEntity {
   // The lines, the text and the block reference the multileader shows.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;

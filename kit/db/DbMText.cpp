@@ -221,3 +221,51 @@ void OdDbMText::dxfInFields(OdDbDxfFiler& f) {
     m_direction = x * std::cos(m_rotationRead) + y * std::sin(m_rotationRead);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbMText::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::MText);
+  f.wrPoint(10, m_location);
+  f.wrDouble(40, m_textHeight);
+  f.wrDouble(41, m_width);
+  if (m_definedHeight != 0 || f.dwgVersion() >= OdDb::vAC21) f.wrDouble(46, m_definedHeight);
+  f.wrInt(71, m_attachment);
+  f.wrInt(72, m_flow);
+  // The contents in pieces of at most 250 bytes (3 groups), the last one in group 1; a piece
+  // never ends inside a character.
+  std::string piece;
+  const OdChar* s = m_contents.c_str();
+  int n = m_contents.getLength();
+  for (int i = 0; i < n; ++i) {
+    std::string bytes = f.encode(OdString(s + i, 1));
+    if (piece.size() + bytes.size() > 250) {
+      f.wrEncoded(3, piece);
+      piece.clear();
+    }
+    piece += bytes;
+  }
+  f.wrEncoded(1, piece);
+  if (m_style) f.wrName(7, OdDbObjectId(m_style), L"Standard");
+  f.wrNormal(m_normal);
+  if (!(m_direction.x == 1 && m_direction.y == 0 && m_direction.z == 0)) f.wrVector(11, m_direction);
+  if (m_actualWidth != 0) f.wrDouble(42, m_actualWidth);
+  if (m_actualHeight != 0) f.wrDouble(43, m_actualHeight);
+  f.wrInt(73, m_spacingStyle);
+  f.wrDouble(44, m_spacingFactor);
+  if (m_bgFlags && f.dwgVersion() >= OdDb::vAC18) {
+    f.wrInt(90, m_bgFlags);
+    OdInt16 index = m_bgColor.colorIndex();
+    f.wrInt(63, index >= 1 && index <= 255 ? index : 256);
+    if (m_bgColor.isByColor()) f.wrInt(421, static_cast<OdInt64>(m_bgColor.color() & 0xFFFFFF));
+    f.wrDouble(45, m_bgScale);
+    f.wrInt(441, static_cast<OdInt32>(m_bgTransparency.serializeOut()));
+  }
+  if (m_columnType != kNoColumns) {
+    f.wrInt(75, m_columnType);
+    f.wrInt(76, m_columnCount);
+    f.wrDouble(48, m_columnWidth);
+    f.wrDouble(49, m_columnGutter);
+  }
+}

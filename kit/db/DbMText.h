@@ -76,6 +76,8 @@ class OdDbMText : public OdDbEntity {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 

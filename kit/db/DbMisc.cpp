@@ -1,9 +1,11 @@
 #include "DbMisc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DbDatabase.h"
 #include "DbGeomUtil.h"
+#include "DbObjects.h"
 #include "OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbTable, OdDbBlockReference, L"ACAD_TABLE")
@@ -333,3 +335,76 @@ void OdDbSun::dxfInFields(OdDbDxfFiler& f) {
     dxfInObject(f, *it);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbTable::dxfOutFields(OdDbDxfOutFiler& f) const {
+  // The table's own section is kept as read; the reference part is typed.
+  dxfOutReference(f, OdDbDxfSub::BlockReference);
+  f.wrNormal(m_normal);
+  f.wrSubclass(OdDbDxfSub::Table);
+}
+
+void OdDbMline::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Mline);
+  OdString styleName(L"STANDARD");
+  if (m_style && m_style->object)
+    if (auto* style = dynamic_cast<OdDbMlineStyle*>(m_style->object)) styleName = style->name();
+  f.wrString(2, styleName);
+  f.wrId(340, OdDbObjectId(m_style));
+  f.wrDouble(40, m_scale);
+  f.wrInt(70, m_justification);
+  f.wrInt(71, m_flags);
+  f.wrInt(72, static_cast<OdInt64>(m_vertices.size()));
+  f.wrInt(73, m_elements);
+  f.wrPoint(10, m_start);
+  f.wrVector(210, m_normal);
+  for (const Vertex& v : m_vertices) {
+    f.wrPoint(11, v.point);
+    f.wrVector(12, v.direction);
+    f.wrVector(13, v.miter);
+    size_t n = std::max(v.params.size(), v.fillParams.size());
+    for (size_t e = 0; e < n; ++e) {
+      const std::vector<double> none;
+      const std::vector<double>& params = e < v.params.size() ? v.params[e] : none;
+      const std::vector<double>& fill = e < v.fillParams.size() ? v.fillParams[e] : none;
+      f.wrInt(74, static_cast<OdInt64>(params.size()));
+      for (double p : params) f.wrDouble(41, p);
+      f.wrInt(75, static_cast<OdInt64>(fill.size()));
+      for (double p : fill) f.wrDouble(42, p);
+    }
+  }
+}
+
+void OdDbFcf::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Fcf);
+  f.wrName(3, OdDbObjectId(m_style), L"Standard");
+  f.wrPoint(10, m_location);
+  f.wrString(1, m_text);
+  f.wrNormal(m_normal);
+  if (!m_direction.isEqualTo(OdGeVector3d::kXAxis, OdGeTol(0, 0))) f.wrVector(11, m_direction);
+}
+
+void OdDbSubDMesh::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::SubDMesh);
+}
+
+void OdDbModelerGeometry::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::ModelerGeometry);
+}
+
+void OdDbProxyEntity::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::ProxyEntity);
+}
+
+void OdDbProxyObject::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::ProxyObject);
+}
+
+void OdDbSun::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutObject(f); }

@@ -21,6 +21,7 @@ class OdDbTable : public OdDbBlockReference {
   OdString textString(OdUInt32 row, OdUInt32 column) const;
   OdDb::CellType cellType(OdUInt32 row, OdUInt32 column) const;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   struct Cell {
@@ -58,6 +59,7 @@ class OdDbMline : public OdDbEntity {
   int numStyleElements() const { return m_elements; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -83,6 +85,7 @@ class OdDbFcf : public OdDbEntity {
   OdDbObjectId dimensionStyle() const { return OdDbObjectId(m_style); }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdString m_text;
@@ -103,6 +106,7 @@ class OdDbSubDMesh : public OdDbEntity {
   OdInt32 subDLevel() const { return m_level; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -122,6 +126,7 @@ class OdDbModelerGeometry : public OdDbEntity {
   OdString acisData() const;
   bool isNull() const { return m_lines == 0 && m_binaryBytes == 0; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdUInt32 m_lines = 0, m_binaryBytes = 0;
@@ -155,6 +160,7 @@ class OdDbProxyEntity : public OdDbEntity {
   OdString originalClassName() const;
   OdString originalDxfName() const;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdBinaryData m_graphics;
@@ -167,6 +173,7 @@ class OdDbProxyObject : public OdDbObject {
   ODDB_DECLARE_MEMBERS(OdDbProxyObject)
   OdInt32 originalClassId() const { return m_classId; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdInt32 m_classId = 0;
@@ -178,6 +185,7 @@ class OdDbSun : public OdDbObject {
   bool isOn() const { return m_on; }
   double intensity() const { return m_intensity; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   bool m_on = false;

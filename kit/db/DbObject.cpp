@@ -4,6 +4,7 @@
 
 #include "DbDatabase.h"
 #include "DbDictionary.h"
+#include "DbEntity.h"
 #include "DbGiHooks.h"
 #include "OdCharMapper.h"
 
@@ -200,6 +201,53 @@ void OdDbObject::dxfInObject(OdDbDxfFiler& f, const OdDbDxfItem& item) {
       break;
   }
   f.keep(item);
+}
+
+void OdDbObject::removeKeptGroups(int code, OdDbDxfSub section) {
+  if (!m_extra) return;
+  auto& r = m_extra->residual;
+  r.erase(std::remove_if(r.begin(), r.end(),
+                         [&](const OdDbDxfGroup& g) { return g.code == code && g.section == static_cast<OdUInt16>(section); }),
+          r.end());
+}
+
+bool OdDbObject::hasKeptGroup(int code, OdDbDxfSub section) const {
+  if (!m_extra) return false;
+  for (const OdDbDxfGroup& g : m_extra->residual)
+    if (g.code == code && g.section == static_cast<OdUInt16>(section)) return true;
+  return false;
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+OdString OdDbObject::dxfName() const { return isA()->dxfName(); }
+
+void OdDbObject::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutObject(f); }
+
+void OdDbObject::dxfOutObject(OdDbDxfOutFiler& f, int handleCode) const {
+  if (f.isR12()) {
+    // R12 gives handles to entities only.
+    if (isKindOf(OdDbEntity::desc())) f.wrHandle(handleCode, getDbHandle().value());
+    return;
+  }
+  f.wrHandle(handleCode, getDbHandle().value());
+  if (m_extra && !m_extra->reactors.empty()) {
+    bool any = false;
+    for (OdDbStub* r : m_extra->reactors) any = any || f.isWritten(r);
+    if (any) {
+      f.wrText(102, "{ACAD_REACTORS");
+      for (OdDbStub* r : m_extra->reactors)
+        if (f.isWritten(r)) f.wrHandle(330, r->handle.value());
+      f.wrText(102, "}");
+    }
+  }
+  if (m_extra && f.isWritten(m_extra->xdict)) {
+    f.wrText(102, "{ACAD_XDICTIONARY");
+    f.wrHandle(360, m_extra->xdict->handle.value());
+    f.wrText(102, "}");
+  }
+  f.wrKeptHeader();
+  f.wrId(330, ownerId());
 }
 
 // ---- Drawing ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DbDxfFiler.h"
+#include "DbDxfOutFiler.h"
 #include "DbObjectId.h"
 #include "GiDrawable.h"
 #include "ResBuf.h"
@@ -105,11 +106,20 @@ class OdDbObject : public OdGiDrawable {
   const OdDbDxfGroupArray* dxfResidual() const { return m_extra ? &m_extra->residual : nullptr; }
   OdDbDxfGroupArray& dxfResidualForWrite() { return extra().residual; }
   void keepDxfGroup(OdDbDxfGroup&& group) { extra().residual.push_back(std::move(group)); }
+  // Drops the kept groups of a code read in a section (a setter that replaces what they said).
+  void removeKeptGroups(int code, OdDbDxfSub section);
+  // Whether a group of the code was kept from a section.
+  bool hasKeptGroup(int code, OdDbDxfSub section) const;
 
   // Reads the object's groups (everything after its 0 group).
   virtual void dxfInFields(OdDbDxfFiler& filer);
   // Called when the whole file has been read (resolving references by name and so on).
   virtual void composeForLoad(OdDbDatabase* database) {}
+  // Writes the object's groups after its 0 group (the writer calls beginObject before and
+  // endObject after, which adds the kept groups not written yet and the extended data).
+  virtual void dxfOutFields(OdDbDxfOutFiler& filer) const;
+  // The DXF name the object is written with.
+  virtual OdString dxfName() const;
 
   // OdGiDrawable.
   bool isPersistent() const override { return m_stub != nullptr; }
@@ -125,6 +135,9 @@ class OdDbObject : public OdGiDrawable {
   // Reads the groups every object has (handle, owner, reactors, extension dictionary,
   // application groups, extended data, subclass markers); anything else is kept.
   void dxfInObject(OdDbDxfFiler& filer, const OdDbDxfItem& item);
+  // Writes the groups every object has: handle (5, or 105 for dimension styles), reactors,
+  // extension dictionary, other applications' groups and owner.
+  void dxfOutObject(OdDbDxfOutFiler& filer, int handleCode = 5) const;
 
   OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
   bool subWorldDraw(OdGiWorldDraw* wd) const override;

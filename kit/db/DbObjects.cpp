@@ -201,3 +201,79 @@ void OdDbMlineStyle::dxfInFields(OdDbDxfFiler& f) {
     dxfInObject(f, *item);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbSortentsTable::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::SortentsTable);
+  f.wrId(330, OdDbObjectId(m_block));
+  for (const auto& p : m_pairs) {
+    if (!f.isWritten(p.first)) continue;
+    f.wrHandle(331, p.first->handle.value());
+    f.wrHandle(5, p.second);
+  }
+}
+
+void OdDbRasterImageDef::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::RasterImageDef);
+  f.wrInt(90, m_version);
+  f.wrString(1, m_fileName);
+  f.wrVector2d(10, m_size);
+  f.wrVector2d(11, m_pixelSize);
+  f.wrInt(280, m_loaded ? 1 : 0);
+  f.wrInt(281, m_units);
+}
+
+void OdDbRasterImageDefReactor::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::RasterImageDefReactor);
+  f.wrInt(90, m_version);
+  if (!hasKeptGroup(330, OdDbDxfSub::RasterImageDefReactor)) f.wrId(330, ownerId());
+}
+
+void OdDbRasterVariables::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::RasterVariables);
+  f.wrInt(90, m_version);
+  f.wrInt(70, m_frame);
+  f.wrInt(71, m_quality);
+  f.wrInt(72, m_units);
+}
+
+void OdDbWipeoutVariables::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::WipeoutVariables);
+  f.wrInt(70, m_frame);
+}
+
+void OdDbUnderlayDefinition::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::UnderlayDefinition);
+  f.wrString(1, m_fileName);
+  f.wrString(2, m_itemName);
+}
+
+void OdDbMlineStyle::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::MlineStyle);
+  f.wrString(2, m_name);
+  f.wrInt(70, m_flags);
+  f.wrString(3, m_description);
+  f.wrInt(62, m_fillColor.colorIndex());
+  if (m_fillColor.isByColor() && f.dwgVersion() >= OdDb::vAC18) f.wrInt(420, static_cast<OdInt64>(m_fillColor.color() & 0xFFFFFF));
+  f.wrAngle(51, m_startAngle);
+  f.wrAngle(52, m_endAngle);
+  f.wrInt(71, static_cast<OdInt64>(m_elements.size()));
+  for (const Element& e : m_elements) {
+    f.wrDouble(49, e.offset);
+    f.wrInt(62, e.color.colorIndex());
+    if (e.color.isByColor() && f.dwgVersion() >= OdDb::vAC18) f.wrInt(420, static_cast<OdInt64>(e.color.color() & 0xFFFFFF));
+    // The name as read, unless the line type was renamed since.
+    OdString name = e.linetypeName.isEmpty() ? OdString(L"BYLAYER") : e.linetypeName;
+    if (auto* rec = e.linetype && e.linetype->object ? dynamic_cast<OdDbSymbolTableRecord*>(e.linetype->object) : nullptr)
+      if (rec->getName().iCompare(name) != 0) name = rec->getName();
+    f.wrString(6, name);
+  }
+}

@@ -23,6 +23,7 @@ class OdDbSortentsTable : public OdDbObject {
   // The entity/sort-handle pairs.
   const std::vector<std::pair<OdDbStub*, OdUInt64>>& pairs() const { return m_pairs; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   void moveTo(const OdDbObjectIdArray& ids, bool bottom);
@@ -50,6 +51,7 @@ class OdDbRasterImageDef : public OdDbObject {
   OdResult load(bool modifyDatabase = true) { m_loaded = true; return eOk; }
   void unload(bool modifyDatabase = true) { m_loaded = false; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdString m_fileName, m_activeFileName;
@@ -64,6 +66,7 @@ class OdDbRasterImageDefReactor : public OdDbObject {
  public:
   ODDB_DECLARE_MEMBERS(OdDbRasterImageDefReactor)
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdInt32 m_version = 2;
@@ -77,6 +80,7 @@ class OdDbRasterVariables : public OdDbObject {
   OdInt16 imageQuality() const { return m_quality; }
   OdInt16 userScale() const { return m_units; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdInt32 m_version = 0;
@@ -88,6 +92,7 @@ class OdDbWipeoutVariables : public OdDbObject {
   ODDB_DECLARE_MEMBERS(OdDbWipeoutVariables)
   bool showFrame() const { return m_frame != 0; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdInt16 m_frame = 0;
@@ -102,6 +107,7 @@ class OdDbUnderlayDefinition : public OdDbObject {
   OdString getItemName() const { return m_itemName; }
   void setItemName(const OdString& name) { assertWriteEnabled(); m_itemName = name; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdString m_fileName, m_itemName;
@@ -139,6 +145,7 @@ class OdDbMlineStyle : public OdDbObject {
   void getElementAt(int index, double& offset, OdCmColor& color, OdDbObjectId& linetypeId) const;
   const std::vector<Element>& elements() const { return m_elements; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdString m_name, m_description;

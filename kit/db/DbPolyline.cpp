@@ -441,3 +441,25 @@ void OdDbPolyline::dxfInFields(OdDbDxfFiler& f) {
   }
 }
 
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::LwPolyline);
+  f.wrInt(90, static_cast<OdInt64>(m_points.size()));
+  f.wrInt(70, m_flags);
+  if (m_hasConstWidth || (m_widths.empty() && m_constWidth != 0)) f.wrDouble(43, m_constWidth);
+  if (m_elevation != 0) f.wrDouble(38, m_elevation);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  for (size_t i = 0; i < m_points.size(); ++i) {
+    f.wrPoint2d(10, m_points[i]);
+    if (i < m_vertexIds.size()) f.wrInt(91, m_vertexIds[i]);
+    if (2 * i + 1 < m_widths.size()) {
+      f.wrDouble(40, m_widths[2 * i]);
+      f.wrDouble(41, m_widths[2 * i + 1]);
+    }
+    if (i < m_bulges.size() && m_bulges[i] != 0) f.wrDouble(42, m_bulges[i]);
+  }
+  f.wrNormal(m_normal);
+}

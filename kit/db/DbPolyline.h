@@ -71,6 +71,8 @@ class OdDbPolyline : public OdDbCurve {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 

@@ -267,3 +267,71 @@ void OdDbOle2Frame::dxfInFields(OdDbDxfFiler& f) {
     if (!dxfInFrame(f, *item, OdDbDxfSub::Ole2Frame)) dxfInEntity(f, *item);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbRasterImage::dxfOutImage(OdDbDxfOutFiler& f, OdDbDxfSub section) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(section);
+  f.wrInt(90, m_version);
+  f.wrPoint(10, m_origin);
+  f.wrVector(11, m_u);
+  f.wrVector(12, m_v);
+  f.wrVector2d(13, m_size);
+  f.wrId(340, OdDbObjectId(m_def));
+  f.wrInt(70, m_display);
+  f.wrInt(280, m_clipping);
+  f.wrInt(281, m_brightness);
+  f.wrInt(282, m_contrast);
+  f.wrInt(283, m_fade);
+  if (f.dwgVersion() >= OdDb::vAC24) f.wrBool(290, m_clipInverted);
+  f.wrId(360, OdDbObjectId(m_reactor));
+  f.wrInt(71, m_clipType);
+  f.wrInt(91, static_cast<OdInt64>(m_clip.size()));
+  for (const OdGePoint2d& p : m_clip) f.wrPoint2d(14, p);
+}
+
+void OdDbRasterImage::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutImage(f, OdDbDxfSub::RasterImage); }
+
+void OdDbWipeout::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutImage(f, OdDbDxfSub::Wipeout); }
+
+void OdDbUnderlayReference::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::UnderlayReference);
+  f.wrId(340, OdDbObjectId(m_def));
+  f.wrPoint(10, m_position);
+  if (m_scale.sx != 1) f.wrDouble(41, m_scale.sx);
+  if (m_scale.sy != 1) f.wrDouble(42, m_scale.sy);
+  if (m_scale.sz != 1) f.wrDouble(43, m_scale.sz);
+  if (m_rotation != 0) f.wrAngle(50, m_rotation);
+  f.wrNormal(m_normal);
+  f.wrInt(280, m_flags);
+  f.wrInt(281, m_contrast);
+  f.wrInt(282, m_fade);
+  for (const OdGePoint2d& p : m_clip) f.wrPoint2d(11, p);
+}
+
+void OdDbOleFrame::dxfOutFrame(OdDbDxfOutFiler& f) const {
+  f.wrInt(90, static_cast<OdInt64>(m_data.size()));
+  if (!m_data.isEmpty()) f.wrBinary(310, m_data.asArrayPtr(), m_data.size());
+  f.wrText(1, "OLE");
+}
+
+void OdDbOleFrame::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::OleFrame);
+  f.wrInt(70, m_version);
+  dxfOutFrame(f);
+}
+
+void OdDbOle2Frame::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Ole2Frame);
+  f.wrInt(70, m_version);
+  f.wrString(3, m_userType);
+  f.wrPoint(10, m_upperLeft);
+  f.wrPoint(11, m_lowerRight);
+  f.wrInt(71, m_objectType);
+  f.wrInt(72, m_tileMode);
+  dxfOutFrame(f);
+}

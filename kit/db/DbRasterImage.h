@@ -51,10 +51,13 @@ class OdDbRasterImage : public OdDbEntity {
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult getGripPoints(OdGePoint3dArray& points) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   bool dxfInImage(OdDbDxfFiler& filer, const OdDbDxfItem& item);
+  // Writes the image groups in a section (images and wipeouts).
+  void dxfOutImage(OdDbDxfOutFiler& filer, OdDbDxfSub section) const;
 
  private:
   OdDbStub* m_def = nullptr;
@@ -74,6 +77,7 @@ class OdDbWipeout : public OdDbRasterImage {
  public:
   ODDB_DECLARE_MEMBERS(OdDbWipeout)
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 };
 using OdDbWipeoutPtr = OdSmartPtr<OdDbWipeout>;
 
@@ -98,6 +102,7 @@ class OdDbUnderlayReference : public OdDbEntity {
   OdGeMatrix3d transform() const;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdDbStub* m_def = nullptr;
@@ -162,9 +167,11 @@ class OdDbOleFrame : public OdDbEntity {
   const OdBinaryData& oleData() const { return m_data; }
   OdOleItemHandlerPtr getItemHandler() const;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   bool dxfInFrame(OdDbDxfFiler& filer, const OdDbDxfItem& item, OdDbDxfSub section);
+  void dxfOutFrame(OdDbDxfOutFiler& filer) const;
   OdBinaryData m_data;
   OdInt16 m_version = 0;
   OdString m_userType;
@@ -187,6 +194,7 @@ class OdDbOle2Frame : public OdDbOleFrame {
   OdString getUserType() const { return m_userType; }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;

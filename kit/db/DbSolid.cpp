@@ -14,6 +14,37 @@ ODRX_DEFINE_MEMBERS(OdDbShape, OdDbEntity, L"SHAPE")
 
 using namespace OdDbGeomUtil;
 
+namespace {
+
+// The corners of a solid or a 3D face: three or four; without a fourth the third stands for it.
+using Corners = OdGePoint3d[4];
+
+OdResult cornerAt(const Corners& corners, bool hasFourth, OdUInt16 index, OdGePoint3d& point) {
+  if (index > 3) return eInvalidIndex;
+  point = (index == 3 && !hasFourth) ? corners[2] : corners[index];
+  return eOk;
+}
+
+void setCorner(Corners& corners, bool& hasFourth, OdUInt16 index, const OdGePoint3d& point) {
+  corners[index] = point;
+  if (index == 3) hasFourth = true;
+}
+
+// Groups 10-13, 20-23 and 30-33: a coordinate of a corner.
+bool dxfInCorner(const OdDbDxfItem& item, Corners& corners, bool& hasFourth) {
+  int c = item.code;
+  if (c < 10 || c > 33 || (c % 10) > 3) return false;
+  corners[c % 10][static_cast<unsigned>(c / 10 - 1)] = item.d;
+  if (c % 10 == 3) hasFourth = true;
+  return true;
+}
+
+void dxfOutCorners(OdDbDxfOutFiler& f, const Corners& corners, bool hasFourth) {
+  for (int i = 0; i < (hasFourth ? 4 : 3); ++i) f.wrPoint(10 + i, corners[i]);
+}
+
+}  // namespace
+
 // ---- Point ----------------------------------------------------------------------------------
 
 OdResult OdDbPoint::transformBy(const OdGeMatrix3d& xform) {
@@ -57,18 +88,16 @@ void OdDbPoint::dxfInFields(OdDbDxfFiler& f) {
 // ---- Solid and trace ------------------------------------------------------------------------
 
 OdResult OdDbSolid::getPointAt(OdUInt16 index, OdGePoint3d& point) const {
-  if (index > 3) return eInvalidIndex;
-  // A solid given with three corners repeats the third.
-  OdGePoint3d p = (index == 3 && !m_hasFourth) ? m_points[2] : m_points[index];
-  point = ocsToWcs(m_normal, p);
-  return eOk;
+  OdGePoint3d p;
+  OdResult r = cornerAt(m_points, m_hasFourth, index, p);
+  if (r == eOk) point = ocsToWcs(m_normal, p);
+  return r;
 }
 
 OdResult OdDbSolid::setPointAt(OdUInt16 index, const OdGePoint3d& point) {
   if (index > 3) return eInvalidIndex;
   assertWriteEnabled();
-  m_points[index] = wcsToOcs(m_normal, point);
-  if (index == 3) m_hasFourth = true;
+  setCorner(m_points, m_hasFourth, index, wcsToOcs(m_normal, point));
   return eOk;
 }
 
@@ -109,14 +138,8 @@ OdResult OdDbSolid::subGetGeomExtents(OdGeExtents3d& extents) const {
 void OdDbSolid::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (f.in(OdDbDxfSub::Trace)) {
-      int c = item->code;
-      if (c >= 10 && c <= 33 && (c % 10) <= 3) {
-        int axis = c / 10 - 1, corner = c % 10;
-        m_points[corner][static_cast<unsigned>(axis)] = item->d;
-        if (corner == 3) m_hasFourth = true;
-        continue;
-      }
-      switch (c) {
+      if (dxfInCorner(*item, m_points, m_hasFourth)) continue;
+      switch (item->code) {
         case 39: m_thickness = item->d; continue;
         case 210: m_normal.x = item->d; continue;
         case 220: m_normal.y = item->d; continue;
@@ -133,16 +156,13 @@ void OdDbSolid::dxfInFields(OdDbDxfFiler& f) {
 // ---- 3D face --------------------------------------------------------------------------------
 
 OdResult OdDbFace::getVertexAt(OdUInt16 index, OdGePoint3d& point) const {
-  if (index > 3) return eInvalidIndex;
-  point = (index == 3 && !m_hasFourth) ? m_points[2] : m_points[index];
-  return eOk;
+  return cornerAt(m_points, m_hasFourth, index, point);
 }
 
 OdResult OdDbFace::setVertexAt(OdUInt16 index, const OdGePoint3d& point) {
   if (index > 3) return eInvalidIndex;
   assertWriteEnabled();
-  m_points[index] = point;
-  if (index == 3) m_hasFourth = true;
+  setCorner(m_points, m_hasFourth, index, point);
   return eOk;
 }
 
@@ -174,13 +194,8 @@ OdResult OdDbFace::subGetGeomExtents(OdGeExtents3d& extents) const {
 void OdDbFace::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (f.in(OdDbDxfSub::Face)) {
-      int c = item->code;
-      if (c >= 10 && c <= 33 && (c % 10) <= 3) {
-        m_points[c % 10][static_cast<unsigned>(c / 10 - 1)] = item->d;
-        if (c % 10 == 3) m_hasFourth = true;
-        continue;
-      }
-      if (c == 70) { m_invisibleEdges = static_cast<OdInt16>(item->i); continue; }
+      if (dxfInCorner(*item, m_points, m_hasFourth)) continue;
+      if (item->code == 70) { m_invisibleEdges = static_cast<OdInt16>(item->i); continue; }
     }
     dxfInEntity(f, *item);
   }
@@ -226,4 +241,43 @@ void OdDbShape::dxfInFields(OdDbDxfFiler& f) {
     }
     dxfInEntity(f, *item);
   }
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbPoint::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Point);
+  f.wrPoint(10, m_position);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrNormal(m_normal);
+  if (m_ecsRotation != 0) f.wrAngle(50, m_ecsRotation);
+}
+
+void OdDbSolid::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Trace);
+  dxfOutCorners(f, m_points, m_hasFourth);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrNormal(m_normal);
+}
+
+void OdDbFace::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Face);
+  dxfOutCorners(f, m_points, m_hasFourth);
+  if (m_invisibleEdges) f.wrInt(70, m_invisibleEdges);
+}
+
+void OdDbShape::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Shape);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrPoint(10, m_position);
+  f.wrDouble(40, m_size);
+  f.wrString(2, m_name);
+  if (m_rotation != 0) f.wrAngle(50, m_rotation);
+  if (m_widthFactor != 1) f.wrDouble(41, m_widthFactor);
+  if (m_oblique != 0) f.wrAngle(51, m_oblique);
+  f.wrNormal(m_normal);
 }

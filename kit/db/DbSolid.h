@@ -18,6 +18,7 @@ class OdDbPoint : public OdDbEntity {
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult getGripPoints(OdGePoint3dArray& points) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -44,6 +45,7 @@ class OdDbSolid : public OdDbEntity {
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult getGripPoints(OdGePoint3dArray& points) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -73,6 +75,7 @@ class OdDbFace : public OdDbEntity {
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult getGripPoints(OdGePoint3dArray& points) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -104,6 +107,7 @@ class OdDbShape : public OdDbEntity {
   void setStyleId(OdDbObjectId id) { assertWriteEnabled(); m_style = id.stub(); }
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdGePoint3d m_position;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DbGeomUtil.h"
 #include "GeCurve3d.h"
 
 ODRX_DEFINE_MEMBERS(OdDbSpline, OdDbCurve, L"SPLINE")
@@ -129,15 +130,7 @@ OdResult OdDbSpline::getArea(double& area) const {
   // The area of the polygon of sample points in the spline's plane.
   OdGePoint3dArray pts;
   if (getSamplePoints(0, pts) != eOk) return eDegenerateGeometry;
-  OdGeVector3d n;
-  for (unsigned i = 0; i < pts.size(); ++i) {
-    const OdGePoint3d& a = pts[i];
-    const OdGePoint3d& b = pts[(i + 1) % pts.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  area = n.length() / 2;
+  area = OdDbGeomUtil::planarArea(pts);
   return eOk;
 }
 
@@ -216,4 +209,43 @@ void OdDbHelix::dxfInFields(OdDbDxfFiler& f) {
     }
     if (!dxfInSpline(f, *item)) dxfInEntity(f, *item);
   }
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbSpline::dxfOutSpline(OdDbDxfOutFiler& f) const {
+  f.wrSubclass(OdDbDxfSub::Spline);
+  if (m_flags & 8) f.wrVector(210, m_normal);
+  f.wrInt(70, m_flags);
+  f.wrInt(71, m_degree);
+  f.wrInt(72, static_cast<OdInt64>(m_knots.size()));
+  f.wrInt(73, static_cast<OdInt64>(m_ctrl.size()));
+  f.wrInt(74, static_cast<OdInt64>(m_fit.size()));
+  f.wrDouble(42, m_knotTol);
+  f.wrDouble(43, m_ctrlTol);
+  if (!m_fit.empty()) f.wrDouble(44, m_fitTol);
+  if (m_hasStartTangent) f.wrVector(12, m_startTangent);
+  if (m_hasEndTangent) f.wrVector(13, m_endTangent);
+  for (double k : m_knots) f.wrDouble(40, k);
+  for (double w : m_weights) f.wrDouble(41, w);
+  for (const OdGePoint3d& p : m_ctrl) f.wrPoint(10, p);
+  for (const OdGePoint3d& p : m_fit) f.wrPoint(11, p);
+}
+
+void OdDbSpline::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  dxfOutSpline(f);
+}
+
+void OdDbHelix::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  dxfOutSpline(f);
+  f.wrSubclass(OdDbDxfSub::Helix);
+  f.wrPoint(10, m_axisPoint);
+  f.wrPoint(11, m_start);
+  f.wrVector(12, m_axisVector);
+  f.wrDouble(40, m_radius);
+  f.wrDouble(41, m_turns);
+  f.wrDouble(42, m_turnHeight);
+  f.wrBool(290, m_ccw);
 }

@@ -49,11 +49,13 @@ class OdDbSpline : public OdDbCurve {
   OdResult getArea(double& area) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // Reads the spline groups; false when the group is not one of them.
   bool dxfInSpline(OdDbDxfFiler& filer, const OdDbDxfItem& item);
+  void dxfOutSpline(OdDbDxfOutFiler& filer) const;
 
  private:
   OdGeVector3d m_normal{0, 0, 1}, m_startTangent, m_endTangent;
@@ -76,6 +78,7 @@ class OdDbHelix : public OdDbSpline {
   double turnHeight() const { return m_turnHeight; }
   bool twist() const { return m_ccw; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdGePoint3d m_axisPoint, m_start;

@@ -192,3 +192,29 @@ void OdDbSymbolTable::dxfInFields(OdDbDxfFiler& f) {
     dxfInObject(f, *item);
   }
 }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbSymbolTableRecord::dxfOutRecord(OdDbDxfOutFiler& f, OdDbDxfSub own, int handleCode) const {
+  dxfOutObject(f, handleCode);
+  f.wrSubclass(OdDbDxfSub::SymbolTableRecord);
+  f.wrSubclass(own);
+  f.wrString(2, m_name);
+  f.wrInt(70, m_flags);
+}
+
+void OdDbSymbolTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::SymbolTableRecord);
+  f.wrString(2, m_name);
+  f.wrInt(70, m_flags);
+}
+
+void OdDbSymbolTable::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f);
+  f.wrSubclass(OdDbDxfSub::SymbolTable);
+  OdInt64 n = 0;
+  for (OdDbStub* s : m_records)
+    if (f.isWritten(s)) ++n;
+  f.wrInt(70, n);
+}

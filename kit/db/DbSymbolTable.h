@@ -22,11 +22,16 @@ class OdDbSymbolTableRecord : public OdDbObject {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  protected:
   // Takes the name (2) and flags (70) groups, in the record's own section or the common one.
   bool dxfInRecord(OdDbDxfFiler& filer, const OdDbDxfItem& item, OdDbDxfSub ownSection);
   // The rest: object groups, or kept.
   void dxfInRest(OdDbDxfFiler& filer, const OdDbDxfItem& item) { dxfInObject(filer, item); }
+  // Writes the object groups, the record sections (the common one and the record's own) with
+  // the name (2) and flags (70).
+  void dxfOutRecord(OdDbDxfOutFiler& filer, OdDbDxfSub ownSection, int handleCode = 5) const;
   void setNameRaw(const OdString& name) { m_name = name; }
   OdString m_name;
   OdInt16 m_flags = 0;
@@ -67,9 +72,13 @@ class OdDbSymbolTable : public OdDbObject {
   OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true, bool skipDeleted = true) const;
   // The records in table order (erased ones included).
   const std::vector<OdDbStub*>& recordIds() const { return m_records; }
+  // The name a file gives the table ("LAYER" ...; empty for the base class).
+  virtual const char* tableName() const { return ""; }
   OdUInt32 numRecords(bool countErased = false) const;
 
   void dxfInFields(OdDbDxfFiler& filer) override;
+
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
   // The database's bookkeeping: a record read from a file joins the table; a renamed record
   // moves in the index.

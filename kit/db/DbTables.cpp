@@ -4,6 +4,7 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbViewGroups.h"
 #include "OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbLayerTableRecord, OdDbSymbolTableRecord, L"LAYER")
@@ -56,6 +57,7 @@ OdCmColor OdDbLayerTableRecord::color() const {
 
 void OdDbLayerTableRecord::setColor(const OdCmColor& color) {
   assertWriteEnabled();
+  m_trueColorIndex = 0;
   m_color = color.entityColor();
   if (m_color.isByLayer() || m_color.isByBlock()) m_color.setColorIndex(7);
 }
@@ -64,6 +66,7 @@ void OdDbLayerTableRecord::setColorIndex(OdInt16 index) {
   assertWriteEnabled();
   if (index < 0) { m_off = true; index = static_cast<OdInt16>(-index); }
   if (index == 0 || index > 255) index = 7;
+  m_trueColorIndex = 0;
   m_color.setColorIndex(index);
 }
 
@@ -100,6 +103,7 @@ void OdDbLayerTableRecord::dxfInFields(OdDbDxfFiler& f) {
           OdInt16 index = static_cast<OdInt16>(item->i);
           m_off = index < 0;
           if (index < 0) index = static_cast<OdInt16>(-index);
+          m_trueColorIndex = index > 0 && index < 256 ? index : 0;
           if (!m_color.isByColor()) m_color.setColorIndex(index == 0 || index > 256 ? 7 : index);
           continue;
         }
@@ -292,6 +296,7 @@ void OdDbViewTableRecord::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (dxfInRecord(f, *item, OdDbDxfSub::ViewRecord)) continue;
     if (f.in(OdDbDxfSub::ViewRecord)) {
+      if (dxfInViewUcs(*item, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation)) continue;
       switch (item->code) {
         case 40: m_height = item->d; continue;
         case 41: m_width = item->d; continue;
@@ -310,16 +315,6 @@ void OdDbViewTableRecord::dxfInFields(OdDbDxfFiler& f) {
         case 71: m_viewMode = static_cast<OdInt16>(item->i); continue;
         case 281: m_renderMode = static_cast<OdInt16>(item->i); continue;
         case 72: m_ucsSaved = item->i != 0; continue;
-        case 110: m_ucsOrigin.x = item->d; continue;
-        case 120: m_ucsOrigin.y = item->d; continue;
-        case 130: m_ucsOrigin.z = item->d; continue;
-        case 111: m_ucsX.x = item->d; continue;
-        case 121: m_ucsX.y = item->d; continue;
-        case 131: m_ucsX.z = item->d; continue;
-        case 112: m_ucsY.x = item->d; continue;
-        case 122: m_ucsY.y = item->d; continue;
-        case 132: m_ucsY.z = item->d; continue;
-        case 146: m_elevation = item->d; continue;
         default: break;
       }
     }
@@ -331,6 +326,8 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (dxfInRecord(f, *item, OdDbDxfSub::ViewportRecord)) continue;
     if (f.in(OdDbDxfSub::ViewportRecord)) {
+      if (dxfInViewUcs(*item, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation)) continue;
+      if (dxfInViewportGrid(*item, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target)) continue;
       switch (item->code) {
         case 10: m_lowerLeft.x = item->d; continue;
         case 20: m_lowerLeft.y = item->d; continue;
@@ -338,18 +335,6 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfFiler& f) {
         case 21: m_upperRight.y = item->d; continue;
         case 12: m_center.x = item->d; continue;
         case 22: m_center.y = item->d; continue;
-        case 13: m_snapBase.x = item->d; continue;
-        case 23: m_snapBase.y = item->d; continue;
-        case 14: m_snapSpacing.x = item->d; continue;
-        case 24: m_snapSpacing.y = item->d; continue;
-        case 15: m_gridSpacing.x = item->d; continue;
-        case 25: m_gridSpacing.y = item->d; continue;
-        case 16: m_direction.x = item->d; continue;
-        case 26: m_direction.y = item->d; continue;
-        case 36: m_direction.z = item->d; continue;
-        case 17: m_target.x = item->d; continue;
-        case 27: m_target.y = item->d; continue;
-        case 37: m_target.z = item->d; continue;
         case 40: m_height = item->d; m_width = m_height * m_aspect; continue;
         case 41: m_aspect = item->d; m_width = m_height * m_aspect; continue;
         case 42: m_lens = item->d; continue;
@@ -361,16 +346,6 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfFiler& f) {
         case 72: m_circleSides = static_cast<OdInt16>(item->i); continue;
         case 281: m_renderMode = static_cast<OdInt16>(item->i); continue;
         case 65: m_ucsSaved = item->i != 0; continue;
-        case 110: m_ucsOrigin.x = item->d; continue;
-        case 120: m_ucsOrigin.y = item->d; continue;
-        case 130: m_ucsOrigin.z = item->d; continue;
-        case 111: m_ucsX.x = item->d; continue;
-        case 121: m_ucsX.y = item->d; continue;
-        case 131: m_ucsX.z = item->d; continue;
-        case 112: m_ucsY.x = item->d; continue;
-        case 122: m_ucsY.y = item->d; continue;
-        case 132: m_ucsY.z = item->d; continue;
-        case 146: m_elevation = item->d; continue;
         default: break;
       }
     }
@@ -422,7 +397,14 @@ void OdDbDimStyleTableRecord::setDimVar(const OdDbDxfGroup& value) {
 }
 
 void OdDbDimStyleTableRecord::dxfInFields(OdDbDxfFiler& f) {
+  bool flagsRead = false;
   while (const OdDbDxfItem* item = f.next()) {
+    // The first 70 gives the record's flags; a later one is a dimension variable (DIMTFILLCLR).
+    if (item->code == 70 && flagsRead && f.in(OdDbDxfSub::DimStyleRecord)) {
+      m_vars.push_back(f.group(*item));
+      continue;
+    }
+    if (item->code == 70) flagsRead = true;
     if (dxfInRecord(f, *item, OdDbDxfSub::DimStyleRecord)) continue;
     if (item->code == 105 && f.sectionIndex() == 0) {  // a dimension style's handle
       f.setHandle(item->h);
@@ -449,4 +431,132 @@ void OdDbDimStyleTable::dxfInFields(OdDbDxfFiler& f) {
     if (item->code == 340 && f.sub() == OdDbDxfSub::DimStyleTable) continue;  // the records again
     dxfInObject(f, *item);
   }
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbLayerTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutRecord(f, OdDbDxfSub::LayerRecord);
+  OdInt16 index = m_color.isByColor() && m_trueColorIndex ? m_trueColorIndex : m_color.colorIndex();
+  if (index <= 0 || index > 255) index = 7;
+  f.wrInt(62, m_off ? -index : index);
+  if (m_color.isByColor() && f.dwgVersion() >= OdDb::vAC18) {
+    f.wrInt(420, static_cast<OdInt64>(m_color.color() & 0xFFFFFF));
+    if (m_colorNames && !m_colorNames->color.isEmpty())
+      f.wrString(430, m_colorNames->book.isEmpty() ? m_colorNames->color : m_colorNames->book + L"$" + m_colorNames->color);
+  }
+  f.wrName(6, linetypeObjectId(), L"Continuous");
+  if (f.dwgVersion() >= OdDb::vAC15) {
+    if (!m_plottable) f.wrBool(290, false);
+    f.wrInt(370, m_lineWeight);
+    f.wrIdOpt(390, OdDbObjectId(m_plotStyle));
+  }
+  if (f.dwgVersion() >= OdDb::vAC21) f.wrIdOpt(347, OdDbObjectId(m_material));
+}
+
+void OdDbLinetypeTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutRecord(f, OdDbDxfSub::LinetypeRecord);
+  f.wrString(3, m_comments);
+  f.wrInt(72, m_alignment);
+  f.wrInt(73, static_cast<OdInt64>(m_dashes.size()));
+  f.wrDouble(40, m_patternLength);
+  for (const Dash& d : m_dashes) {
+    f.wrDouble(49, d.length);
+    if (f.isR12()) continue;
+    f.wrInt(74, d.complexType);
+    if (d.complexType == 0) continue;
+    f.wrInt(75, d.shapeNumber);
+    f.wrId(340, OdDbObjectId(d.style));
+    f.wrDouble(46, d.scale);
+    f.wrDouble(50, d.rotation);
+    f.wrDouble(44, d.offsetX);
+    f.wrDouble(45, d.offsetY);
+    if (d.complexType & 2) f.wrString(9, d.text);
+  }
+}
+
+void OdDbTextStyleTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutRecord(f, OdDbDxfSub::TextStyleRecord);
+  f.wrDouble(40, m_textSize);
+  f.wrDouble(41, m_xScale);
+  f.wrAngle(50, m_oblique);
+  f.wrInt(71, m_generation);
+  f.wrDouble(42, m_priorSize);
+  f.wrString(3, m_fileName);
+  f.wrString(4, m_bigFontFileName);
+}
+
+void OdDbViewTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutRecord(f, OdDbDxfSub::ViewRecord);
+  f.wrDouble(40, m_height);
+  f.wrPoint2d(10, m_center);
+  f.wrDouble(41, m_width);
+  f.wrVector(11, m_direction);
+  f.wrPoint(12, m_target);
+  f.wrDouble(42, m_lens);
+  f.wrDouble(43, m_front);
+  f.wrDouble(44, m_back);
+  f.wrAngle(50, m_twist);
+  f.wrInt(71, m_viewMode);
+  f.wrInt(281, m_renderMode);
+  f.wrInt(72, m_ucsSaved ? 1 : 0);
+  if (m_ucsSaved) {
+    dxfOutViewUcs(f, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation);
+  }
+}
+
+void OdDbViewportTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutRecord(f, OdDbDxfSub::ViewportRecord);
+  f.wrPoint2d(10, m_lowerLeft);
+  f.wrPoint2d(11, m_upperRight);
+  f.wrPoint2d(12, m_center);
+  dxfOutViewportGrid(f, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target);
+  f.wrDouble(40, m_height);
+  // The aspect ratio as read, unless the width was changed since.
+  double aspect = (m_width == m_height * m_aspect || m_height == 0) ? m_aspect : m_width / m_height;
+  f.wrDouble(41, aspect);
+  f.wrDouble(42, m_lens);
+  f.wrDouble(43, m_front);
+  f.wrDouble(44, m_back);
+  f.wrAngle(50, m_snapAngle);
+  f.wrAngle(51, m_twist);
+  f.wrInt(71, m_viewMode);
+  f.wrInt(72, m_circleSides);
+  if (!f.isR12()) {
+    f.wrInt(281, m_renderMode);
+    f.wrInt(65, m_ucsSaved ? 1 : 0);
+    dxfOutViewUcs(f, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation);
+  }
+}
+
+void OdDbUCSTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutRecord(f, OdDbDxfSub::UCSRecord);
+  f.wrPoint(10, m_origin);
+  f.wrVector(11, m_x);
+  f.wrVector(12, m_y);
+}
+
+void OdDbRegAppTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutRecord(f, OdDbDxfSub::RegAppRecord); }
+
+void OdDbDimStyleTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutRecord(f, OdDbDxfSub::DimStyleRecord, 105);
+  for (const OdDbDxfGroup& g : m_vars) {
+    // Group 5 is a block name here (DIMBLK of old releases), not a handle.
+    if (g.code == 5) f.wrText(5, g.text);
+    else f.wrGroup(g);
+  }
+}
+
+void OdDbDimStyleTable::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutObject(f, 105);
+  f.wrSubclass(OdDbDxfSub::SymbolTable);
+  OdInt64 n = 0;
+  for (OdDbStub* s : recordIds())
+    if (f.isWritten(s)) ++n;
+  f.wrInt(70, n);
+  if (f.isR12()) return;
+  f.wrSubclass(OdDbDxfSub::DimStyleTable);
+  f.wrInt(71, n);
+  for (OdDbStub* s : recordIds())
+    if (f.isWritten(s)) f.wrHandle(340, s->handle.value());
 }

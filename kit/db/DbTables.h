@@ -46,12 +46,15 @@ class OdDbLayerTableRecord : public OdDbSymbolTableRecord {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  private:
   OdCmEntityColor m_color;
   OdDbStub* m_linetype = nullptr;
   OdDbStub* m_plotStyle = nullptr;
   OdDbStub* m_material = nullptr;
   OdInt16 m_lineWeight = OdDb::kLnWtByLwDefault;
+  OdInt16 m_trueColorIndex = 0;  // the colour index a file gave with a true colour
   bool m_off = false;
   bool m_plottable = true;
   bool m_inUse = true;
@@ -65,6 +68,7 @@ using OdDbLayerTableRecordPtr = OdSmartPtr<OdDbLayerTableRecord>;
 class OdDbLayerTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbLayerTable)
+  const char* tableName() const override { return "LAYER"; }
   // Marks each layer in use when an entity of the database (or the current-layer setting) uses it.
   void generateUsageData();
 };
@@ -108,6 +112,8 @@ class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
  private:
   const Dash& dash(int index) const;
   OdString m_comments;
@@ -120,6 +126,7 @@ using OdDbLinetypeTableRecordPtr = OdSmartPtr<OdDbLinetypeTableRecord>;
 class OdDbLinetypeTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbLinetypeTable)
+  const char* tableName() const override { return "LTYPE"; }
 };
 using OdDbLinetypeTablePtr = OdSmartPtr<OdDbLinetypeTable>;
 
@@ -156,6 +163,8 @@ class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
   void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
 
   void dxfInFields(OdDbDxfFiler& filer) override;
+
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
   void composeForLoad(OdDbDatabase* database) override;
 
  private:
@@ -170,6 +179,7 @@ using OdDbTextStyleTableRecordPtr = OdSmartPtr<OdDbTextStyleTableRecord>;
 class OdDbTextStyleTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbTextStyleTable)
+  const char* tableName() const override { return "STYLE"; }
 };
 using OdDbTextStyleTablePtr = OdSmartPtr<OdDbTextStyleTable>;
 
@@ -225,12 +235,14 @@ class OdDbViewTableRecord : public OdDbAbstractViewTableRecord {
   ODDB_DECLARE_MEMBERS(OdDbViewTableRecord)
   bool isPaperspaceView() const { return (m_flags & 1) != 0; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 };
 using OdDbViewTableRecordPtr = OdSmartPtr<OdDbViewTableRecord>;
 
 class OdDbViewTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbViewTable)
+  const char* tableName() const override { return "VIEW"; }
 };
 using OdDbViewTablePtr = OdSmartPtr<OdDbViewTable>;
 
@@ -246,6 +258,7 @@ class OdDbViewportTableRecord : public OdDbAbstractViewTableRecord {
   double snapAngle() const { return m_snapAngle; }
   OdInt16 circleSides() const { return m_circleSides; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdGePoint2d m_lowerLeft{0, 0}, m_upperRight{1, 1}, m_snapBase;
@@ -258,6 +271,7 @@ using OdDbViewportTableRecordPtr = OdSmartPtr<OdDbViewportTableRecord>;
 class OdDbViewportTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbViewportTable)
+  const char* tableName() const override { return "VPORT"; }
   // The "*Active" record (the first of that name), or null.
   OdDbObjectId getActiveViewportId() const;
 };
@@ -275,6 +289,7 @@ class OdDbUCSTableRecord : public OdDbSymbolTableRecord {
   void setXAxis(const OdGeVector3d& v) { assertWriteEnabled(); m_x = v; }
   void setYAxis(const OdGeVector3d& v) { assertWriteEnabled(); m_y = v; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   OdGePoint3d m_origin;
@@ -285,6 +300,7 @@ using OdDbUCSTableRecordPtr = OdSmartPtr<OdDbUCSTableRecord>;
 class OdDbUCSTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbUCSTable)
+  const char* tableName() const override { return "UCS"; }
 };
 using OdDbUCSTablePtr = OdSmartPtr<OdDbUCSTable>;
 
@@ -292,12 +308,14 @@ class OdDbRegAppTableRecord : public OdDbSymbolTableRecord {
  public:
   ODDB_DECLARE_MEMBERS(OdDbRegAppTableRecord)
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 };
 using OdDbRegAppTableRecordPtr = OdSmartPtr<OdDbRegAppTableRecord>;
 
 class OdDbRegAppTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbRegAppTable)
+  const char* tableName() const override { return "APPID"; }
 };
 using OdDbRegAppTablePtr = OdSmartPtr<OdDbRegAppTable>;
 
@@ -312,6 +330,7 @@ class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord {
   void setDimVar(const OdDbDxfGroup& value);
   const std::vector<OdDbDxfGroup>& dimVars() const { return m_vars; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   std::vector<OdDbDxfGroup> m_vars;
@@ -321,6 +340,8 @@ using OdDbDimStyleTableRecordPtr = OdSmartPtr<OdDbDimStyleTableRecord>;
 class OdDbDimStyleTable : public OdDbSymbolTable {
  public:
   ODDB_DECLARE_MEMBERS(OdDbDimStyleTable)
+  const char* tableName() const override { return "DIMSTYLE"; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 };
 using OdDbDimStyleTablePtr = OdSmartPtr<OdDbDimStyleTable>;

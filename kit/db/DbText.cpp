@@ -200,3 +200,48 @@ void OdDbAttribute::setAttributeFromBlock(const OdDbAttributeDefinition* def, co
 }
 
 void OdDbAttribute::dxfInFields(OdDbDxfFiler& f) { dxfInAttribute(f, OdDbDxfSub::Attribute, m_att, nullptr); }
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbText::dxfOutText(OdDbDxfOutFiler& f) const {
+  f.wrSubclass(OdDbDxfSub::Text);
+  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  f.wrPoint(10, wcsToOcs(m_normal, m_position));
+  f.wrDouble(40, m_height);
+  f.wrString(1, m_text);
+  if (m_rotation != 0) f.wrAngle(50, m_rotation);
+  if (m_widthFactor != 1) f.wrDouble(41, m_widthFactor);
+  if (m_oblique != 0) f.wrAngle(51, m_oblique);
+  if (m_style) f.wrName(7, OdDbObjectId(m_style), L"Standard");
+  if (m_generation) f.wrInt(71, m_generation);
+  if (m_horz) f.wrInt(72, m_horz);
+  if (m_hasAlignment || !isDefaultAlignment()) f.wrPoint(11, wcsToOcs(m_normal, alignmentPoint()));
+  f.wrNormal(m_normal);
+}
+
+void OdDbText::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  dxfOutText(f);
+  f.wrSubclass(OdDbDxfSub::Text);
+  if (m_vert) f.wrInt(73, m_vert);
+}
+
+void OdDbText::dxfOutAttribute(OdDbDxfOutFiler& f, OdDbDxfSub section, const AttributeFields& att,
+                               const OdString* prompt) const {
+  OdDbEntity::dxfOutFields(f);
+  dxfOutText(f);
+  f.wrSubclass(section);
+  if (f.dwgVersion() >= OdDb::vAC24) f.wrInt(280, 0);
+  if (prompt) f.wrString(3, *prompt);
+  f.wrString(2, att.tag);
+  f.wrInt(70, att.flags);
+  if (att.fieldLength) f.wrInt(73, att.fieldLength);
+  if (m_vert) f.wrInt(74, m_vert);
+  if (att.lockPosition && f.dwgVersion() >= OdDb::vAC18) f.wrInt(280, 1);
+}
+
+void OdDbAttributeDefinition::dxfOutFields(OdDbDxfOutFiler& f) const {
+  dxfOutAttribute(f, OdDbDxfSub::AttributeDefinition, m_att, &m_prompt);
+}
+
+void OdDbAttribute::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutAttribute(f, OdDbDxfSub::Attribute, m_att, nullptr); }

@@ -56,6 +56,8 @@ class OdDbText : public OdDbEntity {
 
   void dxfInFields(OdDbDxfFiler& filer) override;
 
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
+
   // What attributes and their definitions add to a text.
   struct AttributeFields {
     OdString tag;
@@ -72,6 +74,11 @@ class OdDbText : public OdDbEntity {
   void pointsToWorld();
   // Reads the text groups (both AcDbText sections and the groups of files without sections).
   bool dxfInText(OdDbDxfFiler& filer, const OdDbDxfItem& item);
+  // Writes the first AcDbText section.
+  void dxfOutText(OdDbDxfOutFiler& filer) const;
+  // Writes an attribute or attribute definition (a prompt only for definitions).
+  void dxfOutAttribute(OdDbDxfOutFiler& filer, OdDbDxfSub section, const AttributeFields& att,
+                       const OdString* prompt) const;
 
   OdGePoint3d m_position, m_alignment;  // read as object coordinates, world after loading
   OdString m_text;
@@ -108,6 +115,7 @@ class OdDbAttributeDefinition : public OdDbText {
   // The default text of the attribute is the text string.
   bool isMTextAttributeDefinition() const { return m_att.isMText; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   AttributeFields m_att;
@@ -123,6 +131,7 @@ class OdDbAttribute : public OdDbText {
   // Takes tag, flags, text and placement from a definition, placed by a block transform.
   void setAttributeFromBlock(const OdDbAttributeDefinition* definition, const OdGeMatrix3d& blockTransform);
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
   AttributeFields m_att;

@@ -12,9 +12,19 @@ OdRxClass* OdDbUnknownEntity::desc() {
 OdRxClass* OdDbUnknownEntity::isA() const { return m_class ? m_class : desc(); }
 
 void OdDbUnknownEntity::dxfInFields(OdDbDxfFiler& f) {
-  // The common entity groups are read (layer, colour ...); the rest is kept.
-  while (const OdDbDxfItem* item = f.next()) dxfInEntity(f, *item);
+  // The common entity groups are read (layer, colour ...); the rest is kept, the subclass
+  // markers too (but that of the entity section, which writing puts back itself).
+  while (const OdDbDxfItem* item = f.next()) {
+    if (item->code == 100) {
+      f.enterSubclass(*item);
+      if (f.sub() != OdDbDxfSub::Entity) f.keep(*item);
+      continue;
+    }
+    dxfInEntity(f, *item);
+  }
 }
+
+void OdDbUnknownEntity::dxfOutFields(OdDbDxfOutFiler& f) const { OdDbEntity::dxfOutFields(f); }
 
 OdRxClass* OdDbUnknownObject::desc() {
   static OdRxClass* cls = OdRxClass::registerClass(OdString(L"OdDbUnknownObject"), OdDbObject::desc(), OdString(),
@@ -25,8 +35,17 @@ OdRxClass* OdDbUnknownObject::desc() {
 OdRxClass* OdDbUnknownObject::isA() const { return m_class ? m_class : desc(); }
 
 void OdDbUnknownObject::dxfInFields(OdDbDxfFiler& f) {
-  while (const OdDbDxfItem* item = f.next()) dxfInObject(f, *item);
+  while (const OdDbDxfItem* item = f.next()) {
+    if (item->code == 100) {
+      f.enterSubclass(*item);
+      f.keep(*item);
+      continue;
+    }
+    dxfInObject(f, *item);
+  }
 }
+
+void OdDbUnknownObject::dxfOutFields(OdDbDxfOutFiler& f) const { dxfOutObject(f); }
 
 OdRxClass* odDbUnknownClass(const OdString& dxfName, const OdString& className, OdRxClass* parent, const OdString& appName) {
   static std::mutex lock;

@@ -20,6 +20,7 @@ class OdDbUnknownEntity : public OdDbEntity {
   static OdSmartPtr<OdDbUnknownEntity> createObject() { return OdSmartPtr<OdDbUnknownEntity>(new OdDbUnknownEntity); }  // the class of the DXF name read
   void setClass(OdRxClass* cls) { m_class = cls; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
   void copyFrom(const OdRxObject* source) override {
     const auto* src = dynamic_cast<const OdDbUnknownEntity*>(source);
     if (!src) throw OdError(eNotThatKindOfClass);
@@ -40,6 +41,7 @@ class OdDbUnknownObject : public OdDbObject {
   static OdSmartPtr<OdDbUnknownObject> createObject() { return OdSmartPtr<OdDbUnknownObject>(new OdDbUnknownObject); }
   void setClass(OdRxClass* cls) { m_class = cls; }
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
   void copyFrom(const OdRxObject* source) override {
     const auto* src = dynamic_cast<const OdDbUnknownObject*>(source);
     if (!src) throw OdError(eNotThatKindOfClass);

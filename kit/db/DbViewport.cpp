@@ -5,6 +5,7 @@
 
 #include "DbDatabase.h"
 #include "DbTables.h"
+#include "DbViewGroups.h"
 #include "GeMatrix.h"
 
 ODRX_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, L"VIEWPORT")
@@ -74,6 +75,8 @@ OdResult OdDbViewport::subGetGeomExtents(OdGeExtents3d& extents) const {
 void OdDbViewport::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) {
     if (f.in(OdDbDxfSub::Viewport)) {
+      if (dxfInViewUcs(*item, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation)) continue;
+      if (dxfInViewportGrid(*item, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target)) continue;
       switch (item->code) {
         case 10: m_center.x = item->d; continue;
         case 20: m_center.y = item->d; continue;
@@ -84,18 +87,6 @@ void OdDbViewport::dxfInFields(OdDbDxfFiler& f) {
         case 69: m_number = static_cast<OdInt16>(item->i); continue;
         case 12: m_viewCenter.x = item->d; continue;
         case 22: m_viewCenter.y = item->d; continue;
-        case 13: m_snapBase.x = item->d; continue;
-        case 23: m_snapBase.y = item->d; continue;
-        case 14: m_snapSpacing.x = item->d; continue;
-        case 24: m_snapSpacing.y = item->d; continue;
-        case 15: m_gridSpacing.x = item->d; continue;
-        case 25: m_gridSpacing.y = item->d; continue;
-        case 16: m_direction.x = item->d; continue;
-        case 26: m_direction.y = item->d; continue;
-        case 36: m_direction.z = item->d; continue;
-        case 17: m_target.x = item->d; continue;
-        case 27: m_target.y = item->d; continue;
-        case 37: m_target.z = item->d; continue;
         case 42: m_lens = item->d; continue;
         case 43: m_front = item->d; continue;
         case 44: m_back = item->d; continue;
@@ -109,16 +100,6 @@ void OdDbViewport::dxfInFields(OdDbDxfFiler& f) {
         case 1: m_styleSheet = f.string(*item); continue;
         case 281: m_renderMode = static_cast<OdInt16>(item->i); continue;
         case 71: m_ucsPerViewport = item->i != 0; continue;
-        case 110: m_ucsOrigin.x = item->d; continue;
-        case 120: m_ucsOrigin.y = item->d; continue;
-        case 130: m_ucsOrigin.z = item->d; continue;
-        case 111: m_ucsX.x = item->d; continue;
-        case 121: m_ucsX.y = item->d; continue;
-        case 131: m_ucsX.z = item->d; continue;
-        case 112: m_ucsY.x = item->d; continue;
-        case 122: m_ucsY.y = item->d; continue;
-        case 132: m_ucsY.z = item->d; continue;
-        case 146: m_elevation = item->d; continue;
         default: break;
       }
     }
@@ -164,4 +145,78 @@ void OdDbViewport::composeForLoad(OdDbDatabase* db) {
         if (!id.isNull() && !isLayerFrozenInViewport(id)) m_frozen.push_back(id.stub());
       }
   m_fromXData = true;
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void OdDbViewport::dxfOutMView(OdDbDxfOutFiler& f) const {
+  // R12 keeps the view in the extended data of "ACAD": a viewport read from such a file has it
+  // still, the others get it here.
+  OdResBufPtr rb = xData(L"ACAD");
+  if (!rb.isNull() && !rb->next().isNull() && rb->next()->getString() == L"MVIEW") return;
+  f.wrText(1001, "ACAD");
+  f.wrText(1000, "MVIEW");
+  f.wrText(1002, "{");
+  f.wrInt(1070, 16);
+  f.wrPoint(1010, m_target);
+  f.wrVector(1010, m_direction);
+  f.wrAngle(1040, m_twist);
+  f.wrDouble(1040, m_viewHeight);
+  f.wrDouble(1040, m_viewCenter.x);
+  f.wrDouble(1040, m_viewCenter.y);
+  f.wrDouble(1040, m_lens);
+  f.wrDouble(1040, m_front);
+  f.wrDouble(1040, m_back);
+  f.wrInt(1070, m_flags & 0x1F);
+  f.wrInt(1070, m_circleSides);
+  f.wrInt(1070, (m_flags & kFastZoom) ? 1 : 0);
+  f.wrInt(1070, (m_flags >> 5) & 3);
+  f.wrInt(1070, (m_flags & kSnap) ? 1 : 0);
+  f.wrInt(1070, (m_flags & kGrid) ? 1 : 0);
+  f.wrInt(1070, (m_flags & kIsoSnap) ? 1 : 0);
+  f.wrInt(1070, 0);
+  f.wrAngle(1040, m_snapAngle);
+  f.wrDouble(1040, m_snapBase.x);
+  f.wrDouble(1040, m_snapBase.y);
+  f.wrDouble(1040, m_snapSpacing.x);
+  f.wrDouble(1040, m_snapSpacing.y);
+  f.wrDouble(1040, m_gridSpacing.x);
+  f.wrDouble(1040, m_gridSpacing.y);
+  f.wrInt(1070, (m_flags & kHidePlot) ? 1 : 0);
+  f.wrText(1002, "{");
+  for (OdDbStub* s : m_frozen)
+    if (f.isWritten(s)) f.wrName(1003, OdDbObjectId(s));
+  f.wrText(1002, "}");
+  f.wrText(1002, "}");
+}
+
+void OdDbViewport::dxfOutFields(OdDbDxfOutFiler& f) const {
+  OdDbEntity::dxfOutFields(f);
+  f.wrSubclass(OdDbDxfSub::Viewport);
+  f.wrPoint(10, m_center);
+  f.wrDouble(40, m_width);
+  f.wrDouble(41, m_height);
+  f.wrInt(68, m_status);
+  f.wrInt(69, m_number);
+  if (f.isR12()) {
+    dxfOutMView(f);
+    return;
+  }
+  f.wrPoint2d(12, m_viewCenter);
+  dxfOutViewportGrid(f, m_snapBase, m_snapSpacing, m_gridSpacing, m_direction, m_target);
+  f.wrDouble(42, m_lens);
+  f.wrDouble(43, m_front);
+  f.wrDouble(44, m_back);
+  f.wrDouble(45, m_viewHeight);
+  f.wrAngle(50, m_snapAngle);
+  f.wrAngle(51, m_twist);
+  f.wrInt(72, m_circleSides);
+  for (OdDbStub* s : m_frozen)
+    if (f.isWritten(s)) f.wrHandle(331, s->handle.value());
+  f.wrInt(90, m_flags);
+  f.wrIdOpt(340, OdDbObjectId(m_clipEntity));
+  f.wrString(1, m_styleSheet);
+  f.wrInt(281, m_renderMode);
+  f.wrInt(71, m_ucsPerViewport ? 1 : 0);
+  dxfOutViewUcs(f, m_ucsOrigin, m_ucsX, m_ucsY, m_elevation);
 }

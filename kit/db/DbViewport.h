@@ -86,9 +86,12 @@ class OdDbViewport : public OdDbEntity {
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult getGripPoints(OdGePoint3dArray& points) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
+  void dxfOutFields(OdDbDxfOutFiler& filer) const override;
   void composeForLoad(OdDbDatabase* database) override;
 
  protected:
+  // The view as the extended data of "ACAD" ("MVIEW") that R12 files keep it in.
+  void dxfOutMView(OdDbDxfOutFiler& filer) const;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
  private:

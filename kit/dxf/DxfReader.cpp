@@ -14,6 +14,7 @@
 #include "DbText.h"
 #include "DbUnknown.h"
 #include "DxfTokenizer.h"
+#include "DxfWriter.h"
 #include "OdCharMapper.h"
 
 namespace {
@@ -700,5 +701,13 @@ void odDxfInitialize() {
     OdDbFileFormats::registerReader(
         L"DXF", &OdDxfReader::isDxf,
         [](OdDbDatabase* db, OdStreamBuf* stream, bool, OdDbAuditInfo* audit) { OdDxfReader::read(db, stream, audit); });
+    OdDbFileFormats::registerWriter(OdDb::kDxf, [](OdDbDatabase* db, OdStreamBuf* stream, OdDb::SaveType,
+                                                   OdDb::DwgVersion version, bool thumbnail, int precision) {
+      OdDxfWriter::write(db, stream, version, false, thumbnail, precision);
+    });
+    OdDbFileFormats::registerWriter(OdDb::kDxb, [](OdDbDatabase* db, OdStreamBuf* stream, OdDb::SaveType,
+                                                   OdDb::DwgVersion version, bool thumbnail, int precision) {
+      OdDxfWriter::write(db, stream, version, true, thumbnail, precision);
+    });
   });
 }

@@ -15,5 +15,6 @@ class OdDxfReader {
   static bool isBinaryDxf(const char* head, size_t length);
 };
 
-// Registers the DXF reader with the database's file formats (once; further calls do nothing).
+// Registers the DXF reader and writers (kDxf ASCII, kDxb binary) with the database's file
+// formats (once; further calls do nothing).
 void odDxfInitialize();

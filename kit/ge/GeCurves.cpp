@@ -268,31 +268,132 @@ bool interpolateCubic(const OdArray<Pt>& fit, const Vec& t0, const Vec& t1, OdGe
 
 }  // namespace
 
+// ---- Shared by the 2D and 3D curves ------------------------------------------------------------
+
+namespace {
+
+// The point at the start (or end) of a curve's interval.
+template <class Curve>
+auto intervalEnd(const Curve& c, bool end) {
+  OdGeInterval i;
+  c.getInterval(i);
+  return c.evalPoint(end ? i.upperBound() : i.lowerBound());
+}
+
+// numSample points evenly spread over the interval (at least 2; the last exactly at its end).
+template <class Curve, class Pt>
+void sampleEvenly(const Curve& c, int numSample, OdArray<Pt>& points) {
+  OdGeInterval i;
+  c.getInterval(i);
+  numSample = std::max(numSample, 2);
+  points.clear();
+  for (int k = 0; k < numSample; ++k)
+    points.append(c.evalPoint(k + 1 == numSample ? i.upperBound()
+                                                  : i.lowerBound() + i.length() * k / (numSample - 1)));
+}
+
+// Appends the samples of the whole interval within eps.
+template <class Curve, class Pt>
+void appendWholeSamples(const Curve& c, double eps, OdArray<Pt>& points) {
+  OdGeInterval i;
+  c.getInterval(i);
+  OdArray<Pt> pts;
+  OdGeDoubleArray params;
+  c.getSamplePoints(i.lowerBound(), i.upperBound(), eps, pts, params);
+  points.append(pts);
+}
+
+template <class Pt>
+double chainLength(const OdArray<Pt>& pts) {
+  double l = 0;
+  for (unsigned k = 1; k < pts.size(); ++k) l += pts[k].distanceTo(pts[k - 1]);
+  return l;
+}
+
+// A line segment's samples: its two ends.
+template <class Curve, class Pt>
+void sampleEnds(const Curve& c, double from, double to, OdArray<Pt>& points, OdGeDoubleArray& params) {
+  points.clear();
+  params.clear();
+  points.append(c.evalPoint(from));
+  points.append(c.evalPoint(to));
+  params.append(from);
+  params.append(to);
+}
+
+// Even samples of an arc of a circle or an ellipse (radius: the larger one) within eps.
+template <class Curve, class Pt>
+void sampleArc(const Curve& c, double radius, double from, double to, double eps, OdArray<Pt>& points,
+               OdGeDoubleArray& params) {
+  points.clear();
+  params.clear();
+  int n = arcSegments(to - from, radius, eps);
+  for (int k = 0; k <= n; ++k) {
+    double t = k == n ? to : from + (to - from) * k / n;
+    points.append(c.evalPoint(t));
+    params.append(t);
+  }
+}
+
+// An end angle below the start angle goes round once more.
+void forwardSweep(double startAng, double& endAng) {
+  if (endAng < startAng) endAng += Oda2PI * std::ceil((startAng - endAng) / Oda2PI);
+}
+
+// Point(t) = c + M cos t + N sin t walked backwards: with N turned over, point'(s) = point(-s).
+template <class Vec>
+void reverseEllipse(Vec& minor, double& startAng, double& endAng) {
+  minor = -minor;
+  double s = -endAng, e = -startAng;
+  startAng = s;
+  endAng = e;
+}
+
+// The parameter range of a spline, empty when it is not valid.
+template <class Pt>
+void nurbsInterval(int p, const OdGeKnotVector& U, const OdArray<Pt>& ctrl, const OdGeDoubleArray& w,
+                   OdGeInterval& i) {
+  if (!nurbsValid(p, U, ctrl, w)) { i.set(0, 0); return; }
+  i.set(U[p], U[static_cast<int>(ctrl.size())]);
+}
+
+// A spline's point; an invalid spline gives its first control point.
+template <int D, class Pt>
+Pt nurbsPoint(int p, const OdGeKnotVector& U, const OdArray<Pt>& ctrl, const OdGeDoubleArray& w, double t) {
+  if (!nurbsValid(p, U, ctrl, w)) return ctrl.isEmpty() ? Pt() : ctrl.first();
+  return deBoor<D, Pt>(p, U, ctrl, w, t);
+}
+
+// Weights all 1 are no weights.
+void dropUnitWeights(OdGeDoubleArray& weights) {
+  bool allOne = true;
+  for (double w : weights) allOne = allOne && w == 1.0;
+  if (allOne) weights.clear();
+}
+
+// The same points walked the other way: control points, weights and mirrored knots reversed.
+template <class Pt>
+void reverseNurbs(OdArray<Pt>& ctrl, OdGeDoubleArray& weights, OdGeKnotVector& knots) {
+  ctrl.reverse();
+  weights.reverse();
+  OdGeDoubleArray k = knots.getArray();
+  double a = k.isEmpty() ? 0 : k.first(), b = k.isEmpty() ? 0 : k.last();
+  OdGeDoubleArray r;
+  for (int i = static_cast<int>(k.size()) - 1; i >= 0; --i) r.append(a + b - k[static_cast<unsigned>(i)]);
+  knots.set(r);
+}
+
+}  // namespace
+
 // ---- OdGeCurve2d ------------------------------------------------------------------------------
 
 bool OdGeCurve2d::isClosed(const OdGeTol& tol) const { return startPoint().isEqualTo(endPoint(), tol); }
 
-OdGePoint2d OdGeCurve2d::startPoint() const {
-  OdGeInterval i;
-  getInterval(i);
-  return evalPoint(i.lowerBound());
-}
+OdGePoint2d OdGeCurve2d::startPoint() const { return intervalEnd(*this, false); }
 
-OdGePoint2d OdGeCurve2d::endPoint() const {
-  OdGeInterval i;
-  getInterval(i);
-  return evalPoint(i.upperBound());
-}
+OdGePoint2d OdGeCurve2d::endPoint() const { return intervalEnd(*this, true); }
 
-void OdGeCurve2d::getSamplePoints(int numSample, OdGePoint2dArray& points) const {
-  OdGeInterval i;
-  getInterval(i);
-  numSample = std::max(numSample, 2);
-  points.clear();
-  for (int k = 0; k < numSample; ++k)
-    points.append(evalPoint(k + 1 == numSample ? i.upperBound()
-                                                : i.lowerBound() + i.length() * k / (numSample - 1)));
-}
+void OdGeCurve2d::getSamplePoints(int numSample, OdGePoint2dArray& points) const { sampleEvenly(*this, numSample, points); }
 
 void OdGeCurve2d::getSamplePoints(double from, double to, double eps, OdGePoint2dArray& points,
                                   OdGeDoubleArray& params) const {
@@ -301,21 +402,12 @@ void OdGeCurve2d::getSamplePoints(double from, double to, double eps, OdGePoint2
   adaptiveSample<OdGePoint2d>([this](double t) { return evalPoint(t); }, from, to, eps, 8, points, params);
 }
 
-void OdGeCurve2d::appendSamplePoints(double eps, OdGePoint2dArray& points) const {
-  OdGeInterval i;
-  getInterval(i);
-  OdGePoint2dArray pts;
-  OdGeDoubleArray params;
-  getSamplePoints(i.lowerBound(), i.upperBound(), eps, pts, params);
-  points.append(pts);
-}
+void OdGeCurve2d::appendSamplePoints(double eps, OdGePoint2dArray& points) const { appendWholeSamples(*this, eps, points); }
 
 double OdGeCurve2d::length(double eps) const {
   OdGePoint2dArray pts;
   appendSamplePoints(eps, pts);
-  double l = 0;
-  for (unsigned k = 1; k < pts.size(); ++k) l += pts[k].distanceTo(pts[k - 1]);
-  return l;
+  return chainLength(pts);
 }
 
 OdGeCurve2d& OdGeLineSeg2d::transformBy(const OdGeMatrix2d& m) {
@@ -326,12 +418,7 @@ OdGeCurve2d& OdGeLineSeg2d::transformBy(const OdGeMatrix2d& m) {
 
 void OdGeLineSeg2d::getSamplePoints(double from, double to, double, OdGePoint2dArray& points,
                                     OdGeDoubleArray& params) const {
-  points.clear();
-  params.clear();
-  points.append(evalPoint(from));
-  points.append(evalPoint(to));
-  params.append(from);
-  params.append(to);
+  sampleEnds(*this, from, to, points, params);
 }
 
 OdGeCircArc2d& OdGeCircArc2d::set(const OdGePoint2d& center, double radius, double startAng, double endAng,
@@ -342,7 +429,7 @@ OdGeCircArc2d& OdGeCircArc2d::set(const OdGePoint2d& center, double radius, doub
   m_endAng = endAng;
   m_refVec = refVec.isZeroLength() ? OdGeVector2d::kXAxis : refVec.normal();
   m_clockWise = isClockWise;
-  if (m_endAng < m_startAng) m_endAng += Oda2PI * std::ceil((m_startAng - m_endAng) / Oda2PI);
+  forwardSweep(m_startAng, m_endAng);
   return *this;
 }
 
@@ -387,14 +474,7 @@ OdGeCurve2d& OdGeCircArc2d::reverseParam() {
 
 void OdGeCircArc2d::getSamplePoints(double from, double to, double eps, OdGePoint2dArray& points,
                                     OdGeDoubleArray& params) const {
-  points.clear();
-  params.clear();
-  int n = arcSegments(to - from, m_radius, eps);
-  for (int k = 0; k <= n; ++k) {
-    double t = k == n ? to : from + (to - from) * k / n;
-    points.append(evalPoint(t));
-    params.append(t);
-  }
+  sampleArc(*this, m_radius, from, to, eps, points, params);
 }
 
 OdGeEllipArc2d& OdGeEllipArc2d::set(const OdGePoint2d& center, const OdGeVector2d& majorAxis,
@@ -407,7 +487,7 @@ OdGeEllipArc2d& OdGeEllipArc2d::set(const OdGePoint2d& center, const OdGeVector2
   m_minorRadius = minorRadius;
   m_startAng = startAng;
   m_endAng = endAng;
-  if (m_endAng < m_startAng) m_endAng += Oda2PI * std::ceil((m_startAng - m_endAng) / Oda2PI);
+  forwardSweep(m_startAng, m_endAng);
   return *this;
 }
 
@@ -441,24 +521,13 @@ OdGeCurve2d& OdGeEllipArc2d::transformBy(const OdGeMatrix2d& m) {
 }
 
 OdGeCurve2d& OdGeEllipArc2d::reverseParam() {
-  // Mirror the parameter: point(t) = c + M cos t + N sin t; with N' = -N, point'(s) = point(-s).
-  m_minor = -m_minor;
-  double s = -m_endAng, e = -m_startAng;
-  m_startAng = s;
-  m_endAng = e;
+  reverseEllipse(m_minor, m_startAng, m_endAng);
   return *this;
 }
 
 void OdGeEllipArc2d::getSamplePoints(double from, double to, double eps, OdGePoint2dArray& points,
                                      OdGeDoubleArray& params) const {
-  points.clear();
-  params.clear();
-  int n = arcSegments(to - from, std::max(m_majorRadius, m_minorRadius), eps);
-  for (int k = 0; k <= n; ++k) {
-    double t = k == n ? to : from + (to - from) * k / n;
-    points.append(evalPoint(t));
-    params.append(t);
-  }
+  sampleArc(*this, std::max(m_majorRadius, m_minorRadius), from, to, eps, points, params);
 }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::set(int degree, const OdGeKnotVector& knots, const OdGePoint2dArray& ctrl,
@@ -468,9 +537,7 @@ OdGeNurbCurve2d& OdGeNurbCurve2d::set(int degree, const OdGeKnotVector& knots, c
   m_ctrl = ctrl;
   m_weights = weights;
   m_periodic = isPeriodic;
-  bool allOne = true;
-  for (double w : m_weights) allOne = allOne && w == 1.0;
-  if (allOne) m_weights.clear();
+  dropUnitWeights(m_weights);
   return *this;
 }
 
@@ -485,14 +552,10 @@ OdGeNurbCurve2d& OdGeNurbCurve2d::setFitData(const OdGePoint2dArray& fitPoints) 
 
 bool OdGeNurbCurve2d::isValid() const { return nurbsValid(m_degree, m_knots, m_ctrl, m_weights); }
 
-void OdGeNurbCurve2d::getInterval(OdGeInterval& i) const {
-  if (!isValid()) { i.set(0, 0); return; }
-  i.set(m_knots[m_degree], m_knots[numControlPoints()]);
-}
+void OdGeNurbCurve2d::getInterval(OdGeInterval& i) const { nurbsInterval(m_degree, m_knots, m_ctrl, m_weights, i); }
 
 OdGePoint2d OdGeNurbCurve2d::evalPoint(double t) const {
-  if (!isValid()) return m_ctrl.isEmpty() ? OdGePoint2d() : m_ctrl.first();
-  return deBoor<2, OdGePoint2d>(m_degree, m_knots, m_ctrl, m_weights, t);
+  return nurbsPoint<2>(m_degree, m_knots, m_ctrl, m_weights, t);
 }
 
 OdGeCurve2d& OdGeNurbCurve2d::transformBy(const OdGeMatrix2d& m) {
@@ -501,13 +564,7 @@ OdGeCurve2d& OdGeNurbCurve2d::transformBy(const OdGeMatrix2d& m) {
 }
 
 OdGeCurve2d& OdGeNurbCurve2d::reverseParam() {
-  m_ctrl.reverse();
-  m_weights.reverse();
-  OdGeDoubleArray k = m_knots.getArray();
-  double a = k.isEmpty() ? 0 : k.first(), b = k.isEmpty() ? 0 : k.last();
-  OdGeDoubleArray r;
-  for (int i = static_cast<int>(k.size()) - 1; i >= 0; --i) r.append(a + b - k[static_cast<unsigned>(i)]);
-  m_knots.set(r);
+  reverseNurbs(m_ctrl, m_weights, m_knots);
   return *this;
 }
 
@@ -515,27 +572,11 @@ OdGeCurve2d& OdGeNurbCurve2d::reverseParam() {
 
 bool OdGeCurve3d::isClosed(const OdGeTol& tol) const { return startPoint().isEqualTo(endPoint(), tol); }
 
-OdGePoint3d OdGeCurve3d::startPoint() const {
-  OdGeInterval i;
-  getInterval(i);
-  return evalPoint(i.lowerBound());
-}
+OdGePoint3d OdGeCurve3d::startPoint() const { return intervalEnd(*this, false); }
 
-OdGePoint3d OdGeCurve3d::endPoint() const {
-  OdGeInterval i;
-  getInterval(i);
-  return evalPoint(i.upperBound());
-}
+OdGePoint3d OdGeCurve3d::endPoint() const { return intervalEnd(*this, true); }
 
-void OdGeCurve3d::getSamplePoints(int numSample, OdGePoint3dArray& points) const {
-  OdGeInterval i;
-  getInterval(i);
-  numSample = std::max(numSample, 2);
-  points.clear();
-  for (int k = 0; k < numSample; ++k)
-    points.append(evalPoint(k + 1 == numSample ? i.upperBound()
-                                                : i.lowerBound() + i.length() * k / (numSample - 1)));
-}
+void OdGeCurve3d::getSamplePoints(int numSample, OdGePoint3dArray& points) const { sampleEvenly(*this, numSample, points); }
 
 void OdGeCurve3d::getSamplePoints(double from, double to, double eps, OdGePoint3dArray& points,
                                   OdGeDoubleArray& params) const {
@@ -544,14 +585,7 @@ void OdGeCurve3d::getSamplePoints(double from, double to, double eps, OdGePoint3
   adaptiveSample<OdGePoint3d>([this](double t) { return evalPoint(t); }, from, to, eps, 8, points, params);
 }
 
-void OdGeCurve3d::appendSamplePoints(double eps, OdGePoint3dArray& points) const {
-  OdGeInterval i;
-  getInterval(i);
-  OdGePoint3dArray pts;
-  OdGeDoubleArray params;
-  getSamplePoints(i.lowerBound(), i.upperBound(), eps, pts, params);
-  points.append(pts);
-}
+void OdGeCurve3d::appendSamplePoints(double eps, OdGePoint3dArray& points) const { appendWholeSamples(*this, eps, points); }
 
 OdGeExtents3d OdGeCurve3d::boundingBox(double eps) const {
   OdGePoint3dArray pts;
@@ -564,9 +598,7 @@ OdGeExtents3d OdGeCurve3d::boundingBox(double eps) const {
 double OdGeCurve3d::length(double eps) const {
   OdGePoint3dArray pts;
   appendSamplePoints(eps, pts);
-  double l = 0;
-  for (unsigned k = 1; k < pts.size(); ++k) l += pts[k].distanceTo(pts[k - 1]);
-  return l;
+  return chainLength(pts);
 }
 
 OdGeCurve3d& OdGeLineSeg3d::transformBy(const OdGeMatrix3d& m) {
@@ -577,12 +609,7 @@ OdGeCurve3d& OdGeLineSeg3d::transformBy(const OdGeMatrix3d& m) {
 
 void OdGeLineSeg3d::getSamplePoints(double from, double to, double, OdGePoint3dArray& points,
                                     OdGeDoubleArray& params) const {
-  points.clear();
-  params.clear();
-  points.append(evalPoint(from));
-  points.append(evalPoint(to));
-  params.append(from);
-  params.append(to);
+  sampleEnds(*this, from, to, points, params);
 }
 
 OdGeCircArc3d& OdGeCircArc3d::set(const OdGePoint3d& center, const OdGeVector3d& normal, double radius) {
@@ -599,7 +626,7 @@ OdGeCircArc3d& OdGeCircArc3d::set(const OdGePoint3d& center, const OdGeVector3d&
   m_radius = radius;
   m_startAng = startAng;
   m_endAng = endAng;
-  if (m_endAng < m_startAng) m_endAng += Oda2PI * std::ceil((m_startAng - m_endAng) / Oda2PI);
+  forwardSweep(m_startAng, m_endAng);
   return *this;
 }
 
@@ -652,14 +679,7 @@ OdGeCurve3d& OdGeCircArc3d::reverseParam() {
 
 void OdGeCircArc3d::getSamplePoints(double from, double to, double eps, OdGePoint3dArray& points,
                                     OdGeDoubleArray& params) const {
-  points.clear();
-  params.clear();
-  int n = arcSegments(to - from, m_radius, eps);
-  for (int k = 0; k <= n; ++k) {
-    double t = k == n ? to : from + (to - from) * k / n;
-    points.append(evalPoint(t));
-    params.append(t);
-  }
+  sampleArc(*this, m_radius, from, to, eps, points, params);
 }
 
 OdGeEllipArc3d& OdGeEllipArc3d::set(const OdGePoint3d& center, const OdGeVector3d& majorAxis,
@@ -672,7 +692,7 @@ OdGeEllipArc3d& OdGeEllipArc3d::set(const OdGePoint3d& center, const OdGeVector3
   m_minorRadius = minorRadius;
   m_startAng = startAng;
   m_endAng = endAng;
-  if (m_endAng < m_startAng) m_endAng += Oda2PI * std::ceil((m_startAng - m_endAng) / Oda2PI);
+  forwardSweep(m_startAng, m_endAng);
   return *this;
 }
 
@@ -722,23 +742,13 @@ OdGeCurve3d& OdGeEllipArc3d::transformBy(const OdGeMatrix3d& m) {
 }
 
 OdGeCurve3d& OdGeEllipArc3d::reverseParam() {
-  m_minor = -m_minor;
-  double s = -m_endAng, e = -m_startAng;
-  m_startAng = s;
-  m_endAng = e;
+  reverseEllipse(m_minor, m_startAng, m_endAng);
   return *this;
 }
 
 void OdGeEllipArc3d::getSamplePoints(double from, double to, double eps, OdGePoint3dArray& points,
                                      OdGeDoubleArray& params) const {
-  points.clear();
-  params.clear();
-  int n = arcSegments(to - from, std::max(m_majorRadius, m_minorRadius), eps);
-  for (int k = 0; k <= n; ++k) {
-    double t = k == n ? to : from + (to - from) * k / n;
-    points.append(evalPoint(t));
-    params.append(t);
-  }
+  sampleArc(*this, std::max(m_majorRadius, m_minorRadius), from, to, eps, points, params);
 }
 
 OdGeNurbCurve3d& OdGeNurbCurve3d::set(int degree, const OdGeKnotVector& knots, const OdGePoint3dArray& ctrl,
@@ -748,9 +758,7 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::set(int degree, const OdGeKnotVector& knots, c
   m_ctrl = ctrl;
   m_weights = weights;
   m_periodic = isPeriodic;
-  bool allOne = true;
-  for (double w : m_weights) allOne = allOne && w == 1.0;
-  if (allOne) m_weights.clear();
+  dropUnitWeights(m_weights);
   return *this;
 }
 
@@ -766,14 +774,10 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::setFitData(const OdGePoint3dArray& fitPoints, 
 
 bool OdGeNurbCurve3d::isValid() const { return nurbsValid(m_degree, m_knots, m_ctrl, m_weights); }
 
-void OdGeNurbCurve3d::getInterval(OdGeInterval& i) const {
-  if (!isValid()) { i.set(0, 0); return; }
-  i.set(m_knots[m_degree], m_knots[numControlPoints()]);
-}
+void OdGeNurbCurve3d::getInterval(OdGeInterval& i) const { nurbsInterval(m_degree, m_knots, m_ctrl, m_weights, i); }
 
 OdGePoint3d OdGeNurbCurve3d::evalPoint(double t) const {
-  if (!isValid()) return m_ctrl.isEmpty() ? OdGePoint3d() : m_ctrl.first();
-  return deBoor<3, OdGePoint3d>(m_degree, m_knots, m_ctrl, m_weights, t);
+  return nurbsPoint<3>(m_degree, m_knots, m_ctrl, m_weights, t);
 }
 
 OdGeCurve3d& OdGeNurbCurve3d::transformBy(const OdGeMatrix3d& m) {
@@ -782,12 +786,6 @@ OdGeCurve3d& OdGeNurbCurve3d::transformBy(const OdGeMatrix3d& m) {
 }
 
 OdGeCurve3d& OdGeNurbCurve3d::reverseParam() {
-  m_ctrl.reverse();
-  m_weights.reverse();
-  OdGeDoubleArray k = m_knots.getArray();
-  double a = k.isEmpty() ? 0 : k.first(), b = k.isEmpty() ? 0 : k.last();
-  OdGeDoubleArray r;
-  for (int i = static_cast<int>(k.size()) - 1; i >= 0; --i) r.append(a + b - k[static_cast<unsigned>(i)]);
-  m_knots.set(r);
+  reverseNurbs(m_ctrl, m_weights, m_knots);
   return *this;
 }

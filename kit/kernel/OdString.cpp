@@ -99,6 +99,11 @@ int OdString::iCompare(const OdChar* other) const {
   if (!other) other = L"";
   const OdChar* a = m_s.c_str();
   for (;; ++a, ++other) {
+    // Equal characters need no case mapping (the common case of names compared for equality).
+    if (*a == *other) {
+      if (*a == 0) return 0;
+      continue;
+    }
     OdChar ca = odToLower(*a), cb = odToLower(*other);
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;

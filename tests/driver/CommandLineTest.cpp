@@ -131,9 +131,9 @@ const Row kRows[] = {
      {kRule, "Kestrelvane 2025  V25.11.152r\n", "Elapsed Time: "}, {}, "Conversion to SVG"},
     {"FailedPdfPrint", {"in.dxf", "out.pdf", "-F=PDF"}, {{"in.dxf", kDxf2000}}, 23,
      {"PDF printing is not available in this build\n"}, {}, "Output To PDF"},
-    // Until the kit writes DXF files the output fails (-1) without leaving a file.
-    {"DxfOutputRunName", {"in.dxf", "out.dxf", "-F=DXF"}, {{"in.dxf", kDxf2000}}, 255,
-     {"writing DXF files is not available\n"}, {}, "Output To DXF"},
+    // The drawing is written as DXF.
+    {"DxfOutputRunName", {"in.dxf", "out.dxf", "-F=DXF"}, {{"in.dxf", kDxf2000}}, 0, {},
+     {"not available"}, "Output To DXF"},
     // Quiet: no banner, no timing line; the diagnostics stay.
     {"Quiet", {"in.dxf", "out.svg", "-QUIET"}, {{"in.dxf", kDxf2000}}, 0,
      {"Directory Permissions: ", "Current User: "}, {kRule, "Elapsed Time"}, "Conversion to SVG"},

@@ -343,20 +343,36 @@ std::string EntityCensus(const std::string& path) {
   return RunCommand({"/usr/bin/python3", "-c", script, path});
 }
 
-TEST(ConversionRun, DxfToDxfKeepsTheEntities) {
+class DxfRun : public testing::TestWithParam<std::string> {};
+
+TEST_P(DxfRun, KeepsTheEntities) {
   if (RunCommand({"/usr/bin/python3", "-c", "import ezdxf; print('ok')"}) != "ok\n") GTEST_SKIP() << "ezdxf is not installed";
-  const std::string input = SamplesFolder() + "/ezdxf_colors.dxf";
+  const std::string input = SamplesFolder() + "/" + GetParam();
   if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
   ProgramSandbox sandbox;
   const ProgramRun run = sandbox.Run({input, "copy.dxf", "-F=DXF"});
   if (run.out.find("writing DXF files is not available") != std::string::npos) {
-    // Until the kit writes DXF the run must fail cleanly and leave no file.
+    // Without a DXF writer the run must fail cleanly and leave no file.
     EXPECT_NE(run.status, 0);
     EXPECT_FALSE(fs::exists(sandbox.InWork("copy.dxf")));
-    GTEST_SKIP() << "the kit of this build cannot write DXF files yet";
+    GTEST_SKIP() << "the kit of this build cannot write DXF files";
   }
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(EntityCensus(sandbox.InWork("copy.dxf")), EntityCensus(input));
+  const std::string census = EntityCensus(input);
+  ASSERT_NE(census.find('='), std::string::npos) << census;
+  EXPECT_EQ(EntityCensus(sandbox.InWork("copy.dxf")), census);
+  // Nothing but the output is left: no temporary file of the write.
+  EXPECT_EQ(FilesIn(sandbox.work()), (std::set<std::string>{"copy.dxf"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, DxfRun,
+                         testing::Values("ezdxf_colors.dxf", "ezdxf_hatches_1.dxf", "ezdxf_multi_insert_with_attribs.dxf",
+                                         "acadsharp_sample_AC1018_ascii.dxf"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace

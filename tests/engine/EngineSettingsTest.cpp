@@ -183,6 +183,12 @@ TEST_F(EngineSettings, StripExtCutsOnlyTheFileNamesExtension) {
   }
 }
 
+TEST(EngineWarnings, GeometryWarningShowsTheKitsDescription) {
+  const std::string out = kvtest::CaptureOut([] { GeWarningHandler(eInvalidInput); });
+  EXPECT_EQ(out.rfind("\n!!! Ge Warning: \"", 0), 0u) << out;
+  EXPECT_EQ(out.substr(out.size() - 2), "\"\n");
+}
+
 TEST(EngineNames, ExtensionsBelongToTheLastPathComponent) {
   EXPECT_EQ(CutExtension(OdString(L"/plans/floor.v2.dwg")), OdString(L"/plans/floor.v2"));
   EXPECT_EQ(CutExtension(OdString(L"/plans.old/floor")), OdString(L"/plans.old/floor"));

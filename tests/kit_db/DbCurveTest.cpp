@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DbCurve.h"
+#include "DbGeomUtil.h"
 #include "DbPolyline.h"
 
 namespace {
@@ -134,4 +135,15 @@ TEST(DbCurve, IntersectWithExtendingBothWays) {
   c->intersectWith(arc, OdDb::kExtendArg, pts);
   EXPECT_EQ(pts.size(), 2u);
   EXPECT_TRUE(hasPoint(pts, OdGePoint3d(0.5, std::sqrt(0.75), 0)));
+}
+
+TEST(DbGeomUtil, PlanarAreaOfATiltedPolygon) {
+  // A 2 x 3 rectangle in the plane x = z, so 2 x 3 in area whichever way it is walked.
+  const double s = std::sqrt(0.5);
+  std::vector<OdGePoint3d> rect = {{0, 0, 0}, {2 * s, 0, 2 * s}, {2 * s, 3, 2 * s}, {0, 3, 0}};
+  EXPECT_NEAR(OdDbGeomUtil::planarArea(rect), 6, 1e-12);
+  OdGePoint3dArray backwards;
+  for (auto it = rect.rbegin(); it != rect.rend(); ++it) backwards.append(*it);
+  EXPECT_NEAR(OdDbGeomUtil::planarArea(backwards), 6, 1e-12);
+  EXPECT_EQ(OdDbGeomUtil::planarArea(std::vector<OdGePoint3d>{}), 0);
 }

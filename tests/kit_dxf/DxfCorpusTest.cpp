@@ -16,23 +16,12 @@
 #include "OdCharMapper.h"
 
 namespace fs = std::filesystem;
+using dxffacts::haveEzdxf;
+using dxffacts::sampleFiles;
 
 namespace {
 
 std::string utf8(const OdString& s) { return OdCharMapper::wideToUtf8(s); }
-
-std::vector<fs::path> sampleFiles() {
-  std::vector<fs::path> files;
-  fs::path dir = fs::path(KV_SAMPLES_DIR) / "dxf";
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return files;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".dxf") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-bool haveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0; }
 
 std::string upper(const std::string& s) { return utf8(OdCharMapper::utf8ToWide(s).makeUpper()); }
 

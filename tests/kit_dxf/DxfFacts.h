@@ -2,8 +2,11 @@
 // reading with ezdxf's and one release's drawing with another's.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +32,21 @@
 #include "OdCharMapper.h"
 
 namespace dxffacts {
+
+// The sample DXF files (none when the samples are absent).
+inline std::vector<std::filesystem::path> sampleFiles() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  fs::path dir = fs::path(KV_SAMPLES_DIR) / "dxf";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return files;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".dxf") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+inline bool haveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0; }
 
 inline std::string num(double v) {
   char buf[64];

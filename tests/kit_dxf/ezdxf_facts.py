@@ -99,20 +99,25 @@ def facts(e):
     return ""
 
 
-for path in sys.argv[1:]:
-    name = os.path.basename(path)
-    try:
+def main(paths):
+    for path in paths:
+        name = os.path.basename(path)
         try:
-            doc = ezdxf.readfile(path)
-        except Exception:
-            doc, _ = recover.readfile(path)
-    except Exception as ex:
-        print(f"{name}\terror\t\t{ex}")
-        continue
-    for layout in doc.layouts:
-        for e in layout:
             try:
-                f = facts(e)
-            except Exception as ex:
-                f = "?" + type(ex).__name__
-            print(f"{name}\t{layout.name}\t{e.dxftype()}\t{f}")
+                doc = ezdxf.readfile(path)
+            except Exception:
+                doc, _ = recover.readfile(path)
+        except Exception as ex:
+            print(f"{name}\terror\t\t{ex}")
+            continue
+        for layout in doc.layouts:
+            for e in layout:
+                try:
+                    f = facts(e)
+                except Exception as ex:
+                    f = "?" + type(ex).__name__
+                print(f"{name}\t{layout.name}\t{e.dxftype()}\t{f}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

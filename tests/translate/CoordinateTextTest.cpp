@@ -1,0 +1,66 @@
+// The coordinate text of the writers: fixed notation with the writer's decimals, trailing zeros
+// and a trailing point dropped, no minus sign on zero; always the text of the exactly rounded
+// value, also where the quick scaled form is not used.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "TestWriter.h"
+
+namespace {
+
+// The text as the exact conversion of the standard library gives it.
+std::string Exact(double value, int decimals) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+  std::string text(buffer, result.ptr);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+TEST(CoordinateText, TableOfCases) {
+  TestWriter w;
+  struct Row {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Row rows[] = {{0.0, 2, "0"},       {-0.0, 2, "0"},       {-0.004, 2, "0"},     {12.5, 2, "12.5"},
+                      {3.0, 2, "3"},       {0.125, 2, "0.12"},   {0.375, 2, "0.38"},   {-1.625, 2, "-1.62"},
+                      {1.005, 2, "1"},     {2500.004, 2, "2500"}, {1e12, 2, "1000000000000"},
+                      {123.456789, 0, "123"}, {0.5, 0, "0"},     {1.5, 0, "2"},        {7.25, 6, "7.25"},
+                      {NAN, 2, "0"},       {INFINITY, 2, "0"}};
+  for (const Row& row : rows) {
+    w.SetCoordinateDecimals(row.decimals);
+    EXPECT_EQ(std::string(w.p2x(row.value)), row.text) << row.value << " with " << row.decimals;
+  }
+  w.SetCoordinateDecimals(2);
+  EXPECT_EQ(std::string(w.p2x(-1e300)), Exact(-1e300, 2));
+}
+
+TEST(CoordinateText, AgreesWithTheExactConversion) {
+  TestWriter w;
+  std::mt19937_64 rng(12345);
+  std::uniform_real_distribution<double> magnitude(-3, 12);
+  std::uniform_int_distribution<int> halves(-100000, 100000);
+  for (int decimals : {0, 1, 2, 3, 4, 6, 8}) {
+    w.SetCoordinateDecimals(decimals);
+    for (int i = 0; i < 20000; ++i) {
+      double value = std::pow(10.0, magnitude(rng)) * (i % 2 ? -1 : 1);
+      // Every fourth value lies on or next to a half of the last decimal.
+      if (i % 4 == 0) value = (halves(rng) + 0.5) / std::pow(10.0, decimals);
+      if (i % 4 == 1) value = std::nextafter((halves(rng) + 0.5) / std::pow(10.0, decimals), 0.0);
+      ASSERT_EQ(std::string(w.p2y(value)), Exact(value, decimals)) << value << " with " << decimals;
+    }
+  }
+}
+
+}  // namespace
