@@ -547,28 +547,27 @@ std::string RunEzdxf(const std::string& script, const std::string& argument, con
 }
 
 TEST_F(PreprocessRun, PostBindCopy) {
-  sandbox_.Write("xref_target.dxf", kvtest::Slurp(Fixture("xref_target.dxf")));
+  // The referenced drawing lies in a folder of the external-reference search list.
+  sandbox_.Write("refs/xref_target.dxf", kvtest::Slurp(Fixture("xref_target.dxf")));
   // No copy asked for: nothing beside the output.
-  Run("xref_host.dxf", {}, "plan.svg");
+  Run("xref_host.dxf", {"-XP=refs"}, "plan.svg");
   EXPECT_FALSE(fs::exists(sandbox_.InWork("plan.svgpostbind.dxf")));
 
   // A DWG copy cannot be written yet: that is said, and the conversion goes on.
-  for (const std::vector<std::string>& options : {std::vector<std::string>{"-SAVEDWG"},
-                                                  std::vector<std::string>{"-SAVEDWG", "-SAVEDXF"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"-XP=refs", "-SAVEDWG"},
+                                                  std::vector<std::string>{"-XP=refs", "-SAVEDWG", "-SAVEDXF"}}) {
     const ProgramRun dwg = Run("xref_host.dxf", options, "plan.svg");
     ASSERT_EQ(dwg.status, 0);
-    EXPECT_NE(dwg.out.find("writing DWG files is not available"), std::string::npos) << dwg.out;
+    EXPECT_NE(dwg.out.find("DWG writing is not available"), std::string::npos) << dwg.out;
     EXPECT_FALSE(fs::exists(sandbox_.InWork("plan.svgpostbind.dwg")));
     EXPECT_FALSE(fs::exists(sandbox_.InWork("plan.svgpostbind.dxf"))) << "only the DWG copy is tried";
     EXPECT_TRUE(fs::exists(sandbox_.InWork("plan.svg")));
   }
 
-  const ProgramRun dxf = Run("xref_host.dxf", {"-SAVEDXF"}, "plan.svg");
+  const ProgramRun dxf = Run("xref_host.dxf", {"-XP=refs", "-SAVEDXF"}, "plan.svg");
   ASSERT_EQ(dxf.status, 0);
   EXPECT_TRUE(fs::exists(sandbox_.InWork("plan.svg")));
   const std::string copy = sandbox_.InWork("plan.svgpostbind.dxf");
-  if (dxf.out.find("writing DXF files is not available") != std::string::npos)
-    GTEST_SKIP() << "this build writes no DXF files";
   ASSERT_TRUE(fs::exists(copy)) << dxf.out;
   // The copy is a 2010 drawing whose external reference names the file the services found.
   const std::string facts = RunEzdxf(
@@ -581,8 +580,7 @@ TEST_F(PreprocessRun, PostBindCopy) {
       copy, sandbox_.root() + "/ezdxf.txt");
   if (facts == "@skip") GTEST_SKIP() << "no ezdxf";
   EXPECT_NE(facts.find("AC1024"), std::string::npos) << facts;
-  EXPECT_NE(facts.find("TARGET " + fs::canonical(sandbox_.InWork("xref_target.dxf")).string()), std::string::npos)
-      << facts;
+  EXPECT_NE(facts.find("TARGET refs/xref_target.dxf\n"), std::string::npos) << facts;
   EXPECT_NE(facts.find("MISSING no_such_drawing.dxf"), std::string::npos) << facts;
 }
 

@@ -512,17 +512,33 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
 // ---- External references ---------------------------------------------------------------------------------
 
 TEST_F(Preprocess, ExternalReferencesResolvedThroughTheHostServices) {
-  fs::copy_file(Fixture("xref_host.dxf"), dir_ / "xref_host.dxf");
-  fs::copy_file(Fixture("xref_target.dxf"), dir_ / "xref_target.dxf");
-  CurrentDatabase = AppServices.readFile(OdString((dir_ / "xref_host.dxf").c_str()));
+  fs::create_directories(dir_ / "refs");
+  fs::copy_file(Fixture("xref_target.dxf"), dir_ / "refs/xref_target.dxf");
+  // The drawing alone in its folder: the referenced one is found only through the search list.
+  fs::create_directories(dir_ / "plans");
+  fs::copy_file(Fixture("xref_host.dxf"), dir_ / "plans/xref_host.dxf");
+  CurrentDatabase = AppServices.readFile(OdString((dir_ / "plans/xref_host.dxf").c_str()));
   AppServices.ClearSearchState();
-  AppServices.SetInputFolder(OdString((dir_.path() + "/").c_str()));
+  AppServices.SetXrefPaths(OdString((dir_ / "refs").c_str()));
+  {
+    OdDbBlockTableRecordPtr missing = Block(L"MISSING", OdDb::kForWrite);
+    missing->setIsUnloaded(true);
+  }
   ResolveExternalReferences(CurrentDatabase.get());
   OdDbBlockTableRecordPtr target = Block(L"TARGET"), missing = Block(L"MISSING");
-  EXPECT_EQ(fs::canonical(OdStringToUtf8(target->pathName())), fs::canonical(dir_ / "xref_target.dxf"));
+  EXPECT_EQ(fs::canonical(OdStringToUtf8(target->pathName())), fs::canonical(dir_ / "refs/xref_target.dxf"));
   EXPECT_FALSE(target->isUnloaded());
   EXPECT_TRUE(missing->isUnloaded());
   EXPECT_EQ(missing->pathName(), OdString(L"no_such_drawing.dxf"));
+  // A drawing that is found again is marked loaded, even when it was unloaded before.
+  {
+    OdDbBlockTableRecordPtr again = Block(L"TARGET", OdDb::kForWrite);
+    again->setIsUnloaded(true);
+  }
+  ResolveExternalReferences(CurrentDatabase.get());
+  EXPECT_FALSE(Block(L"TARGET")->isUnloaded());
+  // Blocks that are no external references keep their paths.
+  EXPECT_TRUE(Block(L"*Model_Space")->pathName().isEmpty());
   AppServices.ClearSearchState();
 }
 
