@@ -100,7 +100,7 @@ class CKv2017 {
   // ---- Raster conversion -------------------------------------------------------------------
   int ConvertToRaster(int formatCode, bool releaseDatabase, bool imageToMemory);
 
-  // ---- Steps of the conversion that later work fills in ------------------------------------
+  // ---- Pre-processing and the steps around the views ---------------------------------------
   int PreprocessFile(OdDbDatabasePtr database);
   int DefineDefaultFont();
   int ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& viewName);

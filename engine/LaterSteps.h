@@ -1,6 +1,6 @@
-// Steps of a conversion that this build does not carry out yet. Each is called where the run
-// needs it; until it is built it changes nothing (the pre-processing, fonts, watermark and geo
-// steps) or ends its road with the message and result of a missing kit module.
+// The layer-table listing, and the steps of a conversion that this build does not carry out yet
+// (the imports of DWF, DGN and PDF inputs and the raster output): each is called where the run
+// needs it and ends its road with the message and result of a missing kit module.
 #pragma once
 
 #include <ostream>
