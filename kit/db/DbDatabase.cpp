@@ -634,6 +634,16 @@ OdDbObjectId OdDbDatabase::getNamedDictionaryId(const OdString& name, bool creat
   return nod->setAt(name, d);
 }
 
+bool OdDbDatabase::newRegApp(const OdString& name) {
+  auto* table = objectOf<OdDbRegAppTable>(m_regAppTable);
+  if (!table || OdString(name).trim().isEmpty()) return false;
+  if (!table->getAt(name).isNull()) return false;
+  OdDbRegAppTableRecordPtr rec = OdDbRegAppTableRecord::createObject();
+  rec->setName(name);
+  table->add(rec);
+  return true;
+}
+
 OdDbObjectId OdDbDatabase::getLayoutDictionaryId(bool create) { return getNamedDictionaryId(L"ACAD_LAYOUT", create); }
 OdDbObjectId OdDbDatabase::getGroupDictionaryId(bool create) { return getNamedDictionaryId(L"ACAD_GROUP", create); }
 OdDbObjectId OdDbDatabase::getMLStyleDictionaryId(bool create) { return getNamedDictionaryId(L"ACAD_MLINESTYLE", create); }

@@ -11,6 +11,7 @@
 #include "OdTimeStamp.h"
 
 class OdDbHostAppServices;
+class OdDbIdMapping;
 class OdStreamBuf;
 
 // A class of the drawing's CLASSES section (the classes not built into the format).
@@ -111,6 +112,14 @@ class OdDbDatabase : public OdDbBaseDatabase {
   OdDbObjectId getMLStyleDictionaryId(bool createIfNotFound = false);
   OdDbObjectId getPlotSettingsDictionaryId(bool createIfNotFound = false);
   OdDbObjectId getPlotStyleNameDictionaryId(bool createIfNotFound = false);
+  // Registers an application name (for extended data); false when it is registered already.
+  bool newRegApp(const OdString& applicationName);
+  // Clones entities of another database into a block of this one (or the block's database):
+  // the clones get new handles, the records they name are those of the destination when it has
+  // one of the name (duplicate records are ignored), else cloned; anonymous blocks are cloned
+  // under new names. The mapping gives each source id's clone.
+  void wblockCloneObjects(const OdDbObjectIdArray& objectIds, OdDbObjectId ownerId, OdDbIdMapping& idMap,
+                          OdDb::DuplicateRecordCloning drc, bool deferXlation = false);
   // A named-objects dictionary entry by name, made when missing and asked for.
   OdDbObjectId getNamedDictionaryId(const OdString& name, bool createIfNotFound);
 

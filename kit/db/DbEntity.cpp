@@ -44,8 +44,13 @@ OdString OdDbEntity::layer() const {
   return OdString(L"0");
 }
 
-void OdDbEntity::setLayer(const OdString& layerName, bool doSubents, bool allowHiddenLayer) {
+OdDbDatabase* OdDbEntity::nameDatabase() const {
   OdDbDatabase* db = database();
+  return db ? db : m_defaultsDb;
+}
+
+void OdDbEntity::setLayer(const OdString& layerName, bool doSubents, bool allowHiddenLayer) {
+  OdDbDatabase* db = nameDatabase();
   if (!db) throw OdError(eNoDatabase, L"layer " + layerName);
   OdDbLayerTablePtr table = OdDbLayerTable::cast(db->getLayerTableId().openObject().get());
   OdDbObjectId id = table.isNull() ? OdDbObjectId() : table->getAt(layerName);
@@ -104,7 +109,7 @@ OdString OdDbEntity::linetype() const {
 }
 
 void OdDbEntity::setLinetype(const OdString& name, bool doSubents) {
-  OdDbDatabase* db = database();
+  OdDbDatabase* db = nameDatabase();
   if (!db) throw OdError(eNoDatabase, L"line type " + name);
   OdDbLinetypeTablePtr table = OdDbLinetypeTable::cast(db->getLinetypeTableId().openObject().get());
   OdDbObjectId id = table.isNull() ? OdDbObjectId() : table->getAt(name);
@@ -154,6 +159,7 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
   if (!db) db = database();
   if (!db) return;
   assertWriteEnabled();
+  if (!database()) m_defaultsDb = db;
   m_layer = db->getCLAYER().stub();
   m_linetype = db->getCELTYPE().stub();
   m_linetypeScale = db->getCELTSCALE();

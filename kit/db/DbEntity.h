@@ -56,7 +56,8 @@ class OdDbEntity : public OdDbObject {
   void setInPaperSpace(bool paper) { if (paper) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; }
 
   // Sets layer, colour, line type, scale, weight, plot style and transparency to the database's
-  // current values (CLAYER, CECOLOR, CELTYPE, CELTSCALE, CELWEIGHT).
+  // current values (CLAYER, CECOLOR, CELTYPE, CELTSCALE, CELWEIGHT). An entity not in a database
+  // yet then finds layers and line types by name in that database.
   void setDatabaseDefaults(OdDbDatabase* database = nullptr, bool doSubents = false);
   // Takes those properties from another entity.
   void setPropertiesFrom(const OdDbEntity* source, bool doSubents = true);
@@ -95,6 +96,10 @@ class OdDbEntity : public OdDbObject {
 
  private:
   enum EntFlags : OdUInt8 { kInvisibleFlag = 1, kPaperSpaceFlag = 2, kPlotStyleMask = 0x0C };
+  // The database whose records names refer to: the entity's own, or (before it is added to one)
+  // the database its defaults were taken from.
+  OdDbDatabase* nameDatabase() const;
+  OdDbDatabase* m_defaultsDb = nullptr;
   OdDbStub* m_layer = nullptr;
   OdDbStub* m_linetype = nullptr;   // null: by layer
   OdDbStub* m_plotStyle = nullptr;

@@ -91,6 +91,9 @@ void OdDbObject::setXData(const OdResBuf* xdata) {
       }
     }
     if (app.groups.size() > 1) x.insert(x.end(), app.groups.begin(), app.groups.end());
+    // The application is registered in the drawing (a file names only registered ones).
+    if (app.groups.size() > 1)
+      if (OdDbDatabase* db = database()) db->newRegApp(app.name);
   }
 }
 

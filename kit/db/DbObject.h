@@ -82,7 +82,8 @@ class OdDbObject : public OdGiDrawable {
 
   // Extended data. xData(name) gives the data of one registered application (its 1001 group
   // first), xData() that of every application; null when there is none. setXData replaces the
-  // data of each application the chain names and leaves the others.
+  // data of each application the chain names and leaves the others; an object in a database
+  // registers the applications its data names.
   OdResBufPtr xData(const OdString& regappName = OdString()) const;
   void setXData(const OdResBuf* xdata);
   bool hasXData(const OdString& regappName) const;

@@ -548,7 +548,8 @@ void OdDbDimStyleTableRecord::dxfOutFields(OdDbDxfOutFiler& f) const {
 }
 
 void OdDbDimStyleTable::dxfOutFields(OdDbDxfOutFiler& f) const {
-  dxfOutObject(f, 105);
+  // (The table's handle is group 5; its records' are 105.)
+  dxfOutObject(f);
   f.wrSubclass(OdDbDxfSub::SymbolTable);
   OdInt64 n = 0;
   for (OdDbStub* s : recordIds())

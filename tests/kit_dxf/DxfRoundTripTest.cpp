@@ -66,6 +66,7 @@ std::map<std::string, int> kitObjects(OdDbDatabase* db) {
 
 struct EzdxfView {
   std::string error;
+  int auditErrors = 0, auditFixes = 0;
   std::map<std::string, std::vector<std::string>> entities;  // layout -> lines
   std::map<std::string, std::string> objects;               // type -> count
 };
@@ -93,6 +94,10 @@ std::map<std::string, EzdxfView> ezdxfViews(const std::vector<fs::path>& files) 
     EzdxfView& v = views[cols[0]];
     if (cols[1] == "error") v.error = cols[2];
     else if (cols[1] == "O" && cols.size() == 4) v.objects[cols[2]] = cols[3];
+    else if (cols[1] == "A" && cols.size() == 4) {
+      v.auditErrors = std::stoi(cols[2]);
+      v.auditFixes = std::stoi(cols[3]);
+    }
     else if (cols[1] == "E" && cols.size() == 8) {
       // handle, type, layer, colour, facts
       v.entities[cols[2]].push_back(cols[3] + "\t" + cols[4] + "\t" + cols[5] + "\t" + cols[6] + "\t" + cols[7]);
@@ -198,6 +203,9 @@ TEST(DxfRoundTrip, EverySampleWrittenInItsReleaseAndAsAC1032ReadsTheSame) {
     // its own for entities whose file gives none, or gives them where it does not look).
     expectSameLayouts(withoutHandles(a.entities), withoutHandles(b.entities));
     expectSameLayouts(w.handles, handlesOnly(b.entities));
+    // ezdxf's audit finds no more to complain about than in the original.
+    EXPECT_LE(b.auditErrors, a.auditErrors);
+    EXPECT_LE(b.auditFixes, a.auditFixes);
     OdStaticRxObject<ExHostAppServices> services2;
     OdDbDatabasePtr db = services2.readFile(OdString(w.original.string().c_str()));
     if (db->originalFileVersion() > OdDb::vAC12) {

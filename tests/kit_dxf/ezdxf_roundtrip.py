@@ -3,6 +3,7 @@
 #       every entity of every layout in drawing order (colour: ACI, and the true colour as
 #       "#RRGGBB" when there is one; facts as ezdxf_facts.py gives them)
 #   file <TAB> O <TAB> type <TAB> count       the objects of the OBJECTS section by type
+#   file <TAB> A <TAB> errors <TAB> fixes      what ezdxf's audit finds
 #   file <TAB> error <TAB> message             when ezdxf cannot read the file
 import os
 import sys
@@ -46,6 +47,8 @@ for path in sys.argv[1:]:
             except Exception as ex:
                 f = "?" + type(ex).__name__
             print(f"{name}\tE\t{layout.name}\t{str(e.dxf.handle).upper()}\t{e.dxftype()}\t{attr(e, 'layer', '0')}\t{colour(e)}\t{f}")
+    auditor = doc.audit()
+    print(f"{name}\tA\t{len(auditor.errors)}\t{len(auditor.fixes)}")
     counts = {}
     for o in doc.objects:
         counts[o.dxftype()] = counts.get(o.dxftype(), 0) + 1
