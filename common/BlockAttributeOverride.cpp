@@ -48,3 +48,15 @@ void BlockAttributeOverrideList::AddAttribute(std::string blockName, const std::
   record.Attributes[tag] = value;
   Overrides.push_back(record);
 }
+
+bool BlockAttributeOverrideList::FindAttributes(const std::string& blockName, const std::string& handle,
+                                                std::map<std::string, std::string>& values) const {
+  if (!ContainsBlock(blockName)) return false;
+  for (const BlockAttributeOverride& record : Overrides) {
+    if (record.Matches(blockName, handle)) {
+      record.GetAttributes(values);
+      return true;
+    }
+  }
+  return false;
+}

@@ -20,6 +20,8 @@ class BlockAttributeOverride {
   // Sets the trimmed tag to the trimmed value when the record matches (name, handle).
   bool SetAttribute(const std::string& blockName, const std::string& handle, std::string tag,
                     std::string value);
+  // Copies the tag -> value pairs into the map (replacing its content).
+  void GetAttributes(std::map<std::string, std::string>& values) const { values = Attributes; }
 };
 
 class BlockAttributeOverrideList {
@@ -33,4 +35,8 @@ class BlockAttributeOverrideList {
   // Gives every matching record the value; creates a record when none matched.
   void AddAttribute(std::string blockName, const std::string& handle, std::string tag,
                     std::string value);
+  // The values of the first record, in list order, that matches the block and the reference's
+  // handle; false (the map unchanged) when the list does not name the block or no record matches.
+  bool FindAttributes(const std::string& blockName, const std::string& handle,
+                      std::map<std::string, std::string>& values) const;
 };

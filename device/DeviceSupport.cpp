@@ -65,14 +65,25 @@ OdSmartPtr<OdDbEntity> OpenForWrite(const OdDbEntity* entity) {
   return OdSmartPtr<OdDbEntity>(dynamic_cast<OdDbEntity*>(object.get()));
 }
 
+std::map<OdString, OdString> AnonymousBlockNameMap;
+
+OdString getBlockName(const OdDbBlockTableRecord* record) {
+  if (!record) return OdString();
+  const OdString& name = record->name();
+  if (!name.isEmpty() && name[0] == L'*' && !AnonymousBlockNameMap.empty()) {
+    auto it = AnonymousBlockNameMap.find(name);
+    if (it != AnonymousBlockNameMap.end()) return it->second;
+  }
+  return name;
+}
+
 OdString getBlockName(OdDbObjectId blockId) {
   OdDbObjectPtr object = blockId.openObject();
-  const auto* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
-  return record ? record->getName() : OdString();
+  return getBlockName(dynamic_cast<const OdDbBlockTableRecord*>(object.get()));
 }
 
 OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName) {
-  if (!database) return OdDbObjectId();
+  if (!database || layerName.isEmpty()) return OdDbObjectId();
   OdDbObjectPtr tableObject = database->getLayerTableId().openObject(OdDb::kForWrite);
   auto* table = dynamic_cast<OdDbLayerTable*>(tableObject.get());
   if (!table) return OdDbObjectId();

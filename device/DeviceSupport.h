@@ -1,6 +1,7 @@
 // Small helpers shared by the device's source files.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "DbEntity.h"
@@ -10,6 +11,7 @@
 #include "TextConversions.h"
 
 class OdRxClass;
+class OdDbBlockTableRecord;
 
 // The ASCII form of a text: characters outside 32..127 as "\u" and four hexadecimal digits.
 inline std::string AsciiText(const OdString& text) {
@@ -33,9 +35,14 @@ OdSmartPtr<OdDbLayerTableRecord> EntityLayer(const OdDbEntity* entity);
 // The same entity opened for writing (the database keeps one object per id, so this is the
 // drawable being drawn); null for an entity that is not in a database.
 OdSmartPtr<OdDbEntity> OpenForWrite(const OdDbEntity* entity);
-// The name of a block table record.
+// Anonymous block name ("*U12") -> the name of the block it stands for, learnt from the
+// blocks' extended data by the conversion engine's pre-processing; empty until then.
+extern std::map<OdString, OdString> AnonymousBlockNameMap;
+// The name of a block table record: its own, or for an anonymous block the name recorded for it
+// in AnonymousBlockNameMap.
+OdString getBlockName(const OdDbBlockTableRecord* record);
 OdString getBlockName(OdDbObjectId blockId);
-// A layer of the drawing by name, created when missing.
+// A layer of the drawing by name, created when missing; a null id for an empty name.
 OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName);
 // The colour of an entity is a true colour of pure white.
 bool IsTrueWhite(const OdCmEntityColor& color);

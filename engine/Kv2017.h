@@ -4,12 +4,14 @@
 // the kit is shut down; its destructor releases every kit object the run still holds.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "common/BlockAttributeOverride.h"
 #include "common/BoundingBox.h"
 #include "kit/db/DbDatabase.h"
+#include "kit/db/ResBuf.h"
 #include "kit/ge/GeExtents.h"
 #include "kit/gi/GiCommon.h"
 #include "kit/kernel/OdAnsiString.h"
@@ -98,7 +100,7 @@ class CKv2017 {
   // ---- Raster conversion -------------------------------------------------------------------
   int ConvertToRaster(int formatCode, bool releaseDatabase, bool imageToMemory);
 
-  // ---- Steps of the conversion that later work fills in ------------------------------------
+  // ---- Pre-processing and the steps around the views ---------------------------------------
   int PreprocessFile(OdDbDatabasePtr database);
   int DefineDefaultFont();
   int ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& viewName);
@@ -106,6 +108,39 @@ class CKv2017 {
   int VerifyFonts();
   int ListFonts();
   int CreateCSVFile(OdDbDatabasePtr database, const OdString& name);
+
+  // ---- Pre-processing, listings, layer states and database edits -------------------------------
+  // Writes the polyline lines of the entities the iterator delivers, descending into block
+  // references with the product of their x and y scales.
+  int OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale);
+  // Replaces DGN level names or numbers in a ";" list by the names of the layers in use that
+  // the import made of them; false (nothing changed) for an empty list.
+  bool ProcessLevelNames(OdString& list);
+  // Whether the layer exists, is on and is not frozen; switching a layer on or off.
+  bool GetLayerStatus(const OdString& name);
+  void SetLayerStatus(const OdString& name, bool on);
+  // Boxes of the entities on the border layers of sizes A to D inside the block; the number of
+  // sizes found.
+  int CalculateBorderExtents(const OdDbBlockTableRecord* block, bool& foundA, OdGeExtents3d& boxA, bool& foundB,
+                             OdGeExtents3d& boxB, bool& foundC, OdGeExtents3d& boxC, bool& foundD,
+                             OdGeExtents3d& boxD);
+  int SetLayersOff(const OdStringArray& names);
+  int SetLayersOn(const OdStringArray& names);
+  int SetAllLayersOff();
+  int SetAllLayersOn();
+  // The DGN sheet template of the imported drawing: pen widths and the figure border. 0, or
+  // -665, -668, -669 when opening must end.
+  int ProcessSheetTemplate();
+  // Reads a DGN pen table; a table that maps every colour to 0 switches black and white on.
+  void ImportDGNPenTable(const std::string& fileName);
+  // The name shown for an anonymous block's stand-in, reversed (no step of a run uses it).
+  OdString getAnonymousBlockName(const OdDbBlockTableRecord* block) const;
+  void dumpResBuf(const OdResBuf* chain) const;
+  // The block-name filter as text, and one more name for it and BlockNameList.
+  OdString GetBlockNameText() const { return m_blockName; }
+  void AppendBlockNameFilter(const OdString& name);
+  const OdStringArray& GetBlockNameLayerList() const { return m_blockNameLayerList; }
+  bool GetBlackWhite() const { return m_blackWhite; }
 
   // ---- Names and paths ---------------------------------------------------------------------
   int SetInputName(const OdString& name);

@@ -1,7 +1,6 @@
 // The steps of a conversion that this build does not carry out yet (see LaterSteps.h): the
-// drawing's pre-processing, the default font by code page, the watermark, the geo-location
-// markers, the font checks, the CSV listing, the layer-table listing, the imports of DWF, PDF
-// and DGN inputs and the raster output. Each keeps the place and the contract the run expects.
+// imports of DWF, PDF and DGN inputs and the raster output. Each keeps the place and the
+// contract the run expects.
 #include "LaterSteps.h"
 
 #include "EngineNames.h"
@@ -13,60 +12,11 @@
 #include "log/Messages.h"
 #include "log/RunLog.h"
 
-bool CollectBlockTree(OdDbDatabasePtr, std::ostream&) {
-  PrintMessage("Block hierarchy listing is not available in this build");
-  return false;
-}
-
-bool WriteLayerTableJSON(OdDbDatabasePtr, std::ostream&) {
-  PrintMessage("Layer table listing is not available in this build");
-  return false;
-}
-
 OdRxObjectPtr CreateImporter(const wchar_t* moduleName) {
   // The module may be registered by name without an importer behind it: then there is none.
   OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString(moduleName), true);
   (void)module;
   return OdRxObjectPtr();
-}
-
-// ---- Pre-processing and its companions -------------------------------------------------------------
-
-int CKv2017::PreprocessFile(OdDbDatabasePtr) {
-  TraceScope trace("PreprocessFile");
-  ExtentsCalculationOn = false;
-  return 0;
-}
-
-int CKv2017::DefineDefaultFont() {
-  TraceScope trace("DefineDefaultFont");
-  return 0;
-}
-
-int CKv2017::ProcessCustomerWatermark(OdDbDatabasePtr, const OdString&) {
-  TraceScope trace("ProcessCustomerWatermark");
-  return 0;
-}
-
-int CKv2017::ProcessGeoData() {
-  TraceScope trace("ProcessGeoData");
-  return 0;
-}
-
-int CKv2017::VerifyFonts() {
-  TraceScope trace("VerifyFonts");
-  return 0;
-}
-
-int CKv2017::ListFonts() {
-  TraceScope trace("ListFonts");
-  return 0;
-}
-
-int CKv2017::CreateCSVFile(OdDbDatabasePtr, const OdString&) {
-  TraceScope trace("CreateCSVFile");
-  PrintMessage("CSV listing is not available in this build");
-  return 0;
 }
 
 // ---- Imports ----------------------------------------------------------------------------------------

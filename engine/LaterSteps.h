@@ -1,14 +1,14 @@
-// Steps of a conversion that this build does not carry out yet. Each is called where the run
-// needs it; until it is built it changes nothing (the pre-processing, fonts, watermark and geo
-// steps) or ends its road with the message and result of a missing kit module.
+// The layer-table listing, and the steps of a conversion that this build does not carry out yet
+// (the imports of DWF, DGN and PDF inputs and the raster output): each is called where the run
+// needs it and ends its road with the message and result of a missing kit module.
 #pragma once
 
 #include <ostream>
 
 #include "kit/db/DbDatabase.h"
 
-// The layer-table listing: the block tree and the layer table as JSON. False when nothing was
-// written.
+// The layer-table listing (LayerListing.cpp): the block tree below model space and paper space,
+// and the layer table as a JSON object. True when written.
 bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& stream);
 bool WriteLayerTableJSON(OdDbDatabasePtr database, std::ostream& stream);
 

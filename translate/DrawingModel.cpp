@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "NameRoutines.h"
 #include "TRANS_BASE2.h"
+
+void TextItem::SetHandle(const OdString& handle) { Handle = OdStringToUtf8(handle); }
 
 bool ColorRecord::SetColorIndex(int index) {
   if (index < 0 || index > 255) return false;

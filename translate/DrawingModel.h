@@ -336,4 +336,14 @@ struct TextItem {
   bool Used = false;
 
   OdString GetText() const { return Text; }
+  // The handle as UTF-8 text.
+  void SetHandle(const OdString& handle);
+  void SetLayer(const OdString& layer) { Layer = layer; }
+  OdString GetLayer() const { return Layer; }
+  void SetText(const OdString& text) { Text = text; }
+  // Narrow text through the kit's default narrow-to-wide conversion.
+  void SetText(const std::string& text) { Text = OdString(text.c_str()); }
+  void SetPosition(const OdGePoint3d& position) { Position = position; }
+  void SetExtents(const OdGeExtents3d& extents) { Extents = extents; }
+  OdGeExtents3d GetExtents() const { return Extents; }
 };

@@ -335,6 +335,16 @@ void sampleArc(const Curve& c, double radius, double from, double to, double eps
   }
 }
 
+// A sweep of a whole turn (or more).
+bool fullTurn(double startAng, double endAng) { return std::fabs(endAng - startAng) >= Oda2PI - 1e-9; }
+
+// The point of an ellipse at a parametric angle.
+template <class Pt, class Vec>
+Pt ellipsePoint(const Pt& center, const Vec& major, const Vec& minor, double majorRadius, double minorRadius,
+                double a) {
+  return center + major * (majorRadius * std::cos(a)) + minor * (minorRadius * std::sin(a));
+}
+
 // An end angle below the start angle goes round once more.
 void forwardSweep(double startAng, double& endAng) {
   if (endAng < startAng) endAng += Oda2PI * std::ceil((startAng - endAng) / Oda2PI);
@@ -448,7 +458,7 @@ OdGePoint2d OdGeCircArc2d::evalPoint(double a) const {
 }
 
 bool OdGeCircArc2d::isClosed(const OdGeTol& tol) const {
-  return std::fabs(m_endAng - m_startAng) >= Oda2PI - 1e-9 || OdGeCurve2d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng) || OdGeCurve2d::isClosed(tol);
 }
 
 OdGeCurve2d& OdGeCircArc2d::transformBy(const OdGeMatrix2d& m) {
@@ -492,11 +502,11 @@ OdGeEllipArc2d& OdGeEllipArc2d::set(const OdGePoint2d& center, const OdGeVector2
 }
 
 OdGePoint2d OdGeEllipArc2d::evalPoint(double a) const {
-  return m_center + m_major * (m_majorRadius * std::cos(a)) + m_minor * (m_minorRadius * std::sin(a));
+  return ellipsePoint(m_center, m_major, m_minor, m_majorRadius, m_minorRadius, a);
 }
 
 bool OdGeEllipArc2d::isClosed(const OdGeTol& tol) const {
-  return std::fabs(m_endAng - m_startAng) >= Oda2PI - 1e-9 || OdGeCurve2d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng) || OdGeCurve2d::isClosed(tol);
 }
 
 OdGeCurve2d& OdGeEllipArc2d::transformBy(const OdGeMatrix2d& m) {
@@ -652,7 +662,7 @@ OdGePoint3d OdGeCircArc3d::evalPoint(double a) const {
 }
 
 bool OdGeCircArc3d::isClosed(const OdGeTol& tol) const {
-  return std::fabs(m_endAng - m_startAng) >= Oda2PI - 1e-9 || OdGeCurve3d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng) || OdGeCurve3d::isClosed(tol);
 }
 
 OdGeCurve3d& OdGeCircArc3d::transformBy(const OdGeMatrix3d& m) {
@@ -702,11 +712,11 @@ OdGeEllipArc3d& OdGeEllipArc3d::set(const OdGeCircArc3d& arc) {
 }
 
 OdGePoint3d OdGeEllipArc3d::evalPoint(double a) const {
-  return m_center + m_major * (m_majorRadius * std::cos(a)) + m_minor * (m_minorRadius * std::sin(a));
+  return ellipsePoint(m_center, m_major, m_minor, m_majorRadius, m_minorRadius, a);
 }
 
 bool OdGeEllipArc3d::isClosed(const OdGeTol& tol) const {
-  return std::fabs(m_endAng - m_startAng) >= Oda2PI - 1e-9 || OdGeCurve3d::isClosed(tol);
+  return fullTurn(m_startAng, m_endAng) || OdGeCurve3d::isClosed(tol);
 }
 
 bool OdGeEllipArc3d::isCircular(const OdGeTol& tol) const {

@@ -92,6 +92,45 @@ class OdGiConveyorNode : public OdGiConveyorGeometry {
   const OdGiDeviation* m_pDeviation = nullptr;
 };
 
+// The curve calls of the conveyor, for the stages that work on curves themselves.
+#define ODGI_NODE_CURVE_PROCS                                                                                         \
+  void plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm = nullptr, OdUInt32 fromIndex = 0,                  \
+                 OdUInt32 numSegs = 0) override;                                                                      \
+  void polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,                         \
+                    const OdGeVector3d* pExtrusion = nullptr, OdGsMarker marker = -1) override;                       \
+  void polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,                          \
+                   const OdGeVector3d* pExtrusion = nullptr) override;                                                \
+  void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext = nullptr) override; \
+  void circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,                                \
+                  const OdGeVector3d* ext = nullptr) override;                                                        \
+  void circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d& sv, double sweep,   \
+                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;                   \
+  void circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,                           \
+                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;                   \
+  void nurbsProc(const OdGeNurbCurve3d& c) override;                                                                  \
+  void ellipArcProc(const OdGeEllipArc3d& e, const OdGePoint3d* ends = nullptr, OdGiArcType t = kOdGiArcSimple,       \
+                    const OdGeVector3d* ext = nullptr) override;
+
+// The other calls that the transform and clip stages both handle themselves.
+#define ODGI_NODE_OTHER_PROCS                                                                                          \
+  void xlineProc(const OdGePoint3d& a, const OdGePoint3d& b) override;                                                 \
+  void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override;                                                   \
+  void meshProc(OdInt32 rows, OdInt32 cols, const OdGePoint3d* v, const OdGiEdgeData* e = nullptr,                     \
+                const OdGiFaceData* f = nullptr, const OdGiVertexData* vd = nullptr) override;                         \
+  void shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, const OdInt32* fl, const OdGiEdgeData* e = nullptr,    \
+                 const OdGiFaceData* f = nullptr, const OdGiVertexData* vd = nullptr) override;                        \
+  void textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, const OdChar* msg,            \
+                OdInt32 n, bool raw, const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr) override;             \
+  void shapeProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, int num,                     \
+                 const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr) override;                                 \
+  void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img, \
+                       const OdGePoint2d* b, OdUInt32 nb, bool tr = false, double br = 50.0, double co = 50.0,         \
+                       double fa = 0.0) override;                                                                      \
+  void polypointProc(OdInt32 n, const OdGePoint3d* v, const OdCmEntityColor* c, const OdCmTransparency* tr,            \
+                     const OdGeVector3d* nr, const OdGeVector3d* ex, const OdGsMarker* mk, OdInt32 ps) override;       \
+  void rowOfDotsProc(OdInt32 n, const OdGePoint3d& s, const OdGeVector3d& d) override;                                 \
+  void edgeProc(const OdGiEdge2dArray& e, const OdGeMatrix3d* x = nullptr) override;
+
 // Applies an affine transform. Circles and arcs stay circles under similarity transforms
 // (rotation, uniform scale, mirroring: a mirrored circle's normal turns over) and become
 // ellipses under the others.
@@ -100,45 +139,14 @@ class OdGiXformNode : public OdGiConveyorNode {
   void setTransform(const OdGeMatrix3d& m);
   const OdGeMatrix3d& transform() const { return m_xfm; }
 
-  void plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm = nullptr, OdUInt32 fromIndex = 0,
-                 OdUInt32 numSegs = 0) override;
-  void polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,
-                    const OdGeVector3d* pExtrusion = nullptr, OdGsMarker marker = -1) override;
-  void polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,
-                   const OdGeVector3d* pExtrusion = nullptr) override;
-  void xlineProc(const OdGePoint3d& a, const OdGePoint3d& b) override;
-  void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override;
-  void meshProc(OdInt32 rows, OdInt32 cols, const OdGePoint3d* v, const OdGiEdgeData* e = nullptr,
-                const OdGiFaceData* f = nullptr, const OdGiVertexData* vd = nullptr) override;
-  void shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, const OdInt32* fl, const OdGiEdgeData* e = nullptr,
-                 const OdGiFaceData* f = nullptr, const OdGiVertexData* vd = nullptr) override;
-  void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext = nullptr) override;
-  void circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
-                  const OdGeVector3d* ext = nullptr) override;
-  void circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d& sv, double sweep,
-                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;
-  void circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
-                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;
-  void textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, const OdChar* msg,
-                OdInt32 n, bool raw, const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr) override;
+  ODGI_NODE_CURVE_PROCS
+  ODGI_NODE_OTHER_PROCS
   void textProc2(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, const OdChar* msg,
                  OdInt32 n, bool raw, const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr,
                  const OdGeExtents3d* box = nullptr) override;
-  void shapeProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, int num,
-                 const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr) override;
-  void nurbsProc(const OdGeNurbCurve3d& c) override;
-  void ellipArcProc(const OdGeEllipArc3d& e, const OdGePoint3d* ends = nullptr, OdGiArcType t = kOdGiArcSimple,
-                    const OdGeVector3d* ext = nullptr) override;
-  void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img,
-                       const OdGePoint2d* b, OdUInt32 nb, bool tr = false, double br = 50.0, double co = 50.0,
-                       double fa = 0.0) override;
   void metafileProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiMetafile* m,
                     bool dc = true, bool clip = false) override;
   void setExtentsProc(const OdGePoint3d* pts, bool t = true) override;
-  void polypointProc(OdInt32 n, const OdGePoint3d* v, const OdCmEntityColor* c, const OdCmTransparency* tr,
-                     const OdGeVector3d* nr, const OdGeVector3d* ex, const OdGsMarker* mk, OdInt32 ps) override;
-  void rowOfDotsProc(OdInt32 n, const OdGePoint3d& s, const OdGeVector3d& d) override;
-  void edgeProc(const OdGiEdge2dArray& e, const OdGeMatrix3d* x = nullptr) override;
 
   // The normal of a plane after the transform (keeps the handedness: mirrored planes turn over).
   OdGeVector3d xformNormal(const OdGeVector3d& n) const;
@@ -176,39 +184,8 @@ class OdGiClipNode : public OdGiConveyorNode {
   unsigned numRegions() const { return m_regions.size(); }
   void setFillQuery(const OdGiConveyorContext* ctx) { m_ctx = ctx; }
 
-  void plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm = nullptr, OdUInt32 fromIndex = 0,
-                 OdUInt32 numSegs = 0) override;
-  void polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,
-                    const OdGeVector3d* pExtrusion = nullptr, OdGsMarker marker = -1) override;
-  void polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,
-                   const OdGeVector3d* pExtrusion = nullptr) override;
-  void xlineProc(const OdGePoint3d& a, const OdGePoint3d& b) override;
-  void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override;
-  void meshProc(OdInt32 rows, OdInt32 cols, const OdGePoint3d* v, const OdGiEdgeData* e = nullptr,
-                const OdGiFaceData* f = nullptr, const OdGiVertexData* vd = nullptr) override;
-  void shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, const OdInt32* fl, const OdGiEdgeData* e = nullptr,
-                 const OdGiFaceData* f = nullptr, const OdGiVertexData* vd = nullptr) override;
-  void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext = nullptr) override;
-  void circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
-                  const OdGeVector3d* ext = nullptr) override;
-  void circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d& sv, double sweep,
-                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;
-  void circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
-                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;
-  void textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, const OdChar* msg,
-                OdInt32 n, bool raw, const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr) override;
-  void shapeProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, int num,
-                 const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr) override;
-  void nurbsProc(const OdGeNurbCurve3d& c) override;
-  void ellipArcProc(const OdGeEllipArc3d& e, const OdGePoint3d* ends = nullptr, OdGiArcType t = kOdGiArcSimple,
-                    const OdGeVector3d* ext = nullptr) override;
-  void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img,
-                       const OdGePoint2d* b, OdUInt32 nb, bool tr = false, double br = 50.0, double co = 50.0,
-                       double fa = 0.0) override;
-  void polypointProc(OdInt32 n, const OdGePoint3d* v, const OdCmEntityColor* c, const OdCmTransparency* tr,
-                     const OdGeVector3d* nr, const OdGeVector3d* ex, const OdGsMarker* mk, OdInt32 ps) override;
-  void rowOfDotsProc(OdInt32 n, const OdGePoint3d& s, const OdGeVector3d& d) override;
-  void edgeProc(const OdGiEdge2dArray& e, const OdGeMatrix3d* x = nullptr) override;
+  ODGI_NODE_CURVE_PROCS
+  ODGI_NODE_OTHER_PROCS
 
  private:
   enum Where { kInside, kOutside, kCrossing };
@@ -236,22 +213,7 @@ class OdGiLinetyperNode : public OdGiConveyorNode {
   const OdGiLinetype* linetype() const { return m_pattern; }
   void setFillQuery(const OdGiConveyorContext* ctx) { m_ctx = ctx; }
 
-  void plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm = nullptr, OdUInt32 fromIndex = 0,
-                 OdUInt32 numSegs = 0) override;
-  void polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,
-                    const OdGeVector3d* pExtrusion = nullptr, OdGsMarker marker = -1) override;
-  void polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal = nullptr,
-                   const OdGeVector3d* pExtrusion = nullptr) override;
-  void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext = nullptr) override;
-  void circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
-                  const OdGeVector3d* ext = nullptr) override;
-  void circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d& sv, double sweep,
-                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;
-  void circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
-                       OdGiArcType t = kOdGiArcSimple, const OdGeVector3d* ext = nullptr) override;
-  void nurbsProc(const OdGeNurbCurve3d& c) override;
-  void ellipArcProc(const OdGeEllipArc3d& e, const OdGePoint3d* ends = nullptr, OdGiArcType t = kOdGiArcSimple,
-                    const OdGeVector3d* ext = nullptr) override;
+  ODGI_NODE_CURVE_PROCS
 
  private:
   // A curve being dashed: length, point and direction at a distance along it, and the piece

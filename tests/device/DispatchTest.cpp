@@ -87,13 +87,13 @@ TEST_F(Dispatch, SingleLineFieldsOfSeveralLinesBecomeMultiLineTexts) {
   two.SetWorkspaceVariable();
   Text(L"$$$twolines%%%");
   Writer.SetInputFile(OdString("plans/a1.dwg"));
-  const OdDbObjectId spec = Text(L"$$$dwgspec%%%", P(0, 20));
+  const OdDbObjectId specText = Text(L"$$$dwgspec%%%", P(0, 20));
   OdGsDevicePtr device = D.convert(Writer);
   const auto texts = TextsOf(Filed(Writer));
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], "first");
   EXPECT_EQ(texts[1], "second");
-  OdDbTextPtr t = spec.safeOpenObject();
+  OdDbTextPtr t = specText.safeOpenObject();
   EXPECT_EQ(Narrow(t->textString()), "This drawing is originated from drawing a1%2Edwg");
 }
 

@@ -21,44 +21,13 @@
 #include "ExGsSimpleDevice.h"
 #include "GsDbDraw.h"
 #include "GsDbLayout.h"
+#include "tests/kit_db/DbBuildSupport.h"
 
 inline OdGePoint3d P(double x, double y, double z = 0) { return OdGePoint3d(x, y, z); }
 
-struct TestDrawing {
-  OdStaticRxObject<OdDbHostAppServices> services;
-  OdDbDatabasePtr db = services.createDatabase(true, OdDb::kMetric);
+struct TestDrawing : DbBuiltDrawing {
+  TestDrawing() : DbBuiltDrawing(OdDb::kMetric) {}
 
-  OdDbObjectId addLayer(const OdString& name, OdInt16 color) {
-    OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbLayerTableRecordPtr rec = OdDbLayerTableRecord::createObject();
-    rec->setName(name);
-    rec->setColorIndex(color);
-    return layers->add(rec);
-  }
-  OdDbObjectId addLinetype(const OdString& name, std::vector<double> dashes) {
-    OdDbLinetypeTablePtr table = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbLinetypeTableRecordPtr rec = OdDbLinetypeTableRecord::createObject();
-    rec->setName(name);
-    rec->setNumDashes(static_cast<int>(dashes.size()));
-    double len = 0;
-    for (size_t i = 0; i < dashes.size(); ++i) {
-      rec->setDashLengthAt(static_cast<int>(i), dashes[i]);
-      len += std::fabs(dashes[i]);
-    }
-    rec->setPatternLength(len);
-    return table->add(rec);
-  }
-  OdDbObjectId addBlock(const OdString& name) {
-    OdDbBlockTablePtr table = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbBlockTableRecordPtr rec = OdDbBlockTableRecord::createObject();
-    rec->setName(name);
-    return table->add(rec);
-  }
-  OdDbObjectId append(OdDbObjectId block, OdDbEntity* e) {
-    OdDbBlockTableRecordPtr btr = block.safeOpenObject(OdDb::kForWrite);
-    return btr->appendOdDbEntity(e);
-  }
-  OdDbObjectId model() const { return db->getModelSpaceId(); }
   OdDbObjectId line(double x1, double y1, double x2, double y2, OdDbObjectId layer = OdDbObjectId(),
                     OdDbObjectId block = OdDbObjectId()) {
     OdDbLinePtr l = OdDbLine::createObject();

@@ -22,47 +22,16 @@
 #include "GsDbDraw.h"
 #include "GsDbLayout.h"
 #include "GsRecordingDevice.h"
+#include "tests/kit_db/DbBuildSupport.h"
 
 namespace dbtest {
 
 using Kind = OdGsRecordedPrimitive::Kind;
 inline OdGePoint3d P(double x, double y, double z = 0) { return OdGePoint3d(x, y, z); }
 
-struct Drawing {
-  OdStaticRxObject<OdDbHostAppServices> services;
-  OdDbDatabasePtr db = services.createDatabase(true, OdDb::kEnglish);
+struct Drawing : DbBuiltDrawing {
+  Drawing() : DbBuiltDrawing(OdDb::kEnglish) {}
 
-  OdDbObjectId addLayer(const OdString& name, OdInt16 color) {
-    OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbLayerTableRecordPtr rec = OdDbLayerTableRecord::createObject();
-    rec->setName(name);
-    rec->setColorIndex(color);
-    return layers->add(rec);
-  }
-  OdDbObjectId addLinetype(const OdString& name, std::vector<double> dashes) {
-    OdDbLinetypeTablePtr table = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbLinetypeTableRecordPtr rec = OdDbLinetypeTableRecord::createObject();
-    rec->setName(name);
-    rec->setNumDashes(static_cast<int>(dashes.size()));
-    double len = 0;
-    for (size_t i = 0; i < dashes.size(); ++i) {
-      rec->setDashLengthAt(static_cast<int>(i), dashes[i]);
-      len += std::fabs(dashes[i]);
-    }
-    rec->setPatternLength(len);
-    return table->add(rec);
-  }
-  OdDbObjectId addBlock(const OdString& name) {
-    OdDbBlockTablePtr table = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbBlockTableRecordPtr rec = OdDbBlockTableRecord::createObject();
-    rec->setName(name);
-    return table->add(rec);
-  }
-  OdDbObjectId append(OdDbObjectId block, OdDbEntity* e) {
-    OdDbBlockTableRecordPtr btr = block.safeOpenObject(OdDb::kForWrite);
-    return btr->appendOdDbEntity(e);
-  }
-  OdDbObjectId model() const { return db->getModelSpaceId(); }
   // A viewport on paper space: its centre and size on the sheet, and the model point it centres.
   OdDbObjectId addViewport(const OdGePoint3d& center, double w, double h, const OdGePoint2d& viewCenter,
                            double viewHeight) {

@@ -1,0 +1,161 @@
+// Pre-processing steps that look at blocks by name: the blocks in use, the names anonymous
+// blocks stand for, block counts on the block layer, text-only blocks and the extensions of the
+// block-name filter by attribute tags and by layers.
+#include "DatabaseEdits.h"
+#include "EngineState.h"
+#include "PreprocessSteps.h"
+#include "RoomRecords.h"
+#include "common/DrawingQueries.h"
+#include "common/NameRoutines.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/kernel/OdError.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "svg/SvgShared.h"
+
+namespace {
+
+void ReportKitError(const char* label, const OdError& error) {
+  PrintMessage(label, OdStringToUtf8(error.description()));
+}
+
+std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdString(L"\\u"), OdString()); }
+
+}  // namespace
+
+// Step 8.
+void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used) {
+  OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
+  ForEveryEntity(modelSpace.get(), OdDb::kForRead, [&](OdDbEntity* entity) {
+    if (!IsExactly<OdDbBlockReference>(entity)) return;
+    OdDbBlockTableRecordPtr block =
+        static_cast<OdDbBlockReference*>(entity)->blockTableRecord().safeOpenObject();
+    if (block->numRefs() > 1) used.Add(getBlockName(block.get()), entity->layer());
+  });
+  for (const OdString& name : OdStringArray(used.Names)) {
+    try {
+      LogValue("Check UsedBlocks", name);
+      OdDbObjectId id;
+      {
+        OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
+        id = table->getAt(name);
+      }
+      if (!id.isValid()) continue;
+      OdDbBlockTableRecordPtr block = id.safeOpenObject(OdDb::kForWrite);
+      const OdString shown = getBlockName(block.get());
+      if (!used.Names.contains(shown)) continue;
+      auto layer = used.Layers.find(shown);
+      createBlock(database, shown, block, layer == used.Layers.end() ? OdString(L"0") : layer->second, 0.0, 0.0, 0.0);
+    } catch (const OdError& error) {
+      ReportKitError("Error in Check Blocks", error);
+    }
+  }
+}
+
+// Step 11.
+void CollectAnonymousBlockNames(OdDbDatabase* database) {
+  const OdDbDatabasePtr owner(database);
+  ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
+    const OdString name = block->getName();
+    if (name.isEmpty() || name[0] != L'*') return;
+    OdResBufPtr data = block->xData();
+    if (data.isNull()) return;
+    OdString found;
+    if (GetBlockRefName(owner, data.get(), found) && !AnonymousBlockNameMap.count(name))
+      AnonymousBlockNameMap.emplace(name, found);
+  });
+}
+
+// Step 13 (c).
+void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer) {
+  try {
+    if (!IsExactly<OdDbBlockReference>(entity) || entity->layer().iCompare(blockLayer) != 0) return;
+    VerboseMessage("Block Count");
+    OdDbBlockTableRecordPtr block =
+        static_cast<const OdDbBlockReference*>(entity)->blockTableRecord().safeOpenObject();
+    ++BlockCountMap[getBlockName(block.get())];
+  } catch (const OdError& error) {
+    ReportKitError("Error in Block Count", error);
+  }
+}
+
+// Step 14: straight to standard output, quiet runs included.
+void ReportBlockCounts() {
+  for (const auto& [name, count] : BlockCountMap)
+    WriteStdoutLine(OdStringToUtf8(name) + " : " + std::to_string(count));
+}
+
+// Step 15.
+void FindTextOnlyBlocks(OdDbDatabase* database) {
+  OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    try {
+      OdDbBlockTableRecordPtr block = it->getRecordId().safeOpenObject();
+      VerboseMessage("Check Each Block");
+      const OdString name = getBlockName(block.get());
+      if (!name.isEmpty() && name[0] == L'*') continue;
+      bool textOnly = true;
+      ForEveryEntity(block.get(), OdDb::kForRead, [&](OdDbEntity* entity) {
+        if (!entity->isKindOf(OdDbText::desc()) && !entity->isKindOf(OdDbMText::desc()) &&
+            !entity->isKindOf(OdDbAttributeDefinition::desc()))
+          textOnly = false;
+      });
+      if (!textOnly) continue;
+      WriteStdoutLine(">>> Text Only Block: " + AsciiName(name) + " <<<");
+      if (!TextOnlyBlocks.contains(name)) TextOnlyBlocks.append(name);
+    } catch (const OdError& error) {
+      ReportKitError("Error in Check Each Block", error);
+    }
+  }
+}
+
+// Step 18.
+void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
+  for (OdString& key : AttributeKeyList) key.replace(OdChar(0x00BA), OdChar(0x00B0));
+  OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    try {
+      OdDbBlockTableRecordPtr block = it->getRecordId().safeOpenObject(OdDb::kForWrite);
+      if (!block->hasAttributeDefinitions()) continue;
+      VerboseMessage("Check Block Attributes");
+      const OdString name = getBlockName(block.get());
+      if (IsInList(BlockNameList, name)) continue;
+      for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
+        OdDbEntityPtr entity = e->objectId().safeOpenObject();
+        if (!IsExactly<OdDbAttributeDefinition>(entity.get())) continue;
+        OdDbLayerTableRecordPtr layer = entity->layerId().safeOpenObject();
+        if (layer->isOff() || layer->isFrozen() || layer->isHidden()) continue;
+        if (!IsInList(AttributeKeyList, static_cast<OdDbAttributeDefinition*>(entity.get())->tag())) continue;
+        engine.AppendBlockNameFilter(name);
+        break;
+      }
+    } catch (const OdError& error) {
+      ReportKitError("Error in Check Block Attributes", error);
+    }
+  }
+}
+
+// Step 19.
+void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database) {
+  const OdStringArray& layers = engine.GetBlockNameLayerList();
+  ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+      try {
+        OdDbEntityPtr entity = it->objectId().safeOpenObject();
+        if (!IsExactly<OdDbBlockReference>(entity.get()) || !IsInList(layers, entity->layer())) continue;
+        OdDbBlockTableRecordPtr referenced =
+            static_cast<OdDbBlockReference*>(entity.get())->blockTableRecord().safeOpenObject();
+        VerboseMessage("Check Against Block Name Aray");
+        const OdString name = getBlockName(referenced.get());
+        if (!IsInList(BlockNameList, name)) engine.AppendBlockNameFilter(name);
+      } catch (const OdError& error) {
+        ReportKitError("Error in Get Block Name", error);
+      }
+    }
+  });
+}

@@ -1,0 +1,33 @@
+// The last two pre-processing steps: external references pointed at the files the host services
+// find for them, and the copy of the pre-processed drawing beside the output.
+#include "DrawingOutput.h"
+#include "PreprocessSteps.h"
+#include "log/Messages.h"
+#include "services/HostServices.h"
+
+// Step 25.
+void ResolveExternalReferences(OdDbDatabase* database) {
+  ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
+    if (!block->isFromExternalReference()) return;
+    OdString path = block->pathName();
+    if (path.isEmpty()) path = getBlockName(block);
+    if (path.isEmpty()) return;
+    const OdString found = AppServices.findFile(path, database, OdDbBaseHostAppServices::kDefault);
+    if (!found.isEmpty()) {
+      block->setPathName(found);
+      block->setIsUnloaded(false);
+    } else if (!block->isUnloaded()) {
+      block->setIsUnloaded(true);
+    }
+  });
+}
+
+// Step 26: "<output name>postbind.dwg" (or ".dxf") in the 2010 format. A copy that cannot be
+// written is reported and the conversion goes on.
+void WritePostBindCopy(CKv2017& engine, OdDbDatabase* database) {
+  const bool dwg = engine.GetSaveDwg();
+  if (!dwg && !engine.GetSaveDxf()) return;
+  VerboseMessage("All Binds Completed");
+  const OdString target = engine.GetOutputName() + (dwg ? L"postbind.dwg" : L"postbind.dxf");
+  WriteDrawingFile(database, engine.GetInputName(), target, dwg ? OdDb::kDwg : OdDb::kDxf, OdDb::vAC24);
+}

@@ -1,0 +1,165 @@
+// The pre-pass of a conversion: CKv2017::PreprocessFile runs the steps in their fixed order on
+// the open drawing, and does the layer steps itself. The other steps live in MarkerBlocks.cpp,
+// BlockChecks.cpp, EntityFixes.cpp, RoomCollection.cpp and ExternalReferences.cpp.
+#include <iostream>
+
+#include "EngineState.h"
+#include "PreprocessSteps.h"
+#include "RoomRecords.h"
+#include "common/NameRoutines.h"
+#include "common/ParameterGlobals.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbViewport.h"
+#include "kit/gs/GsDbDraw.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "svg/SvgShared.h"
+
+FacilityCheck CheckQuorvaHandler = nullptr;
+
+OdDbBlockTableRecordPtr OpenModelSpace(OdDbDatabase* database, OdDb::OpenMode mode) {
+  OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
+  return table->getModelSpaceId().safeOpenObject(mode);
+}
+
+OdString HandleOf(const OdDbObject* object) { return object ? object->getDbHandle().ascii() : OdString(); }
+
+void UsedBlocks::Add(const OdString& name, const OdString& layer) {
+  if (!Names.contains(name)) Names.append(name);
+  Layers.emplace(name, layer);
+}
+
+namespace {
+
+// Step 3: the facility records, when the drawing carries facility data.
+void CheckFacilityData(OdDbDatabasePtr database) {
+  OdDbDictionaryPtr dictionary = database->getNamedObjectsDictionaryId().safeOpenObject();
+  OdDbObjectId id = dictionary->getAt(OdString(L"QUORVA_SPACE"));
+  if (id.isNull()) id = dictionary->getAt(OdString(L"QUORVA_RMT"));
+  if (id.isNull()) return;
+  if (CheckQuorvaHandler)
+    CheckQuorvaHandler(database, true);
+  else
+    VerboseMessage("Facility data is not read in this build");
+}
+
+// Step 4.
+void CheckLumisiftLayers(const OdDbSymbolTable* layers) {
+  if (layers->has(OdString(L"Lumisift_Corridor"))) HasCorridorLayer = true;
+  if (layers->has(OdString(L"Lumisift_Blocking"))) HasBlockingLayer = true;
+}
+
+// Step 5: which layers are shown, switching off and frozen ones on when every layer is wanted,
+// and the colour of every layer.
+void CheckLayerVisibility(const OdDbSymbolTable* layers) {
+  const bool switchOn = ShowAllLayers || IncludeAllLayersFlag;
+  for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
+    OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(switchOn ? OdDb::kForWrite : OdDb::kForRead);
+    const OdString name = layer->getName();
+    if (!layer->isOff() && !layer->isFrozen()) {
+      VisibleLayerNames.append(name);
+      LogValue("   Visibile Layer", name);
+    } else if (switchOn) {
+      VisibleLayerNames.append(name);
+      if (IncludeAllLayersFlag) IncludedOffLayers.append(name);
+      layer->setIsOff(false);
+      layer->setIsFrozen(false);
+      layer->setIsHidden(false);
+      LogValue("   Now Visibile Layer", name);
+    } else {
+      LogValue("   Hidden Layer", name);
+    }
+    const std::string key = OdStringToUtf8(name);
+    if (!LayerGroupColors.count(key))
+      LayerGroupColors.emplace(key, std::to_string(static_cast<int>(layer->color().colorIndex())));
+  }
+}
+
+// Step 13: the model-space pass.
+void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer) {
+  OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
+  for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
+    OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
+    if (IsDebugLevel(0) && entity->isKindOf(OdDbViewport::desc())) WriteStdoutLine("Viewport");
+    NormalizeModelSpaceEntity(entity.get());
+    if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer);
+  }
+}
+
+// The layer's name matches a name of the list, ignoring case (the list holds the names as the
+// user gave them, non-ASCII characters as "\u" escapes).
+bool InNameVector(const std::vector<std::string>& names, const OdString& layer) {
+  if (names.empty()) return false;
+  return ContainsNoCase(names, OdStringToUtf8(layer)) ||
+         ContainsNoCase(names, ToAsciiString(layer, OdString(L"\\u"), OdString()));
+}
+
+// Step 21: the layer lists decide which layers a raster output freezes or thaws.
+void FreezeLayersForRaster(const CKv2017& engine, const OdDbSymbolTable* layers) {
+  for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
+    OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(OdDb::kForWrite);
+    const OdString name = layer->getName();
+    if (InNameVector(engine.GetOffLayerNames(), name))
+      layer->setIsFrozen(true);
+    else if (InNameVector(engine.GetOnLayerNames(), name))
+      layer->setIsFrozen(false);
+    else if (InNameVector(engine.GetPartOffLayerNames(), name))
+      layer->setIsFrozen(true);
+    else if (InNameVector(engine.GetPartOnLayerNames(), name))
+      layer->setIsFrozen(false);
+  }
+}
+
+}  // namespace
+
+int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
+  TraceScope trace("PreprocessFile");
+  if (database.isNull()) return 0;
+  OdDbDatabase* db = database.get();
+  VerboseMessage("**** Preprocess File");
+  // Extents of block references, texts and the other entities come from the graphics layer.
+  odgsInitialize();
+
+  if (!(m_spaceMode == 1 || (m_spaceMode == 0 && db->getTILEMODE()))) CheckPaperSpaceViewports();
+  CheckFacilityData(database);
+
+  OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
+  CheckLumisiftLayers(layers.get());
+  CheckLayerVisibility(layers.get());
+
+  UsedBlocks used;
+  if (ShowInsertionPoints) AddInsertionPointMarkers(db);
+  if (!BlockNameMap.empty()) SubstituteBlocks(db, used);
+  CheckUsedBlocks(db, used);
+  ExtentsCalculationOn = false;
+  if (IsDwfInput() && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
+  CollectAnonymousBlockNames(db);
+  FillLayerList(RoomLayerNames, m_roomLayers);
+  PassModelSpace(db, m_blockLayers);
+  if (!BlockCountMap.empty()) ReportBlockCounts();
+  if (m_textOnly) FindTextOnlyBlocks(db);
+  if (DgnInputImported || DgnInput) FixRotatedDgnTexts(db);
+  if (m_checkClosed) CheckClosedPolylines(db);
+  if (!AttributeKeyList.isEmpty()) AddBlocksByAttributeKeys(*this, db);
+  if (!m_blockNameLayerList.isEmpty()) AddBlocksOnBlockNameLayers(*this, db);
+  if (m_roomLayers.isEmpty() && !m_textLayers.isEmpty() && !m_blockLayers.isEmpty() && m_attributeLayers.isEmpty())
+    CollectRoomsFromBlocks(*this, db);
+  if (m_outputFormat > 1999 || m_rasterSvg) FreezeLayersForRaster(*this, layers.get());
+  if ((!m_roomLayers.isEmpty() || !m_textLayers.isEmpty() || !m_attributeLayers.isEmpty()) && RoomOutlines.isEmpty() &&
+      TextItems.isEmpty())
+    CollectRoomsAndTexts(*this, db);
+  if (!m_solidHatchList.isEmpty()) MakeHatchesSolid(db, m_solidHatchList);
+  if (m_blockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_blockAttributes);
+  ResolveExternalReferences(db);
+  if (m_saveDwg || m_saveDxf) WritePostBindCopy(*this, db);
+  return 0;
+}
+
+void CKv2017::AppendBlockNameFilter(const OdString& name) {
+  BlockNameList.append(name);
+  if (!m_blockName.isEmpty()) m_blockName += L";";
+  m_blockName += name;
+}

@@ -1,0 +1,68 @@
+// Room outline and hotspot records and the program-wide lists of rooms and texts.
+#include "RoomRecords.h"
+
+#include "common/NameRoutines.h"
+#include "common/PolygonGeometry.h"
+
+OdStringArray BlockLayerNames;
+OdStringArray AttributeLayerNames;
+OdStringArray TextHandles;
+OdStringArray BlockOutlineHandles;
+OdArray<RoomOutline> RoomOutlines;
+OdArray<TextItem> TextItems;
+OdArray<TextItem> AttributeTextItems;
+std::map<OdString, int> BlockCountMap;
+OdStringArray HotspotNames;
+OdArray<HotspotRecord> HotspotRecords;
+
+void RoomOutline::SetPoints(const OdGePoint3dArray& points) {
+  Points = points;
+  Erased = false;
+  bHasBulges = false;
+  Closed = false;
+}
+
+void RoomOutline::SetHandle(const OdString& handle) { Handle = OdStringToUtf8(handle); }
+
+bool RoomOutline::ComputeExtents() {
+  if (Points.size() < 2) return false;
+  OdGeExtents3d box;
+  for (const OdGePoint3d& p : Points) box.addPoint(p);
+  Extents = box;
+  return true;
+}
+
+bool RoomOutline::ContainsPoint(const OdGePoint3d& point) const {
+  if (!Extents.contains(point)) return false;
+  return PointInOrNearPolygon(Points, point);
+}
+
+std::string CopyHandleText(const RoomOutline& outline) { return outline.Handle; }
+
+OdGeExtents3d CopyExtents(const RoomOutline& outline) { return outline.Extents; }
+
+void HotspotRecord::SetExtents(const OdGeExtents3d& extents) {
+  Extents = extents;
+  ExtentsValid = true;
+}
+
+void HotspotRecord::SetPoints(const OdGePoint3dArray& points) {
+  Points = points;
+  Erased = false;
+  bHasBulges = false;
+  Closed = false;
+  ExtentsValid = false;
+}
+
+void HotspotRecord::SetAttributes(const OdArray<AttributeValue>& attributes) {
+  for (const AttributeValue& attribute : attributes) Attributes.push_back(attribute);
+}
+
+bool HotspotRecord::GetAttribute(int index, OdString& tag, OdString& value, bool& visible) const {
+  if (index < 0 || index >= GetAttributeCount()) return false;
+  const AttributeValue& attribute = Attributes[static_cast<size_t>(index)];
+  tag = attribute.tag;
+  value = attribute.value;
+  visible = attribute.visible;
+  return true;
+}
