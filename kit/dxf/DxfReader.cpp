@@ -57,6 +57,10 @@ class DxfReader {
   // Reads past groups to the next 0 group.
   void skipToObject();
   bool atSectionBoundary() const { return curIsZero("SECTION") || curIsZero("EOF"); }
+  // Where a section's reading stands: at its end (ENDSEC, or the section cut short), at groups
+  // that were skipped, or at the 0 group of one of its objects (`what` names them in messages).
+  enum class Step { kEnd, kAgain, kObject };
+  Step sectionStep(const char* section, const wchar_t* what);
   // Collects the object whose 0 group is current; false (reported) when its groups are damaged.
   bool collectUsable();
   // The checks after reading: records made for names, references to missing objects.
@@ -162,6 +166,27 @@ void DxfReader::problemHere(const OdString& what, const OdString& fix) {
 
 void DxfReader::skipToObject() {
   while (m_haveCur && m_cur.code != 0) advance();
+}
+
+DxfReader::Step DxfReader::sectionStep(const char* section, const wchar_t* what) {
+  if (!m_haveCur) {
+    problemHere(sectionEnd(section), L"section ended");
+    return Step::kEnd;
+  }
+  if (curIsZero("ENDSEC")) {
+    advance();
+    return Step::kEnd;
+  }
+  if (atSectionBoundary()) {
+    problem(m_cur, OdString(L"the ") + OdString(section) + L" section ends without ENDSEC", L"section ended");
+    return Step::kEnd;
+  }
+  if (m_cur.code != 0) {
+    problem(m_cur, OdString().format(L"group %d where %ls should begin", m_cur.code, what), L"skipped");
+    skipToObject();
+    return Step::kAgain;
+  }
+  return Step::kObject;
 }
 
 bool DxfReader::collectUsable() {
@@ -288,23 +313,9 @@ void DxfReader::readHeader() {
 
 void DxfReader::readClasses() {
   while (true) {
-    if (!m_haveCur) {
-      problemHere(sectionEnd("CLASSES"), L"section ended");
-      return;
-    }
-    if (curIsZero("ENDSEC")) {
-      advance();
-      return;
-    }
-    if (atSectionBoundary()) {
-      problem(m_cur, L"the CLASSES section ends without ENDSEC", L"section ended");
-      return;
-    }
-    if (m_cur.code != 0) {
-      problem(m_cur, OdString().format(L"group %d where a class should begin", m_cur.code), L"skipped");
-      skipToObject();
-      continue;
-    }
+    Step step = sectionStep("CLASSES", L"a class");
+    if (step == Step::kEnd) return;
+    if (step == Step::kAgain) continue;
     if (!collectUsable()) continue;
     OdDbDxfClassInfo info;
     for (const OdDbDxfItem& it : m_items) {
@@ -497,26 +508,12 @@ OdDbBlockTableRecord* DxfReader::blockForBegin(OdDbBlockBegin* begin) {
 
 void DxfReader::readTables() {
   while (true) {
-    if (!m_haveCur) {
-      problemHere(sectionEnd("TABLES"), L"section ended");
-      break;
-    }
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
-    }
-    if (atSectionBoundary()) {
-      problem(m_cur, L"the TABLES section ends without ENDSEC", L"section ended");
-      break;
-    }
+    Step step = sectionStep("TABLES", L"a table");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
     if (!curIsZero("TABLE")) {
-      if (m_cur.code != 0) {
-        problem(m_cur, OdString().format(L"group %d where a table should begin", m_cur.code), L"skipped");
-        skipToObject();
-      } else {
-        problem(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a table (0 TABLE) should begin", L"left out");
-        collectObject();
-      }
+      problem(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a table (0 TABLE) should begin", L"left out");
+      collectObject();
       continue;
     }
     if (!collectUsable()) {
@@ -740,23 +737,9 @@ void DxfReader::readBlocks() {
   ensureTables();
   OdDbBlockTableRecord* block = nullptr;
   while (true) {
-    if (!m_haveCur) {
-      problemHere(sectionEnd("BLOCKS"), L"section ended");
-      break;
-    }
-    if (m_cur.code != 0) {
-      problem(m_cur, OdString().format(L"group %d where a block or entity should begin", m_cur.code), L"skipped");
-      skipToObject();
-      continue;
-    }
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
-    }
-    if (atSectionBoundary()) {
-      problem(m_cur, L"the BLOCKS section ends without ENDSEC", L"section ended");
-      break;
-    }
+    Step step = sectionStep("BLOCKS", L"a block or entity");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
     if (curIsZero("BLOCK")) {
       block = nullptr;
       if (!collectUsable()) continue;
@@ -793,22 +776,14 @@ void DxfReader::readBlocks() {
 void DxfReader::readEntities() {
   ensureTables();
   while (true) {
-    if (!m_haveCur) {
-      problemHere(sectionEnd("ENTITIES"), L"section ended");
-      break;
-    }
-    if (m_cur.code != 0) {
-      problem(m_cur, OdString().format(L"group %d where an entity should begin", m_cur.code), L"skipped");
-      skipToObject();
+    Step step = sectionStep("ENTITIES", L"an entity");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
+    if (curIsZero("BLOCK") || curIsZero("ENDBLK")) {
+      // A block's begin or end belongs in the BLOCKS section: here it would become an entity.
+      problem(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' in the ENTITIES section", L"left out");
+      collectObject();
       continue;
-    }
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
-    }
-    if (atSectionBoundary()) {
-      problem(m_cur, L"the ENTITIES section ends without ENDSEC", L"section ended");
-      break;
     }
     readEntity(nullptr);
   }
@@ -818,23 +793,9 @@ void DxfReader::readObjects() {
   ensureTables();
   bool first = true;
   while (true) {
-    if (!m_haveCur) {
-      problemHere(sectionEnd("OBJECTS"), L"section ended");
-      break;
-    }
-    if (m_cur.code != 0) {
-      problem(m_cur, OdString().format(L"group %d where an object should begin", m_cur.code), L"skipped");
-      skipToObject();
-      continue;
-    }
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
-    }
-    if (atSectionBoundary()) {
-      problem(m_cur, L"the OBJECTS section ends without ENDSEC", L"section ended");
-      break;
-    }
+    Step step = sectionStep("OBJECTS", L"an object");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
     std::string type(m_cur.view());
     if (!collectUsable()) {
       first = false;

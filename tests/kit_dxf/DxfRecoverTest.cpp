@@ -163,6 +163,15 @@ TEST(DxfRecover, DamagedDrawingsAreRecoveredAndTheRepairsReported) {
       {"missing block",
        [&](std::vector<std::string>& l, size_t) { l[groupOf(l, findGroup(l, "0", "INSERT", entities), "2")] = "NoSuchBlock"; },
        false, 0, "block 'NoSuchBlock' is missing"},
+      {"block end among the entities",
+       [&](std::vector<std::string>& l, size_t line) {
+         // It names a block of the BLOCKS section as its owner.
+         size_t block = findGroup(l, "0", "BLOCK", findGroup(l, "2", "BLOCKS"));
+         while (l[groupOf(l, block, "2")][0] == '*') block = findGroup(l, "0", "BLOCK", block + 1);
+         const std::string owner = l[groupOf(l, block, "330")];
+         l.insert(l.begin() + static_cast<long>(line) - 1, {"  0", "ENDBLK", "  5", "ABCDEF2", "330", owner});
+       },
+       true, 0, "'ENDBLK' in the ENTITIES section"},
       {"file cut short",
        [&](std::vector<std::string>& l, size_t line) { l.resize(line + 41); },
        true, -1, "the file ends"},
