@@ -40,8 +40,13 @@ class DxfReader {
   // Groups.
   bool readGroup(OdDbDxfItem& item);
   void advance();  // reads the next group into m_cur (m_haveCur false at the end)
-  bool curIs(int code, const char* value) const { return m_haveCur && m_cur.code == code && m_cur.view() == value; }
-  bool curIsZero(const char* value) const { return curIs(0, value); }
+  // A 0 group's name is compared without the blanks some writers leave after it.
+  bool curIsZero(const char* value) const {
+    if (!m_haveCur || m_cur.code != 0) return false;
+    std::string_view name = m_cur.view();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
+    return name == value;
+  }
   // Collects the groups of the object whose 0 group is current, up to the next 0 group.
   void collectObject();
   [[noreturn]] void fail(const OdString& what) const;
