@@ -113,25 +113,13 @@ TEST(DxfRecover, DamagedDrawingsAreRecoveredAndTheRepairsReported) {
        },
        true, 0, "ENTITIES section ends without ENDSEC"},
       {"dangling owner handle",
-       [&](std::vector<std::string>& l, size_t line) {
-         for (size_t i = line + 1; i < l.size(); i += 2)
-           if (trimmed(l[i]) == "330") {
-             l[i + 1] = "ABCDEF0";
-             break;
-           }
-       },
+       [&](std::vector<std::string>& l, size_t line) { l[groupOf(l, line, "330")] = "ABCDEF0"; },
        false, 0, "names a missing owner ABCDEF0"},
       {"dangling dictionary entry",
        [&](std::vector<std::string>& l, size_t) { l[findGroup(l, "3", "ACAD_GROUP") + 2] = "ABCDEF1"; },
        false, 0, "refers to the missing object ABCDEF1"},
       {"bad number in an entity",
-       [&](std::vector<std::string>& l, size_t line) {
-         for (size_t i = line + 1; i < l.size(); i += 2)
-           if (trimmed(l[i]) == "10") {
-             l[i + 1] = "abc";
-             break;
-           }
-       },
+       [&](std::vector<std::string>& l, size_t line) { l[groupOf(l, line, "10")] = "abc"; },
        true, 1, "the value 'abc' of group 10 is not a number"},
       {"missing layer",
        [&](std::vector<std::string>& l, size_t) {
