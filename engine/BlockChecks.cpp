@@ -28,7 +28,7 @@ std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdStrin
 
 }  // namespace
 
-// Step 8.
+// Blocks referenced more than once from model space get a marker block of their own.
 void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   ForEveryEntity(modelSpace.get(), OdDb::kForRead, [&](OdDbEntity* entity) {
@@ -57,7 +57,7 @@ void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used) {
   }
 }
 
-// Step 11.
+// Anonymous blocks whose extended data names the block they came from keep that name.
 void CollectAnonymousBlockNames(OdDbDatabase* database) {
   const OdDbDatabasePtr owner(database);
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
@@ -71,7 +71,7 @@ void CollectAnonymousBlockNames(OdDbDatabase* database) {
   });
 }
 
-// Step 13 (c).
+// Counts block references on the block layer, by block name.
 void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer) {
   try {
     if (!IsExactly<OdDbBlockReference>(entity) || entity->layer().iCompare(blockLayer) != 0) return;
@@ -84,13 +84,13 @@ void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer) {
   }
 }
 
-// Step 14: straight to standard output, quiet runs included.
+// The block counts go straight to standard output, quiet runs included.
 void ReportBlockCounts() {
   for (const auto& [name, count] : BlockCountMap)
     WriteStdoutLine(OdStringToUtf8(name) + " : " + std::to_string(count));
 }
 
-// Step 15.
+// Blocks holding nothing but texts and attribute definitions are reported and listed.
 void FindTextOnlyBlocks(OdDbDatabase* database) {
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
@@ -114,7 +114,8 @@ void FindTextOnlyBlocks(OdDbDatabase* database) {
   }
 }
 
-// Step 18.
+// Blocks with a visible attribute definition whose tag is one of the attribute keys join the
+// block-name filter.
 void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
   for (OdString& key : AttributeKeyList) key.replace(OdChar(0x00BA), OdChar(0x00B0));
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
@@ -140,7 +141,7 @@ void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
   }
 }
 
-// Step 19.
+// Blocks referenced on a block-name layer join the block-name filter.
 void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database) {
   const OdStringArray& layers = engine.GetBlockNameLayerList();
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {

@@ -62,7 +62,8 @@ void NormalizeColorFull(OdDbEntity* entity, const OdDbSymbolTable* layers) {
   }
 }
 
-// Step 10.
+// DWF markups: the markup layer is switched on and thawed, and in the "Viewport2" block the
+// viewports are erased and the other entities get colours a viewer can show.
 void FixDwfMarkups(OdDbDatabase* database) {
   OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject();
   {
@@ -82,12 +83,14 @@ void FixDwfMarkups(OdDbDatabase* database) {
   });
 }
 
-// Step 13 (b).
+// Pure black and white become colour indices on model-space entities (wipeouts keep theirs,
+// except on DWF markup layers).
 void NormalizeModelSpaceEntity(OdDbEntity* entity) {
   if (!entity->isKindOf(OdDbWipeout::desc()) || (IsDwfInput() && OnMarkupLayer(entity))) NormalizeColorShort(entity);
 }
 
-// Step 16.
+// Texts and MTexts turned a quarter turn (DGN imports) are moved back to where they belong:
+// centred texts up by one and a half heights, MTexts right by one height.
 void FixRotatedDgnTexts(OdDbDatabase* database) {
   ForEveryBlock(database, OdDb::kForRead, [&](OdDbBlockTableRecord* block) {
     ForEveryEntity(block, OdDb::kForRead, [&](OdDbEntity* entity) {
@@ -110,7 +113,7 @@ void FixRotatedDgnTexts(OdDbDatabase* database) {
   });
 }
 
-// Step 17.
+// Reports whether every polyline of the drawing is closed.
 void CheckClosedPolylines(OdDbDatabase* database) {
   bool open = false;
   ForEveryBlock(database, OdDb::kForRead, [&](OdDbBlockTableRecord* block) {
@@ -122,7 +125,7 @@ void CheckClosedPolylines(OdDbDatabase* database) {
   PrintMessage(open ? "Some Polygons Are Not Closed" : "All Polygons Are Closed");
 }
 
-// Step 23.
+// Hatches with one of the given pattern names become solid fills.
 void MakeHatchesSolid(OdDbDatabase* database, const OdStringArray& patterns) {
   ForEveryBlock(database, OdDb::kForRead, [&](OdDbBlockTableRecord* block) {
     ForEveryEntity(block, OdDb::kForRead, [&](OdDbEntity* entity) {
@@ -135,7 +138,7 @@ void MakeHatchesSolid(OdDbDatabase* database, const OdStringArray& patterns) {
   });
 }
 
-// Step 24.
+// Attribute values of block references replaced by the override list.
 void ApplyBlockAttributeOverrides(OdDbDatabase* database, const BlockAttributeOverrideList& overrides) {
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {

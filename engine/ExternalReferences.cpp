@@ -5,7 +5,8 @@
 #include "log/Messages.h"
 #include "services/HostServices.h"
 
-// Step 25.
+// External references are pointed at the files the host services find for them; those that
+// cannot be found are unloaded so the conversion goes on without them.
 void ResolveExternalReferences(OdDbDatabase* database) {
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
     if (!block->isFromExternalReference()) return;
@@ -22,7 +23,7 @@ void ResolveExternalReferences(OdDbDatabase* database) {
   });
 }
 
-// Step 26: "<output name>postbind.dwg" (or ".dxf") in the 2010 format. A copy that cannot be
+// "<output name>postbind.dwg" (or ".dxf") in the 2010 format. A copy that cannot be
 // written is reported and the conversion goes on.
 void WritePostBindCopy(CKv2017& engine, OdDbDatabase* database) {
   const bool dwg = engine.GetSaveDwg();

@@ -34,7 +34,7 @@ void UsedBlocks::Add(const OdString& name, const OdString& layer) {
 
 namespace {
 
-// Step 3: the facility records, when the drawing carries facility data.
+// The facility records, when the drawing carries facility data.
 void CheckFacilityData(OdDbDatabasePtr database) {
   OdDbDictionaryPtr dictionary = database->getNamedObjectsDictionaryId().safeOpenObject();
   OdDbObjectId id = dictionary->getAt(OdString(L"QUORVA_SPACE"));
@@ -46,13 +46,13 @@ void CheckFacilityData(OdDbDatabasePtr database) {
     VerboseMessage("Facility data is not read in this build");
 }
 
-// Step 4.
+// The corridor and blocking layers of Lumisift drawings switch their special handling on.
 void CheckLumisiftLayers(const OdDbSymbolTable* layers) {
   if (layers->has(OdString(L"Lumisift_Corridor"))) HasCorridorLayer = true;
   if (layers->has(OdString(L"Lumisift_Blocking"))) HasBlockingLayer = true;
 }
 
-// Step 5: which layers are shown, switching off and frozen ones on when every layer is wanted,
+// Which layers are shown, switching off and frozen ones on when every layer is wanted,
 // and the colour of every layer.
 void CheckLayerVisibility(const OdDbSymbolTable* layers) {
   const bool switchOn = ShowAllLayers || IncludeAllLayersFlag;
@@ -78,7 +78,7 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers) {
   }
 }
 
-// Step 13: the model-space pass.
+// The model-space pass: colours normalised and block references on the block layer counted.
 void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
@@ -97,7 +97,7 @@ bool InNameVector(const std::vector<std::string>& names, const OdString& layer) 
          ContainsNoCase(names, ToAsciiString(layer, OdString(L"\\u"), OdString()));
 }
 
-// Step 21: the layer lists decide which layers a raster output freezes or thaws.
+// The layer lists decide which layers a raster output freezes or thaws.
 void FreezeLayersForRaster(const CKv2017& engine, const OdDbSymbolTable* layers) {
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
     OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(OdDb::kForWrite);

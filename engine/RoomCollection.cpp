@@ -72,7 +72,7 @@ void DrawRoomOutline(OdDbBlockTableRecord* modelSpace, const RoomOutline& outlin
 
 }  // namespace
 
-// Step 20: rooms drawn as block references on the block layers; every such room that holds a
+// Rooms drawn as block references on the block layers; every such room that holds a
 // text gets a closed outline, and the block layers then count as room layers.
 void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
   PrintMessage("Text Layer", OdStringToUtf8(engine.GetTextLayers()));
@@ -139,7 +139,7 @@ void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
   FillLayerList(RoomLayerNames, engine.GetRoomLayers());
 }
 
-// Step 22: texts on the text and attribute layers and polylines on the room layers of model
+// Texts on the text and attribute layers and polylines on the room layers of model
 // space.
 void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database) {
   ClearCollections();
