@@ -250,7 +250,12 @@ void DxfReader::run() {
       skipToObject();
       continue;
     }
-    std::string name(m_cur.view());
+    // The name ends at a zero byte (as texts of binary files do) and has no trailing blanks:
+    // a section is written back under the name it was read by.
+    std::string_view nameView = m_cur.view();
+    nameView = nameView.substr(0, nameView.find('\0'));
+    while (!nameView.empty() && (nameView.back() == ' ' || nameView.back() == '\r')) nameView.remove_suffix(1);
+    std::string name(nameView);
     advance();
     if (name == "HEADER") readHeader();
     else if (name == "CLASSES") readClasses();

@@ -140,7 +140,7 @@ TEST(DxfReader, BadInputGivesAClearError) {
   }
 }
 
-TEST(DxfReader, NamesOfObjectsAreReadWithoutTrailingBlanks) {
+TEST(DxfReader, NamesOfObjectsAndSectionsAreReadWithoutTrailingBlanks) {
   // A block ends at "ENDBLK  " and the section at "ENDSEC ": neither becomes an entity.
   OdDbDatabasePtr db = readText(dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "B1"}, {70, "0"},
                                      {10, "0"}, {20, "0"}, {30, "0"}, {3, "B1"}, {0, "LINE"}, {8, "0"}, {10, "0"},
@@ -156,6 +156,14 @@ TEST(DxfReader, NamesOfObjectsAreReadWithoutTrailingBlanks) {
   }
   EXPECT_EQ(n, 1);
   EXPECT_EQ(modelEntities(db).size(), 1u);
+  // A section's name ends at a zero byte, as texts of binary files do: the section is what
+  // a binary copy of the drawing would call it.
+  for (const std::string& name : {std::string("ENTITIES \r"), std::string("ENTITIES\0junk", 13)}) {
+    OdDbDatabasePtr db2 = readText(dxf({{0, "SECTION"}, {2, name}, {0, "POINT"}, {8, "0"}, {10, "1"}, {20, "2"},
+                                        {30, "0"}, {0, "ENDSEC"}, {0, "EOF"}}));
+    EXPECT_EQ(modelEntities(db2).size(), 1u);
+    EXPECT_TRUE(db2->otherSections().empty());
+  }
 }
 
 TEST(DxfReader, TruncatedBinaryFileGivesAnErrorWithTheOffset) {
