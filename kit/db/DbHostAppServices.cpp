@@ -177,7 +177,9 @@ OdDbDatabasePtr OdDbHostAppServices::recoverFile(OdStreamBuf* stream, OdDbAuditI
   OdDbDatabasePtr db(new OdDbDatabase);
   db->setAppServices(this);
   db->setFilename(stream->fileName());
-  reader(db, stream, false, auditInfo);
+  // Reading with audit information recovers what it can and reports what it repaired.
+  OdDbAuditInfo local;
+  reader(db, stream, false, auditInfo ? auditInfo : &local);
   return db;
 }
 

@@ -109,7 +109,11 @@ class OdDbHostAppServices : public OdDbBaseHostAppServices {
                                    const OdPassword& password = OdPassword());
   virtual OdDbDatabasePtr readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
                                    const OdPassword& password = OdPassword());
-  // Reads a damaged drawing as far as it can, reporting to the audit information.
+  // Reads a damaged drawing as far as it can: objects that cannot be read are left out, missing
+  // records (layers, styles, blocks) are made, references to missing objects dropped, entities
+  // without an owner put in their space, handles given where they lack or repeat. Each problem
+  // is counted as an error found and fixed in the audit information and printed to it. OdError
+  // is raised only when nothing of the drawing can be read.
   virtual OdDbDatabasePtr recoverFile(OdStreamBuf* stream, OdDbAuditInfo* auditInfo = nullptr,
                                       const OdPassword& password = OdPassword());
   virtual OdDbPlotSettingsValidator* plotSettingsValidator() { return nullptr; }

@@ -1,6 +1,7 @@
 #include "DxfReader.h"
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,7 +28,7 @@ struct ClassInfo {
 class DxfReader {
  public:
   DxfReader(OdDbDatabase* db, const char* data, size_t size, OdDbAuditInfo* audit)
-      : m_db(db), m_tok(data, size), m_filer(db), m_audit(audit) {
+      : m_db(db), m_tok(data, size), m_filer(db), m_audit(audit), m_errorsBefore(audit ? audit->numErrors() : 0) {
     m_filer.setBinary(m_tok.isBinary());
     m_filer.setCodePage(CP_ANSI_1252);
     m_items.reserve(256);
@@ -39,13 +40,36 @@ class DxfReader {
   // Groups.
   bool readGroup(OdDbDxfItem& item);
   void advance();  // reads the next group into m_cur (m_haveCur false at the end)
-  bool curIs(int code, const char* value) const { return m_haveCur && m_cur.code == code && m_cur.view() == value; }
-  bool curIsZero(const char* value) const { return curIs(0, value); }
+  // A 0 group's name is compared without the blanks some writers leave after it.
+  bool curIsZero(const char* value) const {
+    if (!m_haveCur || m_cur.code != 0) return false;
+    std::string_view name = m_cur.view();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
+    return name == value;
+  }
   // Collects the groups of the object whose 0 group is current, up to the next 0 group.
   void collectObject();
   [[noreturn]] void fail(const OdString& what) const;
   [[noreturn]] void failAt(const OdDbDxfItem& item, const OdString& what) const;
   OdString sectionEnd(const char* section) const;
+
+  // Recovery (reading with audit information): a problem is reported with what was done about
+  // it, and the reading goes on; otherwise the problem is raised.
+  bool recovering() const { return m_audit != nullptr; }
+  void report(const OdString& what, const OdString& where, const OdString& fix);
+  void problem(const OdDbDxfItem& at, const OdString& what, const OdString& fix);
+  void problemHere(const OdString& what, const OdString& fix);
+  // Reads past groups to the next 0 group.
+  void skipToObject();
+  bool atSectionBoundary() const { return curIsZero("SECTION") || curIsZero("EOF"); }
+  // Where a section's reading stands: at its end (ENDSEC, or the section cut short), at groups
+  // that were skipped, or at the 0 group of one of its objects (`what` names them in messages).
+  enum class Step { kEnd, kAgain, kObject };
+  Step sectionStep(const char* section, const wchar_t* what);
+  // Collects the object whose 0 group is current; false (reported) when its groups are damaged.
+  bool collectUsable();
+  // The checks after reading: records made for names, references to missing objects.
+  void audit();
 
   // Sections.
   void readHeader();
@@ -85,14 +109,34 @@ class DxfReader {
   OdDbBlockTableRecord* m_paperSpace = nullptr;
   OdDbStub* m_lastOwner = nullptr;  // the block of the last entity read in ENTITIES
   OdDbBlockTableRecord* m_lastOwnerBlock = nullptr;
+  bool m_brokenObject = false;  // a group of the object being collected could not be read
+  int m_errorsBefore;           // errors the audit information held before this reading
 };
 
 // ---- Groups ---------------------------------------------------------------------------------
 
+// An object's kind in messages: its DXF name, or its class's name (tables have no DXF name).
+OdString describe(const OdDbObject* obj) {
+  OdString name = obj->dxfName();
+  return name.isEmpty() ? obj->isA()->name() : name;
+}
+
 bool DxfReader::readGroup(OdDbDxfItem& item) {
-  while (m_tok.next(item))
+  while (true) {
+    try {
+      if (!m_tok.next(item)) return false;
+    } catch (const OdError& e) {
+      if (!recovering()) throw;
+      // The group is lost, and with it the object it belongs to.
+      m_audit->errorsFound(1);
+      m_audit->printError(e.description(), OdString(), OdString(), L"group skipped");
+      m_audit->errorsFixed(1);
+      m_brokenObject = true;
+      if (!m_tok.resync()) return false;
+      continue;
+    }
     if (item.code != 999) return true;  // comments are skipped
-  return false;
+  }
 }
 
 void DxfReader::advance() { m_haveCur = readGroup(m_cur); }
@@ -109,8 +153,59 @@ OdString DxfReader::sectionEnd(const char* section) const {
   return OdString(L"the file ends inside the ") + OdString(section) + L" section";
 }
 
+void DxfReader::report(const OdString& what, const OdString& where, const OdString& fix) {
+  m_audit->errorsFound(1);
+  m_audit->printError(what, where, OdString(), fix);
+  m_audit->errorsFixed(1);
+}
+
+void DxfReader::problem(const OdDbDxfItem& at, const OdString& what, const OdString& fix) {
+  if (!recovering()) failAt(at, what);
+  report(what, m_tok.where(at.where), fix);
+}
+
+void DxfReader::problemHere(const OdString& what, const OdString& fix) {
+  if (!recovering()) fail(what);
+  report(what, m_tok.where(m_tok.position()), fix);
+}
+
+void DxfReader::skipToObject() {
+  while (m_haveCur && m_cur.code != 0) advance();
+}
+
+DxfReader::Step DxfReader::sectionStep(const char* section, const wchar_t* what) {
+  if (!m_haveCur) {
+    problemHere(sectionEnd(section), L"section ended");
+    return Step::kEnd;
+  }
+  if (curIsZero("ENDSEC")) {
+    advance();
+    return Step::kEnd;
+  }
+  if (atSectionBoundary()) {
+    problem(m_cur, OdString(L"the ") + OdString(section) + L" section ends without ENDSEC", L"section ended");
+    return Step::kEnd;
+  }
+  if (m_cur.code != 0) {
+    problem(m_cur, OdString().format(L"group %d where %ls should begin", m_cur.code, what), L"skipped");
+    skipToObject();
+    return Step::kAgain;
+  }
+  return Step::kObject;
+}
+
+bool DxfReader::collectUsable() {
+  OdDbDxfItem start = m_cur;
+  OdString type = m_filer.string(m_cur);
+  collectObject();
+  if (!m_brokenObject) return true;
+  report(L"damaged object " + type, m_tok.where(start.where), L"left out");
+  return false;
+}
+
 void DxfReader::collectObject() {
   m_items.clear();
+  m_brokenObject = false;
   while (true) {
     m_items.emplace_back();
     if (!readGroup(m_items.back())) {
@@ -135,14 +230,26 @@ void DxfReader::run() {
   if (m_cur.code != 0) failAt(m_cur, L"not a DXF file: it does not begin with a section (group 0 SECTION)");
   bool sawSection = false;
   while (m_haveCur) {
-    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a section should begin", m_cur.code));
+    if (m_cur.code != 0) {
+      problem(m_cur, OdString().format(L"group %d where a section should begin", m_cur.code), L"skipped");
+      skipToObject();
+      continue;
+    }
     if (curIsZero("EOF")) break;
-    if (!curIsZero("SECTION"))
-      failAt(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a section (0 SECTION) should begin");
+    if (!curIsZero("SECTION")) {
+      problem(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a section (0 SECTION) should begin", L"skipped");
+      advance();
+      skipToObject();
+      continue;
+    }
     sawSection = true;
     OdDbDxfItem start = m_cur;
     advance();
-    if (!m_haveCur || m_cur.code != 2) failAt(start, L"a section without its name (group 2)");
+    if (!m_haveCur || m_cur.code != 2) {
+      problem(start, L"a section without its name (group 2)", L"skipped");
+      skipToObject();
+      continue;
+    }
     std::string name(m_cur.view());
     advance();
     if (name == "HEADER") readHeader();
@@ -154,6 +261,9 @@ void DxfReader::run() {
     else readOtherSection(name);
   }
   if (!sawSection) throw OdError(eNotADrawing, L"the DXF file holds no section");
+  // (A sound file without objects is an empty drawing, not a failure.)
+  if (recovering() && m_loaded.empty() && m_audit->numErrors() > m_errorsBefore)
+    throw OdError(eInvalidDrawing, L"nothing of the drawing could be recovered");
   finish();
 }
 
@@ -166,9 +276,15 @@ void DxfReader::readHeader() {
     groups.clear();
   };
   while (true) {
-    if (!m_haveCur) fail(sectionEnd("HEADER"));
+    if (!m_haveCur) {
+      problemHere(sectionEnd("HEADER"), L"section ended");
+      break;
+    }
     if (m_cur.code == 0) {
-      if (!curIsZero("ENDSEC")) failAt(m_cur, L"the HEADER section ends without ENDSEC");
+      if (!curIsZero("ENDSEC")) {
+        problem(m_cur, L"the HEADER section ends without ENDSEC", L"section ended");
+        break;
+      }
       advance();
       break;
     }
@@ -202,13 +318,10 @@ void DxfReader::readHeader() {
 
 void DxfReader::readClasses() {
   while (true) {
-    if (!m_haveCur) fail(sectionEnd("CLASSES"));
-    if (curIsZero("ENDSEC")) {
-      advance();
-      return;
-    }
-    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a class should begin", m_cur.code));
-    collectObject();
+    Step step = sectionStep("CLASSES", L"a class");
+    if (step == Step::kEnd) return;
+    if (step == Step::kAgain) continue;
+    if (!collectUsable()) continue;
     OdDbDxfClassInfo info;
     for (const OdDbDxfItem& it : m_items) {
       switch (it.code) {
@@ -233,9 +346,16 @@ void DxfReader::readOtherSection(const std::string& name) {
   OdDbDxfSection section;
   section.name = name;
   while (true) {
-    if (!m_haveCur) fail(sectionEnd(name.c_str()));
+    if (!m_haveCur) {
+      problemHere(sectionEnd(name.c_str()), L"section ended");
+      break;
+    }
     if (curIsZero("ENDSEC")) {
       advance();
+      break;
+    }
+    if (atSectionBoundary()) {
+      problem(m_cur, OdString(L"the ") + OdString(name.c_str()) + L" section ends without ENDSEC", L"section ended");
       break;
     }
     section.groups.push_back(m_filer.group(m_cur));
@@ -283,7 +403,16 @@ OdDbObjectPtr DxfReader::newObject(std::string_view dxfName, bool entity) {
 // Reads the collected groups into the object and gives it its record in the database.
 OdDbStub* DxfReader::load(OdDbObject* object) {
   m_filer.begin(object, m_items.data(), m_items.size());
-  object->dxfInFields(m_filer);
+  if (recovering()) {
+    try {
+      object->dxfInFields(m_filer);
+    } catch (const OdError& e) {
+      report(L"damaged object " + describe(object) + L": " + e.description(), OdString(), L"left out");
+      return nullptr;
+    }
+  } else {
+    object->dxfInFields(m_filer);
+  }
   bool taken = false;
   OdDbStub* stub = m_db->adoptObject(object, m_filer.handle(), taken);
   if (taken && m_audit) {
@@ -384,13 +513,23 @@ OdDbBlockTableRecord* DxfReader::blockForBegin(OdDbBlockBegin* begin) {
 
 void DxfReader::readTables() {
   while (true) {
-    if (!m_haveCur) fail(sectionEnd("TABLES"));
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
+    Step step = sectionStep("TABLES", L"a table");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
+    if (!curIsZero("TABLE")) {
+      problem(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a table (0 TABLE) should begin", L"left out");
+      collectObject();
+      continue;
     }
-    if (!curIsZero("TABLE")) failAt(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' where a table (0 TABLE) should begin");
-    collectObject();
+    if (!collectUsable()) {
+      // A table whose head is damaged: its records are read past.
+      while (m_haveCur && !curIsZero("ENDTAB") && !curIsZero("TABLE") && !atSectionBoundary() && !curIsZero("ENDSEC")) {
+        if (m_cur.code == 0) collectObject();
+        else advance();
+      }
+      if (curIsZero("ENDTAB")) collectObject();
+      continue;
+    }
     OdString tableName;
     for (const OdDbDxfItem& it : m_items)
       if (it.code == 2) { tableName = m_filer.string(it); break; }
@@ -414,9 +553,10 @@ void DxfReader::readTables() {
         table = static_cast<OdDbSymbolTable*>(existing.stub()->object);  // a second table of a kind joins the first
       } else {
         OdDbObjectPtr obj = OdDbObject::cast(cls->create().get());
-        load(obj);
-        m_db->setTableId(tableName, obj->objectId());
-        table = static_cast<OdDbSymbolTable*>(obj.get());
+        if (load(obj)) {
+          m_db->setTableId(tableName, obj->objectId());
+          table = static_cast<OdDbSymbolTable*>(obj.get());
+        }
       }
     } else {
       // A table this kit does not know: kept as an object, and its records too.
@@ -425,17 +565,25 @@ void DxfReader::readTables() {
     }
     // The records.
     while (true) {
-      if (!m_haveCur) fail(sectionEnd("TABLES"));
-      if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a table record should begin", m_cur.code));
+      if (!m_haveCur) {
+        problemHere(sectionEnd("TABLES"), L"section ended");
+        break;
+      }
+      if (m_cur.code != 0) {
+        problem(m_cur, OdString().format(L"group %d where a table record should begin", m_cur.code), L"skipped");
+        skipToObject();
+        continue;
+      }
       if (curIsZero("ENDTAB")) {
         collectObject();  // ENDTAB carries nothing worth keeping
         break;
       }
-      if (curIsZero("ENDSEC") || curIsZero("TABLE")) break;  // a table without ENDTAB
+      if (curIsZero("ENDSEC") || curIsZero("TABLE") || atSectionBoundary()) break;  // a table without ENDTAB
       std::string recordType(m_cur.view());
-      collectObject();
+      if (!collectUsable()) continue;
       OdDbObjectPtr rec = newObject(recordType, false);
       OdDbStub* stub = load(rec);
+      if (!stub) continue;
       if (table) {
         rec->setOwnerId(table->objectId());
         if (auto* r = dynamic_cast<OdDbSymbolTableRecord*>(rec.get())) table->appendRecord(stub, r->getName());
@@ -467,7 +615,16 @@ bool hasMarker(const std::vector<OdDbDxfItem>& items, const char* marker) {
 OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
   std::string type(m_cur.view());
   while (!type.empty() && (type.back() == ' ' || type.back() == '\r')) type.pop_back();
-  collectObject();
+  if (!collectUsable()) {
+    // The vertices or attributes of an entity left out go with it.
+    if (type == "POLYLINE" || type == "INSERT")
+      while (m_haveCur && (curIsZero("VERTEX") || curIsZero("ATTRIB") || curIsZero("SEQEND"))) {
+        bool seqend = curIsZero("SEQEND");
+        collectObject();
+        if (seqend) break;
+      }
+    return OdDbObjectPtr();
+  }
   OdDbObjectPtr obj;
   if (type == "POLYLINE") {
     OdInt64 flags = intGroup(m_items, 70, 0);
@@ -487,6 +644,15 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
   }
   OdDbEntity* ent = obj->isKindOf(OdDbEntity::desc()) ? static_cast<OdDbEntity*>(obj.get()) : nullptr;
   OdDbStub* stub = load(obj);
+  if (!stub) {
+    // The vertices or attributes of an entity left out go with it.
+    while (m_haveCur && (curIsZero("VERTEX") || curIsZero("ATTRIB") || curIsZero("SEQEND"))) {
+      bool seqend = curIsZero("SEQEND");
+      collectObject();
+      if (seqend) break;
+    }
+    return OdDbObjectPtr();
+  }
   if (!ent) return obj;
   // Vertices of a polyline, attributes of a reference.
   if (type == "POLYLINE") readSubentities(ent, "VERTEX");
@@ -501,7 +667,14 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
       m_lastOwner = owner;
       m_lastOwnerBlock = block;
     }
-    if (!block) block = spaceBlock(ent->isInPaperSpace());
+    if (!block) {
+      if (recovering() && owner && owner->database == m_db && !(owner->flags & OdDbStub::kPending) &&
+          !(owner->object && owner->object->isKindOf(OdDbBlockTableRecord::desc())))
+        report(L"entity " + ent->dxfName() + L" " + OdDbHandle(stub->handle).ascii() + L" names a missing owner " +
+                   owner->handle.ascii(),
+               OdString(), ent->isInPaperSpace() ? L"put in paper space" : L"put in model space");
+      block = spaceBlock(ent->isInPaperSpace());
+    }
   }
   ent->setOwnerId(block->objectId());
   block->appendEntityId(stub);
@@ -539,7 +712,10 @@ void DxfReader::readSubentities(OdDbEntity* parent, const char* childName) {
   while (m_haveCur && m_cur.code == 0) {
     bool seqend = curIsZero("SEQEND");
     if (!seqend && !curIsZero(childName)) return;
-    collectObject();
+    if (!collectUsable()) {
+      if (seqend) return;
+      continue;
+    }
     OdDbObjectPtr child;
     if (seqend) {
       child = OdDbSequenceEnd::createObject();
@@ -554,8 +730,10 @@ void DxfReader::readSubentities(OdDbEntity* parent, const char* childName) {
       else child = OdDb2dVertex::createObject();
     }
     OdDbStub* stub = load(child);
-    child->setOwnerId(parent->objectId());
-    parent->appendSubentityId(stub, seqend);
+    if (stub) {
+      child->setOwnerId(parent->objectId());
+      parent->appendSubentityId(stub, seqend);
+    }
     if (seqend) return;
   }
 }
@@ -564,33 +742,38 @@ void DxfReader::readBlocks() {
   ensureTables();
   OdDbBlockTableRecord* block = nullptr;
   while (true) {
-    if (!m_haveCur) fail(sectionEnd("BLOCKS"));
-    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where a block or entity should begin", m_cur.code));
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
-    }
+    Step step = sectionStep("BLOCKS", L"a block or entity");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
     if (curIsZero("BLOCK")) {
-      collectObject();
+      block = nullptr;
+      if (!collectUsable()) continue;
       OdDbBlockBeginPtr begin = OdDbBlockBegin::createObject();
-      load(begin);
+      if (!load(begin)) continue;
       block = blockForBegin(begin);
       begin->setOwnerId(block->objectId());
       block->setBlockBegin(begin);
       continue;
     }
     if (curIsZero("ENDBLK")) {
-      collectObject();
+      if (!collectUsable()) {
+        block = nullptr;
+        continue;
+      }
       OdDbBlockEndPtr end = OdDbBlockEnd::createObject();
-      load(end);
-      if (block) {
+      if (load(end) && block) {
         end->setOwnerId(block->objectId());
         block->setBlockEndId(end->objectId());
       }
       block = nullptr;
       continue;
     }
-    if (!block) failAt(m_cur, OdString(L"the entity '") + m_filer.string(m_cur) + L"' lies outside a block");
+    if (!block) {
+      // (In recovery: the entities of a block whose BLOCK was damaged.)
+      problem(m_cur, OdString(L"the entity '") + m_filer.string(m_cur) + L"' lies outside a block", L"left out");
+      collectObject();
+      continue;
+    }
     readEntity(block);
   }
 }
@@ -598,11 +781,14 @@ void DxfReader::readBlocks() {
 void DxfReader::readEntities() {
   ensureTables();
   while (true) {
-    if (!m_haveCur) fail(sectionEnd("ENTITIES"));
-    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where an entity should begin", m_cur.code));
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
+    Step step = sectionStep("ENTITIES", L"an entity");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
+    if (curIsZero("BLOCK") || curIsZero("ENDBLK")) {
+      // A block's begin or end belongs in the BLOCKS section: here it would become an entity.
+      problem(m_cur, OdString(L"'") + m_filer.string(m_cur) + L"' in the ENTITIES section", L"left out");
+      collectObject();
+      continue;
     }
     readEntity(nullptr);
   }
@@ -612,16 +798,19 @@ void DxfReader::readObjects() {
   ensureTables();
   bool first = true;
   while (true) {
-    if (!m_haveCur) fail(sectionEnd("OBJECTS"));
-    if (m_cur.code != 0) failAt(m_cur, OdString().format(L"group %d where an object should begin", m_cur.code));
-    if (curIsZero("ENDSEC")) {
-      advance();
-      break;
-    }
+    Step step = sectionStep("OBJECTS", L"an object");
+    if (step == Step::kEnd) break;
+    if (step == Step::kAgain) continue;
     std::string type(m_cur.view());
-    collectObject();
+    if (!collectUsable()) {
+      first = false;
+      continue;
+    }
     OdDbObjectPtr obj = newObject(type, false);
-    load(obj);
+    if (!load(obj)) {
+      first = false;
+      continue;
+    }
     // The first object is the named-objects dictionary.
     if (first && obj->isKindOf(OdDbDictionary::desc()) && !m_db->getNamedObjectsDictionaryId().isValid())
       m_db->setNamedObjectsDictionaryId(obj->objectId());
@@ -632,6 +821,20 @@ void DxfReader::readObjects() {
 
 void DxfReader::finish() {
   ensureTables();
+  if (recovering()) {
+    // Records named and never defined are made (a layer an entity is on, a block it inserts ...).
+    struct T {
+      OdDbObjectId id;
+      const wchar_t* kind;
+    };
+    const T tables[] = {{m_db->getLayerTableId(), L"layer"}, {m_db->getLinetypeTableId(), L"line type"},
+                        {m_db->getTextStyleTableId(), L"text style"}, {m_db->getDimStyleTableId(), L"dimension style"},
+                        {m_db->getBlockTableId(), L"block"}};
+    for (const T& t : tables)
+      if (auto* table = t.id.isValid() ? dynamic_cast<OdDbSymbolTable*>(t.id.stub()->object) : nullptr)
+        for (const auto& p : table->pendingNames())
+          if (!p.first->object) report(OdString(t.kind) + L" '" + p.second + L"' is missing", OdString(), L"created");
+  }
   m_db->resolvePendingRecords();
   m_db->assignPendingHandles();
   for (OdDbObject* obj : m_loaded) obj->composeForLoad(m_db);
@@ -639,6 +842,56 @@ void DxfReader::finish() {
   m_db->ensureDefaults(measurement);
   m_db->assignPendingHandles();
   if (!m_versionSeen) m_db->setOriginalFileVersion(OdDb::vAC12);
+  if (recovering()) audit();
+}
+
+void DxfReader::audit() {
+  // References to objects the file does not hold: dropped (an object's own groups that name
+  // such a handle are set to none; its typed references already count as none).
+  class DanglingFinder : public OdDbDxfOutFiler {
+   public:
+    explicit DanglingFinder(OdDbDatabase* db) : OdDbDxfOutFiler(db, OdDb::vAC32, 16), m_db(db) {}
+    std::set<OdUInt64> found;
+    bool isWritten(const OdDbStub* stub) const override {
+      if (stub && stub->database == m_db && !stub->object && !stub->handle.isNull())
+        const_cast<DanglingFinder*>(this)->found.insert(stub->handle.value());
+      return OdDbDxfOutFiler::isWritten(stub);
+    }
+
+   protected:
+    void putText(int, const char*, size_t) override {}
+    void putDouble(int, double) override {}
+    void putInt(int, OdInt64) override {}
+    void putBinary(int, const unsigned char*, size_t) override {}
+    void putHandle(int, OdUInt64) override {}
+
+   private:
+    OdDbDatabase* m_db;
+  };
+  auto dangling = [&](OdUInt64 h) {
+    if (!h) return false;
+    OdDbStub* s = m_db->getOdDbObjectId(OdDbHandle(h), false).stub();
+    return s && !s->object;
+  };
+  for (OdDbObject* obj : m_loaded) {
+    if (!obj->objectId().stub()) continue;
+    DanglingFinder finder(m_db);
+    finder.beginObject(obj, obj->dxfName());
+    obj->dxfOutFields(finder);
+    finder.endObject();
+    std::set<OdUInt64> missing = finder.found;
+    // Handles among the groups the object keeps (not those of other applications' data).
+    if (obj->dxfResidual())
+      for (OdDbDxfGroup& g : obj->dxfResidualForWrite())
+        if (g.storage() == OdDxfCode::kHandle && g.code >= 320 && dangling(g.h)) {
+          missing.insert(g.h);
+          g.h = 0;
+        }
+    for (OdUInt64 h : missing)
+      report(describe(obj) + L" " + obj->objectId().getHandle().ascii() + L" refers to the missing object " +
+                 OdDbHandle(h).ascii(),
+             OdString(), L"reference removed");
+  }
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ bool OdDxfTokenizer::nextAscii(OdDbDxfItem& item) {
   if (s == e && !nl) return false;  // blanks at the very end of the file
   int code = 0;
   auto r = std::from_chars(s, e, code);
+  // (A failure leaves the reading after the bad line, where a recovering reader goes on.)
+  m_p = nl ? nl + 1 : m_end;
+  ++m_line;
   if (s == e || r.ec != std::errc() || r.ptr != e)
     fail(codeLine, OdString(L"the group code '") + shown(s, static_cast<size_t>(e - s)) + L"' is not a number");
   item.code = static_cast<OdInt16>(code);
@@ -154,8 +157,6 @@ bool OdDxfTokenizer::nextAscii(OdDbDxfItem& item) {
   if (item.storage == OdDxfCode::kInvalid || code != item.code)
     fail(codeLine, OdString().format(L"invalid group code %d", code));
   item.where = codeLine;
-  m_p = nl ? nl + 1 : m_end;
-  ++m_line;
   // The value line.
   if (!nl || m_p >= m_end) fail(codeLine, OdString().format(L"the file ends after group code %d without its value", code));
   const char* vnl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
@@ -168,13 +169,36 @@ bool OdDxfTokenizer::nextAscii(OdDbDxfItem& item) {
   return true;
 }
 
+bool OdDxfTokenizer::resync() {
+  if (m_p >= m_end) return false;
+  if (!m_binary) return true;  // ASCII goes on after the bad line
+  // Binary: the next 0 group with a name in capitals ("LINE", "ENDSEC" ...).
+  size_t codeBytes = m_byteCodes ? 1 : 2;
+  for (const char* p = m_p; p + codeBytes + 2 < m_end; ++p) {
+    if (p[0] != 0 || (codeBytes == 2 && p[1] != 0)) continue;
+    const char* name = p + codeBytes;
+    const char* q = name;
+    while (q < m_end && q - name < 64 && ((*q >= 'A' && *q <= 'Z') || (*q >= '0' && *q <= '9') || *q == '_' || *q == '$'))
+      ++q;
+    if (q - name >= 3 && q < m_end && *q == 0 && name[0] >= 'A' && name[0] <= 'Z') {
+      m_p = p;
+      return true;
+    }
+  }
+  m_p = m_end;
+  return false;
+}
+
 bool OdDxfTokenizer::nextBinary(OdDbDxfItem& item) {
   if (m_p >= m_end) return false;
   OdUInt64 pos = static_cast<OdUInt64>(m_p - m_begin);
   item.where = pos;
   auto need = [&](size_t n, const wchar_t* what) {
-    if (static_cast<size_t>(m_end - m_p) < n)
-      fail(static_cast<OdUInt64>(m_p - m_begin), OdString(L"the file ends inside ") + what);
+    if (static_cast<size_t>(m_end - m_p) < n) {
+      OdUInt64 at = static_cast<OdUInt64>(m_p - m_begin);
+      m_p = m_end;
+      fail(at, OdString(L"the file ends inside ") + what);
+    }
   };
   int code;
   if (m_byteCodes) {
@@ -234,7 +258,10 @@ bool OdDxfTokenizer::nextBinary(OdDbDxfItem& item) {
     }
     default: {
       const char* z = static_cast<const char*>(std::memchr(m_p, 0, static_cast<size_t>(m_end - m_p)));
-      if (!z) fail(pos, OdString().format(L"the file ends inside the text of group %d", code));
+      if (!z) {
+        m_p = m_end;
+        fail(pos, OdString().format(L"the file ends inside the text of group %d", code));
+      }
       item.text = m_p;
       item.length = static_cast<OdUInt32>(z - m_p);
       m_p = z + 1;

@@ -21,6 +21,9 @@ class OdDxfTokenizer {
   // Reads the next group; false at the end of the data. A malformed group raises OdError
   // (eDxfSyntaxError) naming the line or byte offset.
   bool next(OdDbDxfItem& item) { return m_binary ? nextBinary(item) : nextAscii(item); }
+  // After a failure: moves to where reading can go on (ASCII: after the bad line; binary: the
+  // next 0 group that names an object). False at the end of the data.
+  bool resync();
   // Where the reading stands (a line number, or a byte offset in a binary file).
   OdUInt64 position() const { return m_binary ? static_cast<OdUInt64>(m_p - m_begin) : m_line; }
   OdString where(OdUInt64 pos) const;

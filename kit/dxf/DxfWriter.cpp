@@ -377,7 +377,9 @@ void DxfWriter::prepare() {
   }
   OdDbRegAppTablePtr apps = OdDbRegAppTable::cast(m_db->getRegAppTableId().openObject(OdDb::kForWrite).get());
   if (!apps.isNull()) {
+    // (The names are gathered first: adding records adds to what is being walked.)
     std::set<std::wstring> seen;
+    std::vector<OdString> missing;
     for (const OdDbStub& s : m_db->records()) {
       if (!s.object || (s.flags & OdDbStub::kErased)) continue;
       const OdDbDxfGroupArray* x = s.object->xDataGroups();
@@ -385,12 +387,14 @@ void DxfWriter::prepare() {
       for (const OdDbDxfGroup& g : *x) {
         if (g.code != 1001) continue;
         OdString name = OdCharMapper::utf8ToWide(g.text);
-        if (name.isEmpty() || !seen.insert(OdDbSymbolTable::key(name)).second) continue;
-        if (!apps->getAt(name).isNull()) continue;
-        OdDbRegAppTableRecordPtr rec = OdDbRegAppTableRecord::createObject();
-        rec->setName(name);
-        apps->add(rec);
+        if (OdString(name).trim().isEmpty() || !seen.insert(OdDbSymbolTable::key(name)).second) continue;
+        if (apps->getAt(name).isNull()) missing.push_back(name);
       }
+    }
+    for (const OdString& name : missing) {
+      OdDbRegAppTableRecordPtr rec = OdDbRegAppTableRecord::createObject();
+      rec->setName(name);
+      apps->add(rec);
     }
   }
   m_db->updateWellKnownIds();

@@ -130,12 +130,32 @@ TEST(DxfReader, BadInputGivesAClearError) {
       {"section without name", "0\nSECTION\n0\nEOF\n", "without its name"},
       {"no section", "0\nLINE\n0\nEOF\n", "not a DXF"},
       {"entity outside a block", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n8\n0\n0\nENDSEC\n0\nEOF\n", "outside a block"},
+      {"block end among the entities", "0\nSECTION\n2\nENTITIES\n0\nENDBLK\n8\n0\n0\nENDSEC\n0\nEOF\n",
+       "'ENDBLK' in the ENTITIES section"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error = readError(c.text);
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
+}
+
+TEST(DxfReader, NamesOfObjectsAreReadWithoutTrailingBlanks) {
+  // A block ends at "ENDBLK  " and the section at "ENDSEC ": neither becomes an entity.
+  OdDbDatabasePtr db = readText(dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "B1"}, {70, "0"},
+                                     {10, "0"}, {20, "0"}, {30, "0"}, {3, "B1"}, {0, "LINE"}, {8, "0"}, {10, "0"},
+                                     {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}, {0, "ENDBLK  "}, {8, "0"},
+                                     {0, "ENDSEC "}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {8, "0"},
+                                     {2, "B1"}, {10, "0"}, {20, "0"}, {30, "0"}, {0, "ENDSEC"}, {0, "EOF"}}));
+  OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject();
+  OdDbBlockTableRecordPtr b1 = blocks->getAt(L"B1").safeOpenObject();
+  int n = 0;
+  for (OdDbObjectIteratorPtr it = b1->newIterator(); !it->done(); it->step()) {
+    EXPECT_EQ(it->entity()->isA(), OdDbLine::desc());
+    ++n;
+  }
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(modelEntities(db).size(), 1u);
 }
 
 TEST(DxfReader, TruncatedBinaryFileGivesAnErrorWithTheOffset) {

@@ -9,6 +9,8 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
+#include "DbTables.h"
+#include "DxfFacts.h"
 #include "DxfReader.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
@@ -118,4 +120,82 @@ TEST(DxfWriter, StreamsTakeEveryReleaseInAsciiAndBinary) {
       EXPECT_TRUE(line->startPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
       EXPECT_TRUE(line->endPoint().isEqualTo(OdGePoint3d(3, 4, 0)));
     }
+}
+
+TEST(DxfWriter, ChangesMadeToADrawingAreWhatIsWritten) {
+  fs::path src = fs::path(KV_SAMPLES_DIR) / "dxf" / "acadsharp_sample_AC1018_ascii.dxf";
+  std::error_code ec;
+  if (!fs::exists(src, ec)) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  OdStaticRxObject<ExHostAppServices> services;
+  OdDbDatabasePtr db = services.readFile(OdString(src.string().c_str()));
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  // The first line moved and put on layer "0", the first text changed, the first reference with
+  // attributes erased (its attributes go with it), a circle added.
+  OdDbObjectId lineId, textId, refId;
+  std::vector<OdDbStub*> attributes;
+  for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step()) {
+    OdDbEntityPtr e = it->entity();
+    if (lineId.isNull() && e->isA() == OdDbLine::desc()) lineId = e->objectId();
+    if (textId.isNull() && e->isA() == OdDbText::desc()) textId = e->objectId();
+    if (refId.isNull() && e->isA() == OdDbBlockReference::desc() && !OdDbBlockReference::cast(e)->attributeIds().empty()) {
+      refId = e->objectId();
+      attributes = OdDbBlockReference::cast(e)->attributeIds();
+    }
+  }
+  ASSERT_FALSE(lineId.isNull() || textId.isNull() || refId.isNull());
+  OdDbLinePtr line = lineId.safeOpenObject(OdDb::kForWrite);
+  line->setStartPoint(OdGePoint3d(-1, -2, 0));
+  line->setLayer(L"0");
+  OdDbTextPtr text = textId.safeOpenObject(OdDb::kForWrite);
+  text->setTextString(L"changed");
+  OdDbEntityPtr ref = refId.safeOpenObject(OdDb::kForWrite);
+  ref->erase();
+  for (OdDbStub* a : attributes) OdDbObjectId(a).safeOpenObject(OdDb::kForWrite)->erase();
+  OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setDatabaseDefaults(db);
+  circle->setRadius(7);
+  OdDbObjectId circleId = ms->appendOdDbEntity(circle);
+  OdDbHandle seed = db->handseed();
+  EXPECT_GT(circleId.getHandle().value(), lineId.getHandle().value());
+
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
+  db->writeFile(out.get(), OdDb::kDxf, db->originalFileVersion());
+  OdDbDatabasePtr again = services.readFile(OdMemoryStream::createObject(out->data()).get());
+  EXPECT_EQ(again->originalFileVersion(), OdDb::vAC18);
+  OdDbLinePtr line2 = again->getOdDbObjectId(lineId.getHandle()).safeOpenObject();
+  EXPECT_TRUE(line2->startPoint().isEqualTo(OdGePoint3d(-1, -2, 0)));
+  EXPECT_EQ(utf8(line2->layer()), "0");
+  EXPECT_EQ(utf8(OdDbText::cast(again->getOdDbObjectId(textId.getHandle()).safeOpenObject())->textString()), "changed");
+  EXPECT_TRUE(again->getOdDbObjectId(refId.getHandle()).isNull());
+  for (OdDbStub* a : attributes) EXPECT_TRUE(again->getOdDbObjectId(a->handle).isNull());
+  OdDbCirclePtr circle2 = OdDbCircle::cast(again->getOdDbObjectId(circleId.getHandle()).safeOpenObject());
+  ASSERT_FALSE(circle2.isNull());
+  EXPECT_EQ(circle2->radius(), 7);
+  EXPECT_GE(again->handseed().value(), seed.value());
+  // Everything else is as it was.
+  OdDbDatabasePtr before = services.readFile(OdString(src.string().c_str()));
+  auto a = dxffacts::allFacts(before), b = dxffacts::allFacts(again);
+  for (const OdDbObjectId& id : {lineId, textId, refId, circleId}) {
+    a.erase(utf8(id.getHandle().ascii()));
+    b.erase(utf8(id.getHandle().ascii()));
+  }
+  EXPECT_EQ(a, b);
+}
+
+TEST(DxfWriter, ApplicationsNamedInExtendedDataAreRegisteredWhenWritten) {
+  // A drawing whose extended data names applications its APPID table lacks (thousands of them,
+  // so that registering them makes the database grow while it is looked through).
+  std::string dxf = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 3000; ++i)
+    dxf += "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n1001\nAPP" + std::to_string(i) +
+           "\n1000\nvalue\n";
+  dxf += "  0\nENDSEC\n  0\nEOF\n";
+  OdStaticRxObject<ExHostAppServices> services;
+  OdDbDatabasePtr db = services.readFile(OdMemoryStream::createObject(std::vector<char>(dxf.begin(), dxf.end())).get());
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
+  db->writeFile(out.get(), OdDb::kDxf, OdDb::vAC32);
+  OdDbDatabasePtr again = services.readFile(OdMemoryStream::createObject(out->data()).get());
+  OdDbRegAppTablePtr apps = again->getRegAppTableId().safeOpenObject();
+  EXPECT_TRUE(apps->has(L"APP0"));
+  EXPECT_TRUE(apps->has(L"APP2999"));
 }
