@@ -325,6 +325,14 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   }
   if (!(h > 0)) return;
 
+  // Mirrored glyphs, seen in the view: a backward style reads right to left along the direction;
+  // an upside-down style, or a frame the model transform turned left-handed (a block inserted
+  // with a negative scale), puts the glyphs below the baseline. Along counts +1 where the text
+  // advances along its direction, rise +1 where it stands on the left of it.
+  const bool leftHanded = direction.x * upVector.y - direction.y * upVector.x < 0;
+  const double along = style.isBackward() ? -1.0 : 1.0;
+  const double rise = style.isUpsideDown() != leftHanded ? -1.0 : 1.0;
+
   // Text fixes.
   const OdString slashedO(L"\\U+00D8");
   const int so = text.find(slashedO);
@@ -341,8 +349,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     if (direction.y * upVector.y < 0) theta = -theta;
     if (spacing > 0.625 && j > 30 && wideBlank) spacing *= 1.25;
     text = text.mid(j);
-    p.x += j * std::cos(theta) * c * spacing;
-    p.y += j * std::sin(theta) * c * spacing;
+    p.x += along * j * std::cos(theta) * c * spacing;
+    p.y += along * j * std::sin(theta) * c * spacing;
   }
   if (text.getLength() > 2 && text[0] == L'-' && text[2] == L'-' && text[1] >= L'A' && text[1] <= L'Z') {
     OdString dashed;
@@ -360,6 +368,14 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   record.WidthFactor = (dir / up) * wf;
   record.WidthDivisor = 1.0;
   record.Rotation = std::fabs(deg) <= 1 ? 0.0 : 360.0 - deg;
+  if (along < 0 && rise < 0) {
+    // Mirrored both ways the text is only turned half round.
+    record.Rotation += 180.0;
+    if (record.Rotation >= 360.0) record.Rotation -= 360.0;
+  } else {
+    record.MirrorX = along < 0;
+    record.MirrorY = rise < 0;
+  }
   record.ObliqueAngle = oblique;
   record.FontName = Narrow(face.FontName);
   record.BigFontName.clear();
@@ -388,8 +404,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     if (dots > k) dots = k;
   }
   k -= static_cast<int>(dots / 2.0);
-  const double dX = sg * h + k * cg * c * 0.67;
-  const double dY = cg * h + k * sg * c * 0.67;
+  const double dX = rise * sg * h + along * k * cg * c * 0.67;
+  const double dY = rise * cg * h + along * k * sg * c * 0.67;
   record.AlignmentPoint = OdGePoint2d(p.x + dX / 2, p.y + dY / 2);
   record.IsStroked = stroked;
   record.IsHidden = stroked;

@@ -134,7 +134,10 @@ bool DRAWSVG::OutputText(std::vector<TextRecord> texts, double size, const std::
     if (FailureHook) FailureHook("OutputText");
     if (tiny && t.Rotation != 0) continue;
     const double wf = t.WidthFactor;
-    const bool scaled = wf != 0.9;
+    // A mirrored text is drawn with a negative scale; its slant then leans the other way round
+    // in the unmirrored frame.
+    const bool mirrored = t.MirrorX || t.MirrorY;
+    const bool scaled = wf != 0.9 || mirrored;
     const double tx = t.Position.x - minX, ty = maxY - t.Position.y;
 
     bool linked = false;
@@ -149,8 +152,10 @@ bool DRAWSVG::OutputText(std::vector<TextRecord> texts, double size, const std::
     if (scaled) {
       os << "<g transform=\"translate(" << X(tx) << " " << Y(ty) << ") ";
       if (std::fabs(t.Rotation) > 0.01) os << "rotate(" << static_cast<int>(360 - t.Rotation) << ") ";
-      if (std::fabs(t.ObliqueAngle) > 0.01) os << "skewX(" << static_cast<int>(360 - t.ObliqueAngle) << ") ";
-      os << "\" ><text id=\"" << NextId() << "\" " << "transform=\"scale(" << 0.9 * wf << " 1)\" ";
+      if (std::fabs(t.ObliqueAngle) > 0.01)
+        os << "skewX(" << static_cast<int>(mirrored ? t.ObliqueAngle : 360 - t.ObliqueAngle) << ") ";
+      os << "\" ><text id=\"" << NextId() << "\" " << "transform=\"scale(" << (t.MirrorX ? -0.9 : 0.9) * wf << " "
+         << (t.MirrorY ? "-1" : "1") << ")\" ";
     } else {
       os << "<text id=\"" << NextId() << "\" ";
     }

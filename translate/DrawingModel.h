@@ -141,6 +141,10 @@ struct TextRecord {
   bool Linked = false;
   bool LinkCandidate = false;
   bool IsHidden = false;
+  // Glyphs mirrored in the text's own rotated frame: reading backward, right to left along the
+  // rotation (MirrorX), or upside down below the baseline (MirrorY).
+  bool MirrorX = false;
+  bool MirrorY = false;
 
   // What the drawing device hands over with a text besides the fields above.
   double WidthDivisor = 1.0;

@@ -127,6 +127,8 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     record.BigFontName = t.BigFontName;
     record.Height = h;
     record.IsStroked = t.IsStroked;
+    record.MirrorX = t.MirrorX;
+    record.MirrorY = t.MirrorY;
     CurrentFontGroup->Texts.push_back(std::move(record));
 
     // Estimate the far corner of the text: a character is 0.67 of the height wide, and the text
@@ -145,8 +147,12 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     const double a = t.Rotation * 0.017453;
     double w = t.WidthFactor / t.WidthDivisor;
     if (!std::isfinite(w)) w = 1.0;
-    const double cx = IntakeScale * (std::cos(a) * h * w * 0.67 * n + 0.8 * std::sin(a) * h * w) + position.x;
-    const double cy = IntakeScale * (std::sin(a) * h * w * 0.67 * n + 0.8 * std::cos(a) * h * w) + position.y;
+    // A mirrored text runs back along its rotation or hangs below its baseline.
+    const double along = t.MirrorX ? -1.0 : 1.0, rise = t.MirrorY ? -1.0 : 1.0;
+    const double cx =
+        IntakeScale * (along * std::cos(a) * h * w * 0.67 * n + rise * 0.8 * std::sin(a) * h * w) + position.x;
+    const double cy =
+        IntakeScale * (along * std::sin(a) * h * w * 0.67 * n + rise * 0.8 * std::cos(a) * h * w) + position.y;
     AddExtentsPoint(true, cx, cy);
   } catch (...) {
   }
