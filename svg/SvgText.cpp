@@ -134,8 +134,8 @@ bool DRAWSVG::OutputText(std::vector<TextRecord> texts, double size, const std::
     if (FailureHook) FailureHook("OutputText");
     if (tiny && t.Rotation != 0) continue;
     const double wf = t.WidthFactor;
-    // A mirrored text is drawn with a negative scale; its slant then leans the other way round
-    // in the unmirrored frame.
+    // A mirrored text is drawn with a negative scale; its skew takes the other sign, so that the
+    // slant is mirrored with the glyphs.
     const bool mirrored = t.MirrorX || t.MirrorY;
     const bool scaled = wf != 0.9 || mirrored;
     const double tx = t.Position.x - minX, ty = maxY - t.Position.y;
