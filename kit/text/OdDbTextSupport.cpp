@@ -122,6 +122,19 @@ OdMTextData odMTextDataFromDb(const OdDbMText* mtext) {
   m.columnWidth = mtext->getColumnWidth();
   m.columnGutter = mtext->getColumnGutterWidth();
   m.columnHeight = mtext->definedHeight();
+  m.columnHeights = mtext->columnHeights();
+  m.columnFlowReversed = mtext->getColumnFlowReversed();
+  // Dynamic columns of manual heights: the last one (height 0) takes the rest.
+  if (m.columnType == OdDbMText::kDynamicColumns && !mtext->getColumnAutoHeight() && !m.columnHeights.empty())
+    m.columnHeight = 0;
+  // An older file keeps the further columns in entities of their own: this one holds the first
+  // column's text only, wrapped at the column width.
+  if (m.columnType != OdDbMText::kNoColumns && mtext->linkedColumnCount() > 0) {
+    m.columnType = OdDbMText::kStaticColumns;
+    m.columnCount = 1;
+    m.columnHeights.clear();
+    m.columnFlowReversed = false;
+  }
   return m;
 }
 
