@@ -24,6 +24,8 @@
 
 namespace {
 
+std::string utf8(const OdString& s) { return OdCharMapper::wideToUtf8(s); }
+
 ExHostAppServices& hostServices() {
   static OdStaticRxObject<ExHostAppServices> services;
   return services;
@@ -320,6 +322,39 @@ TEST(DbText, DrawingTextsThroughAWorldDraw) {
   EXPECT_NEAR(one.calls[0].height, p.height, 1e-12);
 }
 
+// Texts read with a height of 0 or below, and texts without characters, draw nothing;
+// a width factor of 0 is drawn as 1.
+TEST(DbText, DrawingOddTexts) {
+  std::string body;
+  auto text = [&](const char* handle, const char* height, const char* widthFactor, const char* string) {
+    body += std::string("  0\nTEXT\n  5\n") + handle + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n1.0\n 20\n2.0\n 30\n0.0\n" +
+            " 40\n" + height + "\n  1\n" + string + "\n 41\n" + widthFactor + "\n100\nAcDbText\n";
+  };
+  text("A1", "0.0", "1.0", "zero");
+  text("A2", "-2.0", "1.0", "below");
+  text("A3", "2.0", "1.0", "");
+  text("A4", "2.0", "0.0", "wide");
+  std::string file = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
+                     body + "  0\nENDSEC\n  0\nEOF\n";
+  std::string path = writeTempFile("odd_texts.dxf", std::vector<unsigned char>(file.begin(), file.end()));
+  OdDbDatabasePtr db = hostServices().readFile(OdString(path.c_str()));
+  std::vector<OdDbTextPtr> texts = modelEntities<OdDbText>(db);
+  ASSERT_EQ(texts.size(), 4u);
+  for (const OdDbTextPtr& t : texts) {
+    SCOPED_TRACE(utf8(t->getDbHandle().ascii()));
+    RecordingDraw draw;
+    odDrawDbText(t, &draw);
+    if (t->textString() != L"wide") {
+      EXPECT_TRUE(draw.calls.empty());
+      continue;
+    }
+    ASSERT_EQ(draw.calls.size(), 1u);
+    EXPECT_NEAR(draw.calls[0].widthFactor, 1.0, 1e-12);
+    EXPECT_NEAR(draw.calls[0].height, 2.0, 1e-12);
+    EXPECT_TRUE(draw.calls[0].position.isEqualTo(OdGePoint3d(1, 2, 0)));
+  }
+}
+
 TEST(DbText, MTextBackgroundMask) {
   OdDbDatabasePtr db = readSample("acadsharp_sample_AC1032_ascii.dxf");
   if (db.isNull()) GTEST_SKIP() << "samples absent";
@@ -359,8 +394,6 @@ TEST(DbText, MTextBackgroundMask) {
 // The column data of every MTEXT with columns, one "handle: facts" line each, as the kit reads it
 // and as ezdxf does: type, count, width, gutter, defined height, automatic height, reversed flow,
 // the column heights and the number of entities holding further columns.
-std::string utf8(const OdString& s) { return OdCharMapper::wideToUtf8(s); }
-
 std::string columnFacts(OdDbDatabase* db) {
   std::string out;
   for (const OdDbMTextPtr& m : modelEntities<OdDbMText>(db)) {
