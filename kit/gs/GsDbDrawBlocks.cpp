@@ -1,6 +1,6 @@
 // Drawing of blocks: a block (or a space) draws its entities in draw order; a block reference
-// draws its block's entities through its transform (once per cell of a multiple insert), then
-// its attributes; a viewport entity draws its border in paper space.
+// draws its block's entities through its transform, then its attributes (both once per cell of
+// a multiple insert); a viewport entity draws its border in paper space.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -79,42 +79,52 @@ class BlockReferencePE : public OdGsDbCompoundDrawPE {
     wd->geometry().popModelTransform();
   }
 
-  static void drawAttributes(const OdDbBlockReference* ref, OdGiWorldDraw* wd) {
+  // The attributes of a reference; a multiple insert shows them in every cell, moved by the
+  // cell's offset from the first.
+  static void drawAttributes(const OdDbBlockReference* ref, OdGiWorldDraw* wd, const OdGeVector3d& offset) {
+    const bool moved = !offset.isZeroLength();
+    if (moved) wd->geometry().pushModelTransform(OdGeMatrix3d::translation(offset));
     for (OdDbStub* s : ref->attributeIds()) {
       OdDbObjectPtr a = OdDbObjectId(s).openObject();
       if (a.get()) wd->geometry().draw(a.get());
     }
+    if (moved) wd->geometry().popModelTransform();
   }
 
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
     const auto* ref = static_cast<const OdDbBlockReference*>(o);
     OdDbObjectPtr b = ref->blockTableRecord().openObject();
     const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(b.get());
+    const std::vector<OdGeVector3d> cells = cellOffsets(ref);
     if (btr) {
       BlockGuard guard(wd, btr->objectId().stub());
       if (guard.ok) {
-        OdGeMatrix3d xfm = ref->blockTransform();
-        if (const auto* mi = dynamic_cast<const OdDbMInsertBlock*>(ref)) {
-          // Cells of the array, spaced in the reference's rotated plane.
-          OdGeVector3d n = ref->normal().isZeroLength() ? OdGeVector3d::kZAxis : ref->normal().normal();
-          OdGeVector3d x = n.perpVector(), y = n.crossProduct(x);
-          double c = std::cos(ref->rotation()), s = std::sin(ref->rotation());
-          OdGeVector3d ax = x * c + y * s, ay = y * c - x * s;
-          unsigned rows = std::max<unsigned>(1, mi->rows()), cols = std::max<unsigned>(1, mi->columns());
-          // Arrays that would draw millions of copies are drawn once.
-          if (double(rows) * cols > 100000) rows = cols = 1;
-          for (unsigned r = 0; r < rows; ++r)
-            for (unsigned k = 0; k < cols; ++k) {
-              OdGeVector3d off = ax * (k * mi->columnSpacing()) + ay * (r * mi->rowSpacing());
-              drawContent(btr, wd, OdGeMatrix3d::translation(off) * xfm);
-            }
-        } else {
-          drawContent(btr, wd, xfm);
-        }
+        const OdGeMatrix3d xfm = ref->blockTransform();
+        for (const OdGeVector3d& off : cells) drawContent(btr, wd, OdGeMatrix3d::translation(off) * xfm);
       }
     }
-    drawAttributes(ref, wd);
+    for (const OdGeVector3d& off : cells) drawAttributes(ref, wd, off);
     return true;
+  }
+
+ private:
+  // The offsets of the cells a reference draws: one for a plain reference; for a multiple
+  // insert, its rows and columns spaced in the reference's rotated plane.
+  static std::vector<OdGeVector3d> cellOffsets(const OdDbBlockReference* ref) {
+    const auto* mi = dynamic_cast<const OdDbMInsertBlock*>(ref);
+    if (!mi) return {OdGeVector3d()};
+    OdGeVector3d n = ref->normal().isZeroLength() ? OdGeVector3d::kZAxis : ref->normal().normal();
+    OdGeVector3d x = n.perpVector(), y = n.crossProduct(x);
+    double c = std::cos(ref->rotation()), s = std::sin(ref->rotation());
+    OdGeVector3d ax = x * c + y * s, ay = y * c - x * s;
+    unsigned rows = std::max<unsigned>(1, mi->rows()), cols = std::max<unsigned>(1, mi->columns());
+    // Arrays that would draw millions of copies are drawn once.
+    if (double(rows) * cols > 100000) rows = cols = 1;
+    std::vector<OdGeVector3d> offsets;
+    offsets.reserve(static_cast<size_t>(rows) * cols);
+    for (unsigned r = 0; r < rows; ++r)
+      for (unsigned k = 0; k < cols; ++k) offsets.push_back(ax * (k * mi->columnSpacing()) + ay * (r * mi->rowSpacing()));
+    return offsets;
   }
 };
 

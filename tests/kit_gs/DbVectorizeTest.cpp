@@ -173,6 +173,46 @@ TEST(DbVectorize, TextsAttributeDefinitionsAndAttributeModes) {
   }
 }
 
+TEST(DbVectorize, MultipleInsertDrawsBlockAndAttributesInEveryCell) {
+  Drawing d;
+  OdDbObjectId block = d.addBlock(L"FLAG");
+  OdDbCirclePtr c = OdDbCircle::createObject();
+  c->setCenter(P(0, 0));
+  c->setRadius(1);
+  d.append(block, c);
+  OdDbMInsertBlockPtr grid = OdDbMInsertBlock::createObject();
+  grid->setBlockTableRecord(block);
+  grid->setPosition(P(10, 20));
+  grid->setRotation(OdaPI2);
+  grid->setRows(2);
+  grid->setColumns(3);
+  grid->setRowSpacing(5);
+  grid->setColumnSpacing(7);
+  OdDbObjectId gridId = d.append(d.model(), grid);
+  OdDbBlockReferencePtr gridW = gridId.safeOpenObject(OdDb::kForWrite);
+  OdDbAttributePtr att = OdDbAttribute::createObject();
+  att->setTag(L"NAME");
+  att->setTextString(L"Flag");
+  att->setPosition(P(11, 20));  // beside the first cell
+  att->setHeight(1);
+  gridW->appendAttribute(att);
+
+  auto prims = d.draw();
+  // Turned a quarter, columns run along +Y and rows along -X.
+  std::vector<OdGePoint3d> expected;
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 3; ++k) expected.push_back(P(10 - 5 * r, 20 + 7 * k));
+  auto circles = ofKind(prims, OdGsRecordedPrimitive::kCircle);
+  auto texts = ofKind(prims, OdGsRecordedPrimitive::kText);
+  ASSERT_EQ(circles.size(), expected.size());
+  ASSERT_EQ(texts.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(circles[i]->points[0].isEqualTo(expected[i], OdGeTol(1e-9))) << i;
+    EXPECT_EQ(texts[i]->text, OdString(L"Flag"));
+    EXPECT_TRUE(texts[i]->points[0].isEqualTo(expected[i] + OdGeVector3d(1, 0, 0), OdGeTol(1e-9))) << i;
+  }
+}
+
 TEST(DbVectorize, NestedBlocksComposeTheirTransforms) {
   Drawing d;
   OdDbObjectId inner = d.addBlock(L"INNER");
