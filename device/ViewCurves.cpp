@@ -105,9 +105,12 @@ bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
 
 bool ExSimpleView::ProcessSolid(const OdDbEntity* entity) {
   FillOn = true;
+  // A white solid, or a by-block one drawn on its own, is a mask and takes the contrast fill. Inside
+  // a block reference or a dimension a by-block solid (an arrowhead, say) takes the reference's
+  // colour like the lines beside it; as a mask it would vanish against the paper.
   const OdCmEntityColor color = entity->entityColor();
-  if ((color.isByColor() && IsTrueWhite(color)) || (!color.isByColor() && color.colorIndex() == 0))
-    FillOverridden = true;
+  const bool byBlock = !color.isByColor() && color.colorIndex() == 0;
+  if ((color.isByColor() && IsTrueWhite(color)) || (byBlock && BlockLayerStack.empty())) FillOverridden = true;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "DbMText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DbDatabase.h"
@@ -154,11 +155,19 @@ OdResult OdDbMText::subGetGeomExtents(OdGeExtents3d& extents) const {
 void OdDbMText::dxfInFields(OdDbDxfFiler& f) {
   std::wstring chunks;
   bool columns = false, embedded = false;
+  double totalWidth = 0;
   while (const OdDbDxfItem* item = f.next()) {
-    // From a 101 group on (the columns of newer files) everything is kept as read.
-    if (item->code == 101) embedded = true;
+    // From a 101 group on (the embedded object with the columns of newer files) everything up to
+    // the extended data is kept as read; the columns are read from it as well.
+    if (item->code == 101) {
+      embedded = true;
+      m_columnSource = kColumnsFromEmbeddedObject;
+    } else if (item->code == 1001) {
+      embedded = false;
+    }
     if (embedded) {
       f.keep(*item);
+      readEmbeddedColumns(*item, totalWidth);
       continue;
     }
     if (f.in(OdDbDxfSub::MText)) {
@@ -208,6 +217,16 @@ void OdDbMText::dxfInFields(OdDbDxfFiler& f) {
     dxfInEntity(f, *item);
   }
   if (!chunks.empty()) m_contents = OdString(m_contents.str() + chunks);
+  if (m_columnSource == kColumnsFromEmbeddedObject) {
+    // Dynamic columns of automatic height leave their number out: it follows from the total
+    // width, which holds that many columns and the gutters between them.
+    if (m_columnCount <= 0 && !m_columnHeights.empty()) m_columnCount = static_cast<OdInt16>(m_columnHeights.size());
+    double step = m_columnWidth + m_columnGutter;
+    if (m_columnCount <= 0 && totalWidth > 0 && step > 1e-6 && std::isfinite(totalWidth / step))
+      m_columnCount = static_cast<OdInt16>(std::clamp(std::round((totalWidth + m_columnGutter) / step), 0.0, 32767.0));
+  } else if (m_columnType == kNoColumns) {
+    readXDataColumns();
+  }
   // A line break written as such (binary files can hold one) is a paragraph break: "\P", the
   // only form an ASCII file can hold.
   if (m_contents.find(L'\n') >= 0) {
@@ -220,6 +239,92 @@ void OdDbMText::dxfInFields(OdDbDxfFiler& f) {
     planeAxes(m_normal, x, y);
     m_direction = x * std::cos(m_rotationRead) + y * std::sin(m_rotationRead);
   }
+}
+
+// The embedded object: 41 the defined height, 42 the total width, 44 the column width, 45 the
+// gutter, 71 the column type, 72 the number of columns (of heights), 73 automatic height, 74
+// reversed flow, 46 the height of each column.
+void OdDbMText::readEmbeddedColumns(const OdDbDxfItem& item, double& totalWidth) {
+  switch (item.code) {
+    case 41: if (m_definedHeight == 0) m_definedHeight = item.d; break;
+    case 42: totalWidth = item.d; break;
+    case 44: m_columnWidth = item.d; break;
+    case 45: m_columnGutter = item.d; break;
+    case 71: m_columnType = static_cast<OdInt16>(item.i); break;
+    case 72: m_columnCount = static_cast<OdInt16>(item.i); break;
+    case 73: m_columnAutoHeight = item.i != 0; break;
+    case 74: m_columnFlowReversed = item.i != 0; break;
+    case 46: if (m_columnHeights.size() < 32767) m_columnHeights.push_back(item.d); break;
+    default: break;
+  }
+}
+
+// Files from 2013 to 2017 keep the columns in the extended data of "ACAD": between
+// "ACAD_MTEXT_COLUMN_INFO_BEGIN" and "..._END" pairs of a 1070 group code and its value (75 type,
+// 79 automatic height, 76 count, 78 reversed flow, 48 width, 49 gutter; 50 a count of 1040
+// heights that follow); between "ACAD_MTEXT_COLUMNS_BEGIN" and "..._END" the handles (1005) of the
+// entities holding the further columns; between "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN" and "..._END"
+// the defined height (1040).
+void OdDbMText::readXDataColumns() {
+  const OdDbDxfGroupArray* x = xDataGroups();
+  if (!x) return;
+  size_t i = 0, n = x->size();
+  while (i < n && !((*x)[i].code == 1001 && (*x)[i].text == "ACAD")) ++i;
+  if (i == n) return;
+  enum { kNone, kInfo, kLinked, kHeight } block = kNone;
+  bool found = false;
+  int key = -1, heightsLeft = 0, linked = 0;
+  double definedHeight = 0;
+  for (++i; i < n && (*x)[i].code != 1001; ++i) {
+    const OdDbDxfGroup& g = (*x)[i];
+    if (g.code == 1000) {
+      if (g.text == "ACAD_MTEXT_COLUMN_INFO_BEGIN") block = kInfo, found = true;
+      else if (g.text == "ACAD_MTEXT_COLUMNS_BEGIN") block = kLinked;
+      else if (g.text == "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN") block = kHeight;
+      else block = kNone;  // an end marker or another application's data
+      key = -1;
+      heightsLeft = 0;
+      continue;
+    }
+    bool number = g.code == 1070 || g.code == 1071 || g.code == 1040;
+    double value = g.code == 1040 ? g.d : static_cast<double>(g.i);
+    if (block == kLinked) {
+      if (g.code == 1005) ++linked;
+      continue;
+    }
+    if (block == kHeight) {
+      if (g.code == 1040) definedHeight = g.d;
+      continue;
+    }
+    if (block != kInfo || !number) continue;
+    if (heightsLeft > 0) {
+      if (g.code == 1040) {
+        m_columnHeights.push_back(g.d);
+        --heightsLeft;
+        continue;
+      }
+      heightsLeft = 0;  // fewer heights than announced
+    }
+    if (key < 0) {
+      key = static_cast<int>(value);
+      continue;
+    }
+    switch (key) {
+      case 75: m_columnType = static_cast<OdInt16>(value); break;
+      case 79: m_columnAutoHeight = value != 0; break;
+      case 76: m_columnCount = static_cast<OdInt16>(value); break;
+      case 78: m_columnFlowReversed = value != 0; break;
+      case 48: m_columnWidth = value; break;
+      case 49: m_columnGutter = value; break;
+      case 50: heightsLeft = std::clamp(static_cast<int>(value), 0, 32767); break;
+      default: break;
+    }
+    key = -1;
+  }
+  if (!found) return;
+  m_columnSource = kColumnsFromXData;
+  m_linkedColumns = linked;
+  if (m_definedHeight == 0) m_definedHeight = definedHeight;
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -262,7 +367,7 @@ void OdDbMText::dxfOutFields(OdDbDxfOutFiler& f) const {
     f.wrDouble(45, m_bgScale);
     f.wrInt(441, static_cast<OdInt32>(m_bgTransparency.serializeOut()));
   }
-  if (m_columnType != kNoColumns) {
+  if (m_columnType != kNoColumns && m_columnSource == kColumnsFromGroups) {
     f.wrInt(75, m_columnType);
     f.wrInt(76, m_columnCount);
     f.wrDouble(48, m_columnWidth);

@@ -1,6 +1,8 @@
 // OdDbMText: multiline text with inline formatting codes.
 #pragma once
 
+#include <vector>
+
 #include "DbEntity.h"
 
 class OdDbMText : public OdDbEntity {
@@ -68,6 +70,19 @@ class OdDbMText : public OdDbEntity {
   OdInt16 getColumnCount() const { return m_columnCount; }
   double getColumnWidth() const { return m_columnWidth; }
   double getColumnGutterWidth() const { return m_columnGutter; }
+  // Dynamic columns that all take the defined height (true) or each its own (false).
+  bool getColumnAutoHeight() const { return m_columnAutoHeight; }
+  // Columns that run from right to left.
+  bool getColumnFlowReversed() const { return m_columnFlowReversed; }
+  // The heights of dynamic columns with manual heights, column by column (the last one is 0:
+  // it takes the rest); empty otherwise.
+  const std::vector<double>& columnHeights() const { return m_columnHeights; }
+  double getColumnHeight(int index) const {
+    return index >= 0 && index < static_cast<int>(m_columnHeights.size()) ? m_columnHeights[index] : 0.0;
+  }
+  // Files before 2018 keep each column after the first in an MTEXT of its own, which this one
+  // names (its extended data): the number of those entities, 0 when the text holds all columns.
+  int linkedColumnCount() const { return m_linkedColumns; }
   // The height of the text's columns as set (46), 0 when not set.
   double definedHeight() const { return m_definedHeight; }
   // The four corners of the text's box (see odDbSetTextBoundsFn).
@@ -88,11 +103,20 @@ class OdDbMText : public OdDbEntity {
   double m_textHeight = 0.2, m_width = 0, m_actualWidth = 0, m_actualHeight = 0, m_definedHeight = 0;
   double m_spacingFactor = 1, m_bgScale = 1.5, m_columnWidth = 0, m_columnGutter = 0;
   OdDbStub* m_style = nullptr;
+  void readEmbeddedColumns(const OdDbDxfItem& item, double& totalWidth);
+  void readXDataColumns();
   OdCmEntityColor m_bgColor;
   OdCmTransparency m_bgTransparency;
   OdInt32 m_bgFlags = 0;
   OdInt16 m_attachment = kTopLeft, m_flow = kLtoR, m_spacingStyle = 1;
   OdInt16 m_columnType = 0, m_columnCount = 0;
+  // Where the column data came from: the column groups (written back as typed groups), the
+  // embedded object of newer files or the extended data (both kept as read and written back so).
+  enum ColumnSource : OdInt8 { kColumnsFromGroups = 0, kColumnsFromEmbeddedObject, kColumnsFromXData };
+  OdInt8 m_columnSource = kColumnsFromGroups;
+  bool m_columnAutoHeight = false, m_columnFlowReversed = false;
+  int m_linkedColumns = 0;
+  std::vector<double> m_columnHeights;
   bool m_hasRotation = false;
   double m_rotationRead = 0;
 };

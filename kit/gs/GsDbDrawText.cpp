@@ -1,25 +1,14 @@
-// Drawing of texts: TEXT, ATTRIB and ATTDEF entities laid out by the text kit (alignment,
-// fit and aligned modes, mirroring) and handed on as one text call; MTEXT drawn by the text kit
-// (lines and runs, each a text call in its own format, with fraction bars and the background mask).
-#include <cmath>
-
+// Drawing of texts: TEXT, ATTRIB and ATTDEF entities drawn by the text kit (alignment, fit and
+// aligned modes, mirroring; one text call), with ATTMODE deciding which attributes show; MTEXT
+// drawn by the text kit (lines and runs, each a text call in its own format, with fraction bars
+// and the background mask).
 #include "DbDatabase.h"
 #include "DbMText.h"
 #include "DbText.h"
 #include "GsDbDraw.h"
 #include "OdDbTextSupport.h"
-#include "OdTextLayout.h"
 
 namespace {
-
-OdGeVector3d unitNormal(const OdGeVector3d& n) { return n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal(); }
-
-// The style of a text: its text style record's, fonts loaded for the drawing.
-OdGiTextStyle textStyleOf(OdGiCommonDraw* wd, OdDbStub* styleId) {
-  OdGiTextStyle style;
-  if (!(wd->context() && wd->context()->textStyle(styleId, style))) style = OdGiTextStyle();
-  return style;
-}
 
 int attributeMode(const OdDbObject* o) {
   OdDbDatabase* db = o->database();
@@ -40,40 +29,11 @@ class TextPE : public OdGsDbEntityDrawPE {
     return flags;
   }
 
-  // What the entity shows: its text, or the tag of an attribute definition.
-  virtual OdString shownText(const OdDbText* t) const { return t->textString(); }
-
+  // The text kit lays the text out and draws it (an attribute definition shows its tag).
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
-    const auto* t = static_cast<const OdDbText*>(o);
-    OdString text = shownText(t);
-    if (text.isEmpty() || !(t->height() > 0) || !std::isfinite(t->height())) return true;
-    OdGiTextStyle base = textStyleOf(wd, t->textStyle().stub());
-    OdTextData td;
-    td.text = text;
-    td.normal = unitNormal(t->normal());
-    OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(td.normal);
-    td.position = toPlane * t->position();
-    td.alignmentPoint = toPlane * t->alignmentPoint();
-    td.height = t->height();
-    td.widthFactor = t->widthFactor() > 0 ? t->widthFactor() : 1.0;
-    td.rotation = t->rotation();
-    td.oblique = t->oblique();
-    td.horizontalMode = t->horizontalMode();
-    td.verticalMode = t->verticalMode();
-    td.backward = t->isMirroredInX();
-    td.upsideDown = t->isMirroredInY();
-    OdTextPlacement pl = odLayoutText(td, base);
-    if (!(pl.height > 0) || !std::isfinite(pl.height)) return true;
-    OdGiTextStyle style = pl.style;
-    style.setTextSize(pl.height);
-    style.setXScale(pl.widthFactor > 0 ? pl.widthFactor : 1.0);
-    wd->geometry().text(pl.position, pl.normal, pl.direction, text.c_str(), text.getLength(), false, &style);
+    odDrawDbText(static_cast<const OdDbText*>(o), wd);
     return true;
   }
-};
-
-class AttributeDefinitionPE : public TextPE {
-  OdString shownText(const OdDbText* t) const override { return static_cast<const OdDbAttributeDefinition*>(t)->tag(); }
 };
 
 // MTEXT is drawn by the text kit: its layout, columns, colours, fractions and background mask.
@@ -90,10 +50,9 @@ namespace OdGsDbDraw {
 
 void registerTexts() {
   static OdStaticRxObject<TextPE> text;
-  static OdStaticRxObject<AttributeDefinitionPE> attdef;
   static OdStaticRxObject<MTextPE> mtext;
   attach(OdDbText::desc(), &text);
-  attach(OdDbAttributeDefinition::desc(), &attdef);
+  attach(OdDbAttributeDefinition::desc(), &text);
   attach(OdDbMText::desc(), &mtext);
 }
 

@@ -87,16 +87,21 @@ bool giFromDbTextStyle(const OdDbObjectId& styleId, OdGiTextStyle& style) {
   return true;
 }
 
+OdString odDbTextShownString(const OdDbText* text) {
+  if (const auto* definition = dynamic_cast<const OdDbAttributeDefinition*>(text)) return definition->tag();
+  return text->textString();
+}
+
 OdTextData odTextDataFromDb(const OdDbText* text) {
   OdTextData t;
-  t.text = text->textString();
-  t.normal = text->normal().isZeroLength() ? OdGeVector3d::kZAxis : text->normal();
+  t.text = odDbTextShownString(text);
+  t.normal = text->normal().isZeroLength() ? OdGeVector3d::kZAxis : text->normal().normal();
   // The database keeps world points; the layout takes them in the text's plane.
   OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(t.normal);
   t.position = toPlane * text->position();
   t.alignmentPoint = toPlane * text->alignmentPoint();
   t.height = text->height();
-  t.widthFactor = text->widthFactor();
+  t.widthFactor = text->widthFactor() > 0 && std::isfinite(text->widthFactor()) ? text->widthFactor() : 1.0;
   t.rotation = text->rotation();
   t.oblique = text->oblique();
   t.horizontalMode = text->horizontalMode();
@@ -122,6 +127,19 @@ OdMTextData odMTextDataFromDb(const OdDbMText* mtext) {
   m.columnWidth = mtext->getColumnWidth();
   m.columnGutter = mtext->getColumnGutterWidth();
   m.columnHeight = mtext->definedHeight();
+  m.columnHeights = mtext->columnHeights();
+  m.columnFlowReversed = mtext->getColumnFlowReversed();
+  // Dynamic columns of manual heights: the last one (height 0) takes the rest.
+  if (m.columnType == OdDbMText::kDynamicColumns && !mtext->getColumnAutoHeight() && !m.columnHeights.empty())
+    m.columnHeight = 0;
+  // An older file keeps the further columns in entities of their own: this one holds the first
+  // column's text only, wrapped at the column width.
+  if (m.columnType != OdDbMText::kNoColumns && mtext->linkedColumnCount() > 0) {
+    m.columnType = OdDbMText::kStaticColumns;
+    m.columnCount = 1;
+    m.columnHeights.clear();
+    m.columnFlowReversed = false;
+  }
   return m;
 }
 
@@ -142,22 +160,33 @@ OdMTextLayoutResult odLayoutDbMText(const OdDbMText* mtext) {
   return odLayoutMText(odMTextDataFromDb(mtext), style, mtext->database());
 }
 
+namespace {
+// The drawing context's style when it has one (its fonts are loaded once per drawing), else the
+// style record's.
+OdGiTextStyle drawStyleOf(const OdDbEntity* entity, const OdDbObjectId& styleId, OdGiWorldDraw* wd) {
+  const OdGiContext* context = wd->context();
+  OdGiTextStyle style;
+  if (context && context->textStyle(styleId.stub(), style)) return style;
+  OdDbDatabase* db = entity->database();
+  if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
+  return styleOf(styleId, db);
+}
+}  // namespace
+
 void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
-  OdTextPlacement p = odLayoutDbText(text);
-  OdString s = text->textString();
-  if (s.isEmpty()) return;
-  wd->geometry().text(p.position, p.normal, p.direction, s.c_str(), s.getLength(), false, &p.style);
+  OdTextData data = odTextDataFromDb(text);
+  if (data.text.isEmpty() || !(data.height > 0) || !std::isfinite(data.height)) return;
+  OdTextPlacement p = odLayoutText(data, drawStyleOf(text, text->textStyle(), wd));
+  if (!(p.height > 0) || !std::isfinite(p.height)) return;
+  wd->geometry().text(p.position, p.normal, p.direction, data.text.c_str(), data.text.getLength(), false, &p.style);
 }
 
 void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {
   if (mtext->contents().isEmpty() || !(mtext->textHeight() > 0) || !std::isfinite(mtext->textHeight())) return;
-  // The drawing context's style when it has one (its fonts are loaded once per drawing), else the
-  // style record's.
   const OdGiContext* context = wd->context();
   OdDbDatabase* db = mtext->database();
   if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
-  OdGiTextStyle style;
-  if (!(context && context->textStyle(mtext->textStyle().stub(), style))) style = styleOf(mtext->textStyle(), db);
+  OdGiTextStyle style = drawStyleOf(mtext, mtext->textStyle(), wd);
   OdMTextLayoutResult r = odLayoutMText(odMTextDataFromDb(mtext), style, db);
 
   OdGiSubEntityTraits& traits = wd->subEntityTraits();

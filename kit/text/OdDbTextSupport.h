@@ -17,7 +17,9 @@ void giFromDbTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& st
 // text style.
 bool giFromDbTextStyle(const OdDbObjectId& styleId, OdGiTextStyle& style);
 
-// The placement properties of a text entity, in its plane.
+// What a text entity shows: its text, or the tag of an attribute definition.
+OdString odDbTextShownString(const OdDbText* text);
+// The placement properties of a text entity (the text it shows), in its plane.
 OdTextData odTextDataFromDb(const OdDbText* text);
 // The layout properties of an MTEXT entity.
 OdMTextData odMTextDataFromDb(const OdDbMText* mtext);
@@ -28,7 +30,9 @@ OdMTextLayoutResult odLayoutDbMText(const OdDbMText* mtext);
 
 // Draws a text entity as the kit draws it: one text call at the start of its baseline, in its
 // style with the entity's height, width factor, obliquing and mirroring (codes such as "%%d"
-// are left to the text call).
+// are left to the text call). An attribute definition shows its tag; a text without characters
+// or without a height above 0 draws nothing. The style is the drawing context's when it has one.
+// (Whether an attribute shows at all is its drawable's attributes' business.)
 void odDrawDbText(const OdDbText* text, OdGiWorldDraw* worldDraw);
 // Draws an MText: its background mask when it has one (a filled polygon), one text call per run
 // of one format on a line (raw text, in the run's style and colour), and the bars of fractions.

@@ -1,6 +1,7 @@
 // Block references through the device: groups, attributes, hyperlinks, nested blocks, layers and
 // colours of block content, block images.
 #include "DbHyperlink.h"
+#include "DbSolid.h"
 #include "ExSimpleView.h"
 #include "DrawingSupport.h"
 
@@ -175,6 +176,31 @@ TEST_F(Blocks, BlockContentTakesTheReferenceColourOffLayerZero) {
   ASSERT_EQ(m.lines.size(), 1u);
   EXPECT_EQ(m.lines[0].color, 6);
   EXPECT_EQ(m.lines[0].layer, "RED_BLOCKS");
+}
+
+TEST_F(Blocks, ByBlockSolidsTakeTheReferenceColourAndOnlyLooseOnesMask) {
+  OdDbObjectId block = D.addBlock(L"ARROW");
+  auto solid = [&](OdDbObjectId owner, double x) {
+    OdDbSolidPtr s = OdDbSolid::createObject();
+    s->setPointAt(0, P(x, 0));
+    s->setPointAt(1, P(x + 4, 1));
+    s->setPointAt(2, P(x, 2));
+    s->setPointAt(3, P(x, 2));
+    s->setColorIndex(0);
+    D.append(owner, s);
+  };
+  solid(block, 0);
+  Reference(block, P(0, 0), OdDbObjectId(), OdDbObjectId(), 3);
+  solid(D.model(), 50);
+  D.convert(Writer);
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.polylines.size(), 2u);
+  for (const auto& p : m.polylines) EXPECT_TRUE(p.fill);
+  // The arrowhead in the reference is green like the reference; the loose one is the mask fill.
+  const auto& inBlock = m.polylines[0].record.Points[0].x < 25 ? m.polylines[0] : m.polylines[1];
+  const auto& loose = &inBlock == &m.polylines[0] ? m.polylines[1] : m.polylines[0];
+  EXPECT_EQ(inBlock.color, 3);
+  EXPECT_NE(loose.color, 3);
 }
 
 TEST_F(Blocks, ExcludedAndInvisibleReferencesAreNotDrawn) {

@@ -2,7 +2,10 @@
 // blocks and their attributes, line types, and a paper-space layout with viewports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DbTestSupport.h"
+#include "OdCharMapper.h"
 #include "PlotStyleFile.h"
 
 using namespace dbtest;
@@ -115,6 +118,59 @@ TEST(DbVectorize, RotatedMirroredBlockWithAttributesAndByBlockColour) {
   EXPECT_NEAR(e.minPoint().x, 99, 1e-9);
   EXPECT_NEAR(e.minPoint().y, 96, 1e-9);
   EXPECT_NEAR(e.maxPoint().y, 107, 0.5);  // the attribute text reaches above the block
+}
+
+// Texts go through the text kit: an attribute definition shows its tag, a text whose normal is
+// not of unit length sits where the unit normal puts it, and ATTMODE decides which attributes
+// show (0 none, 1 the visible ones, 2 all).
+TEST(DbVectorize, TextsAttributeDefinitionsAndAttributeModes) {
+  struct Case {
+    int attmode;
+    std::vector<std::string> shown;  // sorted
+  };
+  for (const Case& c : std::vector<Case>{{0, {"NOTE", "TAG"}}, {1, {"NOTE", "SEEN", "TAG"}}, {2, {"HIDDEN", "NOTE", "SEEN", "TAG"}}}) {
+    SCOPED_TRACE("ATTMODE " + std::to_string(c.attmode));
+    Drawing d;
+    d.db->headerVars().setInt("$ATTMODE", 70, c.attmode);
+    OdDbAttributeDefinitionPtr def = OdDbAttributeDefinition::createObject();
+    def->setTag(L"TAG");
+    def->setTextString(L"default");
+    def->setPosition(P(0, 10));
+    def->setHeight(1);
+    d.append(d.model(), def);
+    OdDbTextPtr note = OdDbText::createObject();
+    note->setTextString(L"NOTE");
+    note->setPosition(P(5, 5));
+    note->setHeight(1);
+    note->setNormal(OdGeVector3d(0, 0, 3));
+    d.append(d.model(), note);
+    OdDbObjectId block = d.addBlock(L"B");
+    OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+    ref->setBlockTableRecord(block);
+    OdDbObjectId refId = d.append(d.model(), ref);
+    OdDbBlockReferencePtr refW = refId.safeOpenObject(OdDb::kForWrite);
+    for (const wchar_t* value : {L"SEEN", L"HIDDEN"}) {
+      OdDbAttributePtr att = OdDbAttribute::createObject();
+      att->setTag(value);
+      att->setTextString(value);
+      att->setHeight(1);
+      att->setInvisible(OdString(value) == L"HIDDEN");
+      refW->appendAttribute(att);
+    }
+    refW = nullptr;
+
+    auto prims = d.draw();
+    std::vector<std::string> shown;
+    for (const OdGsRecordedPrimitive* t : ofKind(prims, OdGsRecordedPrimitive::kText)) {
+      shown.push_back(std::string(OdCharMapper::wideToUtf8(t->text)));
+      if (t->text == L"NOTE") {
+        EXPECT_TRUE(t->points[0].isEqualTo(P(5, 5), OdGeTol(1e-9)));
+        EXPECT_NEAR(t->textHeight, 1, 1e-12);
+      }
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 TEST(DbVectorize, MultipleInsertDrawsBlockAndAttributesInEveryCell) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
@@ -21,6 +23,8 @@
 #include "TextTestSupport.h"
 
 namespace {
+
+std::string utf8(const OdString& s) { return OdCharMapper::wideToUtf8(s); }
 
 ExHostAppServices& hostServices() {
   static OdStaticRxObject<ExHostAppServices> services;
@@ -318,6 +322,39 @@ TEST(DbText, DrawingTextsThroughAWorldDraw) {
   EXPECT_NEAR(one.calls[0].height, p.height, 1e-12);
 }
 
+// Texts read with a height of 0 or below, and texts without characters, draw nothing;
+// a width factor of 0 is drawn as 1.
+TEST(DbText, DrawingOddTexts) {
+  std::string body;
+  auto text = [&](const char* handle, const char* height, const char* widthFactor, const char* string) {
+    body += std::string("  0\nTEXT\n  5\n") + handle + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n1.0\n 20\n2.0\n 30\n0.0\n" +
+            " 40\n" + height + "\n  1\n" + string + "\n 41\n" + widthFactor + "\n100\nAcDbText\n";
+  };
+  text("A1", "0.0", "1.0", "zero");
+  text("A2", "-2.0", "1.0", "below");
+  text("A3", "2.0", "1.0", "");
+  text("A4", "2.0", "0.0", "wide");
+  std::string file = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
+                     body + "  0\nENDSEC\n  0\nEOF\n";
+  std::string path = writeTempFile("odd_texts.dxf", std::vector<unsigned char>(file.begin(), file.end()));
+  OdDbDatabasePtr db = hostServices().readFile(OdString(path.c_str()));
+  std::vector<OdDbTextPtr> texts = modelEntities<OdDbText>(db);
+  ASSERT_EQ(texts.size(), 4u);
+  for (const OdDbTextPtr& t : texts) {
+    SCOPED_TRACE(utf8(t->getDbHandle().ascii()));
+    RecordingDraw draw;
+    odDrawDbText(t, &draw);
+    if (t->textString() != L"wide") {
+      EXPECT_TRUE(draw.calls.empty());
+      continue;
+    }
+    ASSERT_EQ(draw.calls.size(), 1u);
+    EXPECT_NEAR(draw.calls[0].widthFactor, 1.0, 1e-12);
+    EXPECT_NEAR(draw.calls[0].height, 2.0, 1e-12);
+    EXPECT_TRUE(draw.calls[0].position.isEqualTo(OdGePoint3d(1, 2, 0)));
+  }
+}
+
 TEST(DbText, MTextBackgroundMask) {
   OdDbDatabasePtr db = readSample("acadsharp_sample_AC1032_ascii.dxf");
   if (db.isNull()) GTEST_SKIP() << "samples absent";
@@ -349,6 +386,128 @@ TEST(DbText, MTextBackgroundMask) {
     }
   }
   EXPECT_EQ(masks, 2);
+}
+
+
+// ---- Columns of MTEXT -------------------------------------------------------------------------
+
+// The column data of every MTEXT with columns, one "handle: facts" line each, as the kit reads it
+// and as ezdxf does: type, count, width, gutter, defined height, automatic height, reversed flow,
+// the column heights and the number of entities holding further columns.
+std::string columnFacts(OdDbDatabase* db) {
+  std::string out;
+  for (const OdDbMTextPtr& m : modelEntities<OdDbMText>(db)) {
+    if (m->getColumnType() == OdDbMText::kNoColumns) continue;
+    char buf[256];
+    std::snprintf(buf, sizeof(buf), "%s: %d %d %.6f %.6f %.6f %d %d ", utf8(m->getDbHandle().ascii()).c_str(),
+                  static_cast<int>(m->getColumnType()), static_cast<int>(m->getColumnCount()), m->getColumnWidth(),
+                  m->getColumnGutterWidth(), m->definedHeight(), m->getColumnAutoHeight() ? 1 : 0,
+                  m->getColumnFlowReversed() ? 1 : 0);
+    out += buf;
+    std::string heights;
+    for (double h : m->columnHeights()) {
+      std::snprintf(buf, sizeof(buf), "%s%.6f", heights.empty() ? "" : ",", h);
+      heights += buf;
+    }
+    out += (heights.empty() ? "-" : heights) + " " + std::to_string(m->linkedColumnCount()) + "\n";
+  }
+  return out;
+}
+
+std::string ezdxfColumnFacts(const std::string& file) {
+  const char* script = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    if e.dxftype() != 'MTEXT' or not e.has_columns: continue
+    c = e.columns
+    print('%s: %d %d %.6f %.6f %.6f %d %d %s %d' % (e.dxf.handle, int(c.column_type), c.count, c.width,
+          c.gutter_width, c.defined_height, int(c.auto_height), int(c.reversed_column_flow),
+          ','.join('%.6f' % h for h in c.heights) or '-', len(c.linked_columns)))
+)";
+  return runPython(script, {file});
+}
+
+std::string fixture(const char* name) { return std::string(KV_TEST_DATA_DIR) + "/text/" + name; }
+
+// Both forms of stored columns: the embedded object of 2018 files and the extended data of 2013
+// files. The kit reads what ezdxf reads, and still does from the file it writes back.
+TEST(DbText, MTextColumnsReadAsEzdxfReadsThem) {
+  struct Case {
+    std::string file;
+    OdDb::DwgVersion version;
+    std::string expected;  // what ezdxf reads, when it is not there to ask
+  };
+  std::vector<Case> cases = {
+      {fixture("mtext_columns_AC1027.dxf"), OdDb::vAC27,
+       "A1: 1 3 10.000000 2.000000 5.000000 0 0 - 2\n"
+       "B1: 2 2 8.000000 1.500000 0.000000 0 1 4.000000,0.000000 0\n"}};
+  if (!samplesDir().empty())
+    cases.push_back({samplesDir() + "/dxf/ezdxf_mtext_columns_R2018.dxf", OdDb::vAC32,
+                     "2D: 1 3 20.000000 1.000000 100.000000 0 0 - 0\n"
+                     "2E: 2 3 20.000000 1.000000 50.000000 1 0 - 0\n"
+                     "2F: 2 3 20.000000 1.000000 0.000000 0 0 20.000000,30.000000,0.000000 0\n"});
+  bool ezdxf = haveEzdxf();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OdDbDatabasePtr db = hostServices().readFile(OdString(c.file.c_str()));
+    std::string mine = columnFacts(db);
+    EXPECT_EQ(mine, c.expected);
+    if (ezdxf) EXPECT_EQ(mine, ezdxfColumnFacts(c.file));
+    // Written back in its release: the same columns for the kit and for ezdxf.
+    std::string copy = writeTempFile("columns_copy.dxf", {});
+    db->writeFile(OdString(copy.c_str()), OdDb::kDxf, c.version);
+    OdDbDatabasePtr again = hostServices().readFile(OdString(copy.c_str()));
+    EXPECT_EQ(columnFacts(again), mine);
+    if (ezdxf) EXPECT_EQ(ezdxfColumnFacts(copy), mine);
+  }
+}
+
+// The laid-out text falls into the boxes of its columns: column c starts c x (width + gutter)
+// along the text's direction and reaches down the column's height (the last column of static
+// columns, and a column of height 0, take the rest).
+TEST(DbText, MTextFlowsIntoItsColumns) {
+  struct Case {
+    const char* file;
+    const char* handle;
+    int columns;  // the columns the text fills
+  };
+  std::vector<Case> cases = {{"fixture", "A1", 1}, {"fixture", "B1", 2}};
+  if (!samplesDir().empty()) {
+    for (const char* h : {"2D", "2E", "2F"}) cases.push_back({"ezdxf_mtext_columns_R2018.dxf", h, 3});
+  }
+  std::map<std::string, OdDbDatabasePtr> dbs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.handle);
+    OdDbDatabasePtr& db = dbs[c.file];
+    if (db.isNull())
+      db = std::string(c.file) == "fixture" ? hostServices().readFile(OdString(fixture("mtext_columns_AC1027.dxf").c_str()))
+                                            : readSample(c.file);
+    OdDbObjectId id = db->getOdDbObjectId(OdDbHandle(OdString(c.handle)));
+    OdDbMTextPtr m = OdDbMText::cast(id.openObject());
+    ASSERT_FALSE(m.isNull());
+    OdMTextLayoutResult r = odLayoutDbMText(m);
+    ASSERT_FALSE(r.fragments.empty());
+    EXPECT_EQ(r.columnCount, c.columns);
+    double w = m->getColumnWidth(), g = m->getColumnGutterWidth(), tol = 1e-6;
+    std::set<int> used;
+    for (const OdMTextFragment& f : r.fragments) {
+      used.insert(f.column);
+      int k = m->getColumnFlowReversed() ? r.columnCount - 1 - f.column : f.column;
+      double left = k * (w + g);
+      OdGeVector3d d = f.position - m->location();
+      double x = d.dotProduct(r.xAxis), y = d.dotProduct(r.yAxis);
+      EXPECT_GE(x, left - tol) << utf8(f.text);
+      EXPECT_LE(x + f.width, left + w + tol) << utf8(f.text);
+      double limit = m->getColumnHeight(f.column) > 0 ? m->getColumnHeight(f.column) : m->definedHeight();
+      bool rest = f.column + 1 == r.columnCount &&
+                  (m->getColumnType() == OdDbMText::kStaticColumns || !m->columnHeights().empty());
+      EXPECT_LE(y, tol);
+      if (!rest && limit > 0) {
+        EXPECT_GE(y, -limit - tol) << utf8(f.text);
+      }
+    }
+    EXPECT_EQ(static_cast<int>(used.size()), c.columns);
+  }
 }
 
 }  // namespace
