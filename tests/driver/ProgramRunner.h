@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,6 +26,20 @@ inline std::string Slurp(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The third-party DXF samples, and their file names in order; one empty name when there are
+// none, so that a test over them has a case that skips.
+inline std::string SampleDxfFolder() { return std::string(KV_SAMPLES_DIR) + "/dxf"; }
+
+inline std::vector<std::string> SampleDxfNames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(SampleDxfFolder(), ec))
+    if (entry.path().extension() == ".dxf") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (names.empty()) names.push_back("");
+  return names;
 }
 
 // A folder below the build folder holding a link to the program, so that the program's own

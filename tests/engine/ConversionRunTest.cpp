@@ -21,17 +21,7 @@ namespace fs = std::filesystem;
 using kvtest::ProgramRun;
 using kvtest::ProgramSandbox;
 
-std::string SamplesFolder() { return std::string(KV_SAMPLES_DIR) + "/dxf"; }
-
-std::vector<std::string> SampleDrawings() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(SamplesFolder(), ec))
-    if (entry.path().extension() == ".dxf") names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  if (names.empty()) names.push_back("");  // one case that skips
-  return names;
-}
+std::string SamplesFolder() { return kvtest::SampleDxfFolder(); }
 
 std::string Gunzip(const std::string& path) {
   std::string text;
@@ -124,7 +114,7 @@ TEST_P(SampleRun, ConvertsToSvgAndCompressedSvg) {
   EXPECT_EQ(packed.shapes, plain.shapes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleRun, testing::ValuesIn(SampleDrawings()),
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRun, testing::ValuesIn(kvtest::SampleDxfNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param.empty() ? "none" : info.param;
                            for (char& c : name)

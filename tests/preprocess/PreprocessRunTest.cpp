@@ -26,7 +26,7 @@ using kvtest::ProgramRun;
 using kvtest::ProgramSandbox;
 
 std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_DIR) + "/engine/" + name; }
-std::string SamplesFolder() { return std::string(KV_SAMPLES_DIR) + "/dxf"; }
+std::string SamplesFolder() { return kvtest::SampleDxfFolder(); }
 
 // ---- Reading the SVG ---------------------------------------------------------------------------
 
@@ -586,16 +586,6 @@ TEST_F(PreprocessRun, PostBindCopy) {
 
 // ---- The listings on the sample drawings ----------------------------------------------------------
 
-std::vector<std::string> SampleDrawings() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(SamplesFolder(), ec))
-    if (entry.path().extension() == ".dxf") names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  if (names.empty()) names.push_back("");
-  return names;
-}
-
 class SampleListing : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -649,7 +639,7 @@ TEST_P(SampleListing, ListingsParseBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleListing, testing::ValuesIn(SampleDrawings()),
+INSTANTIATE_TEST_SUITE_P(Samples, SampleListing, testing::ValuesIn(kvtest::SampleDxfNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param.empty() ? "none" : info.param;
                            for (char& c : name)
