@@ -92,6 +92,36 @@ OdGeMatrix3d OdDbMLeader::blockTransform() const {
          OdGeMatrix3d::translation(-base.asVector());
 }
 
+// The frame around the text: the text's box widened by the landing gap on every side, as a
+// closed polyline in the text's plane.
+OdDbPolylinePtr OdDbMLeader::textFrame(const OdDbMText& text) const {
+  OdGePoint3dArray box;
+  text.getBoundingPoints(box);
+  if (box.size() != 4) return OdDbPolylinePtr();
+  OdGeVector3d n = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal.normal();
+  OdGeVector3d x = m_textDirection - n * m_textDirection.dotProduct(n);
+  if (x.isZeroLength()) x = n.perpVector();
+  x.normalize();
+  OdGeVector3d y = n.crossProduct(x).normal();
+  OdGePoint3d centre = box[0] + (box[3] - box[0]) / 2.0;
+  double gap = std::isfinite(m_landingGap) && m_landingGap > 0 ? m_landingGap : 0.0;
+  // Corners in turn round the box: each moved away from the centre along both axes.
+  OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(n);
+  OdDbPolylinePtr frame = OdDbPolyline::createObject();
+  frame->setPropertiesFrom(this, false);
+  frame->setNormal(n);
+  unsigned index = 0;
+  for (int k : {0, 1, 3, 2}) {
+    OdGeVector3d d = box[k] - centre;
+    OdGePoint3d p = box[k] + x * (d.dotProduct(x) < 0 ? -gap : gap) + y * (d.dotProduct(y) < 0 ? -gap : gap);
+    OdGePoint3d q = toPlane * p;
+    if (index == 0) frame->setElevation(q.z);
+    frame->addVertexAt(index++, OdGePoint2d(q.x, q.y));
+  }
+  frame->setClosed(true);
+  return frame;
+}
+
 OdResult OdDbMLeader::explode(OdRxObjectPtrArray& entitySet) const {
   for (const Leader& leader : m_leaders) {
     for (const LeaderLine& line : leader.lines) {
@@ -129,6 +159,10 @@ OdResult OdDbMLeader::explode(OdRxObjectPtrArray& entitySet) const {
       text->setAttachment(static_cast<OdDbMText::AttachmentPoint>(m_textAttachment));
     if (m_textStyle) text->setTextStyle(OdDbObjectId(m_textStyle));
     entitySet.append(OdRxObjectPtr(text.get()));
+    if (m_frameText) {
+      OdDbPolylinePtr frame = textFrame(*text);
+      if (!frame.isNull()) entitySet.append(OdRxObjectPtr(frame.get()));
+    }
   } else if (m_contentType == kBlockContent && m_block) {
     OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
     ref->setPropertiesFrom(this, false);
@@ -215,6 +249,7 @@ void OdDbMLeader::dxfInFields(OdDbDxfFiler& f) {
         case 40: m_scale = it->d; break;
         case 41: m_textHeight = it->d; break;
         case 140: m_arrowSize = it->d; break;
+        case 145: m_landingGap = it->d; break;
         case 340: m_textStyle = f.id(*it).stub(); break;
         case 11: m_normal.x = it->d; break;
         case 21: m_normal.y = it->d; break;
@@ -258,6 +293,7 @@ void OdDbMLeader::dxfInFields(OdDbDxfFiler& f) {
       case 172: m_contentType = static_cast<OdInt16>(it->i); break;
       case 343: if (!m_textStyle) m_textStyle = f.id(*it).stub(); break;
       case 92: m_textColor.setColor(static_cast<OdUInt32>(it->i)); break;
+      case 292: m_frameText = it->i != 0; break;
       case 344: if (!m_block) m_block = f.id(*it).stub(); break;
       case 93: m_blockColor.setColor(static_cast<OdUInt32>(it->i)); break;
       default: break;

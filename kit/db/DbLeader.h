@@ -5,6 +5,9 @@
 #include "DbEntity.h"
 #include "GeMatrix.h"
 
+class OdDbMText;
+class OdDbPolyline;
+
 class OdDbLeader : public OdDbEntity {
  public:
   ODDB_DECLARE_MEMBERS(OdDbLeader)
@@ -72,6 +75,10 @@ class OdDbMLeader : public OdDbEntity {
   OdInt16 textAttachment() const { return m_textAttachment; }
   OdDbObjectId textStyleId() const { return OdDbObjectId(m_textStyle); }
   OdCmColor textColor() const { return OdCmColor(m_textColor); }
+  // Whether a frame is drawn around the text, and the gap between the text and the landing (the
+  // frame keeps that gap around the text's box).
+  bool enableFrameText() const { return m_frameText; }
+  double landingGap() const { return m_landingGap; }
   // The block content.
   OdDbObjectId blockContentId() const { return OdDbObjectId(m_block); }
   OdGePoint3d blockPosition() const { return m_blockPosition; }
@@ -92,7 +99,7 @@ class OdDbMLeader : public OdDbEntity {
   double scale() const { return m_scale; }
   OdGeVector3d normal() const { return m_normal; }
 
-  // The lines, the text and the block reference the multileader shows.
+  // The lines, the text (with its frame) and the block reference the multileader shows.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
   void dxfInFields(OdDbDxfFiler& filer) override;
   void dxfOutFields(OdDbDxfOutFiler& filer) const override;
@@ -102,12 +109,14 @@ class OdDbMLeader : public OdDbEntity {
 
  private:
   void parse(const OdDbDxfGroupArray& groups, OdDbDxfFiler& filer);
+  OdSmartPtr<OdDbPolyline> textFrame(const OdDbMText& text) const;
   std::vector<Leader> m_leaders;
   OdString m_text;
   OdGePoint3d m_textLocation, m_blockPosition;
   OdGeVector3d m_textDirection{1, 0, 0}, m_normal{0, 0, 1};
   OdGeScale3d m_blockScale;
   double m_textHeight = 0, m_textWidth = 0, m_blockRotation = 0, m_arrowSize = 0, m_scale = 1;
+  double m_landingGap = 0;
   OdDbStub* m_textStyle = nullptr;
   OdDbStub* m_block = nullptr;
   OdDbStub* m_style = nullptr;
@@ -115,6 +124,6 @@ class OdDbMLeader : public OdDbEntity {
   OdDbStub* m_lineTypeId = nullptr;
   OdCmEntityColor m_textColor, m_blockColor, m_lineColor;
   OdInt16 m_contentType = 2, m_textAttachment = 1, m_lineType = 1, m_lineWeight = -2;
-  bool m_landing = true, m_dogleg = true;
+  bool m_landing = true, m_dogleg = true, m_frameText = false;
 };
 using OdDbMLeaderPtr = OdSmartPtr<OdDbMLeader>;

@@ -572,3 +572,65 @@ TEST(DbVectorize, ProxyEntityDrawsItsGraphics) {
   EXPECT_EQ(texts[0]->text, OdString(L"PX"));
   EXPECT_TRUE(texts[0]->points[0].isEqualTo(P(101, 202)));
 }
+
+// A multileader with a framed text draws a rectangle round the text's box, the landing gap away
+// from it on every side (the gap also sets where the text sits, so the frame's edges at the
+// attachment meet the text's location moved out by the gap); one without the frame draws none.
+TEST(DbVectorize, MultileaderTextFrameKeepsTheLandingGap) {
+  DrawnFixture f("mleader_frame.dxf");
+  using K = OdGsRecordedPrimitive;
+  const double c15 = std::cos(OdaPI / 12), s15 = std::sin(OdaPI / 12);
+  struct Case {
+    double x;               // the text's location (y is 0)
+    bool framed;
+    OdGeVector3d direction;
+    bool attachedLeft;      // top left, else top right
+    double gap;
+  };
+  const Case cases[] = {{100, false, OdGeVector3d::kXAxis, true, 2},
+                        {200, true, OdGeVector3d::kXAxis, false, 2},
+                        {300, true, OdGeVector3d(c15, s15, 0), true, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    OdGePoint3d location(c.x, 0, 0);
+    OdGeVector3d x = c.direction, y = OdGeVector3d::kZAxis.crossProduct(x);
+    const K* frame = nullptr;
+    for (const K* p : f.dev->ofKind(K::kPline))
+      if (p->filled && p->points.size() == 4 && p->points[0].distanceTo(location) < 60) frame = p;
+    if (!c.framed) {
+      EXPECT_EQ(frame, nullptr);
+      continue;
+    }
+    ASSERT_NE(frame, nullptr);
+    // The frame in the text's axes, measured from its location.
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    for (const OdGePoint3d& p : frame->points) {
+      OdGeVector3d d = p - location;
+      left = std::min(left, d.dotProduct(x)), right = std::max(right, d.dotProduct(x));
+      bottom = std::min(bottom, d.dotProduct(y)), top = std::max(top, d.dotProduct(y));
+    }
+    // A rectangle along the text's direction: every corner on two of its edges.
+    for (const OdGePoint3d& p : frame->points) {
+      OdGeVector3d d = p - location;
+      double u = d.dotProduct(x), v = d.dotProduct(y);
+      EXPECT_TRUE(std::fabs(u - left) < 1e-9 || std::fabs(u - right) < 1e-9);
+      EXPECT_TRUE(std::fabs(v - bottom) < 1e-9 || std::fabs(v - top) < 1e-9);
+    }
+    EXPECT_NEAR(top, c.gap, 1e-9);
+    EXPECT_NEAR(c.attachedLeft ? left : right, c.attachedLeft ? -c.gap : c.gap, 1e-9);
+    // Two lines of height 4 (line pitch 5/3 of it) and the gap above and below.
+    EXPECT_NEAR(top - bottom, 4 + 4 * 5.0 / 3.0 + 2 * c.gap, 0.5);
+    // Each line of the text lies inside, the gap clear of the frame's sides.
+    int lines = 0;
+    for (const K* t : f.dev->ofKind(K::kText)) {
+      OdGeVector3d d = t->points[0] - location;
+      if (d.length() > 60) continue;
+      ++lines;
+      EXPECT_TRUE(t->u.normal().isEqualTo(x, OdGeTol(1e-9)));
+      EXPECT_GE(d.dotProduct(x), left + c.gap - 1e-6);
+      EXPECT_LE(d.dotProduct(x), right - c.gap);
+      EXPECT_GE(d.dotProduct(y), bottom + c.gap - 1e-6);
+    }
+    EXPECT_EQ(lines, 2);
+  }
+}
