@@ -109,7 +109,8 @@ void OdDbMText::getBoundingPoints(OdGePoint3dArray& points) const {
     if (c == L'\n') { ++lines; current = 0; continue; }
     longest = std::max(longest, ++current);
   }
-  double w = m_width > 0 ? m_width : (m_actualWidth > 0 ? m_actualWidth : 0.6 * m_textHeight * longest);
+  double reference = m_linkedColumnWidth > 0 ? m_linkedColumnWidth : m_width;
+  double w = reference > 0 ? reference : (m_actualWidth > 0 ? m_actualWidth : 0.6 * m_textHeight * longest);
   double h = m_actualHeight > 0 ? m_actualHeight : m_textHeight * (1 + (lines - 1) * 5.0 / 3.0 * m_spacingFactor);
   OdGeVector3d dir = m_direction.isZeroLength() ? OdGeVector3d::kXAxis : m_direction.normal();
   OdGeVector3d n = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal.normal();
@@ -289,7 +290,10 @@ void OdDbMText::readXDataColumns() {
     bool number = g.code == 1070 || g.code == 1071 || g.code == 1040;
     double value = g.code == 1040 ? g.d : static_cast<double>(g.i);
     if (block == kLinked) {
-      if (g.code == 1005) ++linked;
+      if (g.code == 1005) {
+        ++linked;
+        if (g.h) m_linkedHandles.push_back(g.h);
+      }
       continue;
     }
     if (block == kHeight) {
@@ -321,10 +325,25 @@ void OdDbMText::readXDataColumns() {
     }
     key = -1;
   }
-  if (!found) return;
+  if (!found) {
+    m_linkedHandles.clear();
+    return;
+  }
   m_columnSource = kColumnsFromXData;
   m_linkedColumns = linked;
   if (m_definedHeight == 0) m_definedHeight = definedHeight;
+}
+
+void OdDbMText::composeForLoad(OdDbDatabase* db) {
+  if (!db || m_linkedHandles.empty() || m_columnType == kNoColumns) return;
+  if (!(m_columnWidth > 0) || !std::isfinite(m_columnWidth)) return;
+  for (OdUInt64 h : m_linkedHandles) {
+    OdDbStub* stub = db->getOdDbObjectId(OdDbHandle(h), false).stub();
+    auto* column = stub ? dynamic_cast<OdDbMText*>(stub->object) : nullptr;
+    // Only a plain text of the same block: never the text itself nor another main text.
+    if (!column || column == this || column->m_columnType != kNoColumns || column->ownerId() != ownerId()) continue;
+    column->m_linkedColumnWidth = m_columnWidth;
+  }
 }
 
 // ---- Writing --------------------------------------------------------------------------------

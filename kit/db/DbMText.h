@@ -83,6 +83,12 @@ class OdDbMText : public OdDbEntity {
   // Files before 2018 keep each column after the first in an MTEXT of its own, which this one
   // names (its extended data): the number of those entities, 0 when the text holds all columns.
   int linkedColumnCount() const { return m_linkedColumns; }
+  // An entity holding such a further column: the width it wraps at, that of the columns of the
+  // text naming it (its own reference width is the width of all columns); 0 for other texts.
+  double linkedColumnWidth() const { return m_linkedColumnWidth; }
+  // Once the drawing is read: the texts this one names as its further columns learn the column
+  // width.
+  void composeForLoad(OdDbDatabase* database) override;
   // The height of the text's columns as set (46), 0 when not set.
   double definedHeight() const { return m_definedHeight; }
   // The four corners of the text's box (see odDbSetTextBoundsFn).
@@ -116,6 +122,8 @@ class OdDbMText : public OdDbEntity {
   OdInt8 m_columnSource = kColumnsFromGroups;
   bool m_columnAutoHeight = false, m_columnFlowReversed = false;
   int m_linkedColumns = 0;
+  std::vector<OdUInt64> m_linkedHandles;  // the handles of the entities of the further columns
+  double m_linkedColumnWidth = 0;
   std::vector<double> m_columnHeights;
   bool m_hasRotation = false;
   double m_rotationRead = 0;

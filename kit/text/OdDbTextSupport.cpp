@@ -118,7 +118,8 @@ OdMTextData odMTextDataFromDb(const OdDbMText* mtext) {
   m.normal = mtext->normal();
   m.direction = mtext->direction();
   m.textHeight = mtext->textHeight();
-  m.referenceWidth = mtext->width();
+  // A further column of another text wraps at that text's column width.
+  m.referenceWidth = mtext->linkedColumnWidth() > 0 ? mtext->linkedColumnWidth() : mtext->width();
   m.attachment = mtext->attachment();
   m.lineSpacingStyle = mtext->lineSpacingStyle();
   m.lineSpacingFactor = mtext->lineSpacingFactor();

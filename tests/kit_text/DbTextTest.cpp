@@ -511,3 +511,42 @@ TEST(DbText, MTextFlowsIntoItsColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entities holding the further columns of a 2013 text keep the width of all columns (their
+// group 41) and wrap at the column width of the text naming them; nothing of that is written.
+TEST(DbText, LinkedMTextColumnsWrapAtTheColumnWidth) {
+  OdDbDatabasePtr db = hostServices().readFile(OdString(fixture("mtext_columns_AC1027.dxf").c_str()));
+  std::string copy = writeTempFile("linked_columns_copy.dxf", {});
+  db->writeFile(OdString(copy.c_str()), OdDb::kDxf, OdDb::vAC27);
+  OdDbDatabasePtr again = hostServices().readFile(OdString(copy.c_str()));
+  struct Case {
+    const char* handle;
+    double linkedWidth;  // 0: not a further column
+  };
+  const Case cases[] = {{"A1", 0}, {"A2", 10}, {"A3", 10}, {"B1", 0}};
+  for (OdDbDatabase* d : {db.get(), again.get()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.handle);
+      OdDbMTextPtr m = OdDbMText::cast(d->getOdDbObjectId(OdDbHandle(OdString(c.handle))).openObject());
+      ASSERT_FALSE(m.isNull());
+      EXPECT_EQ(m->linkedColumnWidth(), c.linkedWidth);
+      if (c.linkedWidth == 0) continue;
+      EXPECT_EQ(m->width(), 34.0);
+      // Its words on more than one line, none beyond the column.
+      OdMTextLayoutResult r = odLayoutDbMText(m);
+      ASSERT_FALSE(r.fragments.empty());
+      std::set<long> lines;
+      for (const OdMTextFragment& f : r.fragments) {
+        OdGeVector3d v = f.position - m->location();
+        EXPECT_GE(v.dotProduct(r.xAxis), -1e-6) << utf8(f.text);
+        EXPECT_LE(v.dotProduct(r.xAxis) + f.width, c.linkedWidth + 1e-6) << utf8(f.text);
+        lines.insert(std::lround(v.dotProduct(r.yAxis) * 1000));
+      }
+      EXPECT_GT(lines.size(), 1u);
+    }
+  }
+}
+
+}  // namespace
