@@ -132,14 +132,7 @@ int DRAWSVG::ResetFile() {
     CurrentLayer = nullptr;
     CurrentGroup = nullptr;
     CurrentFontGroup = nullptr;
-    CurrentPolylines = nullptr;
-    CurrentLines = nullptr;
-    CurrentArcs = nullptr;
-    CurrentPoints = nullptr;
-    CurrentFills = nullptr;
-    CurrentEllipses = nullptr;
-    CurrentFontGroups = nullptr;
-    CurrentImages = nullptr;
+    ClearCurrentContainers();
     DrawingExtentsFresh = true;
     OutputExtentsFresh = true;
     HyperlinkAreas.clear();

@@ -663,8 +663,10 @@ class TRANS_BASE2 {
   // Flipped copies of upside-down raster images, deleted with the writer.
   std::vector<std::string> TemporaryImageCopies;
 
- private:
+  // No primitive container is current (no colour group receives primitives).
   void ClearCurrentContainers();
+
+ private:
   void PointContainersAt(ColorGroupRecord* group);
   const char* FormatCoordinate(double value, std::string& buffer, const char* errorText);
   void StampPath(PathRecord& path, bool hyperlink, double width, int widthKind, const OdString& linetype,

@@ -91,6 +91,7 @@ class DxfReader {
   void ensureTables();
   OdDbBlockTableRecord* spaceBlock(bool paper);
   OdDbBlockTableRecord* blockForBegin(OdDbBlockBegin* begin);
+  OdDbBlockTableRecord* newBlockRecord(OdDbBlockTable* table, const OdDbObjectId& id, const OdString& name);
 
   OdDbDatabase* m_db;
   OdDxfTokenizer m_tok;
@@ -468,6 +469,13 @@ OdDbBlockTableRecord* DxfReader::spaceBlock(bool paper) {
     cached = dynamic_cast<OdDbBlockTableRecord*>(id.stub()->object);
     if (cached) return cached;
   }
+  cached = newBlockRecord(table, id, name);
+  return cached;
+}
+
+// A block record of the name: it fills the handle the file already referred to when that handle
+// has no object yet, otherwise it gets a handle of its own and joins the table.
+OdDbBlockTableRecord* DxfReader::newBlockRecord(OdDbBlockTable* table, const OdDbObjectId& id, const OdString& name) {
   OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::createObject();
   btr->setName(name);
   btr->setOwnerId(table->objectId());
@@ -479,8 +487,7 @@ OdDbBlockTableRecord* DxfReader::spaceBlock(bool paper) {
     table->appendRecord(btr->objectId().stub(), name);
   }
   btr->setNewObject(false);
-  cached = btr.get();
-  return cached;
+  return btr.get();
 }
 
 OdDbBlockTableRecord* DxfReader::blockForBegin(OdDbBlockBegin* begin) {
@@ -500,18 +507,7 @@ OdDbBlockTableRecord* DxfReader::blockForBegin(OdDbBlockBegin* begin) {
   if (id.isValid())
     if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(id.stub()->object))
       if (btr->blockBeginId().isNull()) return btr;
-  OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::createObject();
-  btr->setName(name);
-  btr->setOwnerId(table->objectId());
-  if (!id.isNull() && !id.stub()->object) {
-    m_db->fillPendingStub(id.stub(), btr);
-  } else {
-    bool taken;
-    m_db->adoptObject(btr, 0, taken);
-    table->appendRecord(btr->objectId().stub(), name);
-  }
-  btr->setNewObject(false);
-  return btr.get();
+  return newBlockRecord(table, id, name);
 }
 
 // ---- Tables ---------------------------------------------------------------------------------

@@ -99,24 +99,33 @@ def facts(e):
     return ""
 
 
+def open_drawing(path):
+    """The drawing as ezdxf reads it, recovered when it is damaged; raises when it cannot."""
+    try:
+        return ezdxf.readfile(path)
+    except Exception:
+        return recover.readfile(path)[0]
+
+
+def entity_facts(e):
+    """The facts of an entity, or "?" and the error's name when ezdxf cannot give them."""
+    try:
+        return facts(e)
+    except Exception as ex:
+        return "?" + type(ex).__name__
+
+
 def main(paths):
     for path in paths:
         name = os.path.basename(path)
         try:
-            try:
-                doc = ezdxf.readfile(path)
-            except Exception:
-                doc, _ = recover.readfile(path)
+            doc = open_drawing(path)
         except Exception as ex:
             print(f"{name}\terror\t\t{ex}")
             continue
         for layout in doc.layouts:
             for e in layout:
-                try:
-                    f = facts(e)
-                except Exception as ex:
-                    f = "?" + type(ex).__name__
-                print(f"{name}\t{layout.name}\t{e.dxftype()}\t{f}")
+                print(f"{name}\t{layout.name}\t{e.dxftype()}\t{entity_facts(e)}")
 
 
 if __name__ == "__main__":

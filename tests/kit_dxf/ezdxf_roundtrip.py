@@ -8,11 +8,8 @@
 import os
 import sys
 
-import ezdxf
-from ezdxf import recover
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ezdxf_facts import facts  # noqa: E402
+from ezdxf_facts import entity_facts, open_drawing  # noqa: E402
 
 
 def attr(e, name, default=None):
@@ -33,19 +30,13 @@ def colour(e):
 for path in sys.argv[1:]:
     name = os.path.basename(path)
     try:
-        try:
-            doc = ezdxf.readfile(path)
-        except Exception:
-            doc, _ = recover.readfile(path)
+        doc = open_drawing(path)
     except Exception as ex:
         print(f"{name}\terror\t{ex}")
         continue
     for layout in doc.layouts:
         for e in layout:
-            try:
-                f = facts(e)
-            except Exception as ex:
-                f = "?" + type(ex).__name__
+            f = entity_facts(e)
             print(f"{name}\tE\t{layout.name}\t{str(e.dxf.handle).upper()}\t{e.dxftype()}\t{attr(e, 'layer', '0')}\t{colour(e)}\t{f}")
     auditor = doc.audit()
     print(f"{name}\tA\t{len(auditor.errors)}\t{len(auditor.fixes)}")
