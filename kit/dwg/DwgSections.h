@@ -1,0 +1,60 @@
+// The sections of a DWG file as plain bytes, whatever file organisation stored them: the layer
+// between the file's pages (R13-R2000 section locators, R2004+ compressed pages, R2007 coded
+// pages) and the decoding of header variables, classes, the object map and the objects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class OdDbAuditInfo;
+
+// The releases a DWG file can carry, by the six bytes that open it.
+enum class DwgRelease { R13, R14, R2000, R2004, R2007, R2010, R2013, R2018 };
+
+// "AC1012" ... "AC1032" for a release.
+const char* dwgReleaseName(DwgRelease release);
+// The release for the first six bytes of a file; false when they name none that is read here
+// (older releases AC1.40 .. AC1009, or not a DWG file at all).
+bool dwgReleaseOf(const uint8_t* head, size_t length, DwgRelease& release);
+
+// One section as stored after un-paging and decompression. Sections of R2004 and later keep
+// the name the section map gives them ("AcDb:Header", "AcDb:Preview", ...); the R13-R2000
+// sections get the same names so that both families are handled alike.
+struct DwgSection {
+  std::string name;
+  std::vector<uint8_t> data;
+};
+
+struct DwgSections {
+  DwgRelease release = DwgRelease::R2000;
+  uint8_t maintenanceVersion = 0;
+  uint16_t codePage = 0;  // the file header's code page number (R13-R2004 strings)
+
+  // The sections the database is read from, each byte for byte as stored (sentinels, sizes and
+  // CRCs included), so that the decoder checks them the same way for every release.
+  std::vector<uint8_t> header;   // "AcDb:Header": header variables
+  std::vector<uint8_t> classes;  // "AcDb:Classes"
+  std::vector<uint8_t> handles;  // "AcDb:Handles": the object map
+  // "AcDb:AcDbObjects". For R13-R2000 this is the whole file, because there the object map
+  // gives file offsets; from R2004 on it is the section, and offsets are relative to it.
+  std::vector<uint8_t> objects;
+
+  // Every other section (AuxHeader, Preview, SummaryInfo, AppInfo, Template, ObjFreeSpace,
+  // RevHistory, FileDepList, Security, VBAProject, Signature, AcDsPrototype_1b ...), kept so that
+  // nothing read is lost and a writer can store it again.
+  std::vector<DwgSection> others;
+
+  const DwgSection* find(const std::string& name) const;
+};
+
+// Splits a whole DWG file into its sections. Raises OdError naming the section (or page) and
+// the file offset when the organisation is damaged. With an audit, a damaged page of a section
+// other than the four above is skipped and reported, and reading goes on.
+DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* audit = nullptr);
+
+// The file organisations, one per family of releases (called by readDwgSections).
+DwgSections readDwgSectionsR13(const uint8_t* data, size_t size, OdDbAuditInfo* audit);    // R13, R14, R2000
+DwgSections readDwgSectionsR2004(const uint8_t* data, size_t size, OdDbAuditInfo* audit);  // R2004, R2010, R2013, R2018
+DwgSections readDwgSectionsR2007(const uint8_t* data, size_t size, OdDbAuditInfo* audit);  // R2007
