@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "ParamsTestSupport.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(StoreTest, DecimalCommaFollowsTheNumericLocale) {
   EXPECT_FALSE(CParseCommandLine::IsDecimalComma());
   if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE")) {
     std::setlocale(LC_NUMERIC, "C");
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+    KV_REQUIRE_TOOL(false, "the locale de_DE.UTF-8 (a decimal comma)");
   }
   CParseCommandLine comma;
   EXPECT_TRUE(comma.DecimalComma);
