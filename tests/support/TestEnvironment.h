@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -104,6 +105,35 @@ inline bool HavePythonModule(const std::string& module) {
 
 // The independent DXF reader the tests compare with (Debian's python3-ezdxf).
 inline bool HaveEzdxf() { return HavePythonModule("ezdxf"); }
+
+// Sets one category of the C library's locale to `name` ("de_DE.UTF-8": language_COUNTRY.UTF-8).
+// A machine that has not generated that locale gets it compiled once, with localedef from the
+// locale sources of the Debian package "locales", into the build folder, and read from there.
+// Whether the locale is now set.
+inline bool SetLocale(int category, const std::string& name) {
+  if (std::setlocale(category, name.c_str())) return true;
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return false;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(KV_BINARY_DIR) / "test-locales";
+  std::error_code ec;
+  if (!fs::exists(folder / name / "LC_NUMERIC", ec)) {
+    // Compiled under a name of this process and renamed, so that parallel tests never read half.
+    fs::create_directories(folder, ec);
+    const fs::path part = folder / (name + ".part" + std::to_string(::getpid()));
+    fs::remove_all(part, ec);
+    RunsCleanly({"localedef", "--no-archive", "-i", name.substr(0, dot), "-f", name.substr(dot + 1), part.string()});
+    if (fs::exists(part / "LC_NUMERIC", ec)) fs::rename(part, folder / name, ec);
+    fs::remove_all(part, ec);
+  }
+  const char* before = std::getenv("LOCPATH");
+  const std::string saved = before ? before : "";
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  const bool set = std::setlocale(category, name.c_str()) != nullptr;
+  if (before) ::setenv("LOCPATH", saved.c_str(), 1);
+  else ::unsetenv("LOCPATH");
+  return set;
+}
 
 }  // namespace kvtest
 
