@@ -18,8 +18,9 @@ std::string Trimmed(const std::string& text) {
 
 bool ParseWholeInt(const std::string& text, int& value) {
   std::string s = Trimmed(text);
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  if (s.empty() || s[0] == '+') return false;
+  const bool plus = !s.empty() && s[0] == '+';
+  if (plus) s.erase(0, 1);
+  if (s.empty() || s[0] == '+' || (plus && s[0] == '-')) return false;
   int parsed = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), parsed);
   if (error != std::errc() || end != s.data() + s.size()) return false;
@@ -29,8 +30,9 @@ bool ParseWholeInt(const std::string& text, int& value) {
 
 bool ParseWholeDouble(const std::string& text, double& value) {
   std::string s = Trimmed(text);
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  if (s.empty() || s[0] == '+') return false;
+  const bool plus = !s.empty() && s[0] == '+';
+  if (plus) s.erase(0, 1);
+  if (s.empty() || s[0] == '+' || (plus && s[0] == '-')) return false;
   double parsed = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), parsed, std::chars_format::general);
   if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(parsed)) return false;

@@ -19,6 +19,7 @@ import sys
 import ezdxf
 
 TENANT = "Müller \"Bau\" \\ Söhne"
+NEXT_TENANT = "Nächster \"Mieter\" \\ GmbH"
 
 
 def room(msp, points, layer="RM$", **kw):
@@ -46,7 +47,7 @@ def plan(folder):
     msp.add_lwpolyline([(100, 0, 0, 0, 0.4142), (200, 0), (200, 80), (100, 80)], format="xyseb", close=True,
                        dxfattribs={"layer": "RM$"})
     msp.add_text("102", dxfattribs={"layer": "RM-ID", "insert": (150, 40), "height": 5})
-    msp.add_mtext("Second Tenant", dxfattribs={"layer": "FM-TEXT-TENANT", "insert": (150, 60), "char_height": 4})
+    msp.add_mtext(TENANT, dxfattribs={"layer": "FM-TEXT-TENANT", "insert": (150, 60), "char_height": 4})
     msp.add_mtext("Duplicate", dxfattribs={"layer": "FM-TEXT-TENANT", "insert": (150, 20), "char_height": 4})
 
     # Room Ü-3 (a name with a non-ASCII letter): no label, a blue hatch.
@@ -101,6 +102,7 @@ def colour_table(folder):
         f.write("COMMON-AREA,255,0,0,SOLID,,Rented\n")
         f.write("COMMON-AREA,0,0,255,45,2.5,Shared\n")
         f.write("COMMON-AREA,0,160,0,SOLID,,Vacant\n")
+        f.write("COMMON-AREA,9,9,9,30,0,No spacing\n")
 
 
 def areas(folder):
@@ -110,11 +112,15 @@ def areas(folder):
             {"RoomId": "101", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": 3}],
              "Text": [{"LAYER": "FM-TEXT-TENANT", "Content": "Tenant Name Limited Company"}]},
             {"RoomId": "102", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": "2"}],
-             "Text": [{"LAYER": "FM-TEXT-TENANT", "Content": TENANT}]},
+             "Text": [{"LAYER": "FM-TEXT-TENANT", "Content": NEXT_TENANT}]},
             {"RoomId": "Ü-3", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": "delete"}]},
         ],
     }
     with open(os.path.join(folder, "areas.json"), "w", encoding="utf-8") as f:
+        json.dump(document, f, ensure_ascii=False, indent=1)
+    # Code 4 has no spacing: the kit refuses such a hatch, and the update fails.
+    document["Areas"] = [{"RoomId": "101", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": 4}]}]
+    with open(os.path.join(folder, "broken_areas.json"), "w", encoding="utf-8") as f:
         json.dump(document, f, ensure_ascii=False, indent=1)
 
 
