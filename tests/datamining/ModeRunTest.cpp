@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "TestEnvironment.h"
 
 extern char** environ;
 
@@ -72,17 +73,14 @@ class ModeRun : public testing::Test {
     int status = -1;
     generated_ = RunCommand({"/usr/bin/python3", kScripts + "/make_floor_plan.py", plans_}, &status);
     made_ = status == 0;
-    haveEzdxf_ = made_ || !Has(generated_, "No module named 'ezdxf'");
   }
   static void TearDownTestSuite() {
     std::error_code ec;
     if (!plans_.empty()) fs::remove_all(plans_, ec);
   }
   void SetUp() override {
-    if (!haveEzdxf_) {
-      if (std::getenv("CI")) GTEST_FAIL() << "python3-ezdxf is needed to make the floor plans";
-      GTEST_SKIP() << "python3-ezdxf is not installed";
-    }
+    // The floor plans need ezdxf; asked only when they could not be made.
+    if (!made_) KV_REQUIRE_TOOL(kvtest::HaveEzdxf(), "python3-ezdxf");
     ASSERT_TRUE(made_) << generated_;
     for (const auto& entry : fs::directory_iterator(plans_)) fs::copy(entry.path(), box_.InWork(entry.path().filename()));
   }
@@ -93,13 +91,11 @@ class ModeRun : public testing::Test {
   static std::string plans_;
   static std::string generated_;
   static bool made_;
-  static bool haveEzdxf_;
 };
 
 std::string ModeRun::plans_;
 std::string ModeRun::generated_;
 bool ModeRun::made_ = false;
-bool ModeRun::haveEzdxf_ = false;
 
 // ---- Area update ---------------------------------------------------------------------------------
 
@@ -140,10 +136,15 @@ TEST_F(ModeRun, AreaUpdateRecoloursRelabelsAndSaves) {
 
   // The labels: wrapped with "\P", attached top-centre; the duplicate label is gone.
   const rapidjson::Value& mtexts = drawing["mtexts"];
-  ASSERT_EQ(mtexts.Size(), 2u) << facts;
+  ASSERT_EQ(mtexts.Size(), 4u) << facts;
   EXPECT_EQ(String(mtexts[0]["text"]), "Tenant Name Limited\\PCompany");
   EXPECT_EQ(mtexts[0]["attachment"].GetInt(), 2);
   EXPECT_EQ(String(mtexts[1]["text"]), kNextTenantWrapped);
+  // Room Ü-3 has no label inside: the nearest label at a leader line's end within twice the
+  // tenant label height (4) is rewritten; a label 9 units away is not.
+  EXPECT_EQ(String(mtexts[2]["text"]), "Leader Label");
+  EXPECT_EQ(String(mtexts[3]["text"]), "Far label");
+  EXPECT_TRUE(Has(run.out, "No PlaceHolder for Text in Room: \xC3\x9C-3 On Layer: FM-TEXT-OTHER\n")) << run.out;
 
   // The new hatches are drawn first.
   const rapidjson::Value& order = drawing["order"];

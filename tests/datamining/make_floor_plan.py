@@ -3,7 +3,8 @@
 parameter files, into the folder given as the only argument:
 
   plan.dxf        three rooms on "RM$" (closed polylines, one with an arc), room numbers on
-                  "RM-ID" (TEXT), tenant labels on "FM-TEXT-TENANT" (MTEXT), area hatches on
+                  "RM-ID" (TEXT), tenant labels on "FM-TEXT-TENANT" (MTEXT; two of room Ü-3
+                  outside it at the end of leader lines), area hatches on
                   "COMMON-AREA", a "DOOR" block with attributes in two rooms, and room "R3" drawn as
                   a block "ROOMBLOCK" on "RM$"
   dx5.dxf         rooms on "_EP_SUPERFICI" with "SEAT" blocks on "_EP_BLOCCOV" and a hatch
@@ -29,7 +30,7 @@ def room(msp, points, layer="RM$", **kw):
 def plan(folder):
     doc = ezdxf.new("R2010")
     doc.header["$INSUNITS"] = 2  # feet
-    for name in ("RM$", "RM-ID", "FM-TEXT-TENANT", "COMMON-AREA", "DOORS"):
+    for name in ("RM$", "RM-ID", "FM-TEXT-TENANT", "FM-TEXT-OTHER", "COMMON-AREA", "DOORS"):
         doc.layers.add(name)
     msp = doc.modelspace()
 
@@ -60,6 +61,14 @@ def plan(folder):
     hatch.dxf.pattern_angle = 45
     hatch.dxf.pattern_scale = 2.5
     hatch.paths.add_polyline_path([(0, 80), (100, 80), (100, 160), (0, 160)], is_closed=True)
+
+    # Labels of room Ü-3 stand outside it, joined by leader lines: the tenant label 5 units from
+    # its leader's end, the other label 9 units from its leader's end (beyond twice the tenant
+    # label height).
+    msp.add_lwpolyline([(50, 150), (150, 200)], dxfattribs={"layer": "FM-TEXT-TENANT"})
+    msp.add_lwpolyline([(40, 150), (140, 230)], dxfattribs={"layer": "FM-TEXT-OTHER"})
+    msp.add_mtext("Near label", dxfattribs={"layer": "FM-TEXT-TENANT", "insert": (153, 204), "char_height": 4})
+    msp.add_mtext("Far label", dxfattribs={"layer": "FM-TEXT-OTHER", "insert": (140, 239), "char_height": 4})
 
     # A door block with attributes, placed in rooms 101 and 102.
     door = doc.blocks.new("DOOR")
@@ -107,13 +116,15 @@ def colour_table(folder):
 
 def areas(folder):
     document = {
-        "Parameters": {"RL": "RM$", "TL": "RM-ID", "HL": "COMMON-AREA", "AT": "FM-TEXT-TENANT"},
+        "Parameters": {"RL": "RM$", "TL": "RM-ID", "HL": "COMMON-AREA", "AT": "FM-TEXT-TENANT;FM-TEXT-OTHER"},
         "Areas": [
             {"RoomId": "101", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": 3}],
              "Text": [{"LAYER": "FM-TEXT-TENANT", "Content": "Tenant Name Limited Company"}]},
             {"RoomId": "102", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": "2"}],
              "Text": [{"LAYER": "FM-TEXT-TENANT", "Content": NEXT_TENANT}]},
-            {"RoomId": "Ü-3", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": "delete"}]},
+            {"RoomId": "Ü-3", "Areas": [{"LAYER": "COMMON-AREA", "COLORCODE": "delete"}],
+             "Text": [{"LAYER": "FM-TEXT-TENANT", "Content": "Leader Label"},
+                      {"LAYER": "FM-TEXT-OTHER", "Content": "Other Label"}]},
         ],
     }
     with open(os.path.join(folder, "areas.json"), "w", encoding="utf-8") as f:
