@@ -107,6 +107,7 @@ int RunBlockList(const ModeNames& names, DataMiningState& state, DataMiningOptio
   state.BlockNameList.clear();
   OdDbDatabasePtr database = ReadMiningDrawing(names.Input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
 
   try {
     if (names.Value.isEmpty())

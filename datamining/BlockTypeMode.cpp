@@ -80,6 +80,7 @@ int RunBlockTypes(const ModeNames& names, DataMiningState& state) {
   TraceScope trace("ProcessBA1");
   OdDbDatabasePtr database = ReadMiningDrawing(names.Input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
   SplitIntoEmptyList(state.RoomLayerList, names.RoomLayers);
   CheckSpecialLayerExistance(database.get(), state);
 

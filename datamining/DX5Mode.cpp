@@ -77,6 +77,7 @@ int RunDX5(const ModeNames& names, DataMiningState& state, DataMiningOptions& op
   state.BlockNameList.clear();
   OdDbDatabasePtr database = ReadMiningDrawing(names.Input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
   try {
     if (names.Value.isEmpty())
       ProcessDMParameters(database.get(), state, options, kRoomLayer, names.TextLayers, OdString());
@@ -96,6 +97,7 @@ int ProcessDataUpdate(const OdString& input, const OdString& parameterFile, Data
                       DataMiningOptions& options) {
   OdDbDatabasePtr database = ReadMiningDrawing(input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
   DataSectionChoice sections;
   sections.Areas = true;
   ProcessDMParameters(database.get(), state, options, parameterFile, sections);

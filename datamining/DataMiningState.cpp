@@ -17,6 +17,16 @@ void DataMiningState::ClearCollections(bool layerLists) {
   ExtraAreaOutlines.clear();
 }
 
+void DataMiningState::ReleaseKitObjects() {
+  for (OdArray<RoomOutline>* outlines : {&RoomOutlines, &HatchOutlines, &ExtraAreaOutlines})
+    for (RoomOutline& outline : *outlines) outline.Curve.release();
+  for (RoomCluster& cluster : RoomClusters) cluster.Curve.release();
+  FacilityDataDictionary.release();
+  DepartmentDictionary.release();
+  SpaceTypeDictionary.release();
+  BlockingLineEntities.clear();
+}
+
 DataMiningState& ProgramDataMiningState() {
   static DataMiningState state;
   return state;

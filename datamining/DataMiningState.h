@@ -98,6 +98,22 @@ struct DataMiningState {
   // hatches, the room, hatch and extra-area outlines and the texts; with layerLists also the
   // room and text layer lists.
   void ClearCollections(bool layerLists);
+  // Lets go of the kit objects the state holds (the opened polylines of the outlines, the
+  // facility dictionaries, the blocking entities), so that none outlives its drawing.
+  void ReleaseKitObjects();
+};
+
+// Releases the state's kit objects when a mode leaves; made after the mode's drawing is read, so
+// that it runs before the drawing is released.
+class StateKitObjectsGuard {
+ public:
+  explicit StateKitObjectsGuard(DataMiningState& state) : m_state(state) {}
+  ~StateKitObjectsGuard() { m_state.ReleaseKitObjects(); }
+  StateKitObjectsGuard(const StateKitObjectsGuard&) = delete;
+  StateKitObjectsGuard& operator=(const StateKitObjectsGuard&) = delete;
+
+ private:
+  DataMiningState& m_state;
 };
 
 // The process's state (empty at start).

@@ -121,6 +121,7 @@ int RunExportData(const ModeNames& names, DataMiningState& state) {
   TraceScope trace("ProcessExportData");
   OdDbDatabasePtr database = ReadMiningDrawing(names.Input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
 
   state.RoomLayerList.clear();
   state.TextLayerList.clear();

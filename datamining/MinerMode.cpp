@@ -76,6 +76,7 @@ int RunMiner(const ModeNames& names, DataMiningState& state, DataMiningOptions& 
   TraceScope trace("ProcessMiner");
   OdDbDatabasePtr database = ReadMiningDrawing(names.Input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
 
   try {
     if (names.Value.isEmpty()) {

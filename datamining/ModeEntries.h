@@ -9,7 +9,8 @@
 
 #include "kit/kernel/OdString.h"
 
-// The list of texts given to DX2, DXList and DX5 is emptied by them.
+// The list of texts given to DX2, DXList and DX5 is emptied by them. The scraper reads texts,
+// polylines and hatches, no attributes: the invisible-attributes switch changes nothing there.
 int ProcessScraper(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
                    OdString hatchLayers, std::vector<std::string>& texts, bool invisibleAttributes);
 int ProcessMiner(OdString input, OdString parameterDocument, OdString roomLayers, OdString textLayers,

@@ -237,6 +237,7 @@ int RunScraper(const ModeNames& names, DataMiningState& state, DataMiningOptions
   TraceScope trace("ProcessScraper");
   OdDbDatabasePtr database = ReadMiningDrawing(names.Input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
   state.DrawingUnitsCode = GetDrawingUnits(database);
 
   try {

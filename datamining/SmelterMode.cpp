@@ -344,6 +344,7 @@ int RunSmelter(const ModeNames& names, DataMiningState& state, DataMiningOptions
   TraceScope trace("ProcessSmelter");
   OdDbDatabasePtr database = ReadMiningDrawing(names.Input);
   if (database.isNull()) return kUnreadableDrawing;
+  StateKitObjectsGuard release(state);
 
   try {
     if (names.Value.isEmpty()) {
