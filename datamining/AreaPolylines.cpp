@@ -13,15 +13,8 @@
 #include "kit/db/DbText.h"
 #include "log/Messages.h"
 
-void ExaminePolylineOutline(const OdDbPolyline* polyline, const OdString& layer, OdArray<RoomOutline>& outlines,
-                            double divisor, DataMiningState& state) {
-  const OdString handle = polyline->getDbHandle().ascii();
-  if (state.RoomHandles.contains(handle)) return;
-  state.RoomHandles.push_back(handle);
-
+RoomOutline PolylineOutline(const OdDbPolyline* polyline) {
   RoomOutline outline;
-  double area = 0.0;
-  if (polyline->getArea(area) == eOk && divisor != 0.0) outline.Area = area / divisor;
   const bool bulged = polyline->hasBulges();
   for (unsigned i = 0; i < polyline->numVerts(); ++i) {
     OdGePoint2d vertex;
@@ -36,6 +29,18 @@ void ExaminePolylineOutline(const OdDbPolyline* polyline, const OdString& layer,
     }
   }
   outline.Closed = polyline->isClosed();
+  return outline;
+}
+
+void ExaminePolylineOutline(const OdDbPolyline* polyline, const OdString& layer, OdArray<RoomOutline>& outlines,
+                            double divisor, DataMiningState& state) {
+  const OdString handle = polyline->getDbHandle().ascii();
+  if (state.RoomHandles.contains(handle)) return;
+  state.RoomHandles.push_back(handle);
+
+  RoomOutline outline = PolylineOutline(polyline);
+  double area = 0.0;
+  if (polyline->getArea(area) == eOk && divisor != 0.0) outline.Area = area / divisor;
   EvaluateOutline(outline);
   if (outline.Points.isEmpty()) return;
   outline.Handle = EntityHandle(polyline);

@@ -12,6 +12,9 @@
 #include "kit/db/DbHatch.h"
 #include "kit/db/DbPolyline.h"
 
+// The polyline's vertices at z = 0 with their bulges (when it has any; a non-zero one sets the
+// has-bulges flag) and its closed flag, not yet evaluated.
+RoomOutline PolylineOutline(const OdDbPolyline* polyline);
 // The polyline as a room outline (each handle once, in the room handles): vertices at z = 0
 // with their bulges, evaluated; its area divided by the divisor.
 void ExaminePolylineOutline(const OdDbPolyline* polyline, const OdString& layer, OdArray<RoomOutline>& outlines,

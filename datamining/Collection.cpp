@@ -105,17 +105,8 @@ int ProcessDUHatches(const OdDbHatch* hatch, const OdString& layer, DataMiningSt
   const OdString handle = hatch->getDbHandle().ascii();
   if (state.HatchHandles.contains(handle)) return 0;
   state.HatchHandles.push_back(handle);
-  OdGePoint2dArray points;
-  OdGeDoubleArray bulges;
-  EvaluateHatch(hatch, points, bulges);
-  RoomOutline outline;
-  for (const OdGePoint2d& p : points) outline.Points.push_back(OdGePoint3d(p.x, p.y, 0.0));
-  if (outline.Points.isEmpty()) return 0;
-  outline.Handle = EntityHandle(hatch);
-  outline.Layer = layer;
-  outline.ComputeExtents();
-  outline.Erased = false;
-  state.HatchOutlines.push_back(outline);
+  const RoomOutline outline = HatchRoomOutline(hatch, layer);
+  if (!outline.Points.isEmpty()) state.HatchOutlines.push_back(outline);
   return 0;
 }
 

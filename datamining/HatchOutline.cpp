@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/NameRoutines.h"
 #include "kit/ge/GeCurve2d.h"
 #include "log/Messages.h"
 
@@ -91,6 +92,19 @@ bool EvaluateHatch(const OdDbHatch* hatch, OdGePoint2dArray& points, OdGeDoubleA
       AppendEdgeLoop(hatch, loop, mirrored, points, bulges);
   }
   return !points.isEmpty();
+}
+
+RoomOutline HatchRoomOutline(const OdDbHatch* hatch, const OdString& layer) {
+  OdGePoint2dArray points;
+  OdGeDoubleArray bulges;
+  EvaluateHatch(hatch, points, bulges);
+  RoomOutline outline;
+  for (const OdGePoint2d& p : points) outline.Points.push_back(OdGePoint3d(p.x, p.y, 0.0));
+  if (outline.Points.isEmpty()) return outline;
+  outline.Handle = OdStringToUtf8(hatch->getDbHandle().ascii());
+  outline.Layer = layer;
+  outline.ComputeExtents();
+  return outline;
 }
 
 int GetDaysInMonth(int month, int year) {

@@ -83,16 +83,8 @@ void Collect(OdDbDatabase* database, DataMiningState& state, double divisor) {
     } else if (IsExactClass<OdDbHatch>(entity)) {
       if (!IsInList(state.HatchLayerList, layer) || state.HatchHandles.contains(handle)) return;
       state.HatchHandles.push_back(handle);
-      OdGePoint2dArray points;
-      OdGeDoubleArray bulges;
-      EvaluateHatch(static_cast<OdDbHatch*>(entity), points, bulges);
-      RoomOutline outline;
-      for (const OdGePoint2d& p : points) outline.Points.push_back(OdGePoint3d(p.x, p.y, 0.0));
-      if (outline.Points.isEmpty()) return;
-      outline.Handle = EntityHandle(entity);
-      outline.Layer = layer;
-      outline.ComputeExtents();
-      state.HatchOutlines.push_back(outline);
+      const RoomOutline outline = HatchRoomOutline(static_cast<OdDbHatch*>(entity), layer);
+      if (!outline.Points.isEmpty()) state.HatchOutlines.push_back(outline);
     }
   });
 }

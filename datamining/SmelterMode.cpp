@@ -53,21 +53,7 @@ void Say(const std::string& line) { WriteStdoutLine(line); }
 // ---- Collection --------------------------------------------------------------------------------
 
 void CollectRoomPolyline(const OdDbPolyline* polyline, DataMiningState& state) {
-  RoomOutline outline;
-  const bool bulged = polyline->hasBulges();
-  for (unsigned i = 0; i < polyline->numVerts(); ++i) {
-    OdGePoint2d vertex;
-    polyline->getPointAt(i, vertex);
-    outline.Points.push_back(OdGePoint3d(vertex.x, vertex.y, 0.0));
-    if (!bulged) continue;
-    const double bulge = polyline->getBulgeAt(i);
-    outline.Bulges.push_back(bulge);
-    if (bulge != 0.0) {
-      outline.bHasBulges = true;
-      if (IsDebugLevel(0)) Say("Bulge found: " + FormatNumber(bulge));
-    }
-  }
-  outline.Closed = polyline->isClosed();
+  RoomOutline outline = PolylineOutline(polyline);
   if (outline.Points.isEmpty()) return;
   outline.Handle = EntityHandle(polyline);
   outline.Layer = polyline->layer();
@@ -76,20 +62,9 @@ void CollectRoomPolyline(const OdDbPolyline* polyline, DataMiningState& state) {
 }
 
 void CollectAreaHatch(const OdDbHatch* hatch, DataMiningState& state) {
-  OdGePoint2dArray points;
-  OdGeDoubleArray bulges;
-  EvaluateHatch(hatch, points, bulges);
-  RoomOutline outline;
-  for (const OdGePoint2d& p : points) outline.Points.push_back(OdGePoint3d(p.x, p.y, 0.0));
-  if (IsDebugLevel(0)) {
-    Say("     3D Outline: " + std::to_string(outline.Points.size()));
-    Say("     2D Outline: " + std::to_string(points.size()));
-    Say("     Bulges: " + std::to_string(bulges.size()));
-  }
+  RoomOutline outline = HatchRoomOutline(hatch, hatch->layer());
+  if (IsDebugLevel(0)) Say("     3D Outline: " + std::to_string(outline.Points.size()));
   if (outline.Points.isEmpty()) return;
-  outline.Handle = EntityHandle(hatch);
-  outline.Layer = hatch->layer();
-  outline.ComputeExtents();
   EvaluateOutline(outline);
   state.HatchOutlines.push_back(outline);
 }
