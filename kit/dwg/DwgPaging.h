@@ -12,6 +12,15 @@ struct DwgSections;
 class OdDbAuditInfo;
 class OdError;
 
+// Whether check values (CRCs, checksums, Reed-Solomon parity) must hold. Fuzzing builds read on
+// past values that do not match, so that the fuzzer reaches the code behind them.
+#ifdef KV_FUZZ_IGNORE_CHECK_VALUES
+constexpr bool kDwgCheckValues = false;
+#else
+constexpr bool kDwgCheckValues = true;
+#endif
+inline bool dwgCheckFails(bool matches) { return kDwgCheckValues && !matches; }
+
 // Raises OdError (eCorruptedFile) with "<where> at file offset 0x...: <what>".
 [[noreturn]] void dwgDamaged(const std::string& where, uint64_t offset, const std::string& what);
 

@@ -112,7 +112,7 @@ class R2004Reader {
     uint8_t zeroed[kFileHeaderSize];
     std::memcpy(zeroed, plain, kFileHeaderSize);
     dwgSet32(zeroed + 0x68, 0);
-    return dwgCrc32(0, zeroed, kFileHeaderSize) == dwgGet32(plain + 0x68);
+    return !dwgCheckFails(dwgCrc32(0, zeroed, kFileHeaderSize) == dwgGet32(plain + 0x68));
   }
 
   void readFileHeader(uint8_t* header) {
@@ -136,7 +136,7 @@ class R2004Reader {
     uint8_t head[20];
     std::memcpy(head, p, 20);
     dwgSet32(head + 16, 0);
-    if (dwgPageChecksum(dwgPageChecksum(0, head, 20), p + 20, compressed) != dwgGet32(p + 16))
+    if (dwgCheckFails(dwgPageChecksum(dwgPageChecksum(0, head, 20), p + 20, compressed) == dwgGet32(p + 16)))
       dwgDamaged(what, address, "the page does not match its checksum");
     if (decompressed > mostDecompressed(compressed))
       dwgDamaged(what, address, "the decompressed size " + std::to_string(decompressed) + " cannot come from " +
@@ -239,10 +239,10 @@ class R2004Reader {
     const uint32_t dataSize = h[2];
     if (dataSize > m_size - address - 32) dwgDamaged(where, address, "the page's data runs past the end of the file");
     const uint8_t* data = m_data + address + 32;
-    if (dwgPageChecksum(0, data, dataSize) != h[7]) dwgDamaged(where, address, "the page's data does not match its checksum");
+    if (dwgCheckFails(dwgPageChecksum(0, data, dataSize) == h[7])) dwgDamaged(where, address, "the page's data does not match its checksum");
     uint8_t head[32];
     for (int k = 0; k < 8; ++k) dwgSet32(head + 4 * k, k == 6 ? 0 : h[k]);
-    if (dwgPageChecksum(h[7], head, 32) != h[6]) dwgDamaged(where, address, "the page header does not match its checksum");
+    if (dwgCheckFails(dwgPageChecksum(h[7], head, 32) == h[6])) dwgDamaged(where, address, "the page header does not match its checksum");
     if (page.start < filled || page.start > info.size)
       dwgDamaged(where, address, "the page's place in the section (" + dwgHex(page.start) + ") is not after the previous page");
     const uint64_t room = info.size - page.start;

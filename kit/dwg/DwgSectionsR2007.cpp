@@ -50,7 +50,7 @@ size_t decodeInterleaved(const uint8_t* coded, size_t count, const DwgReedSolomo
   uint8_t word[255];
   for (size_t w = 0; w < count; ++w) {
     for (size_t j = 0; j < 255; ++j) word[j] = coded[w + j * count];
-    if (code.correct(word) < 0) {
+    if (code.correct(word) < 0 && kDwgCheckValues) {
       bad[w] = true;
       ++failures;
     }
@@ -126,7 +126,7 @@ class R2007Reader {
         why = "the file header's compressed size is out of range";
         return false;
       }
-      if (dwgCrc64Normal(dwgCrc64Seed2(0, uint64_t(stored)), &data[32], size_t(stored)) != dwgGet64(&data[16])) {
+      if (dwgCheckFails(dwgCrc64Normal(dwgCrc64Seed2(0, uint64_t(stored)), &data[32], size_t(stored)) == dwgGet64(&data[16]))) {
         why = "the file header does not match its check value";
         return false;
       }
@@ -147,7 +147,7 @@ class R2007Reader {
     uint8_t zeroed[kFileHeaderSize];
     std::memcpy(zeroed, fh, kFileHeaderSize);
     dwgSet64(zeroed + 0x108, 0);
-    if (dwgCrc64Normal(dwgCrc64Seed2(0, kFileHeaderSize), zeroed, kFileHeaderSize) != dwgGet64(fh + 0x108)) {
+    if (dwgCheckFails(dwgCrc64Normal(dwgCrc64Seed2(0, kFileHeaderSize), zeroed, kFileHeaderSize) == dwgGet64(fh + 0x108))) {
       why = "the file header data does not match its check value";
       return false;
     }
@@ -184,7 +184,7 @@ class R2007Reader {
       const uint64_t begin = copy * aligned;
       bool sound = true;
       for (uint64_t w = begin / 239; w <= (begin + compressedSize - 1) / 239 && sound; ++w) sound = !bad[w];
-      if (sound && dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), &data[begin], compressedSize) == compressedCrc)
+      if (sound && !dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), &data[begin], compressedSize) == compressedCrc))
         chosen = &data[begin];
     }
     if (!chosen) dwgDamaged(what, offset, "every copy of the page's data is damaged beyond repair");
@@ -199,7 +199,7 @@ class R2007Reader {
     } else {
       std::memcpy(out.data(), chosen, size);
     }
-    if (dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, size), out.data(), out.size()) != crc)
+    if (dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, size), out.data(), out.size()) == crc))
       dwgDamaged(what, offset, "the page's data does not match its check value");
     return out;
   }
@@ -297,13 +297,13 @@ class R2007Reader {
         for (size_t w = 0; (w + 1) * 251 <= compressedSize; ++w) {
           std::memcpy(word, &m_coded[w * 251], 251);
           std::memcpy(word + 251, parity + w * 4, 4);
-          if (code.correct(word) < 0) dwgDamaged(where, offset + w * 251, "the page is damaged beyond repair");
+          if (dwgCheckFails(code.correct(word) >= 0)) dwgDamaged(where, offset + w * 251, "the page is damaged beyond repair");
           std::memcpy(&m_coded[w * 251], word, 251);
         }
       }
       data = m_coded.data();
     }
-    if (dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), data, compressedSize) != page.crc)
+    if (dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), data, compressedSize) == page.crc))
       dwgDamaged(where, offset, "the page's data does not match its check value");
     uint8_t* dst = out.data() + page.offset;
     const size_t size = size_t(page.size);
@@ -317,7 +317,7 @@ class R2007Reader {
     } else {
       std::memcpy(dst, data, size);
     }
-    if (dwgR2007PageChecksum(0, dst, size) != uint32_t(page.checksum))
+    if (dwgCheckFails(dwgR2007PageChecksum(0, dst, size) == uint32_t(page.checksum)))
       dwgDamaged(where, offset, "the page's data does not match its checksum");
     return page.offset + size;
   }
