@@ -54,6 +54,13 @@ struct DwgSections {
 // other than the four above is skipped and reported, and reading goes on.
 DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* audit = nullptr);
 
+// Writes sections as a whole DWG file in the organisation of the R2004 family (release R2004,
+// R2010, R2013 or R2018; the program writes R2010 and R2018). The contents of the sections must
+// suit that release; the file header takes the maintenance version and code page from
+// `sections`. The same sections always give the same bytes. Raises OdError for another release
+// or a section name that cannot be stored.
+std::vector<uint8_t> writeDwgSections(const DwgSections& sections, DwgRelease release);
+
 // The file organisations, one per family of releases (called by readDwgSections).
 DwgSections readDwgSectionsR13(const uint8_t* data, size_t size, OdDbAuditInfo* audit);    // R13, R14, R2000
 DwgSections readDwgSectionsR2004(const uint8_t* data, size_t size, OdDbAuditInfo* audit);  // R2004, R2010, R2013, R2018
