@@ -12,9 +12,8 @@ cmake --build build-fuzz --target dwg_sections_fuzz -j "${KV_JOBS:-8}"
 rm -rf build-fuzz/dwg_sections_samples
 mkdir -p build-fuzz/dwg_sections_corpus build-fuzz/dwg_sections_samples
 # Seeds: small files of each paged release (fuzz/dwg_sections/seeds), the small DWG samples and
-# the R2007 one (beside the main checkout); large samples would only slow the fuzzer down.
-samples=${KV_SAMPLES_DIR:-$root/../shared/samples}
-[ -d "$samples" ] || samples="$(git rev-parse --path-format=absolute --git-common-dir 2>/dev/null)/../../shared/samples"
+# the R2007 one; large samples would only slow the fuzzer down.
+samples=${KV_SAMPLES_DIR:-$root/tests/data/samples}
 if [ -d "$samples/dwg" ]; then
   for f in "$samples"/dwg/*.dwg; do
     case "$(head -c 6 "$f")" in

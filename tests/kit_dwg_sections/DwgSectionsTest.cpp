@@ -58,10 +58,7 @@ void expectSound(const Bytes& f, const DwgSections& s) {
 
 TEST(DwgSections, EverySampleSplitsIntoSoundSections) {
   std::vector<fs::path> files = pagedSamples();
-  if (files.empty()) {
-    if (std::getenv("CI")) GTEST_FAIL() << "no DWG samples in " << KV_SAMPLES_DIR;
-    GTEST_SKIP() << "no DWG samples in " << KV_SAMPLES_DIR;
-  }
+  ASSERT_GE(files.size(), 6u) << "the DWG samples of R2004 and later in " << KV_SAMPLES_DIR;
   bool sawR2007 = false;
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());
@@ -84,8 +81,8 @@ TEST(DwgSections, EverySampleSplitsIntoSoundSections) {
 }
 
 TEST(DwgSections, SectionsKeepTheirNamesAndOrder) {
-  fs::path path = sample("acadsharp_sample_AC1032.dwg");
-  REQUIRE_SAMPLE(path);
+  std::string path = sample("acadsharp_sample_AC1032.dwg");
+  KV_REQUIRE_FILE(path);
   DwgSections s = readSections(load(path));
   std::vector<std::string> names;
   for (const DwgSection& o : s.others) names.push_back(o.name);
@@ -99,8 +96,8 @@ TEST(DwgSections, SectionsKeepTheirNamesAndOrder) {
 }
 
 TEST(DwgSections, R2004DamageIsNamedAndRecoveryLosesOnlyIt) {
-  fs::path path = sample("ezdxf_dimtad-dimjust.dwg");
-  REQUIRE_SAMPLE(path);
+  std::string path = sample("ezdxf_dimtad-dimjust.dwg");
+  KV_REQUIRE_FILE(path);
   const Bytes sound = load(path);
   const DwgSections original = readSections(sound);
   const Layout layout = layoutOf(sound);
@@ -162,8 +159,8 @@ TEST(DwgSections, R2004DamageIsNamedAndRecoveryLosesOnlyIt) {
 
 TEST(DwgSections, CutShortFilesEndInOdError) {
   for (const char* name : {"ezdxf_dimtad-dimjust.dwg", "acadsharp_sample_AC1021.dwg"}) {
-    fs::path path = sample(name);
-    REQUIRE_SAMPLE(path);
+    std::string path = sample(name);
+    KV_REQUIRE_FILE(path);
     const Bytes sound = load(path);
     for (size_t length : {size_t(6), size_t(0x80), size_t(0x100), size_t(0x480), sound.size() / 3, sound.size() / 2,
                           sound.size() - 0x3000}) {
@@ -187,8 +184,8 @@ TEST(DwgSections, CutShortFilesEndInOdError) {
 // the main sections whole whenever the damage lies elsewhere.
 TEST(DwgSections, DamageAnywhereIsNoticedOrMended) {
   for (const char* name : {"acadsharp_empty.dwg", "acadsharp_sample_AC1021.dwg"}) {
-    fs::path path = sample(name);
-    REQUIRE_SAMPLE(path);
+    std::string path = sample(name);
+    KV_REQUIRE_FILE(path);
     const Bytes sound = load(path);
     const DwgSections original = readSections(sound);
     const bool r2007 = isR2007(sound);
@@ -228,8 +225,8 @@ TEST(DwgSections, DamageAnywhereIsNoticedOrMended) {
 }
 
 TEST(DwgSections, R2007CodingMendsDamagedPagesAndItsHeaderCopyStandsIn) {
-  fs::path path = sample("acadsharp_sample_AC1021.dwg");
-  REQUIRE_SAMPLE(path);
+  std::string path = sample("acadsharp_sample_AC1021.dwg");
+  KV_REQUIRE_FILE(path);
   const Bytes sound = load(path);
   const DwgSections original = readSections(sound);
   // The file header page: a few bytes are mended by the code, a wiped page is replaced by its

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <map>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "DwgSections.h"
 #include "OdCharMapper.h"
 #include "OdError.h"
+#include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -56,26 +56,16 @@ inline const DwgSection* other(const DwgSections& s, const std::string& name) {
 
 inline std::string message(const OdError& e) { return OdCharMapper::wideToUtf8(e.description()); }
 
+// The DWG samples of the paged releases.
 inline std::vector<fs::path> pagedSamples() {
   std::vector<fs::path> files;
-  std::error_code ec;
-  fs::path dir = fs::path(KV_SAMPLES_DIR) / "dwg";
-  for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.path().extension() == ".dwg" && isPaged(load(entry.path()))) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  for (const std::string& path : kvtest::SampleFiles("dwg", ".dwg"))
+    if (isPaged(load(path))) files.push_back(path);
   return files;
 }
 
-inline fs::path sample(const std::string& name) { return fs::path(KV_SAMPLES_DIR) / "dwg" / name; }
+inline std::string sample(const std::string& name) { return kvtest::SamplePath("dwg/" + name); }
 
-#define REQUIRE_SAMPLE(path)                                                   \
-  do {                                                                         \
-    std::error_code ec_;                                                       \
-    if (!fs::exists(path, ec_)) {                                              \
-      if (std::getenv("CI")) GTEST_FAIL() << "missing sample " << (path);      \
-      GTEST_SKIP() << "missing sample " << (path);                             \
-    }                                                                          \
-  } while (0)
 
 inline bool sameSections(const DwgSections& a, const DwgSections& b) {
   if (a.header != b.header || a.classes != b.classes || a.handles != b.handles || a.objects != b.objects) return false;

@@ -36,10 +36,7 @@ const char* nameOf(DwgRelease release) { return release == DwgRelease::R2010 ? "
 
 TEST(DwgSectionsWrite, EverySampleWrittenAsR2010AndR2018ReadsBackTheSame) {
   std::vector<fs::path> files = pagedSamples();
-  if (files.empty()) {
-    if (std::getenv("CI")) GTEST_FAIL() << "no DWG samples in " << KV_SAMPLES_DIR;
-    GTEST_SKIP() << "no DWG samples in " << KV_SAMPLES_DIR;
-  }
+  ASSERT_GE(files.size(), 6u) << "the DWG samples of R2004 and later in " << KV_SAMPLES_DIR;
   for (const fs::path& path : files) {
     const DwgSections original = readSections(load(path));
     for (DwgRelease release : {DwgRelease::R2010, DwgRelease::R2018}) {
