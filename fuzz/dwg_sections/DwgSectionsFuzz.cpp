@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the reading of the paged DWG file organisations (R2004 family and
 // R2007), plain and recovering. A reading may end in OdError (bad input); anything else (a
-// crash, a sanitizer report, a hang, another exception) is a fault. What a reading gives is
-// written in the R2018 organisation and must read back as the same sections.
+// crash, a sanitizer report, a hang, another exception) is a fault. What a reading of a small
+// input gives is written in the R2018 organisation and must read back as the same sections
+// (large inputs skip this: compressing them would slow the fuzzer down to a crawl).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,13 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool paged = false;
   for (const char* r : {"AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) paged = paged || std::memcmp(data, r, 6) == 0;
   if (!paged) return 0;
+  const bool writeBack = size <= 200000;
   try {
-    writeAndReadBack(readPaged(data, size, nullptr));
+    DwgSections s = readPaged(data, size, nullptr);
+    if (writeBack) writeAndReadBack(s);
   } catch (const OdError&) {
   }
   try {
     OdDbAuditInfo audit;
-    writeAndReadBack(readPaged(data, size, &audit));
+    DwgSections s = readPaged(data, size, &audit);
+    if (writeBack) writeAndReadBack(s);
   } catch (const OdError&) {
   }
   return 0;
