@@ -2,6 +2,7 @@
 #include "DwgPaging.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "DbHostAppServices.h"
 #include "DwgSections.h"
@@ -42,15 +43,38 @@ bool dwgIsMainSection(const std::string& name) {
   return name == "AcDb:Header" || name == "AcDb:Classes" || name == "AcDb:Handles" || name == "AcDb:AcDbObjects";
 }
 
-void dwgStoreSection(DwgSections& sections, const std::string& name, std::vector<uint8_t>&& data) {
-  if (name == "AcDb:Header")
-    sections.header = std::move(data);
-  else if (name == "AcDb:Classes")
-    sections.classes = std::move(data);
-  else if (name == "AcDb:Handles")
-    sections.handles = std::move(data);
-  else if (name == "AcDb:AcDbObjects")
-    sections.objects = std::move(data);
-  else
-    sections.others.push_back({name, std::move(data)});
+void dwgReadSections(DwgSections& sections, const std::vector<std::string>& names,
+                     const std::function<std::vector<uint8_t>(size_t)>& read, OdDbAuditInfo* audit, uint64_t mapOffset) {
+  std::unordered_set<std::string> seen;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.empty()) continue;
+    if (!seen.insert(name).second) dwgDamaged("section map", mapOffset, "the section " + name + " appears twice");
+    std::vector<uint8_t> data;
+    try {
+      data = read(i);
+    } catch (const OdError& e) {
+      if (!audit || dwgIsMainSection(name)) throw;
+      dwgReportRepair(audit, e, "section " + name + " left out");
+      continue;
+    }
+    if (name == "AcDb:Header")
+      sections.header = std::move(data);
+    else if (name == "AcDb:Classes")
+      sections.classes = std::move(data);
+    else if (name == "AcDb:Handles")
+      sections.handles = std::move(data);
+    else if (name == "AcDb:AcDbObjects")
+      sections.objects = std::move(data);
+    else
+      sections.others.push_back({name, std::move(data)});
+  }
+  for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
+    if (!seen.count(name)) dwgDamaged("section map", mapOffset, std::string("the section ") + name + " is missing");
+}
+
+bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const OdError& error) {
+  if (!audit || section != "AcDb:AcDbObjects") return false;
+  dwgReportRepair(audit, error, "page left empty");
+  return true;
 }

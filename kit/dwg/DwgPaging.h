@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,19 @@ constexpr bool kDwgCheckValues = false;
 constexpr bool kDwgCheckValues = true;
 #endif
 inline bool dwgCheckFails(bool matches) { return kDwgCheckValues && !matches; }
+
+// The layout of the R2004 family: the page types of the system pages and data pages, the mask
+// of data page headers (XOR with their file offset), the masked file header data at 0x80 and the
+// first page at 0x100.
+namespace dwg2004 {
+constexpr uint32_t kPageMapType = 0x41630E3B;
+constexpr uint32_t kSectionMapType = 0x4163003B;
+constexpr uint32_t kDataPageType = 0x4163043B;
+constexpr uint32_t kDataPageMask = 0x4164536B;
+constexpr size_t kFileHeaderAt = 0x80;
+constexpr size_t kFileHeaderSize = 0x6C;
+constexpr size_t kPagesStart = 0x100;
+}  // namespace dwg2004
 
 // Raises OdError (eCorruptedFile) with "<where> at file offset 0x...: <what>".
 [[noreturn]] void dwgDamaged(const std::string& where, uint64_t offset, const std::string& what);
@@ -44,8 +58,18 @@ class DwgOutputBudget {
 
 // The sections the database is read from.
 bool dwgIsMainSection(const std::string& name);
-// Puts a section read into its place: one of the four main ones or `others`.
-void dwgStoreSection(DwgSections& sections, const std::string& name, std::vector<uint8_t>&& data);
+
+// Reads the sections a section map lists, in its order, into `sections`: read(i) gives the bytes
+// of names[i] (unnamed entries hold nothing and are passed over). When recovering, a section
+// other than the four main ones that cannot be read is left out and reported. A main section
+// missing or a name listed twice raises OdError naming the map at `mapOffset`.
+void dwgReadSections(DwgSections& sections, const std::vector<std::string>& names,
+                     const std::function<std::vector<uint8_t>(size_t)>& read, OdDbAuditInfo* audit, uint64_t mapOffset);
+
+// In a recovery, a damaged page of the objects is left as zeros, so that the objects of the
+// other pages can still be read: reports it and returns true. Otherwise returns false (the caller
+// raises the error again).
+bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const OdError& error);
 
 // "0x1A2B".
 std::string dwgHex(uint64_t value);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "DbHostAppServices.h"
 #include "DwgBytes.h"
@@ -16,13 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kPageMapType = 0x41630E3B;
-constexpr uint32_t kSectionMapType = 0x4163003B;
-constexpr uint32_t kDataPageType = 0x4163043B;
-constexpr uint32_t kDataPageMask = 0x4164536B;
-constexpr size_t kFileHeaderAt = 0x80;
-constexpr size_t kFileHeaderSize = 0x6C;
-constexpr uint64_t kPagesStart = 0x100;
+using namespace dwg2004;
+
 constexpr char kFileId[12] = "AcFssFcAJMB";
 
 // Most bytes one compressed byte can stand for (a zero byte in a run length counts 0xFF).
@@ -77,20 +71,9 @@ class R2004Reader {
     m_sectionMapAddress = at->second.address;
     std::vector<SectionInfo> sections = readSectionMap(systemPage(m_sectionMapAddress, kSectionMapType, "section map"));
 
-    std::unordered_set<std::string> seen;
-    for (const SectionInfo& info : sections) {
-      if (info.name.empty()) continue;  // the unnamed first entry holds nothing
-      if (!seen.insert(info.name).second)
-        dwgDamaged("section map", m_sectionMapAddress, "the section " + info.name + " appears twice");
-      try {
-        dwgStoreSection(result, info.name, readSection(info));
-      } catch (const OdError& e) {
-        if (!m_audit || dwgIsMainSection(info.name)) throw;
-        dwgReportRepair(m_audit, e, "section " + info.name + " left out");
-      }
-    }
-    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
-      if (!seen.count(name)) dwgDamaged("section map", m_sectionMapAddress, std::string("the section ") + name + " is missing");
+    std::vector<std::string> names;
+    for (const SectionInfo& info : sections) names.push_back(info.name);
+    dwgReadSections(result, names, [&](size_t i) { return readSection(sections[i]); }, m_audit, m_sectionMapAddress);
     return result;
   }
 
@@ -216,8 +199,7 @@ class R2004Reader {
       } catch (const OdError& e) {
         // In a recovery, a damaged page of the objects leaves a hole of zeros: the objects of the
         // other pages can still be read.
-        if (!m_audit || info.name != "AcDb:AcDbObjects") throw;
-        dwgReportRepair(m_audit, e, "page left empty");
+        if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
         if (page.start <= info.size) filled = std::max<uint64_t>(filled, std::min<uint64_t>(info.size, page.start + info.maxPageSize));
       }
     }

@@ -11,21 +11,18 @@
 #include "DwgBytes.h"
 #include "DwgChecks.h"
 #include "DwgCompression.h"
+#include "DwgPaging.h"
 #include "DwgSections.h"
 #include "OdError.h"
 
 namespace {
 
-constexpr uint32_t kPageMapType = 0x41630E3B;
-constexpr uint32_t kSectionMapType = 0x4163003B;
-constexpr uint32_t kDataPageType = 0x4163043B;
-constexpr uint32_t kDataPageMask = 0x4164536B;
+using namespace dwg2004;
+
 constexpr uint32_t kCompressedPageSize = 0x7400;
-constexpr size_t kPagesStart = 0x100;
-constexpr size_t kFileHeaderSize = 0x6C;
 
 // How a section is stored: its place in the stream, whether it is compressed, and the value of
-// its encryption field. Sections not listed go after the listed ones of the same kind, compressed.
+// its encryption field. Sections not listed are compressed and placed as kUnknownPlace says.
 struct SectionKind {
   const char* name;
   bool compressed;

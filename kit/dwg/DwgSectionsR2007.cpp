@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "DbHostAppServices.h"
 #include "DwgBytes.h"
@@ -93,20 +92,10 @@ class R2007Reader {
         systemPage(m_sectionMapOffset, dwgGet64(fh + 0xB0), dwgGet64(fh + 0xC8), dwgGet64(fh + 0xD8), dwgGet64(fh + 0xD0),
                    dwgGet64(fh + 0xA8), "section map");
 
-    std::unordered_set<std::string> seen;
-    for (const SectionInfo& info : readSectionMap(sectionMap)) {
-      if (info.name.empty()) continue;
-      if (!seen.insert(info.name).second)
-        dwgDamaged("section map", m_sectionMapOffset, "the section " + info.name + " appears twice");
-      try {
-        dwgStoreSection(result, info.name, readSection(info));
-      } catch (const OdError& e) {
-        if (!m_audit || dwgIsMainSection(info.name)) throw;
-        dwgReportRepair(m_audit, e, "section " + info.name + " left out");
-      }
-    }
-    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
-      if (!seen.count(name)) dwgDamaged("section map", m_sectionMapOffset, std::string("the section ") + name + " is missing");
+    const std::vector<SectionInfo> sections = readSectionMap(sectionMap);
+    std::vector<std::string> names;
+    for (const SectionInfo& info : sections) names.push_back(info.name);
+    dwgReadSections(result, names, [&](size_t i) { return readSection(sections[i]); }, m_audit, m_sectionMapOffset);
     return result;
   }
 
@@ -258,8 +247,7 @@ class R2007Reader {
       try {
         filled = readPage(info, page, out, filled);
       } catch (const OdError& e) {
-        if (!m_audit || info.name != "AcDb:AcDbObjects") throw;
-        dwgReportRepair(m_audit, e, "page left empty");
+        if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
         if (page.offset <= info.size) filled = std::max(filled, std::min(info.size, page.offset + page.size));
       }
     }
