@@ -31,6 +31,11 @@ struct DwgSections {
   DwgRelease release = DwgRelease::R2000;
   uint8_t maintenanceVersion = 0;
   uint16_t codePage = 0;  // the file header's code page number (R13-R2004 strings)
+  // R2004 and later: the release and maintenance version of the program that wrote the file
+  // (file header bytes 0x11 and 0x12; readers take the latter for the maintenance version too).
+  // Zero when not known: the writer then gives 33 and `maintenanceVersion`.
+  uint8_t writerVersion = 0;
+  uint8_t writerMaintenanceVersion = 0;
 
   // The sections the database is read from, each byte for byte as stored (sentinels, sizes and
   // CRCs included), so that the decoder checks them the same way for every release.

@@ -54,6 +54,8 @@ class R2004Reader {
     result.release = releaseOf(m_data);
     result.maintenanceVersion = m_data[0x0B];
     result.codePage = dwgGet16(m_data + 0x13);
+    result.writerVersion = m_data[0x11];
+    result.writerMaintenanceVersion = m_data[0x12];
     if (dwgGet32(m_data + 0x18) & 3)
       throw OdError(eUnsupportedFileFormat, OdString("password-protected (encrypted) DWG files are not supported"));
 

@@ -128,8 +128,9 @@ class R2004Writer {
     f[0x0B] = m_in.maintenanceVersion;
     f[0x0C] = 3;
     dwgSet32(f + 0x0D, addressOf("AcDb:Preview"));
-    f[0x11] = 33;  // the release generation of the program that writes
-    f[0x12] = 0;
+    // The program that wrote the file; readers take its maintenance version for the file's.
+    f[0x11] = m_in.writerVersion ? m_in.writerVersion : 33;
+    f[0x12] = m_in.writerVersion ? m_in.writerMaintenanceVersion : m_in.maintenanceVersion;
     f[0x13] = uint8_t(m_in.codePage);
     f[0x14] = uint8_t(m_in.codePage >> 8);
     dwgSet32(f + 0x20, addressOf("AcDb:SummaryInfo"));

@@ -69,6 +69,8 @@ class R2007Reader {
     if (m_size < kPagesStart) dwgDamaged("file header", 0, "the file is too short for a DWG file of this release");
     result.maintenanceVersion = m_data[0x0B];
     result.codePage = dwgGet16(m_data + 0x13);
+    result.writerVersion = m_data[0x11];
+    result.writerMaintenanceVersion = m_data[0x12];
     if (dwgGet32(m_data + 0x18) & 3)
       throw OdError(eUnsupportedFileFormat, OdString("password-protected (encrypted) DWG files are not supported"));
 

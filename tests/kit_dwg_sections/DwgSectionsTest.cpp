@@ -46,6 +46,8 @@ void expectSound(const Bytes& f, const DwgSections& s) {
                                                                                             : s.release == DwgRelease::R2018;
   EXPECT_EQ(s.maintenanceVersion, f[0x0B]);
   EXPECT_EQ(s.codePage, dwgGet16(&f[0x13]));
+  EXPECT_EQ(s.writerVersion, f[0x11]);
+  EXPECT_EQ(s.writerMaintenanceVersion, f[0x12]);
   expectFramed(s.header, kHeaderStart, kHeaderEnd, longSize, "AcDb:Header");
   expectFramed(s.classes, kClassesStart, kClassesEnd, longSize, "AcDb:Classes");
   expectSoundHandles(s.handles);

@@ -49,6 +49,8 @@ TEST(DwgSectionsWrite, EverySampleWrittenAsR2010AndR2018ReadsBackTheSame) {
       EXPECT_TRUE(sameSections(back, original));
       EXPECT_EQ(back.maintenanceVersion, original.maintenanceVersion);
       EXPECT_EQ(back.codePage, original.codePage);
+      EXPECT_EQ(back.writerVersion, original.writerVersion);
+      EXPECT_EQ(back.writerMaintenanceVersion, original.writerMaintenanceVersion);
       expectLaidOut(written);
       EXPECT_EQ(writeDwgSections(original, release), written) << "writing must be deterministic";
       // Compressed as the CAD program compresses: the file is not much larger than the original.
@@ -66,7 +68,7 @@ TEST(DwgSectionsWrite, SectionsOfEverySizeAndNameRoundTrip) {
   };
   DwgSections s;
   s.release = DwgRelease::R2018;
-  s.maintenanceVersion = 0;
+  s.maintenanceVersion = 6;
   s.codePage = 30;
   // Sizes around the page size of compressed sections, the tiny ones the compression cannot
   // express exactly, and empty ones.
@@ -95,6 +97,9 @@ TEST(DwgSectionsWrite, SectionsOfEverySizeAndNameRoundTrip) {
       return x;
     };
     EXPECT_TRUE(sameSections(byName(back), byName(s)));
+    // Without a known writer, the file names release 33 and the drawing's maintenance version.
+    EXPECT_EQ(back.writerVersion, 33);
+    EXPECT_EQ(back.writerMaintenanceVersion, s.maintenanceVersion);
     if (!HasFailure()) expectLaidOut(written);
   }
 }
