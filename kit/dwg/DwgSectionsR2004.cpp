@@ -232,8 +232,13 @@ class R2004Reader {
     const uint64_t room = info.size - page.start;
     size_t length;
     if (info.compressed == 2) {
+      // Pages may decompress to more than the section still needs (the CAD program's own do):
+      // the room is the page size, bounded by what the page's bytes can produce.
       const size_t capacity = size_t(std::min<uint64_t>(info.maxPageSize, mostDecompressed(dataSize)));
-      if (m_scratch.size() < capacity) m_scratch.resize(capacity);
+      if (m_scratch.size() < capacity) {
+        m_budget.take(capacity - m_scratch.size(), where, address);
+        m_scratch.resize(capacity);
+      }
       DwgCodingError error;
       if (!dwgDecompressR2004(data, dataSize, m_scratch.data(), capacity, length, error))
         dwgDamaged(where, address + 32 + error.at, error.what);
