@@ -211,7 +211,11 @@ class R2004Writer {
       const size_t length = size_t(std::min<uint64_t>(s.maxPageSize, data.size() - start));
       m_page.clear();
       if (s.compressed) {
-        dwgCompressR2004(data.data() + start, length, m_page);
+        // Every compressed page holds a whole page, the last one filled up with zeros, as the
+        // CAD program writes them (the zeros cost a few bytes).
+        m_whole.assign(data.begin() + long(start), data.begin() + long(start + length));
+        m_whole.resize(s.maxPageSize, 0);
+        dwgCompressR2004(m_whole.data(), m_whole.size(), m_page);
       } else {
         m_page.assign(data.begin() + long(start), data.begin() + long(start + length));
         m_page.resize(s.maxPageSize, 0);
@@ -299,7 +303,7 @@ class R2004Writer {
   std::vector<Section*> m_streamOrder, m_mapOrder;
   std::vector<std::pair<uint32_t, uint32_t>> m_pages;  // number, size, in file order
   std::map<uint32_t, uint64_t> m_pageAddress;
-  std::vector<uint8_t> m_page;
+  std::vector<uint8_t> m_page, m_whole;
   std::vector<uint8_t> m_out;
 };
 
