@@ -64,9 +64,10 @@ class R2004Reader {
     const uint32_t pageMapId = dwgGet32(header + 0x50);
     const uint64_t pageMapAddress = dwgGet64(header + 0x54) + kPagesStart;
     const uint32_t sectionMapId = dwgGet32(header + 0x5C);
-    (void)pageMapId;
-
     readPageMap(systemPage(pageMapAddress, kPageMapType, "section page map"), pageMapAddress);
+    auto self = m_pages.find(int32_t(pageMapId));
+    if (self != m_pages.end() && self->second.address != pageMapAddress)
+      dwgDamaged("section page map", pageMapAddress, "the map places itself at " + dwgHex(self->second.address));
     auto at = m_pages.find(int32_t(sectionMapId));
     if (at == m_pages.end())
       dwgDamaged("file header", kFileHeaderAt, "the section map (page " + std::to_string(sectionMapId) + ") is not in the page map");

@@ -85,7 +85,6 @@ class R2004Writer {
     for (Section* s : m_streamOrder) writeSection(*s, number);
     // The system pages are numbered after a gap of one.
     const uint32_t sectionMapId = number + 2, pageMapId = number + 3;
-    const uint64_t sectionMapAt = m_out.size();
     std::vector<uint8_t> map = sectionMap();
     m_pages.push_back({sectionMapId, uint32_t(systemPage(kSectionMapType, map, 0))});
     // The page map lists itself: it is given room for the worst its compression can do.
@@ -99,7 +98,6 @@ class R2004Writer {
       dwgPut32(pageMap, p.second);
     }
     systemPage(kPageMapType, pageMap, room);
-    (void)sectionMapAt;
 
     // The file header data, masked, at 0x80 and again at the end of the file.
     uint8_t h[kFileHeaderSize] = {};
