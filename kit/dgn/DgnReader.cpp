@@ -11,6 +11,7 @@
 #include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
 #include "DbSymbolTable.h"
+#include "DbTables.h"
 #include "DgnBuild.h"
 #include "DgnElements.h"
 #include "OdError.h"
@@ -373,6 +374,18 @@ class Builder {
       // The line codes are drawn at about a thousandth of the drawing's size.
       const double size = m_lo.distanceTo(m_hi);
       if (size > 0 && std::isfinite(size)) m_db->setLTSCALE(size / 1000.0);
+      // Model space is seen whole, from above.
+      OdDbSymbolTablePtr viewports = m_db->getViewportTableId().safeOpenObject();
+      OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::cast(
+          viewports->getAt(L"*Active").openObject(OdDb::kForWrite).get());
+      if (!active.isNull()) {
+        const double width = m_hi.x - m_lo.x, height = m_hi.y - m_lo.y;
+        active->setCenterPoint(OdGePoint2d((m_lo.x + m_hi.x) / 2, (m_lo.y + m_hi.y) / 2));
+        active->setWidth(width > 0 ? width : (height > 0 ? height : 1.0));
+        active->setHeight(height > 0 ? height : (width > 0 ? width : 1.0));
+        active->setTarget(OdGePoint3d::kOrigin);
+        active->setViewDirection(OdGeVector3d::kZAxis);
+      }
     }
   }
 

@@ -10,6 +10,7 @@
 #include "DgnReader.h"
 #include "OdCharMapper.h"
 #include "OdError.h"
+#include "OdStreamBuf.h"
 
 ODRX_DEFINE_MEMBERS(OdDgnImport, OdImporter, L"")
 ODRX_DEFINE_MEMBERS(OdDgnImportModule, OdImportModule, L"")
@@ -60,8 +61,8 @@ OdImporter::ImportResult OdDgnImport::import() {
       path = v->getString();
     if (path.isEmpty()) return refuse(bad_file, L"no design file given");
 
-    // The whole file, read at once.
-    const std::filesystem::path file(OdCharMapper::wideToUtf8(path));
+    // The whole file, read at once (the name as the system spells it).
+    const std::filesystem::path file(odFileNameBytes(path));
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error || !std::filesystem::is_regular_file(file, error)) return refuse(bad_file, L"Cannot open " + path);

@@ -258,6 +258,12 @@ TEST(DgnReader, UnitsOriginAndHeader) {
     EXPECT_NEAR(lines[0]->startPoint().x, 1, 1e-9);
     EXPECT_NEAR(lines[0]->endPoint().y, 4, 1e-9);
     EXPECT_NEAR(db->getEXTMAX().x, 3, 1e-9);
+    // Model space is seen whole.
+    OdDbSymbolTablePtr viewports = db->getViewportTableId().safeOpenObject();
+    OdDbViewportTableRecordPtr active = viewports->getAt(L"*Active").safeOpenObject();
+    EXPECT_NEAR(active->centerPoint().x, 2, 1e-9);
+    EXPECT_NEAR(active->centerPoint().y, 3, 1e-9);
+    EXPECT_NEAR(active->height(), 2, 1e-9);
   }
 }
 
