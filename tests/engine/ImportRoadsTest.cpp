@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "TestEnvironment.h"
 #include "TestSupport.h"
 #include "app/KitSession.h"
 #include "app/PdfImports.h"
@@ -93,7 +94,7 @@ class StandInModule : public OdImportModule {
 // A module of the name that creates no importer.
 class EmptyModule : public OdRxModule {};
 
-std::string DgnSample(const char* name) { return std::string(KV_SAMPLES_DIR) + "/dgn/" + name; }
+std::string DgnSample(const char* name) { return kvtest::SamplePath(std::string("dgn/") + name); }
 
 class ImportRoads : public kvtest::PrinterTest {
  protected:
@@ -147,10 +148,7 @@ class ImportRoads : public kvtest::PrinterTest {
 
 TEST_F(ImportRoads, DgnDesignFileIsImported) {
   const std::string sample = DgnSample("gdal_smalltest.dgn");
-  if (!fs::exists(sample)) {
-    if (std::getenv("CI")) FAIL() << "sample " << sample << " missing";
-    GTEST_SKIP() << "sample " << sample << " missing";
-  }
+  KV_REQUIRE_FILE(sample);
   std::string out;
   const std::string before = fs::current_path().string();
   EXPECT_EQ(Open(sample, dir_ / "out.svg", 1016, out, [](CKv2017& e) { e.SetOffLayers(L"2;7"); }), 0) << out;
@@ -201,10 +199,7 @@ TEST_F(ImportRoads, DgnFailuresEndOpeningWithTheirMessages) {
 
 TEST_F(ImportRoads, DgnToDrawingOutputAndEscapedNames) {
   const std::string sample = DgnSample("gdal_smalltest.dgn");
-  if (!fs::exists(sample)) {
-    if (std::getenv("CI")) FAIL() << "sample " << sample << " missing";
-    GTEST_SKIP() << "sample " << sample << " missing";
-  }
+  KV_REQUIRE_FILE(sample);
   // A name given with a character escape is the file of the decoded name.
   fs::copy_file(sample, dir_ / "pl\xC3\xA4n.dgn");
   std::string out;
@@ -281,8 +276,12 @@ TEST_F(ImportRoads, SavesOfAnImportedDrawing) {
       e.SetSaveDxf(row.saveDxf);
     });
     EXPECT_EQ(result, row.result) << row.format << " " << out;
-    if (!row.written.empty()) EXPECT_TRUE(fs::exists(dir_ / row.written)) << row.written;
-    if (row.result != 0 || row.format == 1014) EXPECT_TRUE(CurrentDatabase.isNull());
+    if (!row.written.empty()) {
+      EXPECT_TRUE(fs::exists(dir_ / row.written)) << row.written;
+    }
+    if (row.result != 0 || row.format == 1014) {
+      EXPECT_TRUE(CurrentDatabase.isNull());
+    }
     fs::remove(dir_ / "plan.dwf.dxf");
     kvtest::ResetPrinters();
   }
@@ -394,10 +393,7 @@ TEST_F(ImportRoads, PdfInputToPdfOutputIsCopied) {
 
 TEST_F(ImportRoads, PrinterPathImportsDgnFromItsFolder) {
   const std::string sample = DgnSample("gdal_smalltest.dgn");
-  if (!fs::exists(sample)) {
-    if (std::getenv("CI")) FAIL() << "sample " << sample << " missing";
-    GTEST_SKIP() << "sample " << sample << " missing";
-  }
+  KV_REQUIRE_FILE(sample);
   fs::create_directories(dir_ / "plans");
   fs::copy_file(sample, dir_ / "plans/a.dgn");
   CParseCommandLine store;

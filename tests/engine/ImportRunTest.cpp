@@ -10,6 +10,7 @@
 #include "DgnFixtureWriter.h"
 #include "ProgramRunner.h"
 #include "SvgFacts.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -18,23 +19,11 @@ using dgnfixture::Writer;
 using kvtest::ProgramRun;
 using kvtest::ProgramSandbox;
 
-std::vector<std::string> DgnSamples() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(std::string(KV_SAMPLES_DIR) + "/dgn", ec))
-    if (entry.path().extension() == ".dgn") names.push_back(entry.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool StartsV8(const std::string& path) { return kvtest::Slurp(path).rfind("\xD0\xCF\x11\xE0", 0) == 0; }
 
 TEST(ImportRuns, EveryDgnSampleConvertsToSvg) {
-  const std::vector<std::string> samples = DgnSamples();
-  if (samples.empty()) {
-    if (std::getenv("CI")) FAIL() << "no DGN samples in " << KV_SAMPLES_DIR;
-    GTEST_SKIP() << "no DGN samples in " << KV_SAMPLES_DIR;
-  }
+  const std::vector<std::string> samples = kvtest::SampleFiles("dgn", ".dgn");
+  KV_REQUIRE_FILE(samples.front());
   ProgramSandbox sandbox;
   int v7 = 0;
   for (const std::string& sample : samples) {

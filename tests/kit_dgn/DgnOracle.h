@@ -22,19 +22,12 @@
 #include "DbSpline.h"
 #include "DbText.h"
 #include "OdCharMapper.h"
+#include "TestEnvironment.h"
 
 namespace dgnoracle {
 
-// A test whose tool or input is missing fails in CI and is skipped elsewhere.
-#define DGN_REQUIRE(condition, message)                      \
-  do {                                                       \
-    if (!(condition)) {                                      \
-      if (std::getenv("CI")) GTEST_FAIL() << message;        \
-      GTEST_SKIP() << message;                               \
-    }                                                        \
-  } while (0)
-
-inline bool HaveOgr2ogr() { return std::system("ogr2ogr --version >/dev/null 2>&1") == 0; }
+// GDAL's converter (Debian gdal-bin), the independent reader of the tests.
+inline bool HaveOgr2ogr() { return kvtest::HaveProgram("ogr2ogr"); }
 
 struct Feature {
   int type = 0;   // GDAL: the element type; kit: 0

@@ -130,7 +130,7 @@ void AddAllKinds(Writer& w) {
 
 // The drawing of every kind, saved; GDAL reads the file, the kit reads it too.
 void CompareWithGdal(const Writer& w, const std::string& name) {
-  DGN_REQUIRE(dgnoracle::HaveOgr2ogr(), "ogr2ogr (Debian gdal-bin) is not installed");
+  KV_REQUIRE_TOOL(dgnoracle::HaveOgr2ogr(), "ogr2ogr (gdal-bin)");
   const Bytes bytes = w.file();
   const fs::path path = TempFile(name);
   Writer::save(path.string(), bytes);
@@ -175,15 +175,11 @@ TEST(DgnFormat, NumberFormsReadAsWritten) {
 }
 
 TEST(DgnReader, EverySampleReadsAsGdalReadsIt) {
-  const fs::path dir = fs::path(KV_SAMPLES_DIR) / "dgn";
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.path().extension() == ".dgn") files.push_back(entry.path());
-  DGN_REQUIRE(!files.empty(), "no DGN samples in " << dir);
-  DGN_REQUIRE(dgnoracle::HaveOgr2ogr(), "ogr2ogr (Debian gdal-bin) is not installed");
+  const std::vector<std::string> files = kvtest::SampleFiles("dgn", ".dgn");
+  KV_REQUIRE_FILE(files.front());
+  KV_REQUIRE_TOOL(dgnoracle::HaveOgr2ogr(), "ogr2ogr (gdal-bin)");
   int v7 = 0;
-  for (const fs::path& file : files) {
+  for (const fs::path file : files) {
     SCOPED_TRACE(file.filename().string());
     const Bytes bytes = ReadFile(file);
     const auto kind = OdDgnReader::recognize(bytes.data(), bytes.size());
@@ -209,8 +205,8 @@ TEST(DgnReader, EverySampleReadsAsGdalReadsIt) {
 }
 
 TEST(DgnReader, SmallTestSample) {
-  const fs::path file = fs::path(KV_SAMPLES_DIR) / "dgn" / "gdal_smalltest.dgn";
-  DGN_REQUIRE(fs::exists(file), "sample " << file << " missing");
+  const fs::path file = kvtest::SamplePath("dgn/gdal_smalltest.dgn");
+  KV_REQUIRE_FILE(file.string());
   OdDgnReadReport report;
   OdDbDatabasePtr db = Read(ReadFile(file), &report);
   EXPECT_EQ(report.damaged, 0u);
