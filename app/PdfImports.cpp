@@ -94,7 +94,11 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store) {
       ShowImportMessage(importer);
     }
   } catch (...) {
-    // The import's own errors are dropped; the drawing is what it holds now.
+    // An import that ends in an error has failed: nothing is printed from what it left.
+    CriticalError("File Not Successfully Imported", InputFileName);
+    CurrentDatabase.release();
+    CloseLogFile();
+    return -1;
   }
   importer.release();
   if (!(DwfTextScale == 1.0)) ScaleDwfText(CurrentDatabase, DwfTextScale);

@@ -156,14 +156,7 @@ void MyDgnServices::setMyXrefPath(const OdString& list) {
   for (const OdString& part : SplitParts(list)) addXrefItem(part);
 }
 
-void MyDgnServices::AddFontPath(OdString folder) {
-  if (folder.isEmpty()) return;
-  if (folder.getAt(folder.getLength() - 1) != L'/') folder += L"/";
-  if (m_fontPaths.contains(folder)) return;
-  LogValue("Add to fontPath", folder);
-  m_fontPaths.append(folder);
-  ++m_fontCount;
-}
+void MyDgnServices::AddFontPath(OdString folder) { AddFontFolder(m_fontPaths, m_fontCount, folder); }
 
 void MyDgnServices::SetFontPaths(const OdString& list) {
   m_fontPaths.clear();

@@ -107,14 +107,16 @@ void MyServices::AddXrefPath(OdString folder) {
   ++m_xrefCount;
 }
 
-void MyServices::AddFontPath(OdString folder) {
+void AddFontFolder(OdStringArray& list, int& count, OdString folder) {
   if (folder.isEmpty()) return;
   if (folder.getAt(folder.getLength() - 1) != L'/') folder += L"/";
-  if (m_fontPaths.contains(folder)) return;
+  if (list.contains(folder)) return;
   LogValue("Add to fontPath", folder);
-  m_fontPaths.append(folder);
-  ++m_fontCount;
+  list.append(folder);
+  ++count;
 }
+
+void MyServices::AddFontPath(OdString folder) { AddFontFolder(m_fontPaths, m_fontCount, folder); }
 
 void MyServices::SetXrefPaths(const OdString& list) {
   m_xrefPaths.clear();

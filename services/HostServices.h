@@ -77,6 +77,11 @@ extern OdStaticRxObject<MyServices> AppServices;
 // leading separator of the name is dropped.
 void CombinePath(OdString& folder, OdString& relative);
 
+// Adds a folder to a font folder list and its count: "/" appended unless the folder ends with
+// one (a final "\" does not count), an empty folder or one already listed adds nothing, every
+// folder added is logged ("Add to fontPath").
+void AddFontFolder(OdStringArray& list, int& count, OdString folder);
+
 // The shared steps of the default search folders (MyServices::AddDefaultXrefPaths and the DGN
 // services' initXrefPath and InitFontPaths). The first: each of the three folders whose last "/"
 // or "\" lies beyond its first character gives the text before that separator to add; the others

@@ -6,45 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
 #include "DgnReader.h"
 #include "DxfReader.h"
 #include "DxfWriter.h"
 #include "OdCharMapper.h"
-
-namespace {
-
-// What a program does with the drawing: walk every block and ask each entity about itself.
-void use(OdDbDatabase* db) {
-  OdDbBlockTablePtr blocks = OdDbBlockTable::cast(db->getBlockTableId().openObject().get());
-  if (blocks.isNull()) return;
-  for (OdDbSymbolTableIteratorPtr b = blocks->newIterator(); !b->done(); b->step()) {
-    OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::cast(b->getRecordId().openObject().get());
-    if (btr.isNull()) continue;
-    for (OdDbObjectIteratorPtr e = btr->newIterator(); !e->done(); e->step()) {
-      OdDbEntityPtr ent = OdDbEntity::cast(e->entity().get());
-      if (ent.isNull()) continue;
-      OdGeExtents3d ext;
-      ent->getGeomExtents(ext);
-      ent->layer();
-      ent->linetype();
-      if (OdDbCurve* c = OdDbCurve::cast(ent).get()) {
-        OdGePoint3d p;
-        c->getStartPoint(p);
-        c->getEndPoint(p);
-        OdGePoint3dArray points;
-        c->getSamplePoints(0, points);
-      }
-    }
-  }
-}
-
-}  // namespace
+#include "UseDrawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  OdDbDatabasePtr db(new OdDbDatabase);
-  db->initialize();
+  OdDbDatabasePtr db;
   for (bool explode : {false, true}) {
     OdDgnReadOptions options;
     options.explodeTextNodes = explode;
@@ -55,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const OdError&) {
       return 0;  // no design file, reported as it should be
     }
-    use(db);
+    UseDrawing(db);
   }
   OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
   try {
@@ -67,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     OdDbDatabasePtr again(new OdDbDatabase);
     OdDxfReader::read(again, out->data().data(), out->data().size());
-    use(again);
+    UseDrawing(again);
   } catch (const OdError& e) {
     std::fprintf(stderr, "an imported drawing does not read again: %s\n", OdCharMapper::wideToUtf8(e.description()).c_str());
     __builtin_trap();

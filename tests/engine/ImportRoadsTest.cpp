@@ -380,7 +380,8 @@ TEST_F(ImportRoads, PdfErrorTable) {
 }
 
 TEST_F(ImportRoads, PdfInputToPdfOutputIsCopied) {
-  const std::string bytes = std::string("%PDF-1.4\n\x00\xFF binary", 20);
+  static const char kBytes[] = "%PDF-1.4\n\x00\xFF binary";
+  const std::string bytes(kBytes, sizeof(kBytes) - 1);
   kvtest::WriteFile(dir_ / "in.pdf", bytes);
   std::string out;
   EXPECT_EQ(Open(dir_ / "in.pdf", dir_ / "out.pdf", 1007, out), 1);
