@@ -1,0 +1,9 @@
+// Registration of the kit's import modules with the dynamic linker.
+#include "KitModules.h"
+
+#include "DwfImportModule.h"
+#include "RxModule.h"
+
+void odrxRegisterKitModules() {
+  odrxDynamicLinker()->registerModule(L"TD_Dwf7Import", []() -> OdRxModule* { return new OdDwfImportModule; });
+}
