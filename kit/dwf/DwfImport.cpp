@@ -17,6 +17,7 @@
 #include "DbCurve.h"
 #include "DbDictionary.h"
 #include "DbHatch.h"
+#include "DbImportSupport.h"
 #include "DbLayout.h"
 #include "DbObjects.h"
 #include "DbPolyline.h"
@@ -91,20 +92,6 @@ class ExtentsSink : public W2dSink {
   }
   void markers(const W2dRendition& r, const W2dContour& pts) override { polyline(r, pts); }
 };
-
-// ---- names -----------------------------------------------------------------------------------
-
-OdString symbolName(const std::wstring& name, const wchar_t* fallback) {
-  std::wstring n;
-  for (wchar_t c : name) {
-    if (c < 32 || std::wcschr(L"<>/\\\":;?*|=`,", c)) n.push_back(L'_');
-    else n.push_back(c);
-  }
-  while (!n.empty() && n.back() == L' ') n.pop_back();
-  while (!n.empty() && n.front() == L' ') n.erase(n.begin());
-  if (n.size() > 255) n.resize(255);
-  return n.empty() ? OdString(fallback) : OdString(n.c_str());
-}
 
 // ---- pictures ------------------------------------------------------------------------------
 
@@ -395,61 +382,26 @@ class PageBuilder : public W2dSink {
   }
 
   OdDb::LineWeight lineWeight(OdInt32 logical) const {
-    static const int weights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-    double hundredths = std::fabs(static_cast<double>(logical)) * m_t.scale() * 100;
-    int best = 0;
-    for (int w : weights)
-      if (std::fabs(w - hundredths) < std::fabs(best - hundredths)) best = w;
-    return static_cast<OdDb::LineWeight>(best);
+    return odDbNearestLineWeight(static_cast<double>(logical) * m_t.scale());
   }
 
   OdDbObjectId layerFor(const W2dRendition& r) {
-    OdString name = symbolName(r.layerName, L"0");
+    OdString name = odDbValidSymbolName(r.layerName, L"0");
     auto it = m_layers.find(name);
     if (it != m_layers.end()) return it->second;
-    OdDbLayerTablePtr table = m_db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbObjectId id = table->getAt(name);
-    if (id.isNull()) {
-      OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
-      layer->setName(name);
-      id = table->add(layer);
-    }
-    m_layers[name] = id;
-    return id;
+    return m_layers[name] = odDbLayerNamed(m_db, name);
   }
 
   OdDbObjectId styleFor(const W2dFont& font) {
     if (font.name.empty()) return m_db->getTextStyleStandardId();
     std::wstring key = font.name + (font.bold ? L" Bold" : L"") + (font.italic ? L" Italic" : L"");
-    OdString name = symbolName(key, L"Standard");
+    OdString name = odDbValidSymbolName(key, L"Standard");
     auto it = m_styles.find(name);
     if (it != m_styles.end()) return it->second;
-    OdDbTextStyleTablePtr table = m_db->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
-    OdDbObjectId id = table->getAt(name);
-    if (id.isNull()) {
-      OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
-      style->setName(name);
-      OdString face(font.name.c_str());
-      if (face.getLength() > 4 && face.right(4).iCompare(L".shx") == 0) style->setFileName(face);
-      else style->setFont(face, font.bold, font.italic, 0, 0);
-      id = table->add(style);
-    }
-    m_styles[name] = id;
-    return id;
+    return m_styles[name] = odDbTextStyleFor(m_db, name, OdString(font.name.c_str()), font.bold, font.italic);
   }
 
-  OdDbObjectId addImageDefinition(const OdGiRasterImage* pixels) {
-    OdDbDictionaryPtr dict =
-        OdDbDictionary::cast(m_db->getNamedDictionaryId(L"ACAD_IMAGE_DICT", true).safeOpenObject(OdDb::kForWrite).get());
-    OdSmartPtr<OdDbRasterImageDef> def = OdDbRasterImageDef::createObject();
-    def->setImage(pixels);
-    OdString name;
-    for (int n = static_cast<int>(dict->numEntries()) + 1;; ++n) {
-      name.format(L"DWF_Image_%d", n);
-      if (!dict->has(name)) break;
-    }
-    return dict->setAt(name, def.get());
-  }
+  OdDbObjectId addImageDefinition(const OdGiRasterImage* pixels) { return odDbAddImageDefinition(m_db, pixels, L"DWF_Image_"); }
 
   OdDbDatabase* m_db;
   const DwfImportOptions& m_options;
@@ -475,7 +427,7 @@ SheetTransform fitted(const ExtentsSink& ext, double sheetWidth, double sheetHei
 
 // A layout for the page: the first page takes over the drawing's unused "Layout1".
 OdDbObjectId layoutForPage(OdDbDatabase* db, const std::wstring& title, bool first, OdDbObjectId& block) {
-  OdString base = symbolName(title, L"DWF");
+  OdString base = odDbValidSymbolName(title, L"DWF");
   if (base.iCompare(L"Model") == 0) base = L"Model (DWF)";
   OdString name = base;
   for (int n = 2; !db->findLayoutNamed(name).isNull(); ++n) name.format(L"%ls (%d)", base.c_str(), n);
