@@ -2,8 +2,10 @@
 #include "KitModules.h"
 
 #include "DwfImportModule.h"
+#include "PdfImportModule.h"
 #include "RxModule.h"
 
 void odrxRegisterKitModules() {
   odrxDynamicLinker()->registerModule(L"TD_Dwf7Import", []() -> OdRxModule* { return new OdDwfImportModule; });
+  odrxDynamicLinker()->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new OdPdfImportModule; });
 }
