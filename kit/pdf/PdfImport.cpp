@@ -21,6 +21,7 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
+#include "DbDictionary.h"
 #include "DbHatch.h"
 #include "DbImportSupport.h"
 #include "DbLayout.h"
@@ -583,16 +584,32 @@ void addPageLayout(OdDbDatabase* db, const PdfImportOptions& o, double widthPt, 
   view->setViewCenter(OdGePoint2d(c * cx - s * cy, s * cx + c * cy));
   view->setViewHeight(heightPt * o.scaling);
   view->setOn();
-  if (o.layersUseType == 1) {
-    // Other pages' layers are frozen in this page's view.
+}
+
+// In every page's layout the layers of the other pages are frozen (layers of pages imported
+// later included).
+void freezeOtherPages(OdDbDatabase* db) {
+  OdDbDictionaryPtr layouts = OdDbDictionary::cast(db->getLayoutDictionaryId().openObject().get());
+  if (layouts.isNull()) return;
+  OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+  for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+    OdString name = it->name();
+    if (name.left(5) != L"Page_") continue;
+    int page = std::atoi(OdCharMapper::wideToUtf8(name.mid(5)).c_str());
+    if (page < 1) continue;
+    OdDbLayoutPtr layout = OdDbLayout::cast(it->objectId().openObject().get());
+    if (layout.isNull()) continue;
+    OdDbObjectIdArray vps = layout->getViewportArray();
+    if (vps.size() < 2) continue;
+    OdDbViewportPtr view = OdDbViewport::cast(vps[1].openObject(OdDb::kForWrite).get());
+    if (view.isNull()) continue;
+    OdString own = odPdfLayerName(page, L"");
     OdDbObjectIdArray others;
-    OdString prefix = odPdfLayerName(o.pageNumber, L"");
-    OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
-    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
-      OdDbSymbolTableRecordPtr rec = it->getRecord();
-      OdString n = rec->getName();
-      if (n.left(3).iCompare(L"PDF") == 0 && n.find(L'_') > 2 && n.left(prefix.getLength()).iCompare(prefix) != 0)
-        others.append(it->getRecordId());
+    for (OdDbSymbolTableIteratorPtr l = layers->newIterator(); !l->done(); l->step()) {
+      OdString n = l->getRecord()->getName();
+      bool pageLayer = n.left(3).iCompare(L"PDF") == 0 && n.find(L'_') >= 3;
+      if (pageLayer && n.left(own.getLength()).iCompare(own) != 0 && !view->isLayerFrozenInViewport(l->getRecordId()))
+        others.append(l->getRecordId());
     }
     if (!others.isEmpty()) view->freezeLayersInViewport(others);
   }
@@ -685,6 +702,7 @@ PdfImportReport PdfDocument::importPage(OdDbDatabase* db, const PdfImportOptions
   m_impl->doc->displayPage(&device, o.pageNumber, 72, 72, 0, false, true, false);
   report.entities = device.entities();
   addPageLayout(db, o, w, h);
+  if (o.layersUseType == 1) freezeOtherPages(db);
   if (device.imageFailed()) {
     report.result = 7;
     report.message = L"a picture of the page could not be imported";
