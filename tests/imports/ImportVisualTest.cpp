@@ -25,17 +25,11 @@
 #include "GiRasterImagePixels.h"
 #include "OdCharMapper.h"
 #include "PdfImport.h"
+#include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
 
-#define REQUIRE_INPUT(ok, what)                                    \
-  do {                                                             \
-    if (!(ok)) {                                                   \
-      if (std::getenv("CI")) GTEST_FAIL() << "missing: " << what;  \
-      GTEST_SKIP() << "missing: " << what;                         \
-    }                                                              \
-  } while (0)
 
 namespace {
 
@@ -176,7 +170,7 @@ class ImportVisual : public ::testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
-  bool haveTools() const { return access("/usr/bin/chromium", X_OK) == 0 && fs::exists(KV_PROGRAM); }
+  bool haveTools() const { return kvtest::HaveProgram("/usr/bin/chromium") && fs::exists(KV_PROGRAM); }
 
   // The drawing through the program and the browser into a PNG file.
   std::string render(OdDbDatabase* db, const std::string& name) {
@@ -203,15 +197,19 @@ class ImportVisual : public ::testing::Test {
 }  // namespace
 
 TEST_F(ImportVisual, DwfSamplesMatchTheirThumbnails) {
-  REQUIRE_INPUT(haveTools(), "chromium and the program");
+  KV_REQUIRE_TOOL(haveTools(), "chromium");
   static OdStaticRxObject<ExHostAppServices> services;
   struct Sample {
     const char* file;
     double minimum;
-  } samples[] = {{"ezdxf_underlay.dwf", 0.85}, {"dwftoolkit_content.dwf", 0.85}};
+    std::string path;
+  } samples[] = {{"ezdxf_underlay.dwf", 0.85, kvtest::SamplePath("dwf/ezdxf_underlay.dwf")},
+                 // The DWF Toolkit samples are read where they lie beside the project (CI has them).
+                 {"dwftoolkit_content.dwf", 0.85, KV_SHARED_SAMPLES_DIR "/dwf/dwftoolkit_content.dwf"}};
   for (const Sample& s : samples) {
-    std::string path = std::string(KV_SAMPLES_DIR) + "/dwf/" + s.file;
-    REQUIRE_INPUT(fs::exists(path), path);
+    const std::string& path = s.path;
+    if (path.find(KV_SHARED_SAMPLES_DIR) == 0) KV_REQUIRE_TOOL(fs::exists(path), "the DWF Toolkit samples in " KV_SHARED_SAMPLES_DIR);
+    else KV_REQUIRE_FILE(path);
     std::ifstream in(path, std::ios::binary);
     std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The reference: the package's thumbnail, the producer's own rendering of the page.
@@ -234,16 +232,16 @@ TEST_F(ImportVisual, DwfSamplesMatchTheirThumbnails) {
 }
 
 TEST_F(ImportVisual, PdfSamplesMatchPopplersRendering) {
-  REQUIRE_INPUT(haveTools(), "chromium and the program");
-  REQUIRE_INPUT(run({"pdftoppm", "-v"}) == 0, "pdftoppm (poppler-utils)");
+  KV_REQUIRE_TOOL(haveTools(), "chromium");
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("pdftoppm"), "pdftoppm (poppler-utils)");
   static OdStaticRxObject<ExHostAppServices> services;
   struct Sample {
     const char* file;
     double minimum;
   } samples[] = {{"acadsharp_pdf-definition.pdf", 0.9}, {"ezdxf_dimtad-dimjust.pdf", 0.9}};
   for (const Sample& s : samples) {
-    std::string path = std::string(KV_SAMPLES_DIR) + "/pdf/" + s.file;
-    REQUIRE_INPUT(fs::exists(path), path);
+    std::string path = kvtest::SamplePath(std::string("pdf/") + s.file);
+    KV_REQUIRE_FILE(path);
     std::string reference = (folder / (std::string(s.file) + ".reference")).string();
     ASSERT_EQ(run({"pdftoppm", "-png", "-r", "100", "-singlefile", "-f", "1", "-l", "1", path, reference}), 0);
     int result = -1;

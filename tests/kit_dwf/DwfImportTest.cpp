@@ -30,20 +30,13 @@
 #include "OdCharMapper.h"
 #include "OdError.h"
 #include "RxModule.h"
+#include "TestEnvironment.h"
 
 using dwftest::Bytes;
 using dwftest::W2dWriter;
 using dwftest::ZipItem;
 namespace fs = std::filesystem;
 
-// A missing input fails the test where CI runs it and skips it elsewhere.
-#define REQUIRE_INPUT(ok, what)                                    \
-  do {                                                             \
-    if (!(ok)) {                                                   \
-      if (std::getenv("CI")) GTEST_FAIL() << "missing: " << what;  \
-      GTEST_SKIP() << "missing: " << what;                         \
-    }                                                              \
-  } while (0)
 
 namespace {
 
@@ -359,30 +352,36 @@ TEST(DwfImportModule, TheLinkerCreatesImportersThatReadTheirProperties) {
 
 // ---- the sample files ----------------------------------------------------------------------------
 
+// The DWF Toolkit samples may not be copied into the project: they are read where they lie beside
+// it, which CI has.
+std::string toolkitSample(const char* name) { return std::string(KV_SHARED_SAMPLES_DIR) + "/dwf/" + name; }
+
 TEST(DwfSamples, EveryTwoDimensionalSampleImports) {
   struct Sample {
-    const char* file;
+    std::string path;
+    bool shipped;
     int minEntities;
     const char* entityType;
   };
-  const Sample samples[] = {{"ezdxf_underlay.dwf", 2, "OdDbRasterImage"}, {"dwftoolkit_content.dwf", 5000, "OdDbLine"}};
+  const Sample samples[] = {{kvtest::SamplePath("dwf/ezdxf_underlay.dwf"), true, 2, "OdDbRasterImage"},
+                            {toolkitSample("dwftoolkit_content.dwf"), false, 5000, "OdDbLine"}};
   for (const Sample& s : samples) {
-    std::string path = std::string(KV_SAMPLES_DIR) + "/dwf/" + s.file;
-    REQUIRE_INPUT(fs::exists(path), path);
+    if (s.shipped) KV_REQUIRE_FILE(s.path);
+    else KV_REQUIRE_TOOL(fs::exists(s.path), "the DWF Toolkit samples in " KV_SHARED_SAMPLES_DIR);
     OdDbDatabasePtr db = newDatabase();
-    DwfImportReport r = odDwfImport(db, OdString(path.c_str()), DwfImportOptions());
-    EXPECT_EQ(r.result, 0) << s.file << ": " << OdCharMapper::wideToUtf8(r.message.c_str());
-    EXPECT_GE(r.entities, static_cast<size_t>(s.minEntities)) << s.file;
+    DwfImportReport r = odDwfImport(db, OdString(s.path.c_str()), DwfImportOptions());
+    EXPECT_EQ(r.result, 0) << s.path << ": " << OdCharMapper::wideToUtf8(r.message.c_str());
+    EXPECT_GE(r.entities, static_cast<size_t>(s.minEntities)) << s.path;
     std::vector<LayoutContent> layouts = paperLayouts(db);
-    ASSERT_EQ(layouts.size(), 1u) << s.file;
-    EXPECT_GT(layouts[0].counts[s.entityType], 0) << s.file;
-    EXPECT_NEAR(layouts[0].width, 279.4, 0.01) << s.file;  // an 11 by 8.5 inch sheet
+    ASSERT_EQ(layouts.size(), 1u) << s.path;
+    EXPECT_GT(layouts[0].counts[s.entityType], 0) << s.path;
+    EXPECT_NEAR(layouts[0].width, 279.4, 0.01) << s.path;  // an 11 by 8.5 inch sheet
   }
 }
 
 TEST(DwfSamples, AThreeDimensionalModelHasNoTwoDimensionalContent) {
-  std::string path = std::string(KV_SAMPLES_DIR) + "/dwf/dwftoolkit_3DPublishOut.dwf";
-  REQUIRE_INPUT(fs::exists(path), path);
+  std::string path = toolkitSample("dwftoolkit_3DPublishOut.dwf");
+  KV_REQUIRE_TOOL(fs::exists(path), "the DWF Toolkit samples in " KV_SHARED_SAMPLES_DIR);
   OdDbDatabasePtr db = newDatabase();
   DwfImportReport r = odDwfImport(db, OdString(path.c_str()), DwfImportOptions());
   EXPECT_EQ(r.result, 1);

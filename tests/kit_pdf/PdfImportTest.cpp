@@ -31,18 +31,11 @@
 #include "PdfImport.h"
 #include "PdfImportModule.h"
 #include "RxModule.h"
+#include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
 
-// A missing input fails the test where CI runs it and skips it elsewhere.
-#define REQUIRE_INPUT(ok, what)                                    \
-  do {                                                             \
-    if (!(ok)) {                                                   \
-      if (std::getenv("CI")) GTEST_FAIL() << "missing: " << what;  \
-      GTEST_SKIP() << "missing: " << what;                         \
-    }                                                              \
-  } while (0)
 
 namespace {
 
@@ -325,7 +318,7 @@ TEST(PdfImport, MissingDamagedAndPasswordProtectedFilesEndWithTheirCodes) {
   std::vector<Case> cases = {{tempPath("absent.pdf"), "", 3}, {notPdf, "", 1}, {cut, "", 1}};
   std::string locked = tempPath("locked.pdf");
   bool haveQpdf = run({"qpdf", "--encrypt", "user", "owner", "256", "--", good, locked}) == 0;
-  REQUIRE_INPUT(haveQpdf, "qpdf (to write a password-protected PDF)");
+  KV_REQUIRE_TOOL(haveQpdf, "qpdf (to write a password-protected PDF)");
   cases.push_back({locked, "", 2});
   cases.push_back({locked, "wrong", 2});
   cases.push_back({locked, "user", 0});
@@ -347,8 +340,8 @@ TEST(PdfSamples, EverySampleImports) {
   };
   const Sample samples[] = {{"acadsharp_pdf-definition.pdf", "OdDbRasterImage", 1}, {"ezdxf_dimtad-dimjust.pdf", "OdDbText", 30}};
   for (const Sample& s : samples) {
-    std::string path = std::string(KV_SAMPLES_DIR) + "/pdf/" + s.file;
-    REQUIRE_INPUT(fs::exists(path), path);
+    std::string path = kvtest::SamplePath(std::string("pdf/") + s.file);
+    KV_REQUIRE_FILE(path);
     int result = -1;
     std::wstring message;
     std::unique_ptr<PdfDocument> doc = PdfDocument::open(OdString(path.c_str()), OdString(), result, message);
