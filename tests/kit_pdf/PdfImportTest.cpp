@@ -1,7 +1,10 @@
 // The PDF import on PDF files that cairo writes here (pages of several sizes with lines, fills,
 // texts and a picture), through the document, the importer module and its properties, on
 // encrypted and damaged files, and on the sample PDF files.
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <fcntl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -50,10 +53,17 @@ std::string tempPath(const std::string& name) {
   return (dir / name).string();
 }
 
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 // Three pages: A4 portrait with a line, a filled square, a circle and a text; A4 landscape
-// with a line; a small page with a picture.
+// with a line; a small page with a picture. The text's font is loaded from its file (cairo's own
+// font selection would keep fontconfig's caches alive past the test).
 std::string writeThreePages() {
   std::string path = tempPath("three.pdf");
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0) return std::string();
+  cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
   cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), 595, 842);
   cairo_t* cr = cairo_create(s);
   // Cairo's y goes down from the top; the PDF's goes up from the bottom.
@@ -70,7 +80,7 @@ std::string writeThreePages() {
   cairo_arc(cr, 400, 842 - 400, 50, 0, 2 * 3.14159265358979);
   cairo_stroke(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, font);
   cairo_set_font_size(cr, 20);
   cairo_move_to(cr, 100, 842 - 600);
   cairo_show_text(cr, "Hello plan");
@@ -101,6 +111,10 @@ std::string writeThreePages() {
   cairo_surface_destroy(img);
   cairo_destroy(cr);
   cairo_surface_destroy(s);
+  cairo_font_face_destroy(font);
+  cairo_debug_reset_static_data();
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
   return path;
 }
 
@@ -137,6 +151,7 @@ int run(const std::vector<std::string>& args) {
 
 TEST(PdfImport, EveryPageLandsInModelSpaceOnItsOwnLayersWithALayoutOfItsSize) {
   std::string path = writeThreePages();
+  KV_REQUIRE_TOOL(!path.empty(), kFontFile);
   int result = -1;
   std::wstring message;
   std::unique_ptr<PdfDocument> doc = PdfDocument::open(OdString(path.c_str()), OdString(), result, message);
@@ -228,6 +243,7 @@ TEST(PdfImport, EveryPageLandsInModelSpaceOnItsOwnLayersWithALayoutOfItsSize) {
 
 TEST(PdfImport, PropertiesLeaveOutKindsOfObjectsAndScaleAndTurnThePage) {
   std::string path = writeThreePages();
+  KV_REQUIRE_TOOL(!path.empty(), kFontFile);
   int result = -1;
   std::wstring message;
   std::unique_ptr<PdfDocument> doc = PdfDocument::open(OdString(path.c_str()), OdString(), result, message);
@@ -256,6 +272,7 @@ TEST(PdfImport, PropertiesLeaveOutKindsOfObjectsAndScaleAndTurnThePage) {
 
 TEST(PdfImportModule, TheEnginesPageLoopThroughTheLinker) {
   std::string path = writeThreePages();
+  KV_REQUIRE_TOOL(!path.empty(), kFontFile);
   odrxRegisterKitModules();
   OdImportModulePtr module = OdImportModule::cast(odrxDynamicLinker()->loadModule(L"TD_PdfImport").get());
   ASSERT_FALSE(module.isNull());
@@ -303,6 +320,7 @@ TEST(PdfImportModule, TheEnginesPageLoopThroughTheLinker) {
 
 TEST(PdfImport, MissingDamagedAndPasswordProtectedFilesEndWithTheirCodes) {
   std::string good = writeThreePages();
+  KV_REQUIRE_TOOL(!good.empty(), kFontFile);
   std::string notPdf = tempPath("not.pdf");
   std::ofstream(notPdf) << "this is not a PDF file at all";
   std::string cut = tempPath("cut.pdf");
