@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cwchar>
 
+#include "DbBlockTableRecord.h"
 #include "DbDictionary.h"
 #include "DbObjects.h"
 #include "DbTables.h"
+#include "DbViewport.h"
 
 OdString odDbValidSymbolName(const std::wstring& name, const OdChar* fallback) {
   std::wstring n;
@@ -58,4 +60,17 @@ OdDb::LineWeight odDbNearestLineWeight(double millimetres) {
   for (int w : weights)
     if (std::fabs(w - hundredths) < std::fabs(best - hundredths)) best = w;
   return static_cast<OdDb::LineWeight>(best);
+}
+
+void odDbAddSheetViewport(OdDbDatabase* db, OdDbObjectId layoutBlock, double w, double h) {
+  OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::cast(layoutBlock.safeOpenObject(OdDb::kForWrite).get());
+  OdSmartPtr<OdDbViewport> sheet = OdDbViewport::createObject();
+  sheet->setDatabaseDefaults(db);
+  btr->appendOdDbEntity(sheet);
+  sheet->setCenterPoint(OdGePoint3d(w / 2, h / 2, 0));
+  sheet->setWidth(w);
+  sheet->setHeight(h);
+  sheet->setViewCenter(OdGePoint2d(w / 2, h / 2));
+  sheet->setViewHeight(h);
+  sheet->setOn();
 }

@@ -20,5 +20,7 @@ OdDbObjectId odDbTextStyleFor(OdDbDatabase* db, const OdString& name, const OdSt
 // An image definition holding the picture, in the named-objects dictionary's image dictionary
 // under the first free name prefix + number.
 OdDbObjectId odDbAddImageDefinition(OdDbDatabase* db, const OdGiRasterImage* picture, const OdChar* prefix);
+// Gives a layout the overall viewport that shows its sheet, w by h from the origin.
+void odDbAddSheetViewport(OdDbDatabase* db, OdDbObjectId layoutBlock, double w, double h);
 // The standard line weight nearest to a width in millimetres (0 is the thinnest line).
 OdDb::LineWeight odDbNearestLineWeight(double millimetres);

@@ -551,16 +551,7 @@ DwfImportReport odDwfImportBytes(OdDbDatabase* db, const OdUInt8* data, size_t s
     OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.safeOpenObject(OdDb::kForWrite).get());
     layout->setPlotPaperUnits(OdDbPlotSettings::kMillimeters);
     layout->setPlotPaperSize(sheetW, sheetH);
-    OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::cast(block.safeOpenObject(OdDb::kForWrite).get());
-    OdSmartPtr<OdDbViewport> sheet = OdDbViewport::createObject();
-    sheet->setDatabaseDefaults(db);
-    btr->appendOdDbEntity(sheet);
-    sheet->setCenterPoint(OdGePoint3d(sheetW / 2, sheetH / 2, 0));
-    sheet->setWidth(sheetW);
-    sheet->setHeight(sheetH);
-    sheet->setViewCenter(OdGePoint2d(sheetW / 2, sheetH / 2));
-    sheet->setViewHeight(sheetH);
-    sheet->setOn();
+    odDbAddSheetViewport(db, block, sheetW, sheetH);
     ++report.pagesImported;
   }
   if (firstLayout.isValid()) {

@@ -717,7 +717,7 @@ class W2dParser {
   }
 
   // Gouraud-shaded shapes are drawn in the average of their vertex colours.
-  void gouraudTriangles(bool wide) {
+  W2dContour gouraudPoints(bool wide, W2dColor& average) {
     size_t n = count();
     m_in.need(n * (wide ? 12 : 8));
     W2dContour pts(n);
@@ -727,23 +727,18 @@ class W2dParser {
       W2dColor c = rgba();
       sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
     }
+    if (n) average = W2dColor{OdUInt8(sum[0] / n), OdUInt8(sum[1] / n), OdUInt8(sum[2] / n), OdUInt8(sum[3] / n), -1};
+    return pts;
+  }
+  void gouraudTriangles(bool wide) {
     W2dRendition saved = m_r;
-    if (n) m_r.color = W2dColor{OdUInt8(sum[0] / n), OdUInt8(sum[1] / n), OdUInt8(sum[2] / n), OdUInt8(sum[3] / n), -1};
+    W2dContour pts = gouraudPoints(wide, m_r.color);
     triangles(pts);
     m_r = saved;
   }
   void gouraudPolyline(bool wide) {
-    size_t n = count();
-    m_in.need(n * (wide ? 12 : 8));
-    W2dContour pts(n);
-    unsigned sum[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < n; ++i) {
-      pts[i] = wide ? relative32() : relative16();
-      W2dColor c = rgba();
-      sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
-    }
     W2dRendition saved = m_r;
-    if (n) m_r.color = W2dColor{OdUInt8(sum[0] / n), OdUInt8(sum[1] / n), OdUInt8(sum[2] / n), OdUInt8(sum[3] / n), -1};
+    W2dContour pts = gouraudPoints(wide, m_r.color);
     line(pts);
     m_r = saved;
   }

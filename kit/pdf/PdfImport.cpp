@@ -562,16 +562,8 @@ void addPageLayout(OdDbDatabase* db, const PdfImportOptions& o, double widthPt, 
   OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.safeOpenObject(OdDb::kForWrite).get());
   layout->setPlotPaperUnits(OdDbPlotSettings::kMillimeters);
   layout->setPlotPaperSize(w, h);
+  odDbAddSheetViewport(db, block, w, h);
   OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::cast(block.safeOpenObject(OdDb::kForWrite).get());
-  OdSmartPtr<OdDbViewport> sheet = OdDbViewport::createObject();
-  sheet->setDatabaseDefaults(db);
-  btr->appendOdDbEntity(sheet);
-  sheet->setCenterPoint(OdGePoint3d(w / 2, h / 2, 0));
-  sheet->setWidth(w);
-  sheet->setHeight(h);
-  sheet->setViewCenter(OdGePoint2d(w / 2, h / 2));
-  sheet->setViewHeight(h);
-  sheet->setOn();
   // The page occupies (0, 0)-(width, height) points, scaled and turned as imported.
   double cx = widthPt / 2 * o.scaling, cy = heightPt / 2 * o.scaling;
   double c = std::cos(o.rotation), s = std::sin(o.rotation);

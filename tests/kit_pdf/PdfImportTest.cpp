@@ -130,23 +130,6 @@ std::vector<OdSmartPtr<T>> modelEntities(OdDbDatabase* db, const OdString& layer
   return out;
 }
 
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 TEST(PdfImport, EveryPageLandsInModelSpaceOnItsOwnLayersWithALayoutOfItsSize) {
@@ -335,7 +318,7 @@ TEST(PdfImport, MissingDamagedAndPasswordProtectedFilesEndWithTheirCodes) {
   };
   std::vector<Case> cases = {{tempPath("absent.pdf"), "", 3}, {notPdf, "", 1}, {cut, "", 1}};
   std::string locked = tempPath("locked.pdf");
-  bool haveQpdf = run({"qpdf", "--encrypt", "user", "owner", "256", "--", good, locked}) == 0;
+  bool haveQpdf = kvtest::RunsCleanly({"qpdf", "--encrypt", "user", "owner", "256", "--", good, locked});
   KV_REQUIRE_TOOL(haveQpdf, "qpdf (to write a password-protected PDF)");
   cases.push_back({locked, "", 2});
   cases.push_back({locked, "wrong", 2});
