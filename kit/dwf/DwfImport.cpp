@@ -93,6 +93,119 @@ class ExtentsSink : public W2dSink {
   void markers(const W2dRendition& r, const W2dContour& pts) override { polyline(r, pts); }
 };
 
+// ---- viewports ----------------------------------------------------------------------------------
+
+// Clips what a stream draws to its viewport when the viewport is a rectangle: lines are cut at
+// its edges, other drawables entirely outside it are left out. Other viewports do not clip.
+class ViewportClip : public W2dSink {
+ public:
+  explicit ViewportClip(W2dSink& next) : m_next(next) {}
+  size_t clipped = 0;
+
+  void polyline(const W2dRendition& r, const W2dContour& pts) override {
+    Rect box;
+    if (!rectOf(r, box)) return m_next.polyline(r, pts);
+    W2dContour run;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      double x0 = pts[i].x, y0 = pts[i].y, x1 = pts[i + 1].x, y1 = pts[i + 1].y;
+      if (!cut(box, x0, y0, x1, y1)) {
+        flush(r, run);
+        continue;
+      }
+      W2dPoint a{static_cast<OdInt32>(std::lround(x0)), static_cast<OdInt32>(std::lround(y0))};
+      W2dPoint b{static_cast<OdInt32>(std::lround(x1)), static_cast<OdInt32>(std::lround(y1))};
+      if (!run.empty() && (run.back().x != a.x || run.back().y != a.y)) flush(r, run);
+      if (run.empty()) run.push_back(a);
+      run.push_back(b);
+      // A segment that left the box ends the run.
+      if (b.x != pts[i + 1].x || b.y != pts[i + 1].y) flush(r, run);
+    }
+    flush(r, run);
+  }
+  void polygon(const W2dRendition& r, const std::vector<W2dContour>& cs) override {
+    if (inside(r, cs)) m_next.polygon(r, cs);
+  }
+  void triangles(const W2dRendition& r, const W2dContour& pts) override {
+    if (inside(r, {pts})) m_next.triangles(r, pts);
+  }
+  void ellipse(const W2dRendition& r, W2dPoint c, OdInt32 major, OdInt32 minor, double s, double e, double t,
+               bool filled) override {
+    OdInt32 radius = std::max(std::abs(major), std::abs(minor));
+    W2dContour corners{{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}};
+    if (inside(r, {corners})) m_next.ellipse(r, c, major, minor, s, e, t, filled);
+  }
+  void text(const W2dRendition& r, W2dPoint p, const std::wstring& s, const W2dPoint* box) override {
+    W2dContour where{p};
+    if (box) where.insert(where.end(), box, box + 4);
+    if (inside(r, {where})) m_next.text(r, p, s, box);
+  }
+  void image(const W2dRendition& r, const W2dImage& im) override {
+    if (inside(r, {{im.minCorner, im.maxCorner}})) m_next.image(r, im);
+  }
+  void markers(const W2dRendition& r, const W2dContour& pts) override {
+    W2dContour kept;
+    Rect box;
+    bool clip = rectOf(r, box);
+    for (W2dPoint p : pts)
+      if (!clip || (p.x >= box.x0 && p.x <= box.x1 && p.y >= box.y0 && p.y <= box.y1)) kept.push_back(p);
+    if (!kept.empty()) m_next.markers(r, kept);
+  }
+
+ private:
+  struct Rect {
+    double x0, y0, x1, y1;
+  };
+  static bool rectOf(const W2dRendition& r, Rect& box) {
+    if (r.viewport.size() != 1) return false;
+    W2dContour c = r.viewport[0];
+    if (c.size() == 5 && c.front().x == c.back().x && c.front().y == c.back().y) c.pop_back();
+    if (c.size() != 4) return false;
+    box = Rect{1e300, 1e300, -1e300, -1e300};
+    for (W2dPoint p : c) {
+      box.x0 = std::min<double>(box.x0, p.x), box.y0 = std::min<double>(box.y0, p.y);
+      box.x1 = std::max<double>(box.x1, p.x), box.y1 = std::max<double>(box.y1, p.y);
+    }
+    // Every corner on the box's edges in x and in y: an axis-parallel rectangle.
+    for (W2dPoint p : c)
+      if ((p.x != box.x0 && p.x != box.x1) || (p.y != box.y0 && p.y != box.y1)) return false;
+    return box.x1 > box.x0 && box.y1 > box.y0;
+  }
+  bool inside(const W2dRendition& r, const std::vector<W2dContour>& cs) {
+    Rect box;
+    if (!rectOf(r, box)) return true;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const W2dContour& c : cs)
+      for (W2dPoint p : c) x0 = std::min<double>(x0, p.x), y0 = std::min<double>(y0, p.y), x1 = std::max<double>(x1, p.x), y1 = std::max<double>(y1, p.y);
+    bool overlaps = x1 >= box.x0 && x0 <= box.x1 && y1 >= box.y0 && y0 <= box.y1;
+    if (!overlaps) ++clipped;
+    return overlaps;
+  }
+  // Liang-Barsky: the part of the segment inside the box; false when none is.
+  static bool cut(const Rect& b, double& x0, double& y0, double& x1, double& y1) {
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - b.x0, b.x1 - x0, y0 - b.y0, b.y1 - y0};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      double t = q[i] / p[i];
+      if (p[i] < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+      if (t0 > t1) return false;
+    }
+    double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
+    x0 = ax, y0 = ay, x1 = bx, y1 = by;
+    return true;
+  }
+  void flush(const W2dRendition& r, W2dContour& run) {
+    if (run.size() >= 2) m_next.polyline(r, run);
+    run.clear();
+  }
+
+  W2dSink& m_next;
+};
+
 // ---- pictures ------------------------------------------------------------------------------
 
 OdGiRasterImagePixelsPtr decodeWithFreeImage(const std::vector<OdUInt8>& bytes) {
@@ -538,8 +651,9 @@ DwfImportReport odDwfImportBytes(OdDbDatabase* db, const OdUInt8* data, size_t s
         t = fitted(extents, sheetW, sheetH);
       }
       builder.setTransform(t);
+      ViewportClip clip(builder);
       try {
-        W2dReader::read(bytes.data(), bytes.size(), builder, info);
+        W2dReader::read(bytes.data(), bytes.size(), clip, info);
       } catch (const OdError& e) {
         damaged = true;
         report.message = e.description().c_str();

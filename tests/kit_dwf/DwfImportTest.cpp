@@ -313,6 +313,26 @@ TEST(DwfImport, ColoursOfThePaperAndColourNumbers) {
   EXPECT_EQ(indexed[1]->colorIndex(), 2);
 }
 
+TEST(DwfImport, RectangularViewportsClipWhatTheyHold) {
+  W2dWriter w;
+  w.raw("(Viewport 'v' (Contour 1 4 0,0 1000,0 1000,1000 0,1000))");
+  w.line32(-500, 500, 1500, 500);                   // crosses the viewport: cut at both edges
+  w.poly32({{500, 500}, {500, 2000}, {600, 2000}});  // leaves the viewport: the part inside stays
+  w.circle32(5000, 5000, 10);                        // wholly outside: left out
+  w.circle32(500, 500, 10);
+  w.raw("(Viewport '')").line32(-500, -500, 5000, -500);  // no viewport: drawn whole
+  OdDbDatabasePtr db = newDatabase();
+  ASSERT_EQ(importBytes(db, dwftest::dwfPackage({{"V", w.out, 11, 8.5, 0.001, 1}})).result, 0);
+  LayoutContent page = paperLayouts(db)[0];
+  std::vector<OdDbLinePtr> lines = ofType<OdDbLine>(page);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NEAR(lines[0]->startPoint().x, 0, 1e-9);
+  EXPECT_NEAR(lines[0]->endPoint().x, 25.4, 1e-9);
+  EXPECT_NEAR(lines[1]->endPoint().y, 25.4, 1e-9);  // the polyline's part inside, as a line
+  EXPECT_NEAR(lines[2]->endPoint().x, 127, 1e-9);
+  EXPECT_EQ(ofType<OdDbCircle>(page).size(), 1u);
+}
+
 // ---- the module --------------------------------------------------------------------------------
 
 TEST(DwfImportModule, TheLinkerCreatesImportersThatReadTheirProperties) {
