@@ -10,7 +10,7 @@ ODRX_DEFINE_MEMBERS(OdPdfImportModule, OdImportModule, L"")
 OdPdfImport::OdPdfImport() = default;
 OdPdfImport::~OdPdfImport() = default;
 
-OdImporter::ImportResult OdPdfImport::load() {
+OdImporter::ImportResult OdPdfImport::loadDocument() {
   OdString path = odimport::stringOf(m_properties, L"PdfPath");
   int result = 0;
   std::wstring message;
@@ -20,12 +20,12 @@ OdImporter::ImportResult OdPdfImport::load() {
   return static_cast<ImportResult>(result);
 }
 
-int OdPdfImport::getPageCount() const { return m_document ? m_document->pageCount() : 0; }
+int OdPdfImport::pageCount() const { return m_document ? m_document->pageCount() : 0; }
 
 OdImporter::ImportResult OdPdfImport::import() {
   using namespace odimport;
   if (!m_document || m_loadedPath != stringOf(m_properties, L"PdfPath")) {
-    ImportResult r = load();
+    ImportResult r = loadDocument();
     if (r != success) return r;
   }
   PdfImportOptions o;

@@ -24,9 +24,9 @@ class OdPdfImport : public OdImporter {
   OdPdfImport();
   ~OdPdfImport() override;
   // Opens the document of "PdfPath" (with "Password"); the page count is known afterwards.
-  ImportResult load();
+  ImportResult loadDocument() override;
   // The pages of the loaded document (0 when none is loaded).
-  int getPageCount() const;
+  int pageCount() const override;
   ImportResult import() override;
 
  private:

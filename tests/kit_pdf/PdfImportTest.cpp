@@ -272,8 +272,8 @@ TEST(PdfImportModule, TheEnginesPageLoopThroughTheLinker) {
   ASSERT_FALSE(first.isNull());
   first->properties()->putAt(L"Database", OdRxVariantValue::create(static_cast<const OdRxObject*>(db.get())));
   first->properties()->putAt(L"PdfPath", OdRxVariantValue::create(OdString(path.c_str())));
-  ASSERT_EQ(first->load(), OdImporter::success);
-  int count = first->getPageCount();
+  ASSERT_EQ(first->loadDocument(), OdImporter::success);
+  int count = first->pageCount();
   ASSERT_EQ(count, 3);
   for (int i = 1; i <= count; ++i) {
     OdSmartPtr<OdPdfImport> imp = OdPdfImport::cast(module->create().get());
@@ -290,7 +290,7 @@ TEST(PdfImportModule, TheEnginesPageLoopThroughTheLinker) {
       p->putAt(name, OdRxVariantValue::create(false));
     for (const wchar_t* name : {L"JoinLineAndArcSegments", L"ApplyLineweight", L"UseGeometryOptimization", L"CombineTextObjects"})
       p->putAt(name, OdRxVariantValue::create(true));
-    ASSERT_EQ(imp->load(), OdImporter::success);
+    ASSERT_EQ(imp->loadDocument(), OdImporter::success);
     EXPECT_EQ(imp->import(), OdImporter::success) << i;
   }
   for (const wchar_t* layer : {L"PDF_Text", L"PDF_Solid Fills", L"PDF_Geometry", L"PDF2_Geometry", L"PDF3_Images"})
