@@ -5,7 +5,7 @@
 #include "kit/kernel/OdaCommon.h"
 #include "kit/kernel/RxModule.h"
 #include "kit/kernel/RxSystemServices.h"
-#include "kit/modules/OdDgnImport.h"
+#include "kit/modules/KitModules.h"
 #include "kit/text/OdFontServices.h"
 #include "services/HostServices.h"
 
@@ -23,7 +23,7 @@ bool kitStarted = false;
 bool graphicsStarted = false;
 
 // The modules built into the program. Every entry is the kit's own module of that name, so the
-// module loader finds it inside the program; the DGN import module is made here.
+// module loader finds it inside the program.
 ODRX_BEGIN_STATIC_MODULE_MAP()
 ODRX_DEFINE_STATIC_MODULE(L"TD_Dwf7Import")
 ODRX_DEFINE_STATIC_MODULE(L"ModelerGeometry")
@@ -43,7 +43,7 @@ ODRX_DEFINE_STATIC_MODULE(L"TG_Dgn7IO")
 ODRX_DEFINE_STATIC_MODULE(L"AcDgnLS")
 ODRX_DEFINE_STATIC_MODULE(L"TG_DwgDb")
 ODRX_DEFINE_STATIC_MODULE(L"TG_ModelerGeometry")
-ODRX_DEFINE_STATIC_APPMODULE(L"TD_DgnImport", OdDgnImportModule)
+ODRX_DEFINE_STATIC_MODULE(L"TD_DgnImport")
 ODRX_DEFINE_STATIC_MODULE(L"TD_PdfImport")
 ODRX_DEFINE_STATIC_MODULE(L"PDFiumModule")
 ODRX_DEFINE_STATIC_MODULE(L"OdOleSsItemHandler")
@@ -64,6 +64,7 @@ void StartKit() {
     return AppServices.findFile(name, dynamic_cast<OdDbBaseDatabase*>(database),
                                 static_cast<OdDbBaseHostAppServices::FindFileHint>(hint));
   });
+  odrxRegisterKitModules();
   ODRX_INIT_STATIC_MODULE_MAP();
   kitStarted = true;
 }

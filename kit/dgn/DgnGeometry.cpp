@@ -300,7 +300,8 @@ Decoded DecodeElement(const ElementBytes& b, const DesignSettings& settings, Geo
         // The sweep is sign and magnitude; a sweep of 0 is a whole turn.
         const uint32_t raw = b.u32(40);
         const uint32_t magnitude = raw & 0x7FFFFFFFu;
-        g.sweep = magnitude == 0 ? kTwoPi : AngleToRadians(static_cast<double>(magnitude));
+        // A sweep of more than a turn draws the whole ellipse once.
+        g.sweep = magnitude == 0 ? kTwoPi : std::min(kTwoPi, AngleToRadians(static_cast<double>(magnitude)));
         if (raw & 0x80000000u) g.sweep = -g.sweep;
       }
       return Decoded::kOk;

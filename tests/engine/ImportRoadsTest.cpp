@@ -101,9 +101,10 @@ class ImportRoads : public kvtest::PrinterTest {
   void SetUp() override {
     kvtest::PrinterTest::SetUp();
     script = Script();
+    StartKit();
+    // The stand-ins take the place of the kit's own modules, which StartKit registers.
     odrxDynamicLinker()->registerModule(L"TD_Dwf7Import", []() -> OdRxModule* { return new StandInModule; });
     odrxDynamicLinker()->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new StandInModule; });
-    StartKit();
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
     OutputFormatCode = 1016;

@@ -452,3 +452,22 @@ TEST(DgnReader, UnconvertedKindsAreCounted) {
   EXPECT_NE(report.summary().find("type 33"), std::string::npos);
   EXPECT_EQ(Entities<OdDbLine>(db).size(), 1u);
 }
+
+TEST(DgnReader, QuaternionsOf3DElementsTurnThemAboutZ) {
+  // GDAL leaves the quaternions of 3D arcs and texts aside, so its reading cannot show this: a
+  // turn of +30 degrees about z is stored as (cos 15, 0, 0, -sin 15), as GDAL's writer stores it.
+  Writer w(true);
+  w.add(w.arc(1, {10, 10, 5}, 8, 3, 30, 0, 360, {}, true));
+  w.add(w.text(1, {0, 0, 5}, "Turned", 1, 1, 30));
+  OdDbDatabasePtr db = Read(w.file());
+  const auto ellipses = Entities<OdDbEllipse>(db);
+  ASSERT_EQ(ellipses.size(), 1u);
+  const OdGeVector3d major = ellipses[0]->majorAxis();
+  EXPECT_NEAR(major.x, 8 * std::cos(M_PI / 6), 1e-6);
+  EXPECT_NEAR(major.y, 8 * std::sin(M_PI / 6), 1e-6);
+  EXPECT_NEAR(ellipses[0]->center().z, 5, 1e-9);
+  const auto texts = Entities<OdDbText>(db);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NEAR(texts[0]->rotation(), M_PI / 6, 1e-6);
+  EXPECT_NEAR(texts[0]->position().z, 5, 1e-9);
+}
