@@ -2,7 +2,11 @@
 """Prints, as one JSON object, what an independent reader (ezdxf) finds of the facility data in a
 DXF file: the model-space polylines with their extended data and extension dictionaries, the
 block references with their attributes, the named-objects dictionary tree with every XRecord's
-tags, the registered applications and a count of the model-space entities by type."""
+tags, the registered applications and a count of the model-space entities by type.
+
+With "diff BEFORE AFTER" it prints the paths of every value that differs between the two files'
+facts instead ("insert/<handle>/attribs/<tag>/text", "rootdict/QUORVADATA/Spaces/..."), an object
+only one of them has as its path alone."""
 import json
 import sys
 
@@ -41,7 +45,7 @@ def xdata(entity):
     return result
 
 
-def main(path):
+def facts_of(path):
     doc = ezdxf.readfile(path)
     msp = doc.modelspace()
     polylines = []
@@ -71,8 +75,38 @@ def main(path):
         "appids": sorted(a.dxf.name for a in doc.appids),
         "counts": counts,
     }
-    print(json.dumps(facts, ensure_ascii=False, indent=1))
+    return facts
+
+
+def keyed(facts):
+    """The facts with lists of objects keyed by handle (attributes by tag)."""
+    result = dict(facts)
+    result["polylines"] = {p["handle"]: p for p in facts["polylines"]}
+    inserts = {}
+    for r in facts["inserts"]:
+        r = dict(r)
+        r["attribs"] = {a["tag"]: a for a in r["attribs"]}
+        inserts[r["handle"]] = r
+    result["inserts"] = inserts
+    return result
+
+
+def differences(before, after, path=""):
+    if isinstance(before, dict) and isinstance(after, dict):
+        found = []
+        for key in sorted(set(before) | set(after)):
+            sub = path + "/" + str(key) if path else str(key)
+            if key not in before or key not in after:
+                found.append(sub)
+            else:
+                found.extend(differences(before[key], after[key], sub))
+        return found
+    return [] if before == after else [path]
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "diff":
+        changed = differences(keyed(facts_of(sys.argv[2])), keyed(facts_of(sys.argv[3])))
+        print(json.dumps(changed, ensure_ascii=False, indent=1))
+    else:
+        print(json.dumps(facts_of(sys.argv[1]), ensure_ascii=False, indent=1))

@@ -12,6 +12,7 @@ and map file, into the folder given as the only argument:
   compare.dxf    the same drawing as an earlier version: other field values, another inventory
                  value and a room outline moved
   bare.dxf       rooms and stamps without any facility data
+  plain.dxf      a drawing without any extended data
   params/facility.json            the parameter file (code tables, defaults, update rows)
   params/QuorvadataAcadEx.map.CFG the map file, beside the parameter file
   handles.json   the handles the tests name
@@ -237,6 +238,10 @@ def main(folder):
     bare, bare_handles = facility_drawing(with_data=False)
     bare.saveas(os.path.join(folder, "bare.dxf"))
     handles["bare"] = bare_handles
+
+    plain = ezdxf.new("R2010")
+    plain.modelspace().add_line((0, 0), (10, 0))
+    plain.saveas(os.path.join(folder, "plain.dxf"))
 
     os.makedirs(os.path.join(folder, "params"), exist_ok=True)
     with open(os.path.join(folder, "params", "facility.json"), "w", encoding="utf-8") as f:
