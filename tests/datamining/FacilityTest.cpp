@@ -14,6 +14,7 @@
 #include "datamining/facility/FacilityDetection.h"
 #include "datamining/facility/FacilityLandscape.h"
 #include "datamining/facility/FacilityMapFile.h"
+#include "datamining/facility/FacilityModes.h"
 #include "datamining/facility/FacilityRooms.h"
 #include "datamining/facility/FacilitySupport.h"
 #include "kit/db/DbBlockReference.h"
@@ -471,6 +472,91 @@ TEST_F(FacilityTest, LandscapeAndSysCodeUpdates) {
   const std::string out = CaptureOut([&] { EXPECT_FALSE(WriteQuorvaSpaces(lonely.get(), OdString(L"9"), empty)); });
   EXPECT_NE(out.find("space record not written: 9"), std::string::npos) << out;
   EXPECT_TRUE(lonely->extensionDictionary().isNull());
+}
+
+// ---- Modes on short records -----------------------------------------------------------------------
+
+// A room record of the given room id and length (items 1071 1, 1071 code, 1071 1, 1000 the id,
+// then integers), cut to `items` items.
+OdResBufPtr ShortChain(const wchar_t* roomId, int items) {
+  OdResBufPtr head = OdResBuf::newRb(1071, 1), last = head;
+  for (int i = 1; i < items; ++i) {
+    last = AppendResBuf(last.get(), i == 3 ? 1000 : 1071);
+    if (i == 3) last->setString(OdString(roomId));
+    else last->setInt32(i);
+  }
+  return head;
+}
+
+TEST_F(FacilityTest, RoomRowsShorterThanAStepReadsAreSkipped) {
+  db_->newRegApp(OdString(L"QUORVA_RMT"));
+  OdDbDictionaryPtr records = OdDbDictionary::createObject();
+  Named()->setAt(OdString(L"QUORVADATA"), records.get());
+  OdDbXrecordPtr full = Record(records.get(), L"1", ShortChain(L"R-1", 6).get());
+  OdDbXrecordPtr shorter = Record(records.get(), L"2", ShortChain(L"R-2", 3).get());
+  OdDbPolylinePtr a = Room(0, 0, 10, 10), b = Room(10, 0, 20, 10), c = Room(20, 0, 30, 10);
+  Link(a.get(), full.get());
+  Link(b.get(), full.get());     // a second room with the same record
+  Link(c.get(), shorter.get());  // no fourth item to compare
+  kvtest::ScratchDir dir;
+  db_->writeFile(OdString((dir / "in.dxf").c_str()), OdDb::kDxf, OdDb::vAC24, false, 16);
+  kvtest::WriteFile(dir / "update.json",
+                    R"({"Parameters": {"RL": "RAUM"},
+                        "XDATA_UPDATE": [{"RoomId": "r-1", "Values": [[1071, "77", 5]]}]})");
+
+  FacilityRunInput run;
+  run.Names.Input = OdString((dir / "in.dxf").c_str());
+  run.Names.Output = OdString((dir / "out.dxf").c_str());
+  run.Names.Value = OdString((dir / "update.json").c_str());
+  DataMiningOptions options;
+  int result = -1;
+  const std::string out = CaptureOut([&] { result = RunFacilityDU4(run, state_, options); });
+  EXPECT_EQ(result, 0) << out;
+  EXPECT_NE(out.find("Facility room record has fewer than four items, not matched: " +
+                     OdStringToUtf8(shorter->getDbHandle().ascii())),
+            std::string::npos)
+      << out;
+  // The row matched (letter case ignored) and was applied to the record once per room; it was
+  // not created as new data.
+  ASSERT_EQ(state_.XDataUpdates.size(), 1u);
+  EXPECT_TRUE(state_.XDataUpdates[0].IsProcessed());
+  OdDbDatabasePtr written = ReadMiningDrawing(run.Names.Output);
+  ASSERT_FALSE(written.isNull());
+  XDataRecord items;
+  bool first = false;
+  DumpObject(nullptr, written->getOdDbObjectId(full->getDbHandle()), first, items);
+  ASSERT_EQ(items.Items.size(), 6u);
+  EXPECT_EQ(items.Items[4].IntValue, 77);
+  OdDbDictionaryPtr named = written->getNamedObjectsDictionaryId().safeOpenObject();
+  EXPECT_TRUE(named->getAt(OdString(L"TEIGHA_OBJECTS")).isNull());
+  written.release();
+}
+
+TEST_F(FacilityTest, DX3ReadsNoListPastItsEnd) {
+  OdDbDictionaryPtr records = OdDbDictionary::createObject();
+  Named()->setAt(OdString(L"QUORVADATA"), records.get());
+  OdDbXrecordPtr record = Record(records.get(), L"1", ShortChain(L"R-1", 8).get());
+  OdDbPolylinePtr room = Room(0, 0, 10, 10);
+  Link(room.get(), record.get());
+  kvtest::ScratchDir dir;
+  db_->writeFile(OdString((dir / "plan.dxf").c_str()), OdDb::kDxf, OdDb::vAC24, false, 16);
+  // The earlier drawing: the record is shorter than the room's.
+  record->setFromRbChain(ShortChain(L"R-0", 5).get());
+  db_->writeFile(OdString((dir / "earlier.dxf").c_str()), OdDb::kDxf, OdDb::vAC24, false, 16);
+
+  FacilityRunInput run;
+  run.Names.Input = OdString((dir / "plan.dxf").c_str());
+  run.Names.Output = OdString((dir / "earlier.dxf").c_str());
+  DataMiningOptions options;
+  int result = -1;
+  const std::string out = CaptureOut([&] { result = RunFacilityDX3(run, state_, options); });
+  EXPECT_EQ(result, 0) << out;
+  // Fields past the earlier record's end count as changed (a missing field reads as 0).
+  EXPECT_NE(out.find("Undefined: R-1    Changed To: Undefined: R-0\n3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Undefined: 6    Changed To: Undefined: 0\n6\n"), std::string::npos) << out;
+  const std::string report = kvtest::ReadFile(dir / "plan.txt");
+  EXPECT_NE(report.find("Anzahl der aktualisierten R\xC3\xA4ume : 0."), std::string::npos) << report;
+  EXPECT_NE(report.find("Unver\xC3\xA4ndert"), std::string::npos) << report;
 }
 
 // ---- DX3 lists and counts ----------------------------------------------------------------------------
