@@ -325,6 +325,14 @@ TEST_F(FacilityRun, DX4AppliesItsUpdateRowsAfterThePreparation) {
   ASSERT_TRUE(SpaceRecords(facts).HasMember("555"));
   EXPECT_EQ(String(space[5][1]), String(SpaceRecords(facts)["555"]["handle"]));
   EXPECT_EQ(Attribute(*FindInsert(facts, Handle("s105")), "RAUM_BEZEICHNUNG"), "Gang");
+
+  // Besides the preparation nothing else changed.
+  ASSERT_EQ(Run({"facility.dxf", "prepared.dxf", "-DX4s=params/facility.json", "-QUIET"}).status, 0);
+  ExpectChanges(Changes("prepared.dxf", "updated.dxf"),
+                {"inserts/" + Handle("s101") + "/attribs/", "inserts/" + Handle("s102") + "/attribs/RAUM_NUMMER_OE",
+                 "inserts/" + Handle("s105") + "/attribs/RAUM_BEZEICHNUNG", "polylines/" + Handle("r101") + "/xdata",
+                 "polylines/" + Handle("r105") + "/xdict", "rootdict/QUORVADATA/Spaces/DataRecords/501",
+                 "rootdict/QUORVADATA/Spaces/DataRecords/888", "rootdict/QUORVADATA/Spaces/DataRecords/555"});
 }
 
 TEST_F(FacilityRun, DX4WithoutUpdateRowsSavesThePreparation) {
