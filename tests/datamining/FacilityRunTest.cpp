@@ -572,6 +572,13 @@ TEST_F(FacilityRun, DX3WithoutACompareDrawing) {
   const ProgramRun broken = Run({"facility.dxf", "x", "-DX3", "-COMPARE=missing.dxf", "-QUIET"});
   EXPECT_EQ(broken.status, Status(-2000)) << broken.out;
   EXPECT_TRUE(Has(broken.out, "Unable to read Compare file: missing.dxf\n")) << broken.out;
+
+  // A report that cannot be written is a failure.
+  fs::remove(box_.InWork("facility.txt"));
+  fs::create_directories(box_.InWork("facility.txt"));
+  const ProgramRun unwritable = Run({"facility.dxf", "x", "-DX3", "-QUIET"});
+  EXPECT_EQ(unwritable.status, Status(-2004)) << unwritable.out;
+  EXPECT_TRUE(Has(unwritable.out, "Unable to write report")) << unwritable.out;
 }
 
 // ---- The conversion --------------------------------------------------------------------------------
