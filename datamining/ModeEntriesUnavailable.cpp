@@ -1,5 +1,6 @@
-// The modes this build does not contain yet (the lease-plan and space-distance modes). Each says so and ends the run with a failure; a mode's own source file replaces its
-// entry here when it is added.
+// The modes this build does not contain yet (the lease-plan and space-distance modes). Each
+// says so and ends the run with a failure; a mode's own source file replaces its entry here when
+// it is added.
 #include <string>
 
 #include "ModeEntries.h"

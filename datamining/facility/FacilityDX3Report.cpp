@@ -117,7 +117,8 @@ std::vector<RoomState> RoomStates(const DX3Run& run, int& updated) {
     const OdDbObjectId theirs = ObjectOfHandleText(run.Compare, handle);
     if (mine.isNull() || theirs.isNull()) continue;
     OdDbObjectPtr room = mine.openObject(), compare = theirs.openObject();
-    const bool changed = RoomOutlineChanged(OdDbPolyline::cast(compare.get()).get(), OdDbPolyline::cast(room.get()).get());
+    const bool changed =
+        RoomOutlineChanged(OdDbPolyline::cast(compare.get()).get(), OdDbPolyline::cast(room.get()).get());
     if (changed) ++updated;
     rooms.push_back({Utf8(handle), changed ? "Aktualisiert" : "Unver\xC3\xA4ndert"});
   }

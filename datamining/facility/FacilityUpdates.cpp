@@ -114,7 +114,8 @@ int RunFacilityDU4(const FacilityRunInput& run, DataMiningState& state, DataMini
   for (XDataUpdate& update : state.XDataUpdates) {
     for (const XDataUpdate& room : state.DrawingXDataRows) {
       if (room.GetItemCount() < 4) {
-        PrintMessage("Facility room record has fewer than four items, not matched", OdStringToUtf8(room.Handle.ascii()));
+        PrintMessage("Facility room record has fewer than four items, not matched",
+                     OdStringToUtf8(room.Handle.ascii()));
         continue;
       }
       const std::string number = room.Items[3].GetText();

@@ -409,7 +409,8 @@ TEST_F(FacilityRun, DU4UpdatesRoomRecordsAndCreatesTheOthers) {
   ASSERT_TRUE(facts["rootdict"].HasMember("TEIGHA_OBJECTS"));
   EXPECT_TRUE(facts["rootdict"]["TEIGHA_OBJECTS"].HasMember("QUORVA_RMT"));
   ExpectChanges(Changes("facility.dxf", "records.dxf"),
-                {"polylines/" + Handle("r104") + "/xdata/QUORVA_RMT", "polylines/" + Handle("r105") + "/xdata/QUORVA_RMT",
+                {"polylines/" + Handle("r104") + "/xdata/QUORVA_RMT",
+                 "polylines/" + Handle("r105") + "/xdata/QUORVA_RMT",
                  "rootdict/QUORVADATA/Spaces/DataRecords/501/xrecord", "rootdict/TEIGHA_OBJECTS"});
 }
 
@@ -447,7 +448,8 @@ TEST_F(FacilityRun, BOAListsTheEntitiesWithExtendedData) {
   EXPECT_EQ(String(marker[3]["Value"]), "0.0");
   EXPECT_EQ(String(marker[4]["Value"]), "2.5000E+06");
   // The layout: the first entity object as the format gives it.
-  EXPECT_EQ(text.rfind("{\n\t\"XData_Areas\" : \n\t[\n\t\t{\n\t\t\"Entity_Type\": \"LWPOLYLINE\",\n\t\t\"Layer\": \"RAUM\",\n"
+  EXPECT_EQ(text.rfind("{\n\t\"XData_Areas\" : \n\t[\n\t\t{\n\t\t\"Entity_Type\": \"LWPOLYLINE\",\n"
+                      "\t\t\"Layer\": \"RAUM\",\n"
                       "\t\t\"Handle\": \"" + Handle("r101") + "\",\n\t\t\"xData\": \n\t\t\t[\n\t\t\t\t{\n",
                       0),
             0u)

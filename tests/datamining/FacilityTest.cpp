@@ -150,17 +150,11 @@ class FacilityTest : public kvtest::PrinterTest {
     return head;
   }
   // The polyline's extension dictionary links to the object (a 1005 item).
-  void Link(OdDbPolyline* room, const OdDbObject* data, bool brackets = false) {
+  void Link(OdDbPolyline* room, const OdDbObject* data) {
     room->createExtensionDictionary();
     OdDbDictionaryPtr xdict = room->extensionDictionary().safeOpenObject(OdDb::kForWrite);
     OdResBufPtr chain = OdResBuf::newRb(1000, OdString(L"Space"));
-    OdResBufPtr link = AppendResBuf(chain.get(), brackets ? 1000 : 1005);
-    if (brackets)
-      link->setString(L"[" + data->getDbHandle().ascii() + L"]");
-    else
-      link->setHandle(data->getDbHandle());
-    // A bracketed text link is a handle item to the walk only when its group code says so.
-    if (brackets) link->setRestype(1005), link->setHandle(data->getDbHandle());
+    AppendResBuf(chain.get(), 1005)->setHandle(data->getDbHandle());
     Record(xdict.get(), L"Quorva_Space", chain.get());
   }
   OdDbDatabasePtr db_;
@@ -209,8 +203,8 @@ TEST_F(FacilityTest, TheFacilityEntryIsKeptAndTheDataBeginWithTheApplication) {
   // A second room: the entry stays the same object.
   OdDbPolylinePtr second = Room(20, 0, 30, 10);
   CreateXRecordObject(db_.get(), second->objectId(), XDataUpdate());
-  EXPECT_EQ(OdDbDictionaryPtr(Named()->getAt(OdString(L"TEIGHA_OBJECTS"), OdDb::kForRead))->getAt(OdString(L"QUORVA_RMT")),
-            entry);
+  OdDbDictionaryPtr again = Named()->getAt(OdString(L"TEIGHA_OBJECTS"), OdDb::kForRead);
+  EXPECT_EQ(again->getAt(OdString(L"QUORVA_RMT")), entry);
   EXPECT_TRUE(second->xData(OdString(L"QUORVA_RMT")).isNull());
 }
 
@@ -252,7 +246,7 @@ TEST_F(FacilityTest, DetectionMapsRoomPolylinesToTheirRoomIds) {
   OdDbPolylinePtr numbersOnly = Room(20, 0, 30, 10);
   OdDbPolylinePtr wall = Room(30, 0, 40, 10, L"WALLS");
   OdDbPolylinePtr unlinked = Room(40, 0, 50, 10);
-  Link(first.get(), office.get(), true);
+  Link(first.get(), office.get());
   Link(twin.get(), office.get());
   Link(numbersOnly.get(), noId.get());
   Link(wall.get(), office.get());
@@ -623,7 +617,8 @@ TEST_F(FacilityTest, SideFileNamesAndHandleTexts) {
   EXPECT_EQ(name, OdString(L"a.dwg.old/PLAN_xdata.json"));
   EXPECT_TRUE(DeriveSideFileName(OdString(L"plan.Dxf"), OdString(L".txt"), name));
   EXPECT_EQ(name, OdString(L"plan.txt"));
-  const std::string out = CaptureOut([&] { EXPECT_FALSE(DeriveSideFileName(OdString(L"r.txt"), OdString(L".txt"), name)); });
+  const std::string out =
+      CaptureOut([&] { EXPECT_FALSE(DeriveSideFileName(OdString(L"r.txt"), OdString(L".txt"), name)); });
   EXPECT_NE(out.find("Report would replace the input drawing: r.txt"), std::string::npos) << out;
 
   OdDbPolylinePtr room = Room(0, 0, 1, 1);
