@@ -23,6 +23,7 @@
 #include "kit/db/DbSpline.h"
 #include "kit/db/DbTables.h"
 #include "kit/db/DbText.h"
+#include "kit/gs/GsDbDraw.h"
 #include "kit/kernel/OdError.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
@@ -144,8 +145,19 @@ bool LayerIsOff(const OdDbEntity* entity) {
 
 }  // namespace
 
+bool CompareByClass(OdDbDatabase* firstDrawing, const OdDbEntity* first, OdDbDatabase* secondDrawing,
+                    const OdDbEntity* second, CompareResult& result, int& code) {
+  const Comparer comparer = FindComparer(second->isA());
+  if (!comparer || first->isA() != second->isA()) return false;
+  code = comparer(firstDrawing, first, secondDrawing, second, result);
+  return true;
+}
+
 DrawingCompare::DrawingCompare(bool compareAttributes, std::map<std::string, CompareResult>& results)
-    : m_compareAttributes(compareAttributes), m_results(results) {}
+    : m_compareAttributes(compareAttributes), m_results(results) {
+  // The extents of block references, hatches and wipeouts come from the graphics layer.
+  odgsInitialize();
+}
 
 int DrawingCompare::CreateCompare(const OdDbDatabasePtr& compareDatabase, const OdDbDatabasePtr& baseDatabase) {
   TraceScope trace("CreateCompare");
@@ -260,12 +272,11 @@ DrawingCompare::PairOutcome DrawingCompare::ComparePair(OdDbDatabase* compareDat
                                                         OdDbEntity* compareEntity, OdDbEntity* baseEntity,
                                                         CompareResult& result, int& code) {
   code = m_compareAttributes ? CompareCommonProperties(compareEntity, baseEntity, result) : kNoChange;
-  const Comparer comparer = FindComparer(baseEntity->isA());
-  if (!comparer) {
+  int found = kNoChange;
+  if (!CompareByClass(compareDatabase, compareEntity, baseDatabase, baseEntity, result, found)) {
     ConsoleMessage("WARNING: Unsupported entity type in Compare", baseEntity->isA()->name().c_str());
     return PairOutcome::kUnsupported;
   }
-  const int found = comparer(compareDatabase, compareEntity, baseDatabase, baseEntity, result);
   if (found != kNoChange) code = found;
   return code == kNoChange ? PairOutcome::kUnchanged : PairOutcome::kChanged;
 }

@@ -16,6 +16,12 @@
 class OdDbBlockTableRecord;
 class OdDbEntity;
 
+// Runs the comparer of the class both entities have (matched exactly: a derived class does not
+// match its base), the compare drawing's entity first; code receives its change code. False,
+// with nothing compared, when no comparer handles the class.
+bool CompareByClass(OdDbDatabase* firstDrawing, const OdDbEntity* first, OdDbDatabase* secondDrawing,
+                    const OdDbEntity* second, CompareResult& result, int& code);
+
 // The compare layers of the base drawing.
 struct CompareLayers {
   OdDbObjectId unchanged, unchangedLayerOff, deleted, added, changed, changedOriginalLayer, unsupported, defPoints;
