@@ -216,6 +216,38 @@ INSTANTIATE_TEST_SUITE_P(Drawings, SelfCompare,
                            return name;
                          });
 
+// One drawing saved by the CAD program as AutoCAD 2004 (AC1018) and as AutoCAD 2018 (AC1032)
+// DXF: every entity keeps its handle, so nothing is added or deleted. What differs is what the
+// older release cannot hold:
+// - the dimension style "custom_dim_style" sets a text background fill (DIMTFILL 2, from
+//   AutoCAD 2007 on), which the AC1018 file leaves out: its dimensions CA4 (rotated) and 9CE
+//   (aligned) differ in dimtfill;
+// - the style "custom_style_ltypes" gives the dimension line and extension lines line types
+//   (DIMLTYPE, DIMLTEX1, DIMLTEX2, from AutoCAD 2007 on), absent from the AC1018 file: its
+//   dimension C96 differs in them;
+// - the block reference 79C holds a multi-line attribute (from AutoCAD 2008 on), which the
+//   AC1018 file turns into a single-line one with another tag and position.
+// Entities of classes the compare does not handle (leaders, tables, solids, images ...) are
+// marked unsupported in both.
+TEST_F(CompareDriver, OneDrawingInTwoReleasesDiffersOnlyInWhatTheOlderCannotHold) {
+  const std::string older = kvtest::SamplePath("dxf/acadsharp_sample_AC1018_ascii.dxf");
+  const std::string newer = kvtest::SamplePath("dxf/acadsharp_sample_AC1032_ascii.dxf");
+  KV_REQUIRE_FILE(older);
+  KV_REQUIRE_FILE(newer);
+  OdDbDatabasePtr base = Read(older), revision = Read(newer);
+  ASSERT_EQ(Compare(revision, base), 0) << output_;
+  std::map<std::string, std::string> described;
+  for (const auto& [handle, flags] : results_) described[handle] = Describe(flags);
+  EXPECT_EQ(described, (std::map<std::string, std::string>{{"CA4", "parameter"}, {"C96", "parameter"},
+                                                          {"9CE", "parameter"}}));
+  EXPECT_EQ(LayerOf(base.get(), "79C"), "Changed Original Layer");
+  EXPECT_EQ(tally_.changed, 4u);
+  EXPECT_EQ(tally_.added, 0u);
+  EXPECT_EQ(tally_.deleted, 0u);
+  EXPECT_EQ(tally_.abandoned, 0u);
+  EXPECT_GT(tally_.unsupported, 0u);
+}
+
 // ---- Small drawings written here --------------------------------------------------------------
 
 Groups Line(const std::string& handle, const std::string& layer, const std::string& x) {
