@@ -139,33 +139,40 @@ int CompareDimenson(const OdDbDimension* first, const OdDbDimension* second, Com
 #undef KV_SAME_NAME
 #undef KV_SAME_TEXT
 
-int CompareRotatedDimenson(const OdDbRotatedDimension* first, const OdDbRotatedDimension* second,
-                           CompareResult& result) {
-  TraceScope trace("CompareRotatedDimenson");
-  ChangeCollector changes(result, CompareDimenson(first, second, result, 1));
+namespace {
+
+// The class part of aligned and rotated dimensions (a rotated one adds its rotation after the
+// oblique angle).
+int CompareLinear(const OdDbAlignedDimension* first, const OdDbAlignedDimension* second, ChangeCollector& changes,
+                  bool rotated) {
   changes.Mark(!first->xLine1Point().isEqualTo(second->xLine1Point()), kCoordinateChanged);
   changes.Mark(!first->xLine2Point().isEqualTo(second->xLine2Point()), kCoordinateChanged);
   changes.Mark(!first->dimLinePoint().isEqualTo(second->dimLinePoint()), kCoordinateChanged);
   changes.Mark(first->oblique() != second->oblique(), kParameterChanged);
-  changes.Mark(first->rotation() != second->rotation(), kParameterChanged);
+  if (rotated)
+    changes.Mark(static_cast<const OdDbRotatedDimension*>(first)->rotation() !=
+                     static_cast<const OdDbRotatedDimension*>(second)->rotation(),
+                 kParameterChanged);
   changes.Mark(first->jogSymbolOn() != second->jogSymbolOn(), kParameterChanged);
   changes.Mark(first->jogSymbolHeight() != second->jogSymbolHeight(), kParameterChanged);
   changes.Mark(!first->jogSymbolPosition().isEqualTo(second->jogSymbolPosition()), kCoordinateChanged);
   return changes.Code();
 }
 
+}  // namespace
+
+int CompareRotatedDimenson(const OdDbRotatedDimension* first, const OdDbRotatedDimension* second,
+                           CompareResult& result) {
+  TraceScope trace("CompareRotatedDimenson");
+  ChangeCollector changes(result, CompareDimenson(first, second, result, 1));
+  return CompareLinear(first, second, changes, true);
+}
+
 int CompareAlignedDimenson(const OdDbAlignedDimension* first, const OdDbAlignedDimension* second,
                            CompareResult& result) {
   TraceScope trace("CompareAlignedDimenson");
   ChangeCollector changes(result, CompareDimenson(first, second, result, 0));
-  changes.Mark(!first->xLine1Point().isEqualTo(second->xLine1Point()), kCoordinateChanged);
-  changes.Mark(!first->xLine2Point().isEqualTo(second->xLine2Point()), kCoordinateChanged);
-  changes.Mark(!first->dimLinePoint().isEqualTo(second->dimLinePoint()), kCoordinateChanged);
-  changes.Mark(first->oblique() != second->oblique(), kParameterChanged);
-  changes.Mark(first->jogSymbolOn() != second->jogSymbolOn(), kParameterChanged);
-  changes.Mark(first->jogSymbolHeight() != second->jogSymbolHeight(), kParameterChanged);
-  changes.Mark(!first->jogSymbolPosition().isEqualTo(second->jogSymbolPosition()), kCoordinateChanged);
-  return changes.Code();
+  return CompareLinear(first, second, changes, false);
 }
 
 int Compare2LineAngularDimenson(const OdDb2LineAngularDimension* first, const OdDb2LineAngularDimension* second,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CompareDrawings.h"
+#include "CompareFixtures.h"
 #include "TestEnvironment.h"
 #include "TestSupport.h"
 #include "app/KitSession.h"
@@ -28,19 +29,11 @@
 
 namespace {
 
+using cmptest::Fixture;
+using cmptest::FixtureHandles;
 using cmptest::Groups;
 
-std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_DIR) + "/compare/" + name; }
 std::string Utf8(const OdString& s) { return OdCharMapper::wideToUtf8(s); }
-
-// handles.txt: the fixture's entities by name.
-std::map<std::string, std::string> FixtureHandles() {
-  std::map<std::string, std::string> handles;
-  std::ifstream in(Fixture("handles.txt"));
-  std::string name, handle;
-  while (in >> name >> handle) handles[name] = handle;
-  return handles;
-}
 
 OdDbDatabasePtr Read(const std::string& path) { return AppServices.readFile(OdString(path.c_str())); }
 
@@ -375,6 +368,12 @@ TEST_F(CompareDriver, EngineComparesTheCurrentDrawingWithAFile) {
   EXPECT_EQ(result, 0) << output_;
   EXPECT_EQ(CompareResults.size(), 3u);
   EXPECT_EQ(engine.CompareWithDrawing(OdString(Fixture("missing.dxf").c_str())), 1);
+  // Doubled quotes go in pairs; a quote at the start alone stays part of the name.
+  CurrentDatabase = Read(Fixture("base.dxf"));
+  output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(("\"\"" + Fixture("revised.dxf") + "\"\"").c_str())); });
+  EXPECT_EQ(result, 0) << output_;
+  output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(("\"" + Fixture("revised.dxf")).c_str())); });
+  EXPECT_EQ(result, 1) << output_;
 
   CurrentDatabase = Read(Fixture("line.dxf"));
   output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(Fixture("circle.dxf").c_str())); });

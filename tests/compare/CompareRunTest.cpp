@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "CompareFixtures.h"
 #include "ProgramRunner.h"
 
 namespace {
@@ -18,16 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using kvtest::ProgramRun;
 using kvtest::ProgramSandbox;
-
-std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_DIR) + "/compare/" + name; }
-
-std::map<std::string, std::string> FixtureHandles() {
-  std::map<std::string, std::string> handles;
-  std::ifstream in(Fixture("handles.txt"));
-  std::string name, handle;
-  while (in >> name >> handle) handles[name] = handle;
-  return handles;
-}
+using cmptest::Fixture;
+using cmptest::FixtureHandles;
 
 // The SVG's layer groups: layer name -> the handles of the elements in it.
 struct SvgLayers {
