@@ -138,6 +138,12 @@ Comparer FindComparer(const OdRxClass* cls) {
   return nullptr;
 }
 
+// Puts the entity an iterator stands on (an attribute) on the layer.
+void PutOnLayer(const OdDbObjectIteratorPtr& it, OdDbObjectId layer) {
+  OdDbEntityPtr entity = OdDbEntity::cast(it->entity(OdDb::kForWrite).get());
+  if (!entity.isNull()) entity->setLayer(layer, true);
+}
+
 bool LayerIsOff(const OdDbEntity* entity) {
   OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
   return !layer.isNull() && layer->isOff();
@@ -290,8 +296,7 @@ bool DrawingCompare::ClassifyReferences(OdDbEntity* compareEntity, OdDbEntity* b
   if (baseAttributes.isNull() || compareAttributes.isNull()) return false;
   if (code == kNoChange) {
     baseReference->setLayer(m_layers.layerZero, true);
-    for (; !baseAttributes->done(); baseAttributes->step())
-      OdDbEntity::cast(baseAttributes->entity(OdDb::kForWrite).get())->setLayer(m_layers.unchanged, true);
+    for (; !baseAttributes->done(); baseAttributes->step()) PutOnLayer(baseAttributes, m_layers.unchanged);
     ++m_tally.unchanged;
     return false;
   }
@@ -299,7 +304,7 @@ bool DrawingCompare::ClassifyReferences(OdDbEntity* compareEntity, OdDbEntity* b
   // go to "Changed Original Layer"; the compare reference is copied with its attributes.
   baseReference->setLayer(m_layers.changedOriginalLayer, true);
   for (; !baseAttributes->done() && !compareAttributes->done(); baseAttributes->step(), compareAttributes->step())
-    OdDbEntity::cast(baseAttributes->entity(OdDb::kForWrite).get())->setLayer(m_layers.changedOriginalLayer, true);
+    PutOnLayer(baseAttributes, m_layers.changedOriginalLayer);
   ++m_tally.changed;
   return true;
 }
