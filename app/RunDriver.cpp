@@ -12,7 +12,7 @@
 #include "app/KitSession.h"
 #include "app/ModeDispatch.h"
 #include "app/PdfPrinter.h"
-#include "app/ReleaseProbe.h"
+#include "common/ReleaseProbe.h"
 #include "app/RunStatistics.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
