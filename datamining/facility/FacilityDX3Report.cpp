@@ -12,6 +12,7 @@
 #include "datamining/facility/FacilityDX3.h"
 #include "datamining/facility/FacilitySupport.h"
 #include "kit/db/DbBlockReference.h"
+#include "engine/compare/EntityComparers.h"
 #include "kit/db/DbPolyline.h"
 #include "kit/kernel/OdTimeStamp.h"
 #include "log/Messages.h"
@@ -80,24 +81,12 @@ std::string FloorLine(const OdString& input) {
   return std::string();
 }
 
-// Whether the room's outline differs between the drawings: a polyline compared with its compare
-// drawing's (closed flag, widths, elevation, vertices and bulges); any other object there counts
-// as changed.
+// Whether the room's outline differs between the drawings, as the drawing compare judges two
+// polylines (the compare drawing's first); any other object there counts as changed.
 bool RoomOutlineChanged(const OdDbPolyline* compare, const OdDbPolyline* room) {
   if (!compare || !room) return true;
-  bool changed = compare->isClosed() != room->isClosed() || compare->elevation() != room->elevation() ||
-                 compare->getConstantWidth() != room->getConstantWidth() || compare->numVerts() != room->numVerts();
-  const unsigned count = std::min(compare->numVerts(), room->numVerts());
-  for (unsigned i = 0; i < count && !changed; ++i) {
-    OdGePoint2d a, b;
-    compare->getPointAt(i, a);
-    room->getPointAt(i, b);
-    double sa, ea, sb, eb;
-    compare->getWidthsAt(i, sa, ea);
-    room->getWidthsAt(i, sb, eb);
-    changed = a != b || compare->getBulgeAt(i) != room->getBulgeAt(i) || sa != sb || ea != eb;
-  }
-  return changed;
+  CompareResult flags;
+  return ComparePolyline(compare, room, flags) != kNoChange;
 }
 
 struct RoomState {
