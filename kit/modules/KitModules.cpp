@@ -1,0 +1,21 @@
+#include "KitModules.h"
+
+#include "GsBitmapDevice.h"
+#include "PdfExport.h"
+#include "RxRasterServices.h"
+
+void odrxRegisterKitModules() {
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  linker->registerModule(L"WinBitmap.txv", []() -> OdRxModule* { return new OdGsBitmapModule; });
+  linker->registerModule(L"TD_PdfExport", []() -> OdRxModule* { return new OdPdfExportModule; });
+  linker->registerModule(L"RxRasterServices", []() -> OdRxModule* { return new OdRxRasterServices; });
+  linker->registerModule(L"TD_RasterExport", []() -> OdRxModule* { return new OdRxModule; });
+  linker->registerModule(L"RasterProcessor", []() -> OdRxModule* { return new OdRxModule; });
+}
+
+// Every program linked with the kit's modules has them registered before main runs (the link
+// options of kit_modules keep this object in the program).
+extern "C" {
+extern const int odrxKitModulesAnchor;
+const int odrxKitModulesAnchor = (odrxRegisterKitModules(), 1);
+}
