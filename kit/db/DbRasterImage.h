@@ -22,8 +22,10 @@ class OdDbRasterImage : public OdDbEntity {
   OdGeVector3d uPixel() const { return m_u; }
   OdGeVector3d vPixel() const { return m_v; }
   OdGePoint3d insertionPoint() const { return m_origin; }
-  // The image size in pixels.
+  // The image size in pixels (an image placed in code takes its definition's size; set it
+  // before setOrientation, which divides the edges into pixels).
   OdGeVector2d imageSize(bool getCachedValue = false) const { return m_size; }
+  void setImageSize(const OdGeVector2d& pixels) { assertWriteEnabled(); m_size = pixels; }
   OdInt8 brightness() const { return static_cast<OdInt8>(m_brightness); }
   OdInt8 contrast() const { return static_cast<OdInt8>(m_contrast); }
   OdInt8 fade() const { return static_cast<OdInt8>(m_fade); }
@@ -36,6 +38,7 @@ class OdDbRasterImage : public OdDbEntity {
     m_display = static_cast<OdInt16>(on ? (m_display | option) : (m_display & ~option));
   }
   bool isClipped() const { return m_clipping != 0; }
+  void setClipped(bool on) { assertWriteEnabled(); m_clipping = on ? 1 : 0; }
   bool isClipInverted() const { return m_clipInverted; }
   ClipBoundaryType clipBoundaryType() const { return static_cast<ClipBoundaryType>(m_clipType); }
   // The clip boundary in pixels (origin at the top left corner of the image); a rectangle is

@@ -103,6 +103,11 @@ struct RenderOptions {
   bool modelSpace = true;  // else the drawing's active layout
   bool zoomExtents = true;
   double margin = 0.02;  // share of the extents added on each side
+  // When valid, the world box shown instead of the extents (a box of the device's proportions
+  // fills it: with a 400 x 300 device and the box (0, 0)-(400, 300) one unit is one pixel, and
+  // the world point (x, y) is the pixel (x, 300 - y)).
+  OdGeExtents3d window;
+  int bitsPerPixel = 24;
 };
 
 // Renders model space (or the active layout) of a drawing with the bitmap device.
@@ -117,7 +122,9 @@ inline Picture render(OdDbDatabase* db, const RenderOptions& o = RenderOptions()
   helper->setLogicalPalette(light ? odcmAcadLightPalette() : odcmAcadDarkPalette(), 256);
   helper->setBackgroundColor(o.background);
   helper->onSize(OdGsDCRect(0, o.width, o.height, 0));
-  if (o.zoomExtents) {
+  if (o.window.isValidExtents()) {
+    helper->activeView()->zoomExtents(o.window.minPoint(), o.window.maxPoint());
+  } else if (o.zoomExtents) {
     OdGeExtents3d ext;
     OdDbObjectPtr space = (o.modelSpace ? db->getModelSpaceId() : db->getPaperSpaceId()).openObject();
     if (!o.modelSpace) {
@@ -129,7 +136,7 @@ inline Picture render(OdDbDatabase* db, const RenderOptions& o = RenderOptions()
       helper->activeView()->zoomExtents(ext.minPoint() - pad, ext.maxPoint() + pad);
     }
   }
-  helper->properties()->putAt(L"BitPerPixel", OdRxVariantValue::create(OdInt32(24)));
+  helper->properties()->putAt(L"BitPerPixel", OdRxVariantValue::create(OdInt32(o.bitsPerPixel)));
   helper->properties()->putAt(L"AntiAliasing", OdRxVariantValue::create(o.antiAliasing));
   helper->update();
   OdRxObjectPtr img = helper->properties()->getAt(L"RasterImage");
