@@ -3,7 +3,11 @@
 // the ink of two pictures of one drawing.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +34,8 @@
       GTEST_SKIP() << "missing: " << (what);                                 \
     }                                                                        \
   } while (0)
+
+extern char** environ;
 
 namespace rendertest {
 
@@ -155,12 +161,12 @@ struct InkScore {
   double f1() const { return recall + precision > 0 ? 2 * recall * precision / (recall + precision) : 0; }
 };
 
-inline std::vector<std::vector<bool>> inkGrid(const Picture& p, int cells, bool& any) {
+inline std::vector<std::vector<bool>> inkGrid(const Picture& p, int cells, bool& any, int tolerance) {
   std::vector<unsigned char> bg = p.background();
   std::vector<int> xs, ys;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
-      if (p.ink(x, y, bg.data())) xs.push_back(x), ys.push_back(y);
+      if (p.ink(x, y, bg.data(), tolerance)) xs.push_back(x), ys.push_back(y);
   std::vector<std::vector<bool>> grid(cells, std::vector<bool>(cells, false));
   any = !xs.empty();
   if (!any) return grid;
@@ -173,7 +179,7 @@ inline std::vector<std::vector<bool>> inkGrid(const Picture& p, int cells, bool&
   double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
-      if (!p.ink(x, y, bg.data())) continue;
+      if (!p.ink(x, y, bg.data(), tolerance)) continue;
       int gx = static_cast<int>(std::floor(((x + 0.5 - cx) / side + 0.5) * cells));
       int gy = static_cast<int>(std::floor(((y + 0.5 - cy) / side + 0.5) * cells));
       if (gx >= 0 && gy >= 0 && gx < cells && gy < cells) grid[gy][gx] = true;
@@ -181,10 +187,11 @@ inline std::vector<std::vector<bool>> inkGrid(const Picture& p, int cells, bool&
   return grid;
 }
 
-inline InkScore compareInk(const Picture& a, const Picture& b, int cells = 48) {
+// tolerance: how far a pixel's channel may lie from the background's and still be paper.
+inline InkScore compareInk(const Picture& a, const Picture& b, int cells = 48, int tolerance = 48) {
   InkScore s;
   bool anyA = false, anyB = false;
-  auto ga = inkGrid(a, cells, anyA), gb = inkGrid(b, cells, anyB);
+  auto ga = inkGrid(a, cells, anyA, tolerance), gb = inkGrid(b, cells, anyB, tolerance);
   if (!anyA || !anyB) return s;
   auto near = [cells](const std::vector<std::vector<bool>>& g, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
@@ -204,6 +211,68 @@ inline InkScore compareInk(const Picture& a, const Picture& b, int cells = 48) {
   s.precision = s.cellsB ? double(foundB) / s.cellsB : 0;
   return s;
 }
+
+// Runs a program (no shell) with standard output and error into a text; its exit status, or -1
+// when it can't be run.
+inline int runTool(const std::vector<std::string>& arguments, std::string& output) {
+  char name[] = "/tmp/kv_tool_XXXXXX";
+  int fd = ::mkstemp(name);
+  if (fd < 0) return -1;
+  ::close(fd);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, name, O_WRONLY | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  bool ran = spawned == 0 && waitpid(pid, &status, 0) >= 0;
+  std::ifstream in(name, std::ios::binary);
+  output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::remove(name);
+  if (!ran) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs programs (no shell) a few at a time, their output discarded; the exit status of each.
+inline std::vector<int> runToolsTogether(const std::vector<std::vector<std::string>>& commands, size_t atOnce) {
+  std::vector<int> status(commands.size(), -1);
+  std::vector<std::pair<pid_t, size_t>> running;
+  auto reap = [&] {
+    int st = 0;
+    pid_t pid = ::wait(&st);
+    for (size_t k = 0; k < running.size(); ++k)
+      if (running[k].first == pid) {
+        status[running[k].second] = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        running.erase(running.begin() + static_cast<long>(k));
+        return;
+      }
+    if (pid < 0) running.clear();
+  };
+  for (size_t i = 0; i < commands.size(); ++i) {
+    while (running.size() >= atOnce) reap();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : commands[i]) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) running.emplace_back(pid, i);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  while (!running.empty()) reap();
+  return status;
+}
+
+inline bool haveTool(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 inline std::string tempFolder(const std::string& name) {
   std::filesystem::path p = std::filesystem::temp_directory_path() / ("kv_" + name + "_" + std::to_string(::getpid()));
