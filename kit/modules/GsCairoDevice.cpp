@@ -256,6 +256,89 @@ void OdGsCairoDevice::Sink::Box::grow(double d) {
   v[0] -= d, v[1] -= d, v[2] += d, v[3] += d;
 }
 
+namespace {
+
+// Cuts the part t0..t1 of the line a + t (b - a) to a rectangle (x0, y0, x1, y1); false when
+// nothing of it lies inside (Liang-Barsky).
+bool clipParameters(const OdGePoint2d& a, const OdGePoint2d& b, const double* r, double& t0, double& t1) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    double t = q / p;
+    if (p < 0) {
+      if (t > t1) return false;
+      if (t > t0) t0 = t;
+    } else {
+      if (t < t0) return false;
+      if (t < t1) t1 = t;
+    }
+    return true;
+  };
+  return edge(-dx, a.x - r[0]) && edge(dx, r[2] - a.x) && edge(-dy, a.y - r[1]) && edge(dy, r[3] - a.y) && t0 <= t1;
+}
+
+OdGePoint2d along(const OdGePoint2d& a, const OdGePoint2d& b, double t) {
+  return OdGePoint2d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+}
+
+}  // namespace
+
+bool OdGsCairoDevice::Sink::outside(const Box& b) const {
+  if (!b.valid) return true;
+  return b.v[2] < m_visible.v[0] || b.v[0] > m_visible.v[2] || b.v[3] < m_visible.v[1] || b.v[1] > m_visible.v[3];
+}
+
+bool OdGsCairoDevice::Sink::inSafeRange(const Box& b) const {
+  return b.valid && b.v[0] >= m_safe.v[0] && b.v[2] <= m_safe.v[2] && b.v[1] >= m_safe.v[1] && b.v[3] <= m_safe.v[3];
+}
+
+void OdGsCairoDevice::Sink::clipPolyline(std::vector<std::vector<OdGePoint2d>>& pieces) const {
+  pieces.clear();
+  std::vector<OdGePoint2d> piece;
+  for (size_t i = 0; i + 1 < m_points.size(); ++i) {
+    double t0 = 0, t1 = 1;
+    const OdGePoint2d& a = m_points[i];
+    const OdGePoint2d& b = m_points[i + 1];
+    if (!clipParameters(a, b, m_safe.v, t0, t1)) {
+      if (piece.size() >= 2) pieces.push_back(piece);
+      piece.clear();
+      continue;
+    }
+    OdGePoint2d from = along(a, b, t0), to = along(a, b, t1);
+    if (piece.empty() || t0 > 0) {
+      if (piece.size() >= 2) pieces.push_back(piece);
+      piece.assign(1, from);
+    }
+    piece.push_back(to);
+    if (t1 < 1) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (piece.size() >= 2) pieces.push_back(piece);
+}
+
+void OdGsCairoDevice::Sink::clipPolygon(const std::vector<OdGePoint2d>& polygon) {
+  m_clipped = polygon;
+  std::vector<OdGePoint2d> in;
+  for (int e = 0; e < 4 && !m_clipped.empty(); ++e) {
+    in.swap(m_clipped);
+    m_clipped.clear();
+    const int axis = e % 2;                 // 0: x, 1: y
+    const bool low = e < 2;                 // the lower bound of the axis
+    const double limit = low ? m_safe.v[axis] : m_safe.v[axis + 2];
+    auto value = [axis](const OdGePoint2d& p) { return axis == 0 ? p.x : p.y; };
+    auto keep = [&](const OdGePoint2d& p) { return low ? value(p) >= limit : value(p) <= limit; };
+    for (size_t i = 0; i < in.size(); ++i) {
+      const OdGePoint2d& a = in[i];
+      const OdGePoint2d& b = in[(i + 1) % in.size()];
+      bool ka = keep(a), kb = keep(b);
+      if (ka) m_clipped.push_back(a);
+      if (ka != kb) m_clipped.push_back(along(a, b, (limit - value(a)) / (value(b) - value(a))));
+    }
+  }
+}
+
 OdGsCairoDevice::Sink::Sink(OdGsCairoDevice* device) : m_dev(device) { m_deviation.sink = this; }
 
 double OdGsCairoDevice::Sink::Deviation::deviation(const OdGiDeviationType, const OdGePoint3d&) const {
@@ -275,6 +358,14 @@ void OdGsCairoDevice::Sink::beginView(OdGsCairoView* view, const OdGeMatrix3d& o
   if (!(m_outputScale > 0) || !std::isfinite(m_outputScale)) m_outputScale = 1.0;
   setDrawContext(view ? view->drawContext() : nullptr);
   setDeviation(&m_deviation);
+  const double w = m_dev->m_surfaceWidth, h = m_dev->m_surfaceHeight;
+  const double margin = std::min(std::max(1024.0, 2 * (w + h)), 1e6);
+  m_visible = Box();
+  m_visible.add(-2, -2);
+  m_visible.add(w + 2, h + 2);
+  m_safe = Box();
+  m_safe.add(-margin, -margin);
+  m_safe.add(w + margin, h + margin);
   m_paintSet = false;
   m_paintDirty = true;
   m_lineWeightsShown = true;
@@ -376,6 +467,7 @@ bool OdGsCairoDevice::Sink::prepare(Box box) {
     m_paintDirty = false;
   }
   box.grow(m_paint.width / 2 + 1);
+  if (outside(box)) return false;
   // Where it goes: the target the hook chooses for its layer and place.
   if (m_dev->m_targetHook && box.valid) {
     const OdGiConveyorContext* ctx = drawContext();
@@ -427,9 +519,19 @@ void OdGsCairoDevice::Sink::polylineOut(OdInt32 n, const OdGePoint3d* pts) {
   }
   if (!prepare(box)) return;
   cr = m_dev->m_cr;
-  cairo_move_to(cr, m_points[0].x, m_points[0].y);
-  for (size_t i = 1; i < m_points.size(); ++i) cairo_line_to(cr, m_points[i].x, m_points[i].y);
-  m_pendingSegments += m_points.size();
+  if (!inSafeRange(box)) {
+    std::vector<std::vector<OdGePoint2d>> pieces;
+    clipPolyline(pieces);
+    for (const auto& piece : pieces) {
+      cairo_move_to(cr, piece[0].x, piece[0].y);
+      for (size_t i = 1; i < piece.size(); ++i) cairo_line_to(cr, piece[i].x, piece[i].y);
+      m_pendingSegments += piece.size();
+    }
+  } else {
+    cairo_move_to(cr, m_points[0].x, m_points[0].y);
+    for (size_t i = 1; i < m_points.size(); ++i) cairo_line_to(cr, m_points[i].x, m_points[i].y);
+    m_pendingSegments += m_points.size();
+  }
   if (m_pendingSegments > kMaxPendingSegments) flush();
 }
 
@@ -452,10 +554,16 @@ void OdGsCairoDevice::Sink::polygonOut(OdInt32 n, const OdGePoint3d* pts, const 
   }
   if (m_points.empty() || !prepare(box)) return;
   flush();
+  const std::vector<OdGePoint2d>* outline = &m_points;
+  if (!inSafeRange(box)) {
+    clipPolygon(m_points);
+    outline = &m_clipped;
+    if (m_clipped.size() < 3) return;
+  }
   cairo_t* cr = m_dev->m_cr;
   cairo_new_path(cr);
-  cairo_move_to(cr, m_points[0].x, m_points[0].y);
-  for (size_t i = 1; i < m_points.size(); ++i) cairo_line_to(cr, m_points[i].x, m_points[i].y);
+  cairo_move_to(cr, (*outline)[0].x, (*outline)[0].y);
+  for (size_t i = 1; i < outline->size(); ++i) cairo_line_to(cr, (*outline)[i].x, (*outline)[i].y);
   cairo_close_path(cr);
   // Holes joined to their outline by bridges are holes under either rule; even-odd also keeps
   // holes whose direction is the outline's.
@@ -479,6 +587,8 @@ void OdGsCairoDevice::Sink::shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 
   }
   if (!prepare(box)) return;
   flush();
+  const bool cut = !inSafeRange(box);
+  std::vector<OdGePoint2d> loop;
   cairo_t* cr = m_dev->m_cr;
   bool open = false;
   auto fillFace = [&] {
@@ -495,17 +605,22 @@ void OdGsCairoDevice::Sink::shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 
       cairo_new_path(cr);
       open = true;
     }
-    bool first = true;
+    loop.clear();
     for (OdInt32 i = 0; i < k; ++i) {
       OdInt32 idx = fl[pos + i];
       if (idx < 0 || idx >= nv) continue;
       const OdGePoint2d& p = m_points[static_cast<size_t>(idx)];
-      if (!finite2(p)) continue;
-      if (first) cairo_move_to(cr, p.x, p.y);
-      else cairo_line_to(cr, p.x, p.y);
-      first = false;
+      if (finite2(p)) loop.push_back(p);
     }
-    if (!first) cairo_close_path(cr);
+    if (cut) {
+      clipPolygon(loop);
+      loop.swap(m_clipped);
+    }
+    if (loop.size() >= 3) {
+      cairo_move_to(cr, loop[0].x, loop[0].y);
+      for (size_t i = 1; i < loop.size(); ++i) cairo_line_to(cr, loop[i].x, loop[i].y);
+      cairo_close_path(cr);
+    }
     pos += k;
   }
   fillFace();
@@ -523,6 +638,8 @@ bool OdGsCairoDevice::Sink::drawConic(const OdGePoint3d& c, const OdGeVector3d& 
   Box box;
   box.add(c2.x - hx, c2.y - hy);
   box.add(c2.x + hx, c2.y + hy);
+  // Far beyond the surface cairo's numbers don't reach: drawn as points, which are cut.
+  if (!inSafeRange(box)) return outside(box);
   if (!prepare(box)) return true;
   if (fill) flush();
   cairo_t* cr = m_dev->m_cr;
@@ -590,17 +707,14 @@ void OdGsCairoDevice::Sink::ellipArcProc(const OdGeEllipArc3d& e, const OdGePoin
 
 void OdGsCairoDevice::Sink::infiniteLine(const OdGePoint3d& a, const OdGePoint3d& b, bool bothWays) {
   OdGePoint2d p = toSurface(a), q = toSurface(b);
-  OdGeVector2d d = q - p;
-  double len = d.length();
-  if (!finite2(p) || !finite2(q) || !(len > 0) || !m_dev->m_cr) return;
-  // Far enough to leave the surface from anywhere on it.
-  double reach = 4 * (m_dev->m_surfaceWidth + m_dev->m_surfaceHeight) + p.asVector().length();
-  d *= reach / len;
-  OdGePoint2d from = bothWays ? p - d : p, to = p + d;
+  if (!finite2(p) || !finite2(q) || p.isEqualTo(q) || !m_dev->m_cr) return;
+  // The part of the line inside the safe rectangle.
+  double t0 = bothWays ? -1e300 : 0.0, t1 = 1e300;
+  if (!clipParameters(p, q, m_safe.v, t0, t1)) return;
+  OdGePoint2d from = along(p, q, t0), to = along(p, q, t1);
   Box box;
-  box.add(std::max(0.0, std::min(from.x, to.x)), std::max(0.0, std::min(from.y, to.y)));
-  box.add(std::min(m_dev->m_surfaceWidth, std::max(from.x, to.x)),
-          std::min(m_dev->m_surfaceHeight, std::max(from.y, to.y)));
+  box.add(from);
+  box.add(to);
   if (!prepare(box)) return;
   cairo_t* cr = m_dev->m_cr;
   cairo_move_to(cr, from.x, from.y);

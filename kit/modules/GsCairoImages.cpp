@@ -176,32 +176,40 @@ void OdGsCairoDevice::Sink::rasterImageProc(const OdGePoint3d& origin, const OdG
   }
   flush();
   cairo_t* cr = m_dev->m_cr;
-  cairo_save(cr);
-  cairo_set_matrix(cr, &m);
-  cairo_new_path(cr);
+  // The part shown (the clip boundary, else the whole image) on the surface, cut to the range
+  // cairo's numbers reach.
+  std::vector<OdGePoint2d> outline;
+  auto onSurface = [&m](double x, double y) { return OdGePoint2d(m.xx * x + m.xy * y + m.x0, m.yx * x + m.yy * y + m.y0); };
   if (boundary && numBoundary >= 3) {
-    cairo_move_to(cr, boundary[0].x, boundary[0].y);
-    for (OdUInt32 i = 1; i < numBoundary; ++i) cairo_line_to(cr, boundary[i].x, boundary[i].y);
-    cairo_close_path(cr);
+    for (OdUInt32 i = 0; i < numBoundary; ++i) outline.push_back(onSurface(boundary[i].x, boundary[i].y));
   } else if (boundary && numBoundary == 2) {
-    cairo_rectangle(cr, boundary[0].x, boundary[0].y, boundary[1].x - boundary[0].x, boundary[1].y - boundary[0].y);
+    for (auto [x, y] : {std::make_pair(boundary[0].x, boundary[0].y), std::make_pair(boundary[1].x, boundary[0].y),
+                        std::make_pair(boundary[1].x, boundary[1].y), std::make_pair(boundary[0].x, boundary[1].y)})
+      outline.push_back(onSurface(x, y));
   } else {
-    cairo_rectangle(cr, 0, 0, w, h);
+    for (auto [x, y] : {std::make_pair(0.0, 0.0), std::make_pair(w, 0.0), std::make_pair(w, h), std::make_pair(0.0, h)})
+      outline.push_back(onSurface(x, y));
   }
+  if (!inSafeRange(box)) {
+    clipPolygon(outline);
+    outline.swap(m_clipped);
+  }
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (size_t i = 0; i < outline.size(); ++i) {
+    if (i == 0) cairo_move_to(cr, outline[i].x, outline[i].y);
+    else cairo_line_to(cr, outline[i].x, outline[i].y);
+  }
+  if (!outline.empty()) cairo_close_path(cr);
   if (!surface) {
     // An image whose pixels can't be had shows where it lies.
-    cairo_restore(cr);
-    cairo_save(cr);
-    cairo_set_matrix(cr, &m);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_identity_matrix(cr);
     cairo_stroke(cr);
     cairo_restore(cr);
     return;
   }
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
   int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
   if (sw > 0 && sh > 0 && (sw != w || sh != h)) cairo_scale(cr, w / sw, h / sh);
   cairo_set_source_surface(cr, surface, 0, 0);

@@ -97,7 +97,16 @@ class OdGsCairoDevice::Sink : public OdGiGeometrySimplifier {
   Paint m_paint;
   bool m_paintSet = false, m_paintDirty = true;
   size_t m_pendingSegments = 0;
-  std::vector<OdGePoint2d> m_points;
+  std::vector<OdGePoint2d> m_points, m_clipped;
+  // Cairo keeps coordinates as fixed-point numbers of limited range: what reaches it is cut to
+  // a rectangle well around the surface, and what lies wholly outside the surface is left out.
+  Box m_safe, m_visible;
+  bool outside(const Box& b) const;
+  bool inSafeRange(const Box& b) const;
+  // Cuts a polyline (in m_points) to the safe rectangle: its pieces, each of two points or more.
+  void clipPolyline(std::vector<std::vector<OdGePoint2d>>& pieces) const;
+  // Cuts a closed polygon to the safe rectangle (Sutherland-Hodgman) into m_clipped.
+  void clipPolygon(const std::vector<OdGePoint2d>& polygon);
   bool m_lineWeightsShown = true;
   OdDb::LineWeight m_defaultLineWeight = OdDb::kLnWt025;
   bool m_boxActive = false;

@@ -121,6 +121,8 @@ bool OdGsCairoDevice::Sink::drawTrueTypeText(const OdGePoint3d& position, const 
       for (double y : {ink.minPoint().y, ink.maxPoint().y}) box.add(toSurface(frame.point(x, y)));
   }
   if (!box.valid) box.add(o);
+  // A text reaching far beyond the surface is drawn as geometry, which is cut to it.
+  if (!inSafeRange(box)) return outside(box);
   if (!prepare(box)) return true;
   flush();
 

@@ -232,6 +232,39 @@ TEST(BitmapDevice, ViewportsClipToTheirRectangles) {
   EXPECT_EQ(p.inkCount(252, 0, 400, 300, kWhite), 0);
 }
 
+// Geometry far beyond the surface (beyond the range of cairo's fixed-point numbers) is cut to
+// it: only what passes through the window shows, where it passes.
+TEST(BitmapDevice, FarAwayGeometryIsCutNotWrapped) {
+  dbtest::Drawing d;
+  addLine(d, P(-1e9, 150.5), P(1e9, 150.5), 1);
+  OdDbCirclePtr c = OdDbCircle::createObject();
+  c->setCenter(P(200, -1e8 + 50));
+  c->setRadius(1e8);
+  d.append(d.model(), c);
+  OdDbXlinePtr x = OdDbXline::createObject();
+  x->setBasePoint(P(100.5, 1e12));
+  x->setUnitDir(OdGeVector3d(0, 1, 0));
+  d.append(d.model(), x);
+  OdDbHatchPtr h = OdDbHatch::createObject();
+  h->setPattern(OdDbHatch::kPreDefined, L"SOLID");
+  h->appendLoop(OdDbHatch::kExternal, rect(300, -1e9, 1e9, 1e9), OdGeDoubleArray());
+  h->setColorIndex(3);
+  d.append(d.model(), h);
+  Picture p = render(d.db.get(), pixelWindow());
+  for (int x = 0; x < 300; ++x)
+    if (x != 100) EXPECT_TRUE(p.is(x, 149, 255, 0, 0)) << x;
+  EXPECT_TRUE(p.is(100, 10, 0, 0, 0));      // the construction line
+  EXPECT_TRUE(p.is(350, 10, 0, 255, 0));    // the fill from x 300 on
+  EXPECT_TRUE(p.is(350, 290, 0, 255, 0));
+  // The circle's arc crosses the window near y 50 (pixel row 250); nothing else is drawn.
+  int rows = 0;
+  for (int y = 0; y < 300; ++y)
+    if (y < 147 || y > 151) rows += !p.is(200, y, 255, 255, 255);
+  EXPECT_GE(rows, 1);
+  EXPECT_LE(rows, 3);
+  EXPECT_EQ(p.inkCount(0, 0, 99, 140, kWhite), 0);
+}
+
 TEST(BitmapDevice, BackgroundAndPalette) {
   dbtest::Drawing d;
   addLine(d, P(20, 150.5), P(380, 150.5), 7);
