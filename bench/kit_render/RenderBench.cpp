@@ -1,7 +1,7 @@
 // Renders a drawing with the kit's bitmap device (model space, zoomed to its extents) or prints
 // it with the PDF export module, and reports the time of each step, the peak memory of the
 // process and the size of the file written.
-//   kit_render_bench <file.dxf> <out.png> [width height]
+//   kit_render_bench <file.dxf> <out.png> [width height [anti-aliasing 0|1]]
 //   kit_render_bench <file.dxf> <out.pdf> [flags]
 #include <sys/resource.h>
 
@@ -32,7 +32,7 @@ long peakKb() {
   return u.ru_maxrss;
 }
 
-int bitmap(OdDbDatabase* db, const std::string& out, int w, int h) {
+int bitmap(OdDbDatabase* db, const std::string& out, int w, int h, bool antiAliasing) {
   auto t0 = std::chrono::steady_clock::now();
   OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
   ctx->setDatabase(db, false);
@@ -47,6 +47,7 @@ int bitmap(OdDbDatabase* db, const std::string& out, int w, int h) {
   if (odgsGeomExtents(ms.get(), ext) == eOk && ext.isValidExtents())
     helper->activeView()->zoomExtents(ext.minPoint(), ext.maxPoint());
   helper->properties()->putAt(L"BitPerPixel", OdRxVariantValue::create(OdInt32(24)));
+  helper->properties()->putAt(L"AntiAliasing", OdRxVariantValue::create(antiAliasing));
   helper->update();
   double render = seconds(t0);
   OdRxObjectPtr image = helper->properties()->getAt(L"RasterImage");
@@ -56,7 +57,8 @@ int bitmap(OdDbDatabase* db, const std::string& out, int w, int h) {
     std::fprintf(stderr, "could not save %s\n", out.c_str());
     return 1;
   }
-  std::printf("render %dx%d: %.3f s, save PNG: %.3f s\n", w, h, render, seconds(t1));
+  std::printf("render %dx%d (anti-aliasing %s): %.3f s, save PNG: %.3f s\n", w, h, antiAliasing ? "on" : "off",
+              render, seconds(t1));
   return 0;
 }
 
@@ -107,7 +109,8 @@ int main(int argc, char** argv) {
     if (out.size() > 4 && out.substr(out.size() - 4) == ".pdf")
       rc = pdf(db.get(), out, argc > 3 ? static_cast<OdUInt32>(std::strtoul(argv[3], nullptr, 0)) : 0x4D51);
     else
-      rc = bitmap(db.get(), out, argc > 4 ? std::atoi(argv[3]) : 4000, argc > 4 ? std::atoi(argv[4]) : 4000);
+      rc = bitmap(db.get(), out, argc > 4 ? std::atoi(argv[3]) : 4000, argc > 4 ? std::atoi(argv[4]) : 4000,
+                  argc > 5 ? std::atoi(argv[5]) != 0 : true);
   } catch (const OdError& e) {
     std::fprintf(stderr, "%ls\n", e.description().c_str());
     return 1;

@@ -72,6 +72,13 @@ void loadLayoutPlotStyles(OdDbDatabase* db, const OdDbLayout* layout, OdGiContex
   }
 }
 
+// The name of a drawing's units (INSUNITS) for measuring.
+std::string drawingUnitName(int insunits) {
+  static const char* const names[] = {"unit", "in", "ft", "mi", "mm", "cm", "m", "km", "µin", "mil", "yd",
+                                      "Å", "nm", "µm", "dm", "dam", "hm", "Gm", "AU", "ly", "pc"};
+  return insunits > 0 && insunits < static_cast<int>(sizeof names / sizeof names[0]) ? names[insunits] : "unit";
+}
+
 // A stream on a file the caller created for the PDF: when the export fails, an empty file
 // under the name would pass for a PDF; it is removed.
 void discardEmptyTarget(OdStreamBuf* out) {
@@ -287,6 +294,15 @@ void PdfRenderer::page(OdDbObjectId layoutId, const OdGsPageParams& paper) {
       }
     }
     helper->onSize(rect);  // the viewports placed on the zoomed sheet
+    // The page's scale: the view's drawing units (paper units on a sheet) per point.
+    OdGeMatrix3d toDevice = view->worldToDeviceMatrix();
+    double dcPerUnit = std::hypot(toDevice.entry[0][0], toDevice.entry[1][0]);
+    if (dcPerUnit > 0 && std::isfinite(dcPerUnit)) {
+      m_plans.back().unitsPerPoint = kDcPerPoint / dcPerUnit;
+      m_plans.back().units = layout->getBlockTableRecordId() == db->getModelSpaceId()
+                                 ? drawingUnitName(db->getINSUNITS())
+                                 : (layout->plotPaperUnits() == OdDbPlotSettings::kInches ? "in" : "mm");
+    }
   }
   std::unique_ptr<LayerGroups> groups;
   if (layers) {
@@ -327,11 +343,13 @@ std::string PdfRenderer::finish() {
   const bool layers = m_params.has(PDFExportParams::kEnableLayers);
   const bool linearize = m_params.has(PDFExportParams::kLinearized);
   const bool compress = m_params.has(PDFExportParams::kFlateCompression);
-  if (!layers && !m_anyLinks && !linearize && compress) return std::move(m_bytes);
+  const bool measure = m_params.has(PDFExportParams::kMeasuring);
+  if (!layers && !m_anyLinks && !linearize && compress && !measure) return std::move(m_bytes);
   OdPdfPostOptions options;
   options.layers = layers;
   options.linearize = linearize;
   options.compress = compress;
+  options.measure = measure;
   return odPdfPostProcess(m_bytes, m_layers, m_plans, options);
 }
 
@@ -402,7 +420,6 @@ OdUInt32 OdPdfExport::exportPdf(PDFExportParams& params) {
   note(params.has(PDFExportParams::kSimpleGeometryOptimization), L"simple geometry optimization");
   note(params.has(PDFExportParams::kHiddenLineRemoval), L"hidden line removal");
   note(params.has(PDFExportParams::kAsciiHexEncoding), L"ASCII hex encoding");
-  note(params.has(PDFExportParams::kMeasuring), L"measuring information");
   note(params.has(PDFExportParams::kIncludeOffLayers) && !params.has(PDFExportParams::kEnableLayers),
        L"layers that are off (without layers)");
   note(params.secondFlags() != 0, L"second flags word");

@@ -56,7 +56,7 @@ class PDFExportParams {
     kExportHyperlinks = 0x400,             // entity hyperlinks become link annotations
     kZoomToExtents = 0x800,                // each page shows its layout's extents
     kLinearized = 0x1000,                  // a linearized ("fast web view") file
-    kMeasuring = 0x4000,                   // not applied
+    kMeasuring = 0x4000,                   // pages carry their scale for measuring tools
     kDefaultFlags = 0x4D51,
   };
   // The colour policy: colours as they are, everything black, or greys.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -42,6 +43,42 @@ QPDFObjectHandle linkAnnotation(const OdPdfLink& link) {
   annot.replaceKey("/Border", border);
   annot.replaceKey("/A", action);
   return annot;
+}
+
+// A viewport over the whole page whose measure converts points into drawing units (PDF's
+// rectilinear measure), so that a viewer's measuring tools read lengths and areas of the drawing.
+void addMeasure(QPDFObjectHandle page, const OdPdfPagePlan& plan) {
+  if (!(plan.unitsPerPoint > 0) || !std::isfinite(plan.unitsPerPoint)) return;
+  QPDFObjectHandle box = page.getKey("/MediaBox");
+  if (!box.isArray() || box.getArrayNItems() != 4) return;
+  auto format = [](const std::string& unit, double factor) {
+    QPDFObjectHandle f = QPDFObjectHandle::newDictionary();
+    f.replaceKey("/Type", QPDFObjectHandle::newName("/NumberFormat"));
+    f.replaceKey("/U", QPDFObjectHandle::newUnicodeString(unit));
+    f.replaceKey("/C", QPDFObjectHandle::newReal(factor, 12, true));
+    f.replaceKey("/D", QPDFObjectHandle::newInteger(1000));
+    QPDFObjectHandle a = QPDFObjectHandle::newArray();
+    a.appendItem(f);
+    return a;
+  };
+  char ratio[96];
+  std::snprintf(ratio, sizeof ratio, "1 pt = %.6g %s", plan.unitsPerPoint, plan.units.c_str());
+  QPDFObjectHandle measure = QPDFObjectHandle::newDictionary();
+  measure.replaceKey("/Type", QPDFObjectHandle::newName("/Measure"));
+  measure.replaceKey("/Subtype", QPDFObjectHandle::newName("/RL"));
+  measure.replaceKey("/R", QPDFObjectHandle::newUnicodeString(ratio));
+  measure.replaceKey("/X", format(plan.units, plan.unitsPerPoint));
+  // Distances and areas are given in the units of X.
+  measure.replaceKey("/D", format(plan.units, 1.0));
+  measure.replaceKey("/A", format("sq " + plan.units, 1.0));
+  QPDFObjectHandle vp = QPDFObjectHandle::newDictionary();
+  vp.replaceKey("/Type", QPDFObjectHandle::newName("/Viewport"));
+  vp.replaceKey("/BBox", box.shallowCopy());
+  vp.replaceKey("/Name", QPDFObjectHandle::newUnicodeString("Drawing"));
+  vp.replaceKey("/Measure", measure);
+  QPDFObjectHandle list = QPDFObjectHandle::newArray();
+  list.appendItem(vp);
+  page.replaceKey("/VP", list);
 }
 
 void addLinks(QPDF& pdf, QPDFObjectHandle page, const std::vector<OdPdfLink>& links) {
@@ -157,6 +194,7 @@ std::string odPdfPostProcess(const std::string& input, const std::vector<OdPdfLa
         if (plan.runs.empty()) throw OdError(eInvalidInput, L"a page without content");
         QPDFObjectHandle page = combinedPage(pdf, source, plan, groups);
         addLinks(pdf, page, plan.links);
+        if (options.measure) addMeasure(page, plan);
         pages.push_back(page);
       }
       // The new pages replace the old ones in the page tree (in one step: removing pages one at
@@ -182,8 +220,10 @@ std::string odPdfPostProcess(const std::string& input, const std::vector<OdPdfLa
         pdf.getRoot().replaceKey("/OCProperties", props);
       }
     } else {
-      for (size_t i = 0; i < plans.size() && i < source.size(); ++i)
+      for (size_t i = 0; i < plans.size() && i < source.size(); ++i) {
         addLinks(pdf, source[i].getObjectHandle(), plans[i].links);
+        if (options.measure) addMeasure(source[i].getObjectHandle(), plans[i]);
+      }
     }
 
     QPDFWriter writer(pdf);

@@ -1,8 +1,8 @@
 // The second pass over a PDF that cairo wrote, with qpdf: what cairo's PDF surface has no words
 // for. Layers become optional content groups (cairo drew each run of one layer's primitives on a
 // page of its own; the runs of a sheet are put back together on one page, each inside the
-// marked content of its layer's group), hyperlinks become link annotations, and the file can be
-// linearized or written with uncompressed streams.
+// marked content of its layer's group), hyperlinks become link annotations, pages carry their
+// scale for measuring, and the file can be linearized or written with uncompressed streams.
 #pragma once
 
 #include <string>
@@ -28,12 +28,16 @@ struct OdPdfPagePlan {
   };
   std::vector<Run> runs;
   std::vector<OdPdfLink> links;
+  // The page's scale for measuring: drawing units per point and their name (none when 0).
+  double unitsPerPoint = 0;
+  std::string units;
 };
 
 struct OdPdfPostOptions {
   bool layers = false;      // the runs are combined; otherwise source page i is page i
   bool linearize = false;   // a linearized ("fast web view") file
   bool compress = true;     // streams stay Flate-compressed; false writes them uncompressed
+  bool measure = false;     // pages carry their scale, so that viewers measure in drawing units
 };
 
 // The rewritten document. Raises OdError(eInvalidInput) when qpdf can't read the input or write

@@ -6,6 +6,7 @@
 #include "DbObjects.h"
 #include "DbPlotSettingsValidator.h"
 #include "DbRasterImage.h"
+#include "OdCharMapper.h"
 #include "OdFontServices.h"
 #include "PdfExport.h"
 #include "RenderTestSupport.h"
@@ -144,9 +145,19 @@ TEST(PdfExport, PagesInTheOrderAskedWithTheirPaperSizes) {
   std::vector<unsigned char> white{255, 255, 255};
   EXPECT_GT(model.inkCount(0, 0, model.width, model.height, white.data()), 300);
   // The settings cairo's PDF surface has no way to honour are named.
-  EXPECT_TRUE(r.notApplied.contains(OdString(L"measuring information")));
+  EXPECT_TRUE(r.notApplied.isEmpty()) << (r.notApplied.isEmpty() ? "" : OdCharMapper::wideToUtf8(r.notApplied[0]));
   std::string check;
   EXPECT_EQ(runTool({"qpdf", "--check", pdf}, check), 0) << check;
+  // The model page's scale for measuring: the 204 units of the drawing with its margin span
+  // the 841.89 points of the page, 0.2423 units a point.
+  if (std::system("/usr/bin/python3 -c 'import pypdf' >/dev/null 2>&1") == 0) {
+    std::string scale = tool({kPython, "-c",
+                              "import sys, pypdf\n"
+                              "m = pypdf.PdfReader(sys.argv[1]).pages[1]['/VP'][0]['/Measure']\n"
+                              "print(round(float(m['/X'][0]['/C']), 4), m['/X'][0]['/U'])\n",
+                              pdf});
+    EXPECT_EQ(scale.substr(0, 6), "0.2423") << scale;
+  }
   // Nothing but the PDF in the folder: the temporary file went.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
   std::filesystem::remove_all(folder);
