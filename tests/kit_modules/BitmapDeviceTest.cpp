@@ -173,9 +173,9 @@ TEST(BitmapDevice, PatternHatchDrawsItsLinesInsideTheBoundary) {
 
 TEST(BitmapDevice, TrueTypeAndShxTextsShowInk) {
   dbtest::Drawing d;
-  std::string shxFolder = std::string(KV_SAMPLES_DIR) + "/fonts";
-  KV_REQUIRE(std::filesystem::exists(shxFolder + "/ezdxf_iso3098.shx"), "SHX sample font");
-  KV_REQUIRE(std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), "DejaVu fonts");
+  std::string shxFolder = kvtest::SamplePath("fonts");
+  KV_REQUIRE_FILE(shxFolder + "/ezdxf_iso3098.shx");
+  KV_REQUIRE_TOOL(std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), "fonts-dejavu-core");
   odFontServices()->addFontFolder(OdString(shxFolder.c_str()));
   auto addStyle = [&](const OdString& name, const OdString& file) {
     OdDbTextStyleTablePtr table = d.db->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);

@@ -22,17 +22,11 @@ using TD_PDF_2D_EXPORT::PDFExportParams;
 
 namespace {
 
+// The DXF samples by file name (a missing folder gives one name that does not exist).
 std::vector<std::string> dxfSamples() {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KV_SAMPLES_DIR) / "dxf", ec)) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-    if (ext == ".dxf") files.push_back(e.path().filename().string());
-  }
-  std::sort(files.begin(), files.end());
-  if (files.empty()) files.push_back(std::string());
-  return files;
+  std::vector<std::string> names;
+  for (const std::string& path : kvtest::SampleFiles("dxf", ".dxf")) names.push_back(std::filesystem::path(path).filename().string());
+  return names;
 }
 
 ExHostAppServices& hostServices() {
@@ -93,17 +87,14 @@ Picture renderActive(OdDbDatabase* db, int w, int h, double margin) {
   return render(db, o);
 }
 
-// Samples whose model space draws nothing the device shows.
-const std::set<std::string> kEmpty = {};
-
 class Samples : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
 
 TEST_P(Samples, RenderToBitmapAndPdf) {
-  KV_REQUIRE(!GetParam().empty(), "sample drawings");
-  KV_REQUIRE(haveTool("/usr/bin/pdfinfo") && haveTool("/usr/bin/pdftoppm"), "poppler-utils");
-  std::string path = std::string(KV_SAMPLES_DIR) + "/dxf/" + GetParam();
+  KV_REQUIRE_FILE(kvtest::SamplePath("dxf/" + GetParam()));
+  KV_REQUIRE_TOOL(haveTool("/usr/bin/pdfinfo") && haveTool("/usr/bin/pdftoppm"), "poppler-utils");
+  std::string path = kvtest::SamplePath("dxf/") + "" + GetParam();
   OdDbDatabasePtr db = hostServices().readFile(OdString(path.c_str()));
   ASSERT_FALSE(db.isNull());
 
@@ -111,7 +102,7 @@ TEST_P(Samples, RenderToBitmapAndPdf) {
   ASSERT_TRUE(bitmap.valid());
   std::vector<unsigned char> bg = bitmap.background();
   int ink = bitmap.inkCount(0, 0, bitmap.width, bitmap.height, bg.data());
-  if (!kEmpty.count(GetParam())) EXPECT_GT(ink, 50) << "no ink";
+  EXPECT_GT(ink, 50) << "no ink";
 
   // Every layout a page: paper of the layout's proportions (its extents, 200 mm the longer side).
   std::string folder = tempFolder("corpus_" + stem(GetParam()));
@@ -174,10 +165,8 @@ TEST_P(Samples, RenderToBitmapAndPdf) {
   InkScore s = compareInk(printed, same);
   std::printf("[ score    ] %s pdf/bitmap: recall %.3f precision %.3f (cells %d/%d)\n", GetParam().c_str(), s.recall,
               s.precision, s.cellsA, s.cellsB);
-  if (!kEmpty.count(GetParam())) {
-    EXPECT_GT(s.recall, 0.9);
-    EXPECT_GT(s.precision, 0.9);
-  }
+  EXPECT_GT(s.recall, 0.9);
+  EXPECT_GT(s.precision, 0.9);
 
   // The TrueType texts of model space are in the PDF as text.
   std::vector<std::vector<std::string>> texts = trueTypeTexts(db.get());
@@ -197,7 +186,7 @@ TEST_P(Samples, RenderToBitmapAndPdf) {
 
 INSTANTIATE_TEST_SUITE_P(Dxf, Samples, ::testing::ValuesIn(dxfSamples()),
                          [](const ::testing::TestParamInfo<std::string>& i) {
-                           std::string n = i.param.empty() ? std::string("none") : stem(i.param);
+                           std::string n = stem(i.param);
                            for (char& c : n)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
@@ -209,17 +198,17 @@ INSTANTIATE_TEST_SUITE_P(Dxf, Samples, ::testing::ValuesIn(dxfSamples()),
 // drawing's active layout.
 TEST(SvgRoad, InkMatchesChromiumsRenderingOfTheSvg) {
   const std::string browser = "/usr/bin/chromium";
-  KV_REQUIRE(haveTool(browser), "Chromium");
-  KV_REQUIRE(haveTool(KV_PROGRAM), "the program");
+  KV_REQUIRE_TOOL(haveTool(browser), "chromium");
+  KV_REQUIRE_FILE(std::string(KV_PROGRAM));
   std::vector<std::string> samples = dxfSamples();
-  KV_REQUIRE(!samples.front().empty(), "sample drawings");
+  KV_REQUIRE_FILE(kvtest::SamplePath("dxf/" + samples.front()));
   std::string folder = tempFolder("svg_road");
   const int cellW = 480, cellH = 360, columns = 5;
   std::string html = "<html><body style='margin:0;background:#fff'>\n";
   std::vector<std::string> shown;
   std::vector<std::vector<std::string>> conversions;
   for (const std::string& sample : samples)
-    conversions.push_back({KV_PROGRAM, std::string(KV_SAMPLES_DIR) + "/dxf/" + sample,
+    conversions.push_back({KV_PROGRAM, kvtest::SamplePath("dxf/") + "" + sample,
                            folder + "/" + stem(sample) + ".svg", "-QUIET"});
   runToolsTogether(conversions, 6);
   for (const std::string& sample : samples) {
@@ -260,7 +249,7 @@ TEST(SvgRoad, InkMatchesChromiumsRenderingOfTheSvg) {
         unsigned char* q = cell.at(x, y);
         q[0] = p ? p[0] : 255, q[1] = p ? p[1] : 255, q[2] = p ? p[2] : 255;
       }
-    OdDbDatabasePtr db = hostServices().readFile(OdString((std::string(KV_SAMPLES_DIR) + "/dxf/" + shown[i]).c_str()));
+    OdDbDatabasePtr db = hostServices().readFile(OdString((kvtest::SamplePath("dxf/") + "" + shown[i]).c_str()));
     Picture bitmap = renderActive(db.get(), cellW, cellH, 0.0);
     // The SVG road draws thin lines a tenth of a pixel wide at this size: faint greys count.
     InkScore s = compareInk(cell, bitmap, 32, 10);

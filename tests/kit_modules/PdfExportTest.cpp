@@ -122,7 +122,7 @@ void buildSheet(dbtest::Drawing& d) {
 }  // namespace
 
 TEST(PdfExport, PagesInTheOrderAskedWithTheirPaperSizes) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
   std::string folder = tempFolder("pdf_pages");
   dbtest::Drawing d;
   buildSheet(d);
@@ -150,7 +150,7 @@ TEST(PdfExport, PagesInTheOrderAskedWithTheirPaperSizes) {
   EXPECT_EQ(runTool({"qpdf", "--check", pdf}, check), 0) << check;
   // The model page's scale for measuring: the 204 units of the drawing with its margin span
   // the 841.89 points of the page, 0.2423 units a point.
-  if (std::system("/usr/bin/python3 -c 'import pypdf' >/dev/null 2>&1") == 0) {
+  if (kvtest::HavePythonModule("pypdf")) {
     std::string scale = tool({kPython, "-c",
                               "import sys, pypdf\n"
                               "m = pypdf.PdfReader(sys.argv[1]).pages[1]['/VP'][0]['/Measure']\n"
@@ -164,10 +164,10 @@ TEST(PdfExport, PagesInTheOrderAskedWithTheirPaperSizes) {
 }
 
 TEST(PdfExport, TrueTypeTextsStayTextWithTheirFontEmbedded) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
-  KV_REQUIRE(std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), "DejaVu fonts");
-  std::string shxFolder = std::string(KV_SAMPLES_DIR) + "/fonts";
-  KV_REQUIRE(std::filesystem::exists(shxFolder + "/ezdxf_iso3098.shx"), "SHX sample font");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), "fonts-dejavu-core");
+  std::string shxFolder = kvtest::SamplePath("fonts");
+  KV_REQUIRE_FILE(shxFolder + "/ezdxf_iso3098.shx");
   odFontServices()->addFontFolder(OdString(shxFolder.c_str()));
   std::string folder = tempFolder("pdf_text");
   dbtest::Drawing d;
@@ -201,7 +201,7 @@ TEST(PdfExport, TrueTypeTextsStayTextWithTheirFontEmbedded) {
 // The PDF page and the bitmap device draw the same picture: the ink of poppler's rendering of
 // the page and of the bitmap device's rendering of the same view agree.
 TEST(PdfExport, InkMatchesTheBitmapDevice) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
   std::string folder = tempFolder("pdf_ink");
   dbtest::Drawing d;
   buildSheet(d);
@@ -228,8 +228,8 @@ TEST(PdfExport, InkMatchesTheBitmapDevice) {
 }
 
 TEST(PdfExport, LayersBecomeOptionalContentGroups) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
-  KV_REQUIRE(std::system("/usr/bin/python3 -c 'import pypdf' >/dev/null 2>&1") == 0, "python3-pypdf");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(kvtest::HavePythonModule("pypdf"), "python3-pypdf");
   std::string folder = tempFolder("pdf_layers");
   dbtest::Drawing d;
   OdDbObjectId a = d.addLayer(L"Walls", 1), b = d.addLayer(L"Doors & Windows", 3), c = d.addLayer(L"Notes", 5);
@@ -281,7 +281,7 @@ TEST(PdfExport, LayersBecomeOptionalContentGroups) {
 // Layer groups keep what covers what: a wipeout on its own layer hides the line drawn before it
 // and not the one drawn after it on the line's layer.
 TEST(PdfExport, LayerGroupsKeepTheDrawingOrderWhereThingsOverlap) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
   std::string folder = tempFolder("pdf_order");
   dbtest::Drawing d;
   OdDbObjectId lines = d.addLayer(L"Lines", 1), masks = d.addLayer(L"Masks", 7);
@@ -322,7 +322,7 @@ TEST(PdfExport, LayerGroupsKeepTheDrawingOrderWhereThingsOverlap) {
 }
 
 TEST(PdfExport, HyperlinksBecomeLinkAnnotations) {
-  KV_REQUIRE(std::system("/usr/bin/python3 -c 'import pypdf' >/dev/null 2>&1") == 0, "python3-pypdf");
+  KV_REQUIRE_TOOL(kvtest::HavePythonModule("pypdf"), "python3-pypdf");
   std::string folder = tempFolder("pdf_links");
   dbtest::Drawing d;
   auto linked = [&](double x, const OdString& url) {
@@ -361,7 +361,7 @@ TEST(PdfExport, HyperlinksBecomeLinkAnnotations) {
 }
 
 TEST(PdfExport, ColourPoliciesAndLineWeights) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
   std::string folder = tempFolder("pdf_colours");
   dbtest::Drawing d;
   OdDbLinePtr l = OdDbLine::createObject();
@@ -397,9 +397,9 @@ TEST(PdfExport, ColourPoliciesAndLineWeights) {
 }
 
 TEST(PdfExport, RasterImagesAreEmbedded) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
-  std::string jpeg = std::string(KV_SAMPLES_DIR) + "/dxf/image.JPG";
-  KV_REQUIRE(std::filesystem::exists(jpeg), "sample image");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
+  std::string jpeg = kvtest::SamplePath("dxf/image.JPG");
+  KV_REQUIRE_FILE(jpeg);
   std::string folder = tempFolder("pdf_images");
   dbtest::Drawing d;
   OdDbRasterImageDefPtr def = OdDbRasterImageDef::createObject();
@@ -424,7 +424,7 @@ TEST(PdfExport, RasterImagesAreEmbedded) {
 }
 
 TEST(PdfExport, FileFlagsLinearizedAndUncompressed) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
   std::string folder = tempFolder("pdf_flags");
   dbtest::Drawing d;
   buildSheet(d);
@@ -496,7 +496,7 @@ TEST(PdfExport, FailuresAreReportedAndLeaveNoFile) {
 // services (an existing file replaced), no layouts named (the current layout), and a
 // layout's plot style table named through the plot settings validator.
 TEST(PdfExport, AProgramsCallsAndThePlotStyleOfTheLayout) {
-  KV_REQUIRE(popplerPresent(), "poppler-utils");
+  KV_REQUIRE_TOOL(popplerPresent(), "poppler-utils");
   std::string folder = tempFolder("pdf_program");
   // Colour 1 plots green.
   long long green = static_cast<long long>(static_cast<OdInt32>(0xC300FF00u));

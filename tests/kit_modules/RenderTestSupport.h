@@ -25,15 +25,7 @@
 #include "GsDbDraw.h"
 #include "GsDbLayout.h"
 #include "RxRasterServices.h"
-
-// A missing tool or input fails the test in CI and skips it elsewhere.
-#define KV_REQUIRE(condition, what)                                          \
-  do {                                                                       \
-    if (!(condition)) {                                                      \
-      if (std::getenv("CI")) GTEST_FAIL() << "missing: " << (what);          \
-      GTEST_SKIP() << "missing: " << (what);                                 \
-    }                                                                        \
-  } while (0)
+#include "tests/support/TestEnvironment.h"
 
 extern char** environ;
 
