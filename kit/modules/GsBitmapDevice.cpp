@@ -8,8 +8,6 @@
 
 #include "RxRasterServices.h"
 
-ODRX_DEFINE_MEMBERS(OdGsModule, OdRxModule, L"")
-
 namespace {
 
 template <class T>

@@ -1,6 +1,6 @@
-// The bitmap device and the graphics modules. A graphics module ("WinBitmap.txv") makes devices;
-// its bitmap device renders its views into a bitmap of the device's size on every update and
-// hands the picture back as the property "RasterImage".
+// The bitmap device and its graphics module ("WinBitmap.txv", an OdGsModule). The bitmap device
+// renders its views into a bitmap of the device's size on every update and hands the picture
+// back as the property "RasterImage".
 //
 // Properties the bitmap device reads when it updates (OdGsDevice::properties):
 //   "BitPerPixel"   integer, 24 (blue, green, red) or 32 (blue, green, red, alpha); default 24
@@ -10,7 +10,6 @@
 #pragma once
 
 #include "GsCairoDevice.h"
-#include "RxModule.h"
 
 class OdGsBitmapDevice : public OdGsCairoDevice {
  public:
@@ -24,17 +23,6 @@ class OdGsBitmapDevice : public OdGsCairoDevice {
   // than the limits (nothing is rendered then).
   void update(OdGsDCRect* pUpdatedRect = nullptr) override;
 };
-
-// A graphics module: makes the devices of one kind of output.
-class OdGsModule : public OdRxModule {
- public:
-  ODRX_DECLARE_MEMBERS(OdGsModule)
-  // A device of the module's own kind of output.
-  virtual OdGsDevicePtr createDevice() = 0;
-  // A device that renders into a bitmap.
-  virtual OdGsDevicePtr createBitmapDevice() = 0;
-};
-using OdGsModulePtr = OdSmartPtr<OdGsModule>;
 
 // "WinBitmap.txv": both its devices are bitmap devices.
 class OdGsBitmapModule : public OdGsModule {
