@@ -164,8 +164,7 @@ void odWriteFileReplacing(const OdString& fileName, const std::function<void(OdS
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
       ::chmod(tmp.c_str(), existing.st_mode & 07777);
-    if (std::rename(tmp.c_str(), target.c_str()) != 0)
-      throw OdError(eFileWriteError, L"cannot write " + fileName + L": " + OdString(std::strerror(errno)));
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) throw OdError(eFileWriteError, OdString(std::strerror(errno)));
   } catch (...) {
     std::remove(tmp.c_str());
     throw;

@@ -10,33 +10,13 @@
 
 #include "GsCairoResources.h"
 #include "GsCairoSink.h"
+#include "OdCharMapper.h"
 #include "OdFontServices.h"
 #include "OdStreamBuf.h"
 #include "OdTextLayout.h"
 #include "OdTrueTypeFont.h"
 
 namespace {
-
-// The UTF-8 bytes of one character (characters that are not Unicode become U+FFFD).
-void appendUtf8(std::string& out, OdChar ch) {
-  auto c = static_cast<OdUInt32>(ch);
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 const OdTrueTypeFont* trueTypeFontOf(const OdGiTextStyle& style) {
   const OdFont* font = style.getFont();
@@ -136,7 +116,7 @@ bool OdGsCairoDevice::Sink::drawTrueTypeText(const OdGePoint3d& position, const 
     if (!g.glyph) continue;
     if (glyphs.empty()) sx = g.sx, sy = g.sy;
     size_t before = utf8.size();
-    appendUtf8(utf8, g.ch);
+    utf8 += OdCharMapper::wideToUtf8(&g.ch, 1);
     glyphs.push_back(cairo_glyph_t{font->glyphIndex(g.ch), g.x, g.y});
     clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
   }
