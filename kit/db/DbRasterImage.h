@@ -22,9 +22,9 @@ class OdDbRasterImage : public OdDbEntity {
   OdGeVector3d uPixel() const { return m_u; }
   OdGeVector3d vPixel() const { return m_v; }
   OdGePoint3d insertionPoint() const { return m_origin; }
-  // The image size in pixels (an image placed in code takes its definition's size; set it
-  // before setOrientation, which divides the edges into pixels).
+  // The image size in pixels.
   OdGeVector2d imageSize(bool getCachedValue = false) const { return m_size; }
+  // Sets the size in pixels (before setOrientation, which divides the edges by it).
   void setImageSize(const OdGeVector2d& pixels) { assertWriteEnabled(); m_size = pixels; }
   OdInt8 brightness() const { return static_cast<OdInt8>(m_brightness); }
   OdInt8 contrast() const { return static_cast<OdInt8>(m_contrast); }

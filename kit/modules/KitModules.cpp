@@ -1,11 +1,19 @@
+// Registration of the kit's modules with the dynamic linker.
 #include "KitModules.h"
 
+#include "DwfImportModule.h"
 #include "GsBitmapDevice.h"
+#include "OdDgnImport.h"
 #include "PdfExport.h"
+#include "PdfImportModule.h"
+#include "RxModule.h"
 #include "RxRasterServices.h"
 
 void odrxRegisterKitModules() {
   OdRxDynamicLinker* linker = odrxDynamicLinker();
+  linker->registerModule(L"TD_Dwf7Import", []() -> OdRxModule* { return new OdDwfImportModule; });
+  linker->registerModule(L"TD_DgnImport", []() -> OdRxModule* { return new OdDgnImportModule; });
+  linker->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new OdPdfImportModule; });
   linker->registerModule(L"WinBitmap.txv", []() -> OdRxModule* { return new OdGsBitmapModule; });
   linker->registerModule(L"TD_PdfExport", []() -> OdRxModule* { return new OdPdfExportModule; });
   linker->registerModule(L"RxRasterServices", []() -> OdRxModule* { return new OdRxRasterServices; });

@@ -1,8 +1,10 @@
-// The kit's built-in modules, registered with the dynamic linker under the names programs load
-// them by: "WinBitmap.txv" (the bitmap device), "TD_PdfExport" (PDF export), "RxRasterServices"
-// (raster files), and "TD_RasterExport" and "RasterProcessor", whose work the bitmap device and
-// the raster services do (they load as modules without services of their own). Registration
-// happens once, when a program linked with the kit starts; calling it again does nothing.
+// The modules of this kit that the dynamic linker creates by name: the imports ("TD_DgnImport",
+// "TD_Dwf7Import", "TD_PdfImport"), the bitmap device ("WinBitmap.txv"), the PDF export
+// ("TD_PdfExport"), the raster services ("RxRasterServices"), and "TD_RasterExport" and
+// "RasterProcessor", whose work the bitmap device and the raster services do (they load as
+// modules without services of their own). A program linked with kit_modules has them registered
+// before main runs; calling this again (when the kit starts, before the program's static module
+// map) changes nothing.
 #pragma once
 
 void odrxRegisterKitModules();
