@@ -1,4 +1,4 @@
-// Raster images in memory, and reading and writing raster files with FreeImage.
+// Reading and writing raster files with FreeImage, and reading any kit image's pixels.
 #include "RxRasterServices.h"
 
 #include <FreeImage.h>
@@ -10,33 +10,6 @@
 #include "OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdRxRasterServices, OdRxModule, L"")
-
-// ==== pixels =====================================================================================
-
-OdSmartPtr<OdGiRasterImagePixels> OdGiRasterImagePixels::create(OdUInt32 width, OdUInt32 height, int bitsPerPixel) {
-  if (width == 0 || height == 0) throw OdError(eInvalidInput, L"an image needs pixels");
-  if (bitsPerPixel != 24 && bitsPerPixel != 32) throw OdError(eInvalidInput, L"images hold 24 or 32 bits per pixel");
-  OdUInt64 stride = (OdUInt64(width) * (bitsPerPixel / 8) + 3) & ~OdUInt64(3);
-  if (stride * height > (OdUInt64(1) << 32)) {
-    OdString d;
-    d.format(L"an image of %u x %u pixels is too large", width, height);
-    throw OdError(eInvalidInput, d);
-  }
-  OdSmartPtr<OdGiRasterImagePixels> img(new OdGiRasterImagePixels);
-  img->m_width = width;
-  img->m_height = height;
-  img->m_stride = static_cast<OdUInt32>(stride);
-  if (bitsPerPixel == 24) img->m_format.setBGR();
-  else img->m_format.setBGRA();
-  img->m_pixels.assign(size_t(stride) * height, 0);
-  return img;
-}
-
-void OdGiRasterImagePixels::scanLines(OdUInt8* out, OdUInt32 first, OdUInt32 count) const {
-  if (!out || first >= m_height) return;
-  count = std::min(count, m_height - first);
-  std::memcpy(out, scanLine(first), size_t(count) * m_stride);
-}
 
 // ==== reading any image's pixels ==================================================================
 

@@ -1,48 +1,13 @@
-// Raster images in memory and the raster services: an image the kit holds as pixels (what the
-// bitmap device renders, what a raster file loads into), and the module "RxRasterServices" that
-// reads and writes raster files with FreeImage.
+// The raster services: the module "RxRasterServices" that reads raster files into images held
+// as pixels (OdGiRasterImagePixels) and writes any kit image as a raster file, with FreeImage, and
+// a reader of any kit image's pixels.
 #pragma once
 
 #include <vector>
 
-#include "GiRasterImage.h"
+#include "GiRasterImagePixels.h"
 #include "OdStreamBuf.h"
 #include "RxModule.h"
-
-// An image held as pixels: 24-bit BGR or 32-bit BGRA scan lines, bottom row first, each padded
-// to four bytes.
-class OdGiRasterImagePixels : public OdGiRasterImage {
- public:
-  // A black image of the size; bitsPerPixel 24 or 32. Raises OdError(eInvalidInput) for an
-  // empty size, another depth, or more pixels than one buffer may hold.
-  static OdSmartPtr<OdGiRasterImagePixels> create(OdUInt32 width, OdUInt32 height, int bitsPerPixel);
-
-  OdUInt32 pixelWidth() const override { return m_width; }
-  OdUInt32 pixelHeight() const override { return m_height; }
-  OdUInt32 colorDepth() const override { return m_format.bitsPerPixel; }
-  OdUInt32 numColors() const override { return 0; }
-  ODCOLORREF color(OdUInt32) const override { return 0; }
-  OdUInt32 paletteDataSize() const override { return 0; }
-  void paletteData(OdUInt8*) const override {}
-  OdUInt32 scanLineSize() const override { return m_stride; }
-  void scanLines(OdUInt8* scnLines, OdUInt32 firstScanline, OdUInt32 numLines = 1) const override;
-  const OdUInt8* scanLines() const override { return m_pixels.data(); }
-  PixelFormatInfo pixelFormat() const override { return m_format; }
-  OdString sourceFileName() const override { return m_source; }
-  ImageSource imageSource() const override { return m_source.isEmpty() ? kFromRender : kFromFile; }
-
-  // Scan line y (0 the bottom row), to write.
-  OdUInt8* scanLine(OdUInt32 y) { return m_pixels.data() + size_t(y) * m_stride; }
-  const OdUInt8* scanLine(OdUInt32 y) const { return m_pixels.data() + size_t(y) * m_stride; }
-  void setSourceFileName(const OdString& name) { m_source = name; }
-
- private:
-  OdUInt32 m_width = 0, m_height = 0, m_stride = 0;
-  PixelFormatInfo m_format;
-  std::vector<OdUInt8> m_pixels;
-  OdString m_source;
-};
-using OdGiRasterImagePixelsPtr = OdSmartPtr<OdGiRasterImagePixels>;
 
 // Reads the pixels of any kit image (palettes of up to 8 bits, 16-bit 5-5-5, 24 and 32 bits
 // with their channel offsets) a row at a time, as red, green, blue and alpha bytes.
