@@ -6,6 +6,7 @@
 #include "DbHyperlink.h"
 #include "DbObjects.h"
 #include "DbRasterImage.h"
+#include "ExHostAppServices.h"
 #include "KitModules.h"
 #include "OdFontServices.h"
 #include "RenderTestSupport.h"
@@ -346,6 +347,43 @@ TEST(BitmapDevice, RasterImagesOnTheirPixelGridAndClipped) {
   EXPECT_EQ(p.inkCount(305, 105, 345, 195, kWhite), 0);
   EXPECT_EQ(p.inkCount(255, 155, 295, 195, kWhite), 0);
   std::filesystem::remove_all(folder);
+}
+
+// A drawing read from a file shows the images beside it, and none that its names place
+// elsewhere on the machine (a name in a drawing never reaches outside its folder, the working
+// folder and the ACAD folders).
+TEST(BitmapDevice, ImagesOfADrawingFileComeFromItsOwnFolder) {
+  std::string folder = tempFolder("image_reach"), elsewhere = tempFolder("image_elsewhere");
+  std::filesystem::create_directories(folder + "/plan");
+  OdGiRasterImagePixelsPtr red = OdGiRasterImagePixels::create(1, 1, 24);
+  red->setPixel(0, 0, 255, 0, 0);
+  OdStaticRxObject<OdRxRasterServices> services;
+  ASSERT_TRUE(services.saveRasterImage(red.get(), OdString((folder + "/plan/near.png").c_str())));
+  ASSERT_TRUE(services.saveRasterImage(red.get(), OdString((elsewhere + "/far.png").c_str())));
+  OdStaticRxObject<ExHostAppServices> host;  // registers the DXF reader and writer
+  {
+    dbtest::Drawing d;
+    auto place = [&](const std::string& file, double x) {
+      OdDbRasterImageDefPtr def = OdDbRasterImageDef::createObject();
+      def->setSourceFileName(OdString(file.c_str()));
+      def->setSize(OdGeVector2d(1, 1));
+      OdDbObjectId defId = d.db->addOdDbObject(def);
+      OdDbRasterImagePtr im = OdDbRasterImage::createObject();
+      im->setImageDefId(defId);
+      im->setImageSize(OdGeVector2d(1, 1));
+      im->setOrientation(P(x, 100), OdGeVector3d(100, 0, 0), OdGeVector3d(0, 100, 0));
+      d.append(d.model(), im);
+    };
+    place("near.png", 50);
+    place(elsewhere + "/far.png", 250);
+    d.db->writeFile(OdString((folder + "/plan/plan.dxf").c_str()), OdDb::kDxf, OdDb::kDHL_CURRENT);
+  }
+  OdDbDatabasePtr db = host.readFile(OdString((folder + "/plan/plan.dxf").c_str()));
+  Picture p = render(db.get(), pixelWindow());
+  EXPECT_TRUE(p.is(100, 150, 255, 0, 0));          // beside the drawing: shown
+  EXPECT_TRUE(p.is(300, 150, 255, 255, 255));      // elsewhere: only where it lies is drawn
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(elsewhere);
 }
 
 TEST(BitmapDevice, PlotStyleTableRecoloursByColourNumber) {
