@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Dxf, Samples, ::testing::ValuesIn(dxfSamples()),
 // The bitmap device's picture of each sample beside the SVG road's: the program converts the
 // sample to SVG, headless Chromium renders every SVG on one page (each in a cell of its own,
 // scaled to fit), and the ink of each cell is compared with the bitmap device's picture of the
-// drawing's active layout.
+// drawing's active layout. With KV_KEEP set the pictures stay in the temporary folder.
 TEST(SvgRoad, InkMatchesChromiumsRenderingOfTheSvg) {
   const std::string browser = "/usr/bin/chromium";
   KV_REQUIRE_TOOL(haveTool(browser), "chromium");
