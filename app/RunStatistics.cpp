@@ -1,7 +1,6 @@
 #include "RunStatistics.h"
 
 #include <execinfo.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -114,13 +113,4 @@ void ReportAssertion(const char* expression, const char* fileName, int lineNumbe
 uint64_t GetMilliseconds() {
   auto since = std::chrono::system_clock::now().time_since_epoch();
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
-std::string GetCurrentUser() {
-  std::string user = RunCommand({"whoami"});
-  if (user.empty()) {
-    // Without "whoami" the name comes from the user data base, in the same form.
-    if (const passwd* pw = ::getpwuid(::geteuid())) user = std::string(pw->pw_name) + "\n";
-  }
-  return user;
 }

@@ -1,9 +1,12 @@
 // Services of the run driver: the run-statistics line of "memorydata.csv", the crash report,
-// the kit's assertion report, the clock in milliseconds and the current user's name.
+// the kit's assertion report and the clock in milliseconds (the current user's name:
+// common/FileRoutines.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "common/FileRoutines.h"
 
 // Appends "input","output",run,seconds,peak Kb to ProgramFolder + "memorydata.csv" and, unless
 // quiet, shows the elapsed processor time.
@@ -22,5 +25,3 @@ void InstallCrashHandler();
 void ReportAssertion(const char* expression, const char* fileName, int lineNumber);
 
 uint64_t GetMilliseconds();
-// The output of "whoami" (its line end included).
-std::string GetCurrentUser();

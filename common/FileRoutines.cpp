@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -388,4 +389,13 @@ std::string GetPermissionText(const std::string& path) {
   std::string text;
   for (int i = 0; i < 9; ++i) text += (st.st_mode & bits[i]) ? letters[i] : '-';
   return text;
+}
+
+std::string GetCurrentUser() {
+  std::string user = RunCommand({"whoami"});
+  if (user.empty()) {
+    // Without "whoami" the name comes from the user data base, in the same form.
+    if (const passwd* pw = ::getpwuid(::geteuid())) user = std::string(pw->pw_name) + "\n";
+  }
+  return user;
 }

@@ -64,3 +64,6 @@ int RunProgram(const std::vector<std::string>& arguments);
 // Nine characters rwx for owner, group and others ("-" for a missing right), or the system's
 // error text when the path cannot be examined.
 std::string GetPermissionText(const std::string& path);
+// The output of "whoami" (its line end included); without that program, the name from the user
+// data base in the same form.
+std::string GetCurrentUser();

@@ -27,9 +27,9 @@ OdDbObjectId getLayer(OdDbDatabase* database, const OdString& name) {
   return addLayer(database, name);
 }
 
-OdDbObjectId getLayerByName(OdDbDatabase*, const char* name) {
+OdDbObjectId getLayerByName(OdDbDatabase* database, const char* name) {
   if (!name || !*name) return OdDbObjectId();
-  return getLayer(CurrentDatabase.get(), OdString(name));
+  return getLayer(database, OdString(name));
 }
 
 // ---- Text styles -----------------------------------------------------------------------------------
@@ -112,7 +112,7 @@ OdDbObjectId addTextEnt(OdDbBlockTableRecord* block, const OdGePoint3d& position
 
 OdDbObjectId addTextEnt(OdDbBlockTableRecord* block, const OdGePoint3d& position, const OdGePoint3d& alignment,
                         const OdString& text, const char* layerName, int colorIndex, double height) {
-  const OdDbObjectId layer = getLayerByName(nullptr, layerName);
+  const OdDbObjectId layer = getLayerByName(block->database(), layerName);
   return addTextEnt(block, position, alignment, text, height, layer, colorIndex, 0.0, 0.0, 1.0, OdDbObjectId(), 0, 1);
 }
 
@@ -130,8 +130,9 @@ int AttachmentForModes(int horizontalMode, int verticalMode) {
 OdDbObjectId addMTextEnt(OdDbBlockTableRecord* block, const OdGePoint3d& location, const OdString& contents,
                          double height, OdDbObjectId layerId, int colorIndex, OdDbObjectId styleId, double rotation,
                          int horizontalMode, int verticalMode) {
+  OdDbDatabase* database = block->database();
   OdDbMTextPtr entity = OdDbMText::createObject();
-  entity->setDatabaseDefaults(CurrentDatabase.get(), false);
+  entity->setDatabaseDefaults(database, false);
   const OdDbObjectId id = block->appendOdDbEntity(entity.get());
   entity->setLocation(location);
   entity->setAttachment(OdDbMText::kBottomLeft);
@@ -140,8 +141,8 @@ OdDbObjectId addMTextEnt(OdDbBlockTableRecord* block, const OdGePoint3d& locatio
   entity->setHorizontalMode(static_cast<OdDb::TextHorzMode>(horizontalMode));
   entity->setVerticalMode(static_cast<OdDb::TextVertMode>(verticalMode));
   OdDbObjectId style = styleId;
-  if (style.isNull() && !CurrentDatabase.isNull()) {
-    OdDbSymbolTablePtr styles = CurrentDatabase->getTextStyleTableId().safeOpenObject();
+  if (style.isNull() && database) {
+    OdDbSymbolTablePtr styles = database->getTextStyleTableId().safeOpenObject();
     OdDbSymbolTableIteratorPtr it = styles->newIterator();
     if (!it->done()) style = it->getRecordId();
   }
@@ -169,7 +170,7 @@ void createCircleAt(OdDbDatabase* database, OdDbBlockTableRecord* block, const O
 
 void createCircleAt(OdDbBlockTableRecord* block, const OdDbEntity* source, int colorIndex, const OdString& layerName,
                     double size, const OdGePoint3d& centre) {
-  createCircleAt(CurrentDatabase.get(), block, source, size, colorIndex, layerName, centre);
+  createCircleAt(block->database(), block, source, size, colorIndex, layerName, centre);
 }
 
 // ---- Block names and line weights -----------------------------------------------------------------------

@@ -17,7 +17,8 @@ OdDbObjectId addLayer(OdDbDatabase* database, const char* name);
 // The layer of that name, created when missing. A null database means CurrentDatabase; a null
 // id when there is none.
 OdDbObjectId getLayer(OdDbDatabase* database, const OdString& name);
-// The layer of that name in CurrentDatabase (the database argument is not used).
+// The layer of that name in the database (a null database means CurrentDatabase), created when
+// missing; a null id for an empty name or when there is no database.
 OdDbObjectId getLayerByName(OdDbDatabase* database, const char* name);
 
 // ---- Text styles -------------------------------------------------------------------------------
@@ -48,11 +49,12 @@ OdDbObjectId addTextEnt(OdDbBlockTableRecord* block, const OdGePoint3d& position
                         const OdString& text, double height, OdDbObjectId layerId, int colorIndex, double rotation,
                         double oblique, double widthFactor, OdDbObjectId styleId, int horizontalMode,
                         int verticalMode);
-// The short form: layer by name in CurrentDatabase, left and bottom aligned, default style.
+// The short form: layer by name in the block's drawing, left and bottom aligned, default style.
 OdDbObjectId addTextEnt(OdDbBlockTableRecord* block, const OdGePoint3d& position, const OdGePoint3d& alignment,
                         const OdString& text, const char* layerName, int colorIndex, double height);
 // A new multi-line text appended to the block, attached by the two modes (bottom left for any
-// other combination), line spacing 0.8. A null style id takes the first style of the drawing.
+// other combination), line spacing 0.8. A null style id takes the first style of the block's
+// drawing.
 OdDbObjectId addMTextEnt(OdDbBlockTableRecord* block, const OdGePoint3d& location, const OdString& contents,
                          double height, OdDbObjectId layerId, int colorIndex, OdDbObjectId styleId, double rotation,
                          int horizontalMode, int verticalMode);

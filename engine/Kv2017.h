@@ -80,6 +80,15 @@ class CKv2017 {
   // Follows the external references of a drawing (no step of a run calls it).
   int ExamineXref(int level, OdString blockName, OdString path, OdString parentName);
 
+  // ---- Drawing compare (engine/compare) ------------------------------------------------------
+  // Marks in the base drawing how it differs from the compare drawing (compare layers, copies of
+  // added and changed entities, CompareResults). 0; -2020 when the compare layers cannot be
+  // made; -1 when the drawings are not versions of one another.
+  int CreateCompare(OdDbDatabasePtr compareDatabase, OdDbDatabasePtr baseDatabase);
+  // Reads the named drawing (enclosing double quotes removed) and compares the current drawing
+  // with it. 0 when compared; 1 when that drawing cannot be read or the compare failed.
+  int CompareWithDrawing(OdString compareName);
+
   // ---- Vector conversion -------------------------------------------------------------------
   int ConvertToVector(int formatCode, bool closeDatabase, bool keepInMemory);
   int SetUpConversion();

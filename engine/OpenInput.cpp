@@ -13,6 +13,7 @@
 #include "common/NameRoutines.h"
 #include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
+#include "common/ReleaseProbe.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "kit/db/DbDictionary.h"
@@ -163,9 +164,15 @@ int CKv2017::ScanDrawingTables() {
     if (!fileExists(utf8)) PrintMessage("Input File Does Not Exist", utf8);
     PrintMessage("Directory Permissions", GetPermissionText("."));
     PrintMessage("File Permissions", GetPermissionText(utf8));
-    // Comparing two drawings comes with the drawing compare, which this build does not contain.
-    PrintMessage("Drawing compare is not available in this build");
-    return 1;
+    std::string user = GetCurrentUser();
+    while (!user.empty() && user.back() == '\n') user.pop_back();
+    PrintMessage("Current User", user);
+    const int release = CheckDwgVersion(name);
+    if (release < 0) {
+      PrintMessage("Compare File is Not an AutoCAD file", release);
+      return 1;
+    }
+    if (CompareWithDrawing(name) != 0) return 1;
   }
 
   OdDbDatabase* database = CurrentDatabase.get();

@@ -30,6 +30,18 @@ struct CompareFlags {
   bool Text = false;
   bool Angle = false;
   bool Parameter = false;
+
+  // The drawing compare's setters: each sets its one flag (flags are never cleared by a compare).
+  void SetLayerChanged() { Layer = true; }
+  void SetColorChanged() { Color = true; }
+  void SetLineWeightChanged() { LineWeight = true; }
+  void SetLineTypeChanged() { LineStyle = true; }
+  void SetCoordinateChanged() { Coordinates = true; }
+  void SetSizeChanged() { Size = true; }
+  void SetStyleChanged() { Style = true; }
+  void SetTextChanged() { Text = true; }
+  void SetAngleChanged() { Angle = true; }
+  void SetParameterChanged() { Parameter = true; }
 };
 void ClearCompareFlags(CompareFlags& flags);
 // Entity handle -> differences; filled by the drawing compare, empty when no compare runs.

@@ -19,6 +19,7 @@
 #include "DbLayout.h"
 #include "DbMText.h"
 #include "DbObjects.h"
+#include "DbPlotSettingsValidator.h"
 #include "DbPolyline.h"
 #include "DbSolid.h"
 #include "DbTables.h"
@@ -69,5 +70,8 @@ void odDbRegisterClasses() {
     };
     for (auto desc : classes) desc();
     odDbRegisterHyperlinkPE();
+    // The database's own module: plot settings are validated here.
+    odrxDynamicLinker()->registerModule(L"PlotSettingsValidator",
+                                        []() -> OdRxModule* { return new OdDbPlotSettingsValidatorModule; });
   });
 }

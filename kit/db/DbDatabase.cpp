@@ -774,18 +774,6 @@ OdDbFileFormats::Writer writerFor(OdDb::SaveType fileType) {
   return writer;
 }
 
-// A name beside the target for the file being written (the same folder, so that the rename
-// that puts it in place stays on one file system).
-OdString temporaryNameFor(const OdString& fileName) {
-  static std::atomic<unsigned> counter{0};
-  int slash = std::max(fileName.reverseFind(L'/'), fileName.reverseFind(L'\\'));
-  OdString folder = slash >= 0 ? fileName.left(slash + 1) : OdString();
-  OdString base = slash >= 0 ? fileName.mid(slash + 1) : fileName;
-  OdString suffix;
-  suffix.format(L".%u.%u.kvtmp", static_cast<unsigned>(::getpid()), counter++);
-  return folder + L"." + base + suffix;
-}
-
 }  // namespace
 
 void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion fileVersion,
@@ -801,28 +789,13 @@ void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType fileType, 
   if (fileName.isEmpty()) throw OdError(eInvalidInput, L"no output file name");
   // The drawing is written to a temporary file beside the target, which replaces the target
   // only when it is complete: a failure leaves no half-written file under the name.
-  OdString tmp = temporaryNameFor(fileName);
-  std::string tmpBytes = odFileNameBytes(tmp);
-  auto failed = [&](const OdError& e) {
-    return OdError(e.code() == eCantOpenFile ? eFileAccessErr : e.code(),
-                   L"cannot write " + fileName + L" (" + e.description() + L")");
-  };
   try {
-    OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(tmp);
-    writer(this, out, fileType, fileVersion, saveThumbnailImage, dxfPrecision);
-    out->close();
-    // A file that is replaced keeps its permissions.
-    struct stat existing {};
-    if (::stat(odFileNameBytes(fileName).c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-      ::chmod(tmpBytes.c_str(), existing.st_mode & 07777);
-    if (std::rename(tmpBytes.c_str(), odFileNameBytes(fileName).c_str()) != 0)
-      throw OdError(eFileWriteError, OdString(std::strerror(errno)));
+    odWriteFileReplacing(fileName, [&](OdStreamBuf& out) {
+      writer(this, &out, fileType, fileVersion, saveThumbnailImage, dxfPrecision);
+    });
   } catch (const OdError& e) {
-    std::remove(tmpBytes.c_str());
-    throw failed(e);
-  } catch (...) {
-    std::remove(tmpBytes.c_str());
-    throw;
+    throw OdError(e.code() == eCantOpenFile ? eFileAccessErr : e.code(),
+                  L"cannot write " + fileName + L" (" + e.description() + L")");
   }
 }
 

@@ -116,7 +116,9 @@ class OdDbHostAppServices : public OdDbBaseHostAppServices {
   // is raised only when nothing of the drawing can be read.
   virtual OdDbDatabasePtr recoverFile(OdStreamBuf* stream, OdDbAuditInfo* auditInfo = nullptr,
                                       const OdPassword& password = OdPassword());
-  virtual OdDbPlotSettingsValidator* plotSettingsValidator() { return nullptr; }
+  // The plot settings validator of the module "PlotSettingsValidator" once it is loaded, else
+  // null.
+  virtual OdDbPlotSettingsValidator* plotSettingsValidator();
   // Application-level setting: how fields are shown (1 grey background).
   OdInt16 getFIELDDISPLAY() const { return m_fieldDisplay; }
   void setFIELDDISPLAY(OdInt16 value) { m_fieldDisplay = value; }

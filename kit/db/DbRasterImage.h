@@ -38,6 +38,7 @@ class OdDbRasterImage : public OdDbEntity {
     m_display = static_cast<OdInt16>(on ? (m_display | option) : (m_display & ~option));
   }
   bool isClipped() const { return m_clipping != 0; }
+  void setClipped(bool on) { assertWriteEnabled(); m_clipping = on ? 1 : 0; }
   bool isClipInverted() const { return m_clipInverted; }
   ClipBoundaryType clipBoundaryType() const { return static_cast<ClipBoundaryType>(m_clipType); }
   // The clip boundary in pixels (origin at the top left corner of the image); a rectangle is

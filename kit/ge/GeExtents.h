@@ -51,6 +51,10 @@ class OdGeExtents3d {
   bool contains(const OdGePoint3d& p, const OdGeTol& tol = OdGeContext::gTol) const;
   bool contains(const OdGeExtents3d& e, const OdGeTol& tol = OdGeContext::gTol) const;
   bool isDisjoint(const OdGeExtents3d& e, const OdGeTol& tol = OdGeContext::gTol) const;
+  // Both corners equal within the tolerance (two empty boxes are equal).
+  bool isEqualTo(const OdGeExtents3d& e, const OdGeTol& tol = OdGeContext::gTol) const {
+    return m_min.isEqualTo(e.m_min, tol) && m_max.isEqualTo(e.m_max, tol);
+  }
   void expandBy(const OdGeVector3d& v);
   // Transforms the eight corners and takes their box.
   void transformBy(const OdGeMatrix3d& m);

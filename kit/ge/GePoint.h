@@ -158,6 +158,13 @@ class OdGeScale3d {
   OdGeScale3d() = default;
   explicit OdGeScale3d(double s) : sx(s), sy(s), sz(s) {}
   OdGeScale3d(double x, double y, double z) : sx(x), sy(y), sz(z) {}
+  // Each factor within the tolerance's vector tolerance of the other's.
+  bool isEqualTo(const OdGeScale3d& s, const OdGeTol& tol = OdGeContext::gTol) const {
+    const double t = tol.equalVector();
+    return std::fabs(sx - s.sx) <= t && std::fabs(sy - s.sy) <= t && std::fabs(sz - s.sz) <= t;
+  }
+  bool operator==(const OdGeScale3d& s) const { return isEqualTo(s); }
+  bool operator!=(const OdGeScale3d& s) const { return !isEqualTo(s); }
 };
 
 using OdGePoint2dArray = OdArray<OdGePoint2d>;

@@ -4,6 +4,7 @@
 
 #include "GiDraw.h"
 #include "RxDictionary.h"
+#include "RxModule.h"
 
 class OdGsDevice;
 class OdGsView;
@@ -176,6 +177,18 @@ class OdGsDevice : public OdRxObject {
  private:
   OdRxDictionaryPtr m_properties;
 };
+
+// A graphics module: a module that makes the devices of one kind of output (the kit's bitmap
+// device is made by the module "WinBitmap.txv").
+class OdGsModule : public OdRxModule {
+ public:
+  ODRX_DECLARE_MEMBERS(OdGsModule)
+  // A device of the module's own kind of output.
+  virtual OdGsDevicePtr createDevice() = 0;
+  // A device that renders into a bitmap.
+  virtual OdGsDevicePtr createBitmapDevice() = 0;
+};
+using OdGsModulePtr = OdSmartPtr<OdGsModule>;
 
 // The kit's 256-colour index palettes: for dark backgrounds (colour 7 white) and for light ones
 // (colour 7 black).

@@ -8,6 +8,7 @@
 ODRX_DEFINE_MEMBERS(OdGsModel, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdGsView, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdGsDevice, OdRxObject, L"")
+ODRX_DEFINE_MEMBERS(OdGsModule, OdRxModule, L"")
 
 OdGsModelPtr OdGsDevice::createModel() { return OdGsModelPtr(new OdGsModel); }
 

@@ -1,8 +1,10 @@
 #include "OdStreamBuf.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -141,4 +143,30 @@ void OdMemoryStream::putBytes(const void* buffer, OdUInt32 numBytes) {
   if (m_pos + numBytes > m_data.size()) m_data.resize(m_pos + numBytes);
   std::memcpy(m_data.data() + m_pos, buffer, numBytes);
   m_pos += numBytes;
+}
+
+void odWriteFileReplacing(const OdString& fileName, const std::function<void(OdStreamBuf& out)>& write) {
+  if (fileName.isEmpty()) throw OdError(eInvalidInput, L"no output file name");
+  static std::atomic<unsigned> counter{0};
+  // Beside the target, so that the rename stays on one file system.
+  int slash = std::max(fileName.reverseFind(L'/'), fileName.reverseFind(L'\\'));
+  OdString folder = slash >= 0 ? fileName.left(slash + 1) : OdString();
+  OdString base = slash >= 0 ? fileName.mid(slash + 1) : fileName;
+  OdString suffix;
+  suffix.format(L".%u.%u.kvtmp", static_cast<unsigned>(::getpid()), counter++);
+  const std::string target = odFileNameBytes(fileName);
+  const OdString tmpName = folder + L"." + base + suffix;
+  const std::string tmp = odFileNameBytes(tmpName);
+  try {
+    OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(tmpName);
+    write(*out);
+    out->close();
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+      ::chmod(tmp.c_str(), existing.st_mode & 07777);
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) throw OdError(eFileWriteError, OdString(std::strerror(errno)));
+  } catch (...) {
+    std::remove(tmp.c_str());
+    throw;
+  }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,3 +99,9 @@ class OdMemoryStream : public OdStreamBuf {
   std::vector<char> m_data;
   size_t m_pos = 0;
 };
+
+// Writes a file so that it is whole or absent: write() fills a stream on a temporary file beside
+// fileName, which then replaces fileName (keeping the permissions of a file it replaces). When
+// write() throws, or the file cannot be written or renamed, the temporary file is removed and
+// OdError is raised; fileName is left as it was.
+void odWriteFileReplacing(const OdString& fileName, const std::function<void(OdStreamBuf& out)>& write);

@@ -1,13 +1,29 @@
-// Registration of the kit's import modules with the dynamic linker.
+// Registration of the kit's modules with the dynamic linker.
 #include "KitModules.h"
 
 #include "DwfImportModule.h"
+#include "GsBitmapDevice.h"
 #include "OdDgnImport.h"
+#include "PdfExport.h"
 #include "PdfImportModule.h"
 #include "RxModule.h"
+#include "RxRasterServices.h"
 
 void odrxRegisterKitModules() {
-  odrxDynamicLinker()->registerModule(L"TD_Dwf7Import", []() -> OdRxModule* { return new OdDwfImportModule; });
-  odrxDynamicLinker()->registerModule(L"TD_DgnImport", []() -> OdRxModule* { return new OdDgnImportModule; });
-  odrxDynamicLinker()->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new OdPdfImportModule; });
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  linker->registerModule(L"TD_Dwf7Import", []() -> OdRxModule* { return new OdDwfImportModule; });
+  linker->registerModule(L"TD_DgnImport", []() -> OdRxModule* { return new OdDgnImportModule; });
+  linker->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new OdPdfImportModule; });
+  linker->registerModule(L"WinBitmap.txv", []() -> OdRxModule* { return new OdGsBitmapModule; });
+  linker->registerModule(L"TD_PdfExport", []() -> OdRxModule* { return new OdPdfExportModule; });
+  linker->registerModule(L"RxRasterServices", []() -> OdRxModule* { return new OdRxRasterServices; });
+  linker->registerModule(L"TD_RasterExport", []() -> OdRxModule* { return new OdRxModule; });
+  linker->registerModule(L"RasterProcessor", []() -> OdRxModule* { return new OdRxModule; });
+}
+
+// Every program linked with the kit's modules has them registered before main runs (the link
+// options of kit_modules keep this object in the program).
+extern "C" {
+extern const int odrxKitModulesAnchor;
+const int odrxKitModulesAnchor = (odrxRegisterKitModules(), 1);
 }

@@ -153,11 +153,16 @@ double OdTrueTypeFont::getSpaceWidth() const {
   return m_spaceWidth;
 }
 
+OdUInt32 OdTrueTypeFont::glyphIndex(OdChar ch) const {
+  FT_UInt index = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(ch));
+  if (!index && ch == 0xA0) index = FT_Get_Char_Index(m_face, ' ');
+  return index;
+}
+
 const OdTextGlyph& OdTrueTypeFont::glyph(OdChar ch, bool vertical) const {
   auto it = m_glyphs.find(ch);
   if (it != m_glyphs.end()) return *it->second;
-  FT_UInt index = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(ch));
-  if (!index && ch == 0xA0) index = FT_Get_Char_Index(m_face, ' ');
+  FT_UInt index = glyphIndex(ch);
   auto g = std::make_unique<OdTextGlyph>(loadGlyph(index));
   g->missing = (index == 0);
   return *m_glyphs.emplace(ch, std::move(g)).first->second;

@@ -29,6 +29,9 @@ class OdTrueTypeFont : public OdFont {
   bool hasCharacter(OdChar ch) const override;
   const OdTextGlyph& glyph(OdChar ch, bool vertical = false) const override;
   double kerning(OdChar left, OdChar right) const override;
+  // The font's glyph of a character as glyph() draws it (0: the font's missing-glyph shape);
+  // devices that draw with the font file itself use it.
+  OdUInt32 glyphIndex(OdChar ch) const;
 
   double unitsPerEm() const { return m_unitsPerEm; }
   bool isBold() const { return m_bold; }

@@ -4,7 +4,7 @@
 
 #include "TestEnvironment.h"
 #include "TestSupport.h"
-#include "app/ReleaseProbe.h"
+#include "common/ReleaseProbe.h"
 #include "common/TextConversions.h"
 
 namespace {

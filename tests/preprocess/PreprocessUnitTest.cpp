@@ -141,12 +141,22 @@ TEST_F(Preprocess, LayersAreFoundOrMadeOnce) {
   EXPECT_EQ(getLayer(nullptr, OdString(L"Made")), first) << "no database: the current one";
   EXPECT_EQ(layers->numRecords(), before + 1);
   EXPECT_TRUE(addLayer(db, "").isNull());
-  // getLayerByName always works on the current drawing.
+  // getLayerByName and the helpers that take a block act on the drawing they are given, not on
+  // the current one (the compare works on two drawings).
   OdDbDatabasePtr other = AppServices.createDatabase(true);
   const OdDbObjectId there = getLayerByName(other.get(), "ElseWhere");
-  EXPECT_EQ(there.database(), db);
+  EXPECT_EQ(there.database(), other.get());
   OdDbSymbolTablePtr otherLayers = other->getLayerTableId().safeOpenObject();
-  EXPECT_FALSE(otherLayers->has(OdString(L"ElseWhere")));
+  EXPECT_TRUE(otherLayers->has(OdString(L"ElseWhere")));
+  EXPECT_FALSE(layers->has(OdString(L"ElseWhere")));
+  EXPECT_EQ(getLayerByName(nullptr, "Made"), first) << "no database: the current one";
+  OdDbBlockTableRecordPtr otherSpace = other->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  const OdDbObjectId text = addTextEnt(otherSpace.get(), OdGePoint3d(), OdGePoint3d(), OdString(L"t"), "TextHere", 1, 2.0);
+  EXPECT_EQ(OdDbEntity::cast(text.safeOpenObject().get())->layerId().database(), other.get());
+  EXPECT_FALSE(layers->has(OdString(L"TextHere")));
+  createCircleAt(otherSpace.get(), nullptr, 1, OdString(L"CircleHere"), 2.54, OdGePoint3d());
+  EXPECT_TRUE(otherLayers->has(OdString(L"CircleHere")));
+  EXPECT_FALSE(layers->has(OdString(L"CircleHere")));
   EXPECT_TRUE(getStyle(db, "NoSuchStyle").isNull());
   EXPECT_FALSE(getStyle(db, "Standard").isNull());
 }
