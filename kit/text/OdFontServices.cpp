@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "OdCharMapper.h"
+#include "OdKnownFonts.h"
 #include "OdShxFont.h"
 #include "OdStreamBuf.h"
 #include "OdTrueTypeFont.h"
@@ -52,13 +53,36 @@ FcConfig* fontConfig() {
 }
 }  // namespace
 
-OdFontPtr OdFontAlias::create(OdFont* font, const OdString& requestedName) {
+OdFontPtr OdFontAlias::create(OdFont* font, const OdString& requestedName, double capHeight) {
   OdSmartPtr<OdFontAlias> alias(new OdFontAlias());
   alias->m_target = font;
+  if (const OdTrueTypeFont* ttf = OdTrueTypeFont::cast(font).get(); ttf && capHeight > 0 && ttf->unitsPerEm() > 0) {
+    // The stand-in's capitals over the original's, in the units they share.
+    double scale = ttf->getCapHeight() / (capHeight * ttf->unitsPerEm());
+    if (scale > 0.5 && scale < 2) alias->m_scale = scale;
+  }
   alias->m_fileName = requestedName.isEmpty() ? font->getFileName() : requestedName;
   alias->m_filePath = font->getFilePath();
   alias->m_familyName = font->getFamilyName();
   return OdFontPtr(alias.get());
+}
+
+const OdTextGlyph& OdFontAlias::glyph(OdChar ch, bool vertical) const {
+  const OdTextGlyph& own = m_target->glyph(ch, vertical);
+  if (m_scale == 1) return own;
+  auto key = std::make_pair(ch, vertical);
+  auto it = m_glyphs.find(key);
+  if (it != m_glyphs.end()) return *it->second;
+  auto g = std::make_unique<OdTextGlyph>(own);
+  g->advance *= m_scale;
+  g->verticalAdvance *= m_scale;
+  g->bounds = OdGeExtents2d();
+  for (OdGePoint2dArray& contour : g->contours)
+    for (OdGePoint2d& p : contour) {
+      p.x *= m_scale;
+      g->bounds.addPoint(p);
+    }
+  return *m_glyphs.emplace(key, std::move(g)).first->second;
 }
 
 OdDbFontServices::OdDbFontServices() = default;
@@ -295,12 +319,26 @@ void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* data
       if (!font.isNull()) fontPath = path;
     }
     if (font.isNull()) {
-      OdString face = ttf.typeface().isEmpty() ? odFontFileStem(file) : ttf.typeface();
-      OdFontPtr match = matchTrueTypeFont(face, ttf.isBold(), ttf.isItalic());
+      // Not installed under its file name: the family the style names, or the one its file holds
+      // ("arialbd.ttf": Arial in bold), through fontconfig, which offers a metric-compatible font
+      // where there is one.
+      OdString face = ttf.typeface();
+      bool bold = ttf.isBold(), italic = ttf.isItalic();
+      if (face.isEmpty()) {
+        if (const OdKnownFontFile* known = odKnownFontFile(file)) {
+          face = known->family;
+          bold = bold || known->bold;
+          italic = italic || known->italic;
+        } else {
+          face = odFontFileStem(file);
+        }
+      }
+      OdFontPtr match = matchTrueTypeFont(face, bold, italic);
       if (!match.isNull()) {
         if (file.isEmpty()) fontPath = match->getFilePath();
+        double cap = odStandInCapHeight(face, bold, italic, match->getFamilyName());
         if (match->getFamilyName().iCompare(face) == 0) font = match;
-        else font = OdFontAlias::create(match, file.isEmpty() ? face : odFontFileStem(file));
+        else font = OdFontAlias::create(match, file.isEmpty() ? face : odFontFileStem(file), cap);
       }
     }
     mainFont = font;

@@ -85,26 +85,39 @@ inline void odTextKitInitialize() { odFontServices(); }
 
 // A font that stands in for another: it draws with the font it wraps but reports the file name
 // that was asked for, so that devices name the font the drawing names.
+//
+// A metric-compatible stand-in (Liberation Sans for Arial) has the advances and line metrics of
+// the font it stands in for, in the same units, but capitals of another height: drawn with its
+// own capitals at the text height, its texts would be wider than the drawing's (by 4 % for
+// Liberation Sans, 15 % for Liberation Mono) and wrap elsewhere. Given the height of the
+// original's capitals (capHeight, a share of the em), the alias keeps the stand-in's capitals at
+// the text height and narrows everything else to the original's proportions: advances, kerning,
+// ascent, descent and the glyphs' horizontal extent. Texts then have the original's widths and
+// line metrics, with capitals of the height asked for.
 class OdFontAlias : public OdFont {
  public:
   ODRX_DECLARE_MEMBERS(OdFontAlias)
   OdFontAlias() = default;
-  static OdFontPtr create(OdFont* font, const OdString& requestedName);
+  static OdFontPtr create(OdFont* font, const OdString& requestedName, double capHeight = 0);
   OdFont* target() const { return m_target.get(); }
+  // The factor from the target's units to the original's proportions (1 for a plain alias).
+  double scale() const { return m_scale; }
 
   OdUInt32 getFlags() const override { return m_target->getFlags(); }
-  double getAbove() const override { return m_target->getAbove(); }
-  double getBelow() const override { return m_target->getBelow(); }
-  double getHeight() const override { return m_target->getHeight(); }
-  double getInternalLeading() const override { return m_target->getInternalLeading(); }
+  double getAbove() const override { return m_target->getAbove() * m_scale; }
+  double getBelow() const override { return m_target->getBelow() * m_scale; }
+  double getHeight() const override { return m_target->getHeight() * m_scale; }
+  double getInternalLeading() const override { return m_target->getInternalLeading() * m_scale; }
   double getCapHeight() const override { return m_target->getCapHeight(); }
-  double getSpaceWidth() const override { return m_target->getSpaceWidth(); }
+  double getSpaceWidth() const override { return m_target->getSpaceWidth() * m_scale; }
   OdString getFilePath() const override { return m_target->getFilePath(); }
   OdString getFamilyName() const override { return m_target->getFamilyName(); }
   bool hasCharacter(OdChar ch) const override { return m_target->hasCharacter(ch); }
-  const OdTextGlyph& glyph(OdChar ch, bool vertical = false) const override { return m_target->glyph(ch, vertical); }
-  double kerning(OdChar left, OdChar right) const override { return m_target->kerning(left, right); }
+  const OdTextGlyph& glyph(OdChar ch, bool vertical = false) const override;
+  double kerning(OdChar left, OdChar right) const override { return m_target->kerning(left, right) * m_scale; }
 
  private:
   OdFontPtr m_target;
+  double m_scale = 1;
+  mutable std::map<std::pair<OdChar, bool>, std::unique_ptr<OdTextGlyph>> m_glyphs;  // narrowed
 };

@@ -18,6 +18,8 @@
 #include "GsDbDraw.h"
 #include "GsDbLayout.h"
 #include "GsRecordingDevice.h"
+#include "OdFontServices.h"
+#include "OdKnownFonts.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -62,9 +64,9 @@ const KnownExtents kStoredExtentsNotComparable[] = {
     // model space is the one computed here).
     {"ezdxf_colors", "stored extents predate later edits"},
     {"ezdxf_hatches_1", "stored extents predate later edits"},
-    // The dimension text's font (Arial) is absent and a stand-in font's box differs by more than
-    // 1% of this small drawing.
-    {"ezdxf_dimension_in_block", "text font absent"},
+    // The stored extents reach 0.48 above the dimension text's box computed here (a text 2.5
+    // high in Arial, laid out with Arial's metrics), more than 1% of this small drawing.
+    {"ezdxf_dimension_in_block", "stored box of the dimension text is taller"},
 };
 
 const char* storedExtentsNotComparable(const std::string& path) {
@@ -74,10 +76,23 @@ const char* storedExtentsNotComparable(const std::string& path) {
   return nullptr;
 }
 
+// Whether Arial and Times New Roman, the fonts of the samples' texts, or fonts with their metrics
+// are installed (the stored extents are those of texts laid out in them).
+bool haveTheSamplesFonts() {
+  for (const wchar_t* family : {L"Arial", L"Times New Roman"}) {
+    OdFontPtr font = odFontServices()->matchTrueTypeFont(family);
+    if (font.isNull() || (font->getFamilyName().iCompare(family) != 0 &&
+                          odStandInCapHeight(family, false, false, font->getFamilyName()) == 0))
+      return false;
+  }
+  return true;
+}
+
 class DxfSamples : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfSamples, VectorizeEveryLayoutAndAgreeWithStoredExtents) {
   KV_REQUIRE_FILE(GetParam());
+  KV_REQUIRE_TOOL(haveTheSamplesFonts(), "fonts-liberation2");
   odgsInitialize();
   OdDbDatabasePtr db;
   try {

@@ -7,7 +7,9 @@
 #include FT_BBOX_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "OdCharMapper.h"
 #include "OdFontServices.h"
+#include "OdKnownFonts.h"
 #include "OdShxFont.h"
 #include "OdTextLayout.h"
 #include "OdTrueTypeFont.h"
@@ -256,6 +258,121 @@ TEST_F(FontServicesTest, ShapeStylesLoadTheirShapeFile) {
   services.loadStyleRec(missing);
   EXPECT_FALSE(missing.isShapeLoaded());
   EXPECT_NE(missing.getFont(), nullptr);
+}
+
+// Font files named as drawings name them stand for a family, a weight and a slant.
+TEST(KnownFonts, FileNamesStandForTheirFamily) {
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* family;  // null: not a known file
+    bool bold, italic;
+  };
+  const Case cases[] = {{L"arial.ttf", L"Arial", false, false},
+                        {L"C:\\WINDOWS\\Fonts\\ARIALBD.TTF", L"Arial", true, false},
+                        {L"timesbi.ttf", L"Times New Roman", true, true},
+                        {L"cour.ttf", L"Courier New", false, false},
+                        {L"couri", L"Courier New", false, true},
+                        {L"consola.ttf", L"Consolas", false, false},
+                        {L"arial.shx", nullptr, false, false},
+                        {L"romans.shx", nullptr, false, false},
+                        {L"myarial.ttf", nullptr, false, false},
+                        {L"", nullptr, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(OdCharMapper::wideToUtf8(c.file));
+    const OdKnownFontFile* known = odKnownFontFile(c.file);
+    if (!c.family) {
+      EXPECT_EQ(known, nullptr);
+      continue;
+    }
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(OdString(known->family), OdString(c.family));
+    EXPECT_EQ(known->bold, c.bold);
+    EXPECT_EQ(known->italic, c.italic);
+  }
+  // The capitals of the originals, for their metric-compatible stand-ins only.
+  EXPECT_DOUBLE_EQ(odStandInCapHeight(L"Arial", false, false, L"Liberation Sans"), 1467.0 / 2048);
+  EXPECT_DOUBLE_EQ(odStandInCapHeight(L"arial", false, false, L"Arimo"), 1467.0 / 2048);
+  EXPECT_DOUBLE_EQ(odStandInCapHeight(L"Courier New", true, false, L"Liberation Mono"), 1212.0 / 2048);
+  EXPECT_DOUBLE_EQ(odStandInCapHeight(L"Times New Roman", false, true, L"Tinos"), 1356.0 / 2048);
+  EXPECT_EQ(odStandInCapHeight(L"Arial", false, false, L"DejaVu Sans"), 0);
+  EXPECT_EQ(odStandInCapHeight(L"Arial", false, false, L"Liberation Serif"), 0);
+  EXPECT_EQ(odStandInCapHeight(L"Verdana", false, false, L"Liberation Sans"), 0);
+}
+
+// A stand-in given the original's capitals keeps its own capitals at the text height and takes
+// the original's proportions everywhere else.
+TEST(KnownFonts, AStandInTakesTheProportionsOfTheOriginal) {
+  std::string path = dejaVuFont("DejaVuSans.ttf");
+  KV_REQUIRE_TOOL(!path.empty(), "fonts-dejavu-core");
+  OdTrueTypeFontPtr own = OdTrueTypeFont::load(OdString(path.c_str()));
+  const double share = 0.75;  // capitals of the original, of its em
+  const double scale = own->getCapHeight() / (share * own->unitsPerEm());
+  OdFontPtr alias = OdFontAlias::create(own.get(), L"original", share);
+  EXPECT_EQ(alias->getFileName(), OdString(L"original"));
+  EXPECT_EQ(alias->getCapHeight(), own->getCapHeight());
+  EXPECT_DOUBLE_EQ(alias->getAbove(), own->getAbove() * scale);
+  EXPECT_DOUBLE_EQ(alias->getBelow(), own->getBelow() * scale);
+  EXPECT_DOUBLE_EQ(alias->getSpaceWidth(), own->getSpaceWidth() * scale);
+  EXPECT_DOUBLE_EQ(alias->kerning(L'A', L'V'), own->kerning(L'A', L'V') * scale);
+  const OdTextGlyph& g = alias->glyph(L'O');
+  const OdTextGlyph& o = own->glyph(L'O');
+  EXPECT_DOUBLE_EQ(g.advance, o.advance * scale);
+  EXPECT_DOUBLE_EQ(g.bounds.minPoint().y, o.bounds.minPoint().y);
+  EXPECT_DOUBLE_EQ(g.bounds.maxPoint().y, o.bounds.maxPoint().y);
+  EXPECT_DOUBLE_EQ(g.bounds.maxPoint().x, o.bounds.maxPoint().x * scale);
+  ASSERT_EQ(g.contours.size(), o.contours.size());
+  EXPECT_EQ(g.contours[0].size(), o.contours[0].size());
+  EXPECT_EQ(&alias->glyph(L'O'), &g);  // narrowed once
+  // Without the original's capitals an alias is the font it wraps.
+  OdFontPtr plain = OdFontAlias::create(own.get(), L"other");
+  EXPECT_EQ(plain->glyph(L'O').advance, o.advance);
+  EXPECT_EQ(plain->getAbove(), own->getAbove());
+}
+
+// A style that names a font file that is not installed gets the family the file holds; where a
+// metric-compatible font stands in, texts have the widths of the original and capitals of the
+// text height. (With the original installed, the same holds of the original itself.)
+TEST_F(FontServicesTest, MissingWindowsFontsKeepTheirWidths) {
+  OdFontPtr sans = services.matchTrueTypeFont(L"Arial");
+  auto standsIn = [](const OdFontPtr& f, std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* n : names)
+      if (!f.isNull() && f->getFamilyName().iCompare(n) == 0) return true;
+    return false;
+  };
+  KV_REQUIRE_TOOL(standsIn(sans, {L"Arial", L"Liberation Sans", L"Arimo"}), "fonts-liberation2");
+  struct Case {
+    const wchar_t* file;
+    std::initializer_list<const wchar_t*> families;  // the original and its stand-ins
+    bool bold;
+    // Advances of "b", "l", "a" and the capitals of the original, in its units (em 2048).
+    double b, l, a, cap;
+  };
+  const Case cases[] = {
+      {L"arial.ttf", {L"Arial", L"Liberation Sans", L"Arimo"}, false, 1139, 455, 1139, 1467},
+      {L"ARIALBD.TTF", {L"Arial", L"Liberation Sans", L"Arimo"}, true, 1251, 569, 1139, 1466},
+      {L"times.ttf", {L"Times New Roman", L"Liberation Serif", L"Tinos"}, false, 1024, 569, 909, 1356},
+      {L"cour.ttf", {L"Courier New", L"Liberation Mono", L"Cousine"}, false, 1229, 1229, 1229, 1170},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(OdCharMapper::wideToUtf8(c.file));
+    OdGiTextStyle style;
+    style.setFileName(c.file);
+    services.loadStyleRec(style);
+    OdFont* font = style.getFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(standsIn(OdFontPtr(font), c.families)) << OdCharMapper::wideToUtf8(font->getFamilyName());
+    EXPECT_EQ(font->getFileName(), odFontFileStem(c.file));  // devices name the file asked for
+    const OdTrueTypeFont* ttf = OdTrueTypeFont::cast(
+        OdFontAlias::cast(font).isNull() ? font : OdFontAlias::cast(font)->target()).get();
+    ASSERT_NE(ttf, nullptr);
+    EXPECT_EQ(ttf->isBold(), c.bold);
+    OdTextLine line;
+    line.layout(L"bla H", 5, true, style, 1.0);
+    // A text of height 1: the original's advances over its capitals; the capitals of height 1.
+    double space = font->getSpaceWidth() / font->getCapHeight();
+    EXPECT_NEAR(line.width() - space - font->glyph(L'H').advance / font->getCapHeight(), (c.b + c.l + c.a) / c.cap, 1e-3);
+    EXPECT_NEAR(font->glyph(L'H').bounds.maxPoint().y / font->getCapHeight(), 1.0, 2e-3);
+  }
 }
 
 TEST(FontServices, TheProcessHasOne) {

@@ -488,6 +488,7 @@ TEST(MTextSamples, PlainTextAgreesWithEzdxf) {
 // The height of the text as the CAD program stored it (with its Arial) against ours (with the
 // installed stand-in for Arial, whose widths match Arial's).
 TEST(MTextSamples, HeightsAgreeWithTheStoredOnes) {
+  KV_REQUIRE_TOOL(haveWindowsFontMetrics(), "fonts-liberation2");
   KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
   const std::vector<SampleMText>& samples = sampleMTexts();
   ASSERT_FALSE(samples.empty()) << "ezdxf read no MTEXT from the samples in " << samplesDir();

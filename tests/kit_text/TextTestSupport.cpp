@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "OdFontServices.h"
+#include "OdKnownFonts.h"
+
 extern char** environ;
 
 namespace {
@@ -133,6 +136,16 @@ std::string runPython(const std::string& script, const std::vector<std::string>&
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+bool haveWindowsFontMetrics() {
+  for (const wchar_t* family : {L"Arial", L"Times New Roman", L"Courier New"}) {
+    OdFontPtr font = odFontServices()->matchTrueTypeFont(family);
+    if (font.isNull()) return false;
+    if (font->getFamilyName().iCompare(family) != 0 && odStandInCapHeight(family, false, false, font->getFamilyName()) == 0)
+      return false;
+  }
+  return true;
 }
 
 bool haveEzdxf() { return kvtest::HaveEzdxf(); }

@@ -24,6 +24,10 @@ std::vector<unsigned char> makeBigFont(int above, const std::vector<std::pair<in
 // Writes bytes to a fresh temporary file and returns its path.
 std::string writeTempFile(const std::string& name, const std::vector<unsigned char>& bytes);
 
+// Whether Arial, Times New Roman and Courier New, or fonts with their metrics (Liberation Sans,
+// Serif and Mono of fonts-liberation2), are installed: the texts of most drawings are laid out
+// in them.
+bool haveWindowsFontMetrics();
 // Whether /usr/bin/python3 can import ezdxf.
 bool haveEzdxf();
 // Runs /usr/bin/python3 with a script and arguments; returns its standard output ("" on failure).

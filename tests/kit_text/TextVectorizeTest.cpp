@@ -25,6 +25,7 @@ class TextSamples : public ::testing::TestWithParam<const char*> {};
 TEST_P(TextSamples, VectorizeInsideTheDrawingExtents) {
   std::string dir = samplesDir();
   KV_REQUIRE_FILE(dir + "/dxf/" + GetParam());
+  KV_REQUIRE_TOOL(haveWindowsFontMetrics(), "fonts-liberation2");  // the extents are Arial's
   OdDbDatabasePtr db = hostServices().readFile(OdString((dir + "/dxf/" + GetParam()).c_str()));
 
   // Model space through a recording device: texts arrive as text calls.
