@@ -129,6 +129,8 @@ const Named kNamed[] = {
     {"ARC_DIMENSION", {"ARC_DIMENSION", nullptr, true, R::kPlain, &dimArc, nullptr}},
     {"LARGE_RADIAL_DIMENSION", {"LARGE_RADIAL_DIMENSION", nullptr, true, R::kPlain, &dimLargeRadial, nullptr}},
     {"MESH", {"MESH", nullptr, true, R::kPlain, &mesh, nullptr}},
+    {"MULTILEADER", {"MULTILEADER", nullptr, true, R::kPlain, &multileader, nullptr}},
+    {"ACAD_TABLE", {"ACAD_TABLE", nullptr, true, R::kComplex, &table, nullptr}},
     {"HELIX", {"HELIX", nullptr, true, R::kPlain, &helix, nullptr}},
     {"ACAD_PROXY_ENTITY", {"ACAD_PROXY_ENTITY", nullptr, true, R::kPlain, &proxyEntity, nullptr}},
     {"ACAD_PROXY_OBJECT", {"ACAD_PROXY_OBJECT", nullptr, false, R::kPlain, &proxyObject, nullptr}},

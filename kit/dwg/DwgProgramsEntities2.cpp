@@ -374,7 +374,9 @@ void hatch(DwgObjectReader& r, DwgLinks&) {
     int n = r.count(r.bs(78), 8, "more pattern lines than the hatch holds");
     for (int i = 0; i < n; ++i) {
       r.angleBD(53);
-      r.p2bd(43);
+      DwgPoint3 base = d.P2BD();
+      r.real(43, base.x);
+      r.real(44, base.y);
       DwgPoint3 o = d.P2BD();
       r.real(45, o.x);
       r.real(46, o.y);
@@ -571,6 +573,290 @@ void helix(DwgObjectReader& r, DwgLinks& l) {
   r.b(290);
   r.rc(280);
   (void)d;
+}
+
+}  // namespace dwgprog
+
+// ---- Multileaders ---------------------------------------------------------------------------
+
+namespace dwgprog {
+
+namespace {
+
+// A colour as DXF gives those of multileaders: the method in the high byte (by layer, by block,
+// RGB, index) and the value below, as a signed 32-bit number.
+int64_t rawColor(const DwgColor& c) {
+  uint32_t v = c.hasRgb          ? 0xC2000000u | (c.rgb & 0xFFFFFF)
+               : c.index == 256 ? 0xC0000000u
+               : c.index == 0   ? 0xC1000000u
+                                : 0xC3000000u | static_cast<uint8_t>(c.index);
+  return static_cast<int32_t>(v);
+}
+
+struct MLeaderLine {
+  std::vector<DwgPoint3> points;
+  int32_t index = 0;
+  int type = 1;
+  DwgColor color;
+  uint64_t linetype = 0, arrow = 0;
+  int32_t weight = -1, flags = 0;
+  double arrowSize = 0;
+};
+
+struct MLeaderNode {
+  bool hasLast = false, hasDogleg = false;
+  DwgPoint3 last, dogleg;
+  int32_t branch = 0;
+  double doglegLength = 0;
+  std::vector<MLeaderLine> lines;
+  int attachDir = 0;
+};
+
+}  // namespace
+
+void multileader(DwgObjectReader& r, DwgLinks&) {
+  DwgBitReader& d = r.data();
+  r.marker("AcDbMLeader");
+  int version = r.since(DwgRelease::R2010) ? d.BS() : 1;
+  // The leaders come first in the file and after the context's fields in DXF.
+  int32_t nodes = r.count(d.BL(), 2, "more leaders than the multileader holds");
+  std::vector<MLeaderNode> leaders(static_cast<size_t>(nodes));
+  for (MLeaderNode& n : leaders) {
+    n.hasLast = d.B();
+    n.hasDogleg = d.B();
+    if (n.hasLast) n.last = d.P3BD();
+    if (n.hasDogleg) n.dogleg = d.P3BD();
+    int32_t breaks = r.count(d.BL(), 12, "more leader breaks than the multileader holds");
+    for (int32_t i = 0; i < breaks; ++i) {
+      d.P3BD();
+      d.P3BD();
+    }
+    n.branch = d.BL();
+    n.doglegLength = d.BD();
+    int32_t lines = r.count(d.BL(), 2, "more leader lines than the multileader holds");
+    n.lines.resize(static_cast<size_t>(lines));
+    for (MLeaderLine& l : n.lines) {
+      int32_t points = r.count(d.BL(), 6, "more leader points than the multileader holds");
+      for (int32_t i = 0; i < points; ++i) l.points.push_back(d.P3BD());
+      int32_t lineBreaks = r.count(d.BL(), 12, "more leader breaks than the multileader holds");
+      for (int32_t i = 0; i < lineBreaks; ++i) {
+        d.P3BD();
+        d.P3BD();
+      }
+      l.index = d.BL();
+      if (r.since(DwgRelease::R2010)) {
+        l.type = d.BS();
+        l.color = d.CMC();
+        l.linetype = r.h();
+        l.weight = d.BL();
+        l.arrowSize = d.BD();
+        l.arrow = r.h();
+        l.flags = d.BL();
+      }
+    }
+    if (r.since(DwgRelease::R2010)) n.attachDir = d.BS();
+  }
+  if (r.since(DwgRelease::R2010)) r.integer(270, version);
+  // The context.
+  r.text(300, "CONTEXT_DATA{");
+  r.bd(40);
+  r.p3bd(10);
+  r.bd(41);
+  r.bd(140);
+  r.bd(145);
+  r.bs(174);
+  r.bs(175);
+  r.bs(176);
+  r.bs(177);
+  bool hasText = r.b(290);
+  if (hasText) {
+    r.tv(304);
+    r.p3bd(11);
+    r.h(340);
+    r.p3bd(12);
+    r.p3bd(13);
+    r.bd(42);
+    r.bd(43);
+    r.bd(44);
+    r.bd(45);
+    r.bs(170);
+    r.integer(90, rawColor(d.CMC()));
+    r.bs(171);
+    r.bs(172);
+    r.integer(91, rawColor(d.CMC()));
+    r.bd(141);
+    r.bl(92);
+    r.b(291);
+    r.b(292);
+    r.bs(173);
+    r.b(293);
+    r.bd(142);
+    r.bd(143);
+    r.b(294);
+    int32_t sizes = r.count(d.BL(), 2, "more column sizes than the multileader holds");
+    for (int32_t i = 0; i < sizes; ++i) r.bd(144);
+    r.b(295);
+    d.B();
+    r.integer(296, 0);
+  } else {
+    bool hasBlock = r.b(296);
+    if (hasBlock) {
+      r.h(341);
+      r.p3bd(14);
+      r.p3bd(15);
+      r.p3bd(16);
+      r.bd(46);
+      r.integer(93, rawColor(d.CMC()));
+      for (int i = 0; i < 16; ++i) r.bd(47);
+    }
+  }
+  r.p3bd(110);
+  r.p3bd(111);
+  r.p3bd(112);
+  r.b(297);
+  for (const MLeaderNode& n : leaders) {
+    r.text(302, "LEADER{");
+    r.integer(290, n.hasLast ? 1 : 0);
+    r.integer(291, n.hasDogleg ? 1 : 0);
+    if (n.hasLast) r.point(10, n.last);
+    if (n.hasDogleg) r.point(11, n.dogleg);
+    r.integer(90, n.branch);
+    r.real(40, n.doglegLength);
+    for (const MLeaderLine& l : n.lines) {
+      r.text(304, "LEADER_LINE{");
+      for (const DwgPoint3& p : l.points) r.point(10, p);
+      r.integer(91, l.index);
+      if (r.since(DwgRelease::R2010)) {
+        r.integer(170, l.type);
+        r.integer(92, rawColor(l.color));
+        if (l.linetype) r.handleGroup(340, l.linetype);
+        r.integer(171, l.weight);
+        r.real(40, l.arrowSize);
+        if (l.arrow) r.handleGroup(341, l.arrow);
+        r.integer(93, l.flags);
+      }
+      r.text(305, "}");
+    }
+    if (r.since(DwgRelease::R2010)) r.integer(271, n.attachDir);
+    r.text(303, "}");
+  }
+  if (r.since(DwgRelease::R2010)) {
+    r.bs(273);
+    r.bs(272);
+  }
+  r.text(301, "}");
+  // The multileader's own properties.
+  r.h(340);
+  r.bl(90);
+  r.bs(170);
+  r.integer(91, rawColor(d.CMC()));
+  r.h(341);
+  r.bl(171);
+  r.b(290);
+  r.b(291);
+  r.bd(41);
+  r.h(342);
+  r.bd(42);
+  r.bs(172);
+  r.h(343);
+  r.bs(173);
+  r.bs(95);
+  r.bs(174);
+  r.bs(175);
+  r.integer(92, rawColor(d.CMC()));
+  r.b(292);
+  r.h(344);
+  r.integer(93, rawColor(d.CMC()));
+  r.p3bd(10);
+  r.bd(43);
+  r.bs(176);
+  r.b(293);
+  if (r.before(DwgRelease::R2010)) {
+    int32_t arrows = r.count(d.BL(), 1, "more arrowheads than the multileader holds");
+    for (int32_t i = 0; i < arrows; ++i) {
+      r.b(94);
+      r.h(345);
+    }
+    int32_t labels = r.count(d.BL(), 1, "more block labels than the multileader holds");
+    for (int32_t i = 0; i < labels; ++i) {
+      r.h(330);
+      r.tv(302);
+      r.bs(177);
+      r.bd(44);
+    }
+    r.b(294);
+    r.bs(178);
+    r.bs(179);
+    r.bd(45);
+  } else {
+    r.bs(271);
+    r.bs(273);
+    r.bs(272);
+  }
+  if (r.since(DwgRelease::R2013)) r.b(295);
+}
+
+void table(DwgObjectReader& r, DwgLinks& l) {
+  if (r.since(DwgRelease::R2010)) throw DwgReadError("tables of R2010 and later are kept as they are");
+  DwgBitReader& d = r.data();
+  r.marker("AcDbBlockReference");
+  DwgPoint3 at = d.P3BD();
+  double sx = 1, sy = 1, sz = 1;
+  if (r.before(DwgRelease::R2000)) {
+    sx = d.BD();
+    sy = d.BD();
+    sz = d.BD();
+  } else {
+    switch (d.BB()) {
+      case 0:
+        sx = d.RD();
+        sy = d.DD(sx);
+        sz = d.DD(sx);
+        break;
+      case 1:
+        sy = d.DD(1.0);
+        sz = d.DD(1.0);
+        break;
+      case 2: sx = sy = sz = d.RD(); break;
+      default: break;
+    }
+  }
+  double rotation = d.BD();
+  DwgPoint3 normal = d.P3BD();
+  bool attribs = d.B();
+  int32_t owned = r.since(DwgRelease::R2004) ? r.count(d.BL(), 0, "more attributes than the table holds") : 0;
+  r.hName(2);
+  r.point(10, at);
+  if (sx != 1) r.real(41, sx);
+  if (sy != 1) r.real(42, sy);
+  if (sz != 1) r.real(43, sz);
+  if (rotation != 0) r.real(50, rotation * kRadToDeg);
+  if (!isZAxis(normal)) r.point(210, normal);
+  if (r.before(DwgRelease::R2004)) {
+    if (attribs) {
+      l.chain = true;
+      l.first = r.h();
+      l.last = r.h();
+    }
+  } else {
+    r.handles().require(static_cast<uint64_t>(owned), 8, "more attributes than the table holds");
+    for (int32_t i = 0; i < owned; ++i) l.entries.push_back(r.h());
+  }
+  if (attribs) l.end = r.h();
+  r.marker("AcDbTable");
+  r.h(342);
+  r.bs(90);
+  r.p3bd(11);
+  int32_t cols = r.count(d.BL(), 2, "more columns than the table holds");
+  int32_t rows = r.count(d.BL(), 2, "more rows than the table holds");
+  r.integer(91, rows);
+  r.integer(92, cols);
+  std::vector<double> widths(static_cast<size_t>(cols)), heights(static_cast<size_t>(rows));
+  for (double& w : widths) w = d.BD();
+  for (double& h : heights) h = d.BD();
+  for (double h : heights) r.real(141, h);
+  for (double w : widths) r.real(142, w);
+  // The cells (their overrides are read past, not decoded).
 }
 
 }  // namespace dwgprog

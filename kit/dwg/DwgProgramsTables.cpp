@@ -81,7 +81,7 @@ void layer(DwgObjectReader& r, DwgLinks&) {
   int lineWeight = 29;
   if (r.before(DwgRelease::R2000)) {
     if (r.b()) flags |= 1;
-    off = !r.b();
+    off = r.b();
     if (r.b()) flags |= 2;
     if (r.b()) flags |= 4;
   } else {
