@@ -17,12 +17,14 @@ endfunction()
 
 # kv_test(<name> SOURCES <files...> [DEPS <targets...>])
 # A GoogleTest executable registered with CTest. Tests find the project's fixtures through
-# KV_TEST_DATA_DIR, the third-party samples through KV_SAMPLES_DIR (skip when absent) and the
-# built program through KV_PROGRAM.
+# KV_TEST_DATA_DIR, the third-party samples through KV_SAMPLES_DIR and the built program through
+# KV_PROGRAM; tests/support/TestEnvironment.h says what a test does when a sample or a tool is
+# missing.
 function(kv_test name)
   cmake_parse_arguments(KV "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${KV_SOURCES})
   target_link_libraries(${name} PRIVATE ${KV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     KV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     KV_SAMPLES_DIR="${KV_SAMPLES_DIR}"

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   rapidjson-dev libfreeimage-dev zlib1g-dev libfontconfig-dev libfreetype-dev
   libcairo2-dev libfccp-dev libpugixml-dev libxml2-dev
-  imagemagick fonts-dejavu-core
+  imagemagick fonts-dejavu-core locales
   python3 python3-ezdxf python3-matplotlib
   chromium
 )

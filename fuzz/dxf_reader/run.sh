@@ -10,9 +10,8 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
 cmake --build build-fuzz --target dxf_reader_fuzz -j "${KV_JOBS:-8}"
 mkdir -p build-fuzz/dxf_reader_corpus
 seeds=("$root/fuzz/dxf_reader/seeds")
-# The small sample drawings are seeds too, when they are there (beside the main checkout).
-samples=${KV_SAMPLES_DIR:-$root/../shared/samples}
-[ -d "$samples" ] || samples="$(git rev-parse --path-format=absolute --git-common-dir 2>/dev/null)/../../shared/samples"
+# The small sample drawings the project holds are seeds too.
+samples=${KV_SAMPLES_DIR:-$root/tests/data/samples}
 if [ -d "$samples/dxf" ]; then
   mkdir -p build-fuzz/dxf_reader_samples
   find "$samples/dxf" -name '*.dxf' -size -200k -exec cp -f {} build-fuzz/dxf_reader_samples/ \;

@@ -6,6 +6,7 @@
 #include "DrawingSupport.h"
 #include "ExHostAppServices.h"
 #include "ExSimpleView.h"
+#include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -13,15 +14,7 @@ namespace {
 
 std::vector<fs::path> SampleDrawings() {
   std::vector<fs::path> files;
-  std::error_code ec;
-  const fs::path dir = fs::path(KV_SAMPLES_DIR) / "dxf";
-  if (!fs::is_directory(dir, ec)) return files;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string ext = e.path().extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".dxf") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
+  for (const std::string& f : kvtest::SampleFiles("dxf", ".dxf")) files.emplace_back(f);
   return files;
 }
 
@@ -43,7 +36,7 @@ size_t Records(const DeviceWriter& w) {
 
 TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
   const std::vector<fs::path> files = SampleDrawings();
-  if (files.empty()) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  KV_REQUIRE_FILE(files.front().string());
   OdStaticRxObject<ExHostAppServices> services;
   char pattern[] = "/tmp/kv_device_corpus_XXXXXX";
   const std::string folder = mkdtemp(pattern);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "TestEnvironment.h"
+
 namespace kvtest {
 
 struct ProgramRun {
@@ -28,17 +30,14 @@ inline std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-// The third-party DXF samples, and their file names in order; one empty name when there are
-// none, so that a test over them has a case that skips.
-inline std::string SampleDxfFolder() { return std::string(KV_SAMPLES_DIR) + "/dxf"; }
+// The third-party DXF samples, and their file names in order; the one name "*.dxf" when there
+// are none, so that a test over them has a case, which fails (KV_REQUIRE_FILE).
+inline std::string SampleDxfFolder() { return SamplePath("dxf"); }
 
 inline std::vector<std::string> SampleDxfNames() {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(SampleDxfFolder(), ec))
-    if (entry.path().extension() == ".dxf") names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  if (names.empty()) names.push_back("");
+  for (const std::string& path : SampleFiles("dxf", ".dxf"))
+    names.push_back(std::filesystem::path(path).filename().string());
   return names;
 }
 

@@ -82,8 +82,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
 class SampleRun : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (GetParam().empty() || !fs::exists(SamplesFolder() + "/" + GetParam()))
-      GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+    KV_REQUIRE_FILE(SamplesFolder() + "/" + GetParam());
     input_ = SamplesFolder() + "/" + GetParam();
   }
   std::string input_;
@@ -116,7 +115,7 @@ TEST_P(SampleRun, ConvertsToSvgAndCompressedSvg) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleRun, testing::ValuesIn(kvtest::SampleDxfNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.empty() ? "none" : info.param;
+                           std::string name = info.param;
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
@@ -137,7 +136,7 @@ const char* const kLayoutSample = "acadsharp_sample_AC1018_ascii.dxf";
 
 TEST_P(SpaceRun, WritesOneWellFormedFilePerView) {
   const std::string input = SamplesFolder() + "/" + kLayoutSample;
-  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  KV_REQUIRE_FILE(input);
   ProgramSandbox sandbox;
   std::vector<std::string> args = {input, "out.svg", "-QUIET"};
   args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
@@ -174,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConversionRun, CompressedRunCompressesEveryFile) {
   const std::string input = SamplesFolder() + "/" + kLayoutSample;
-  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  KV_REQUIRE_FILE(input);
   ProgramSandbox sandbox;
   const ProgramRun run = sandbox.Run({input, "out.svgz", "-F=SVGZ", "-ALLPAPER", "-QUIET"});
   ASSERT_EQ(run.status, 0) << run.out;
@@ -187,7 +186,7 @@ TEST(ConversionRun, CompressedRunCompressesEveryFile) {
 
 TEST(ConversionRun, LayoutNamesCannotLeaveTheOutputFolder) {
   const std::string input = SamplesFolder() + "/" + kLayoutSample;
-  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  KV_REQUIRE_FILE(input);
   // The layout "MyLayout" renamed to a name that reads as a path (and still sorts last).
   std::string drawing = kvtest::Slurp(input);
   for (size_t at = drawing.find("MyLayout"); at != std::string::npos; at = drawing.find("MyLayout", at))
@@ -336,17 +335,11 @@ std::string EntityCensus(const std::string& path) {
 class DxfRun : public testing::TestWithParam<std::string> {};
 
 TEST_P(DxfRun, KeepsTheEntities) {
-  if (RunCommand({"/usr/bin/python3", "-c", "import ezdxf; print('ok')"}) != "ok\n") GTEST_SKIP() << "ezdxf is not installed";
+  KV_REQUIRE_TOOL(kvtest::HaveEzdxf(), "python3-ezdxf");
   const std::string input = SamplesFolder() + "/" + GetParam();
-  if (!fs::exists(input)) GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+  KV_REQUIRE_FILE(input);
   ProgramSandbox sandbox;
   const ProgramRun run = sandbox.Run({input, "copy.dxf", "-F=DXF"});
-  if (run.out.find("writing DXF files is not available") != std::string::npos) {
-    // Without a DXF writer the run must fail cleanly and leave no file.
-    EXPECT_NE(run.status, 0);
-    EXPECT_FALSE(fs::exists(sandbox.InWork("copy.dxf")));
-    GTEST_SKIP() << "the kit of this build cannot write DXF files";
-  }
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string census = EntityCensus(input);
   ASSERT_NE(census.find('='), std::string::npos) << census;

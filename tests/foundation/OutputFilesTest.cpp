@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "TestEnvironment.h"
 #include "TestSupport.h"
 #include "common/FileRoutines.h"
 #include "services/OutputFiles.h"
@@ -62,7 +63,7 @@ TEST_F(OutputFiles, OpenAndCloseResults) {
 }
 
 TEST_F(OutputFiles, FailedWriteIsACriticalError) {
-  if (!fileExists(std::string("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+  KV_REQUIRE_TOOL(fileExists(std::string("/dev/full")), "/dev/full");
   SFILE file;
   ASSERT_EQ(file.Open("/dev/full", 0, 1), 0);
   file.GetStream() << std::string(100000, 'x');

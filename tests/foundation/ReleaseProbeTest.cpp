@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "TestEnvironment.h"
 #include "TestSupport.h"
 #include "app/ReleaseProbe.h"
 #include "common/TextConversions.h"
@@ -137,7 +138,7 @@ TEST_F(ReleaseProbe, EscapedNameIsOpenedUnderItsRealName) {
 }
 
 TEST_F(ReleaseProbe, DxfWrittenByAnotherProgram) {
-  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ezdxf";
+  KV_REQUIRE_TOOL(kvtest::HaveEzdxf(), "python3-ezdxf");
   std::string script = "import ezdxf\n"
                        "d = ezdxf.new('R2010'); d.modelspace().add_line((0, 0), (1, 1))\n"
                        "d.saveas('" + dir_.path() + "/text.dxf')\n"

@@ -312,7 +312,7 @@ Built buildDrawing(OdDbHostAppServices& services) {
 }  // namespace
 
 TEST(DxfBuild, DrawingBuiltInCodeReadsInEzdxfWithEveryValueAsSet) {
-  if (!dxffacts::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  KV_REQUIRE_TOOL(dxffacts::haveEzdxf(), "python3-ezdxf");
   OdStaticRxObject<ExHostAppServices> services;
   Built b = buildDrawing(services);
   fs::path dir = fs::path(KV_BINARY_DIR) / "kit_dxf_build";

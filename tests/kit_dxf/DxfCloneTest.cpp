@@ -36,8 +36,7 @@ std::map<std::string, int> blockContents(OdDbObjectId blockId) {
 
 TEST(DxfClone, EntitiesClonedIntoAnotherDrawingKeepGeometryAndUseItsRecords) {
   fs::path src = fs::path(KV_SAMPLES_DIR) / "dxf" / "acadsharp_sample_AC1032_ascii.dxf";
-  std::error_code ec;
-  if (!fs::exists(src, ec)) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  KV_REQUIRE_FILE(src.string());
   OdStaticRxObject<ExHostAppServices> services;
   OdDbDatabasePtr from = services.readFile(OdString(src.string().c_str()));
   OdDbDatabasePtr to = services.createDatabase();

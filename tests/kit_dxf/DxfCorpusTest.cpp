@@ -52,8 +52,8 @@ std::map<std::string, std::string> describe(OdDbDatabase* db, std::set<std::stri
 
 TEST(DxfCorpus, EverySampleReadsAndAgreesWithEzdxf) {
   std::vector<fs::path> files = sampleFiles();
-  if (files.empty()) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
-  if (!haveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  KV_REQUIRE_FILE(files.front().string());
+  KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
 
   // ezdxf's view of every file, in one run.
   std::string cmd = "/usr/bin/python3 '" KV_EZDXF_COUNTS "'";
@@ -149,8 +149,8 @@ std::vector<std::vector<std::string>> runPython(const std::string& script, const
 TEST(DxfCorpus, EntityFactsAgreeWithEzdxf) {
   // Every entity of every layout, in drawing order, with its geometry and texts.
   std::vector<fs::path> files = sampleFiles();
-  if (files.empty()) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
-  if (!haveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  KV_REQUIRE_FILE(files.front().string());
+  KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
   std::map<std::string, std::map<std::string, std::vector<std::string>>> want;  // file -> layout -> facts
   for (const auto& row : runPython(KV_EZDXF_FACTS, files))
     if (row.size() == 4) want[row[0]][row[1]].push_back(row[2] + "\t" + row[3]);
@@ -184,8 +184,7 @@ TEST(DxfCorpus, EveryReleaseOfTheSampleHoldsTheSameEntities) {
                                "acadsharp_sample_AC1018_binary.dxf", "acadsharp_sample_AC1024_ascii.dxf",
                                "acadsharp_sample_AC1027_ascii.dxf", "acadsharp_sample_AC1032_ascii.dxf",
                                "acadsharp_sample_AC1032_binary.dxf"};
-  std::error_code ec;
-  if (!fs::exists(dir / names[0], ec)) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  for (const char* n : names) KV_REQUIRE_FILE((dir / n).string());
   OdStaticRxObject<ExHostAppServices> services;
   std::vector<std::map<std::string, std::string>> all;
   for (const char* n : names) all.push_back(dxffacts::allFacts(services.readFile(OdString((dir / n).string().c_str()))));

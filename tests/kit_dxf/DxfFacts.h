@@ -30,23 +30,19 @@
 #include "DbText.h"
 #include "DbViewport.h"
 #include "OdCharMapper.h"
+#include "TestEnvironment.h"
 
 namespace dxffacts {
 
-// The sample DXF files (none when the samples are absent).
+// The sample DXF files; when they are absent, one path that does not exist (see
+// kvtest::SampleFiles), which KV_REQUIRE_FILE turns into a failure.
 inline std::vector<std::filesystem::path> sampleFiles() {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> files;
-  fs::path dir = fs::path(KV_SAMPLES_DIR) / "dxf";
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return files;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".dxf") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  std::vector<std::filesystem::path> files;
+  for (const std::string& f : kvtest::SampleFiles("dxf", ".dxf")) files.emplace_back(f);
   return files;
 }
 
-inline bool haveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0; }
+inline bool haveEzdxf() { return kvtest::HaveEzdxf(); }
 
 inline std::string num(double v) {
   char buf[64];

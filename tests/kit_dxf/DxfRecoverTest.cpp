@@ -12,6 +12,7 @@
 #include "DbTables.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
+#include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -95,8 +96,7 @@ struct Damage {
 
 TEST(DxfRecover, DamagedDrawingsAreRecoveredAndTheRepairsReported) {
   fs::path src = fs::path(KV_SAMPLES_DIR) / "dxf" / "acadsharp_sample_AC1032_ascii.dxf";
-  std::error_code ec;
-  if (!fs::exists(src, ec)) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  KV_REQUIRE_FILE(src.string());
   OdStaticRxObject<ExHostAppServices> services;
   const std::vector<std::string> original = linesOf(src);
   const size_t entities = findGroup(original, "2", "ENTITIES");

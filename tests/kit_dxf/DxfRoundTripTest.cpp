@@ -148,7 +148,7 @@ fs::path outputFolder() {
 
 TEST(DxfRoundTrip, EverySampleWrittenInItsReleaseAndAsAC1032ReadsTheSame) {
   std::vector<fs::path> files = sampleFiles();
-  if (files.empty()) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  KV_REQUIRE_FILE(files.front().string());
   bool ezdxf = haveEzdxf();
   OdStaticRxObject<ExHostAppServices> services;
   fs::path out = outputFolder();
@@ -188,7 +188,7 @@ TEST(DxfRoundTrip, EverySampleWrittenInItsReleaseAndAsAC1032ReadsTheSame) {
       written.push_back({f, copy, same, handlesOnly(before)});
     }
   }
-  if (!ezdxf) GTEST_SKIP() << "python3-ezdxf is not installed";
+  KV_REQUIRE_TOOL(ezdxf, "python3-ezdxf");
   std::vector<fs::path> all = files;
   for (const Written& w : written) all.push_back(w.copy);
   auto views = ezdxfViews(all);
@@ -218,8 +218,7 @@ TEST(DxfRoundTrip, A2018DrawingWrittenAsR12KeepsWhatR12Holds) {
   // R12 has no light-weight polylines (written as POLYLINEs), no objects and fewer entity kinds
   // (the others are left out); what it can hold comes back, in ASCII and in binary.
   fs::path src = fs::path(KV_SAMPLES_DIR) / "dxf" / "acadsharp_sample_AC1032_ascii.dxf";
-  std::error_code ec;
-  if (!fs::exists(src, ec)) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  KV_REQUIRE_FILE(src.string());
   OdStaticRxObject<ExHostAppServices> services;
   OdDbDatabasePtr db = services.readFile(OdString(src.string().c_str()));
   auto before = kitEntities(db);
@@ -270,7 +269,7 @@ TEST(DxfRoundTrip, A2018DrawingWrittenAsR12KeepsWhatR12Holds) {
       EXPECT_GT(got.size(), std::string(layout) == "Model" ? 100u : 1u);
     }
   }
-  if (!haveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
   auto views = ezdxfViews(copies);
   for (const fs::path& c : copies) {
     const EzdxfView& v = views[c.filename().string()];

@@ -124,8 +124,7 @@ TEST(DxfWriter, StreamsTakeEveryReleaseInAsciiAndBinary) {
 
 TEST(DxfWriter, ChangesMadeToADrawingAreWhatIsWritten) {
   fs::path src = fs::path(KV_SAMPLES_DIR) / "dxf" / "acadsharp_sample_AC1018_ascii.dxf";
-  std::error_code ec;
-  if (!fs::exists(src, ec)) GTEST_SKIP() << "no sample drawings in " << KV_SAMPLES_DIR;
+  KV_REQUIRE_FILE(src.string());
   OdStaticRxObject<ExHostAppServices> services;
   OdDbDatabasePtr db = services.readFile(OdString(src.string().c_str()));
   OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);

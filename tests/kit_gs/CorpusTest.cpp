@@ -18,23 +18,12 @@
 #include "GsDbDraw.h"
 #include "GsDbLayout.h"
 #include "GsRecordingDevice.h"
+#include "TestEnvironment.h"
 
 namespace {
 
-// The DXF samples; one empty name (a skipped case) when the samples are absent.
-std::vector<std::string> dxfSamples() {
-  std::string dir = KV_SAMPLES_DIR;
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(dir) / "dxf", ec)) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-    if (ext == ".dxf") files.push_back(e.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  if (files.empty()) files.push_back(std::string());
-  return files;
-}
+// The DXF samples (one path that does not exist, a failing case, when they are absent).
+std::vector<std::string> dxfSamples() { return kvtest::SampleFiles("dxf", ".dxf"); }
 
 ExHostAppServices& hostServices() {
   static OdStaticRxObject<ExHostAppServices> services;
@@ -88,13 +77,13 @@ const char* storedExtentsNotComparable(const std::string& path) {
 class DxfSamples : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfSamples, VectorizeEveryLayoutAndAgreeWithStoredExtents) {
-  if (GetParam().empty()) GTEST_SKIP() << "samples absent";
+  KV_REQUIRE_FILE(GetParam());
   odgsInitialize();
   OdDbDatabasePtr db;
   try {
     db = hostServices().readFile(OdString(GetParam().c_str()));
   } catch (const OdError& e) {
-    GTEST_SKIP() << "the reader rejects it: " << e.description().c_str();
+    FAIL() << "the reader rejects it: " << e.description().c_str();
   }
   ASSERT_FALSE(db.isNull());
   auto ctx = OdGiContextForDbDatabase::createObject();

@@ -31,10 +31,14 @@ ExHostAppServices& hostServices() {
   return services;
 }
 
+// A sample drawing; null, and a failure of the test, when the file is missing.
 OdDbDatabasePtr readSample(const char* name) {
-  std::string dir = samplesDir();
-  if (dir.empty()) return OdDbDatabasePtr();
-  return hostServices().readFile(OdString((dir + "/dxf/" + name).c_str()));
+  const std::string path = samplesDir() + "/dxf/" + name;
+  if (!std::filesystem::exists(path)) {
+    ADD_FAILURE() << "missing: " << path << " (the project ships it)";
+    return OdDbDatabasePtr();
+  }
+  return hostServices().readFile(OdString(path.c_str()));
 }
 
 template <class T>
@@ -62,7 +66,7 @@ TEST(DbText, TheKitRegistersItsServices) {
 // lines, mirroring), ours agrees.
 TEST(DbText, PlacementAgreesWithTheStoredOne) {
   OdDbDatabasePtr db = readSample("ezdxf_text_mirror_shx_font.dxf");
-  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  ASSERT_FALSE(db.isNull());
   int compared = 0, sides = 0;
   for (const OdDbTextPtr& text : modelEntities<OdDbText>(db)) {
     int h = text->horizontalMode(), v = text->verticalMode();
@@ -95,7 +99,7 @@ TEST(DbText, PlacementAgreesWithTheStoredOne) {
 
 TEST(DbText, StylesFromTheStyleTable) {
   OdDbDatabasePtr db = readSample("acadsharp_sample_AC1032_ascii.dxf");
-  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  ASSERT_FALSE(db.isNull());
   OdDbTextStyleTablePtr table = db->getTextStyleTableId().safeOpenObject();
   int styles = 0;
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
@@ -123,7 +127,6 @@ TEST(DbText, StylesFromTheStyleTable) {
 // Every text and MText of the samples lays out, inside finite extents, and where a drawing stores
 // an MText's height, ours agrees.
 TEST(DbText, SamplesLayOut) {
-  if (samplesDir().empty()) GTEST_SKIP() << "samples absent";
   int texts = 0, mtexts = 0, heights = 0;
   for (const char* name : {"ezdxf_text_mirror_shx_font.dxf", "ezdxf_mtext_complex_inline_codes.dxf",
                            "ezdxf_mtext_columns_R2018.dxf", "acadsharp_sample_AC1032_ascii.dxf", "ezdxf_colors.dxf",
@@ -155,7 +158,7 @@ TEST(DbText, SamplesLayOut) {
 // A drawing's font beside it is found through the host services' look-up.
 TEST(DbText, FontsBesideTheDrawing) {
   std::string dir = samplesDir();
-  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  KV_REQUIRE_FILE(dir + "/fonts/ezdxf_iso3098.shx");
   std::filesystem::path folder = std::filesystem::path(writeTempFile("probe", {})).parent_path() / "drawing";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(dir + "/fonts/ezdxf_iso3098.shx", folder / "myfont.shx",
@@ -284,7 +287,7 @@ class RecordingDraw : public OdGiWorldDraw, public OdGiWorldGeometry, public OdG
 
 TEST(DbText, DrawingTextsThroughAWorldDraw) {
   OdDbDatabasePtr db = readSample("ezdxf_mtext_complex_inline_codes.dxf");
-  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  ASSERT_FALSE(db.isNull());
   std::vector<OdDbMTextPtr> mtexts = modelEntities<OdDbMText>(db);
   ASSERT_FALSE(mtexts.empty());
   RecordingDraw draw;
@@ -357,7 +360,7 @@ TEST(DbText, DrawingOddTexts) {
 
 TEST(DbText, MTextBackgroundMask) {
   OdDbDatabasePtr db = readSample("acadsharp_sample_AC1032_ascii.dxf");
-  if (db.isNull()) GTEST_SKIP() << "samples absent";
+  ASSERT_FALSE(db.isNull());
   // The masked texts are in blocks: look through every block.
   int masks = 0;
   OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject();
@@ -441,14 +444,14 @@ TEST(DbText, MTextColumnsReadAsEzdxfReadsThem) {
       {fixture("mtext_columns_AC1027.dxf"), OdDb::vAC27,
        "A1: 1 3 10.000000 2.000000 5.000000 0 0 - 2\n"
        "B1: 2 2 8.000000 1.500000 0.000000 0 1 4.000000,0.000000 0\n"}};
-  if (!samplesDir().empty())
-    cases.push_back({samplesDir() + "/dxf/ezdxf_mtext_columns_R2018.dxf", OdDb::vAC32,
-                     "2D: 1 3 20.000000 1.000000 100.000000 0 0 - 0\n"
-                     "2E: 2 3 20.000000 1.000000 50.000000 1 0 - 0\n"
-                     "2F: 2 3 20.000000 1.000000 0.000000 0 0 20.000000,30.000000,0.000000 0\n"});
+  cases.push_back({samplesDir() + "/dxf/ezdxf_mtext_columns_R2018.dxf", OdDb::vAC32,
+                   "2D: 1 3 20.000000 1.000000 100.000000 0 0 - 0\n"
+                   "2E: 2 3 20.000000 1.000000 50.000000 1 0 - 0\n"
+                   "2F: 2 3 20.000000 1.000000 0.000000 0 0 20.000000,30.000000,0.000000 0\n"});
   bool ezdxf = haveEzdxf();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    KV_REQUIRE_FILE(c.file);
     OdDbDatabasePtr db = hostServices().readFile(OdString(c.file.c_str()));
     std::string mine = columnFacts(db);
     EXPECT_EQ(mine, c.expected);
@@ -460,6 +463,7 @@ TEST(DbText, MTextColumnsReadAsEzdxfReadsThem) {
     EXPECT_EQ(columnFacts(again), mine);
     if (ezdxf) EXPECT_EQ(ezdxfColumnFacts(copy), mine);
   }
+  KV_REQUIRE_TOOL(ezdxf, "python3-ezdxf");  // the comparisons with ezdxf above need it
 }
 
 // The laid-out text falls into the boxes of its columns: column c starts c x (width + gutter)
@@ -472,9 +476,7 @@ TEST(DbText, MTextFlowsIntoItsColumns) {
     int columns;  // the columns the text fills
   };
   std::vector<Case> cases = {{"fixture", "A1", 1}, {"fixture", "B1", 2}};
-  if (!samplesDir().empty()) {
-    for (const char* h : {"2D", "2E", "2F"}) cases.push_back({"ezdxf_mtext_columns_R2018.dxf", h, 3});
-  }
+  for (const char* h : {"2D", "2E", "2F"}) cases.push_back({"ezdxf_mtext_columns_R2018.dxf", h, 3});
   std::map<std::string, OdDbDatabasePtr> dbs;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.handle);

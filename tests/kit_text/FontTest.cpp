@@ -42,7 +42,7 @@ class TrueTypeMetrics : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TrueTypeMetrics, AgreeWithFreeType) {
   std::string path = dejaVuFont(GetParam());
-  if (path.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  KV_REQUIRE_TOOL(!path.empty(), "fonts-dejavu-core");
   OdTrueTypeFontPtr font = OdTrueTypeFont::load(OdString(path.c_str()));
   FreeTypeFace ft(path);
   ASSERT_NE(ft.face, nullptr);
@@ -119,7 +119,7 @@ class FontServicesTest : public ::testing::Test {
 
 TEST_F(FontServicesTest, FindsFontsInFoldersWithoutRegardToCase) {
   std::string dir = samplesDir();
-  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  KV_REQUIRE_FILE(dir + "/fonts/ezdxf_iso3098.shx");
   services.addFontFolder(OdString((dir + "/fonts").c_str()));
   OdString expected = OdString((dir + "/fonts/ezdxf_iso3098.shx").c_str());
   EXPECT_EQ(services.getFontFilePath(L"ezdxf_iso3098.shx"), expected);
@@ -131,7 +131,7 @@ TEST_F(FontServicesTest, FindsFontsInFoldersWithoutRegardToCase) {
 }
 
 TEST_F(FontServicesTest, FindsInstalledTrueTypeFiles) {
-  if (dejaVuFont("DejaVuSans.ttf").empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  KV_REQUIRE_TOOL(!dejaVuFont("DejaVuSans.ttf").empty(), "fonts-dejavu-core");
   OdString path = services.getFontFilePath(L"dejavusans.TTF");
   EXPECT_EQ(odFontFileStem(path), OdString(L"DejaVuSans"));
   EXPECT_EQ(services.getFontFilePath(L"DejaVuSans"), path);  // tried as ".shx", then ".ttf"
@@ -158,7 +158,7 @@ TEST_F(FontServicesTest, AskTheHostFirstWithTheHintOfTheFontKind) {
 
 TEST_F(FontServicesTest, UsesTheFileTheHostFinds) {
   std::string dir = samplesDir();
-  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  KV_REQUIRE_FILE(dir + "/fonts/ezdxf_iso3098.shx");
   OdString file = OdString((dir + "/fonts/ezdxf_iso3098.shx").c_str());
   services.setFindFileHook([&](const OdString& name, OdRxObject*, int) {
     return name.iCompare(L"isocp.shx") == 0 ? file : OdString();
@@ -178,6 +178,7 @@ TEST_F(FontServicesTest, UsesTheFileTheHostFinds) {
 }
 
 TEST_F(FontServicesTest, AMissingFontFallsBackToAnInstalledTrueTypeFont) {
+  KV_REQUIRE_TOOL(!dejaVuFont("DejaVuSans.ttf").empty(), "fonts-dejavu-core");
   OdGiTextStyle style;
   style.setFileName(L"no_such_font.shx");
   style.setBigFontFileName(L"no_such_bigfont.shx");
@@ -188,9 +189,7 @@ TEST_F(FontServicesTest, AMissingFontFallsBackToAnInstalledTrueTypeFont) {
   EXPECT_TRUE(style.fontFilePath().isEmpty());
   EXPECT_EQ(style.getBigFont(), nullptr);
   EXPECT_TRUE(style.isShxFont());
-  if (!dejaVuFont("DejaVuSans.ttf").empty()) {
-    EXPECT_TRUE(font->isTrueType());
-  }
+  EXPECT_TRUE(font->isTrueType());
   EXPECT_GT(font->getCapHeight(), 0);
   EXPECT_GT(font->glyph(L'A').advance, 0);
 
@@ -201,7 +200,7 @@ TEST_F(FontServicesTest, AMissingFontFallsBackToAnInstalledTrueTypeFont) {
 }
 
 TEST_F(FontServicesTest, TrueTypeStylesMatchTheirTypeface) {
-  if (dejaVuFont("DejaVuSans-Bold.ttf").empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  KV_REQUIRE_TOOL(!dejaVuFont("DejaVuSans-Bold.ttf").empty(), "fonts-dejavu-core");
   OdGiTextStyle style;
   style.setFont(L"DejaVu Sans", true, false, 0, 34);
   EXPECT_TRUE(style.isTtfFont());
@@ -225,7 +224,7 @@ TEST_F(FontServicesTest, TrueTypeStylesMatchTheirTypeface) {
 
 TEST_F(FontServicesTest, FontsAreReadOnce) {
   std::string dir = samplesDir();
-  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  KV_REQUIRE_FILE(dir + "/fonts/ezdxf_ltypeshp.shx");
   OdString file = OdString((dir + "/fonts/ezdxf_ltypeshp.shx").c_str());
   OdFontPtr a = services.loadFont(file);
   OdFontPtr b = services.loadFont(file);
@@ -239,7 +238,7 @@ TEST_F(FontServicesTest, FontsAreReadOnce) {
 
 TEST_F(FontServicesTest, ShapeStylesLoadTheirShapeFile) {
   std::string dir = samplesDir();
-  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  KV_REQUIRE_FILE(dir + "/fonts/ezdxf_ltypeshp.shx");
   services.addFontFolder(OdString((dir + "/fonts").c_str()));
   OdGiTextStyle style;
   style.setIsShape(true);

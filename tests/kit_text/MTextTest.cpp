@@ -414,7 +414,7 @@ const std::vector<SampleMText>& sampleMTexts() {
   static bool read = false;
   if (read) return out;
   read = true;
-  if (samplesDir().empty() || !haveEzdxf()) return out;
+  if (!haveEzdxf()) return out;
   const char* script = R"(import sys, ezdxf
 from ezdxf.tools.text import plain_mtext
 def h(s): return s.encode('utf-8').hex() or '-'
@@ -464,8 +464,9 @@ for name in sys.argv[1:]:
 }
 
 TEST(MTextSamples, PlainTextAgreesWithEzdxf) {
+  KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
   const std::vector<SampleMText>& samples = sampleMTexts();
-  if (samples.empty()) GTEST_SKIP() << "samples or ezdxf absent";
+  ASSERT_FALSE(samples.empty()) << "ezdxf read no MTEXT from the samples in " << samplesDir();
   EXPECT_GE(samples.size(), 30u);
   for (const SampleMText& s : samples) {
     SCOPED_TRACE(s.file + ": " + utf8(s.contents).substr(0, 60));
@@ -487,8 +488,9 @@ TEST(MTextSamples, PlainTextAgreesWithEzdxf) {
 // The height of the text as the CAD program stored it (with its Arial) against ours (with the
 // installed stand-in for Arial, whose widths match Arial's).
 TEST(MTextSamples, HeightsAgreeWithTheStoredOnes) {
+  KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
   const std::vector<SampleMText>& samples = sampleMTexts();
-  if (samples.empty()) GTEST_SKIP() << "samples or ezdxf absent";
+  ASSERT_FALSE(samples.empty()) << "ezdxf read no MTEXT from the samples in " << samplesDir();
   int compared = 0;
   for (const SampleMText& s : samples) {
     // Texts in columns store the column height; vertical texts are left out.
@@ -507,8 +509,9 @@ TEST(MTextSamples, HeightsAgreeWithTheStoredOnes) {
 // The texts in columns: every column but a static text's last keeps to the column height, and the
 // text takes no more columns than it has.
 TEST(MTextSamples, ColumnsKeepTheirHeight) {
+  KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
   const std::vector<SampleMText>& samples = sampleMTexts();
-  if (samples.empty()) GTEST_SKIP() << "samples or ezdxf absent";
+  ASSERT_FALSE(samples.empty()) << "ezdxf read no MTEXT from the samples in " << samplesDir();
   int compared = 0;
   for (const SampleMText& s : samples) {
     if (s.data.columnCount < 2) continue;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -30,15 +31,19 @@ void expectContours(const OdTextGlyph& g, const Contours& expected, double tol =
   }
 }
 
+// A sample font; null, and a failure of the test, when the file is missing.
 OdShxFontPtr sampleFont(const char* name) {
-  std::string dir = samplesDir();
-  if (dir.empty()) return OdShxFontPtr();
-  return OdShxFont::load(OdString((dir + "/fonts/" + name).c_str()));
+  const std::string path = samplesDir() + "/fonts/" + name;
+  if (!std::filesystem::exists(path)) {
+    ADD_FAILURE() << "missing: " << path << " (the project ships it)";
+    return OdShxFontPtr();
+  }
+  return OdShxFont::load(OdString(path.c_str()));
 }
 
 TEST(ShxFont, UnicodeFontHeaderAndStrokes) {
   OdShxFontPtr font = sampleFont("ezdxf_iso3098.shx");
-  if (font.isNull()) GTEST_SKIP() << "samples absent";
+  ASSERT_FALSE(font.isNull());
   EXPECT_EQ(font->kind(), OdShxFont::kUnifont);
   EXPECT_EQ(font->getAbove(), 32);
   EXPECT_EQ(font->getBelow(), 0);
@@ -70,7 +75,7 @@ TEST(ShxFont, UnicodeFontHeaderAndStrokes) {
 
 TEST(ShxFont, ShapeFileWithArcs) {
   OdShxFontPtr font = sampleFont("ezdxf_ltypeshp.shx");
-  if (font.isNull()) GTEST_SKIP() << "samples absent";
+  ASSERT_FALSE(font.isNull());
   EXPECT_EQ(font->kind(), OdShxFont::kShapes);
   EXPECT_TRUE(font->isShapeFile());
   EXPECT_EQ(font->getAbove(), 1);  // no font header: shape units are drawing units
@@ -118,8 +123,8 @@ class ShxAgainstEzdxf : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShxAgainstEzdxf, SameStrokes) {
   OdShxFontPtr font = sampleFont(GetParam());
-  if (font.isNull()) GTEST_SKIP() << "samples absent";
-  if (!haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
+  ASSERT_FALSE(font.isNull());
+  KV_REQUIRE_TOOL(haveEzdxf(), "python3-ezdxf");
   const char* script = R"(import sys
 from ezdxf import shapefile
 f = shapefile.readfile(sys.argv[1])
@@ -291,11 +296,10 @@ TEST(ShxFont, BigFontShapes) {
 TEST(ShxFont, DamagedFilesNeverCrash) {
   std::vector<std::vector<unsigned char>> files;
   std::string dir = samplesDir();
-  if (!dir.empty()) {
-    for (const char* name : {"ezdxf_iso3098.shx", "ezdxf_ltypeshp.shx", "acadsharp_test_shape.shx"}) {
-      std::ifstream f(dir + "/fonts/" + name, std::ios::binary);
-      files.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+  for (const char* name : {"ezdxf_iso3098.shx", "ezdxf_ltypeshp.shx", "acadsharp_test_shape.shx"}) {
+    KV_REQUIRE_FILE(dir + "/fonts/" + name);
+    std::ifstream f(dir + "/fonts/" + name, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
   files.push_back(makeBigFont(8, {{0x81, 0x9F}}, {{0x82A0, {7, 0, 0x82, 0xA0, 1, 1, 4, 4, 0x40}}}));
   files.push_back(makeShapesFont(6, 2, 0, {{65, {7, 65, 7, 66}}, {66, {7, 65, 9, 1, 1}}}));

@@ -263,7 +263,7 @@ TEST(TextDrawing, ShapeFontStrokesAndDecorations) {
 
 TEST(TextDrawing, TrueTypeGlyphsAreFilledOutlines) {
   std::string path = dejaVuFont("DejaVuSans.ttf");
-  if (path.empty()) GTEST_SKIP() << "DejaVu fonts are not installed";
+  KV_REQUIRE_TOOL(!path.empty(), "fonts-dejavu-core");
   OdFontPtr font = odFontServices()->loadFont(OdString(path.c_str()));
   ASSERT_FALSE(font.isNull());
   OdGiTextStyle style;

@@ -34,10 +34,7 @@ std::string tempDir() {
 }
 }  // namespace
 
-std::string samplesDir() {
-  std::string dir = KV_SAMPLES_DIR;
-  return exists(dir + "/fonts") ? dir : std::string();
-}
+std::string samplesDir() { return kvtest::SamplesDir(); }
 
 std::string dejaVuFont(const char* fileName) {
   std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + fileName;
@@ -138,11 +135,7 @@ std::string runPython(const std::string& script, const std::vector<std::string>&
   return ss.str();
 }
 
-bool haveEzdxf() {
-  static int have = -1;
-  if (have < 0) have = runPython("import ezdxf\nprint('ok')\n", {}) == "ok\n" ? 1 : 0;
-  return have == 1;
-}
+bool haveEzdxf() { return kvtest::HaveEzdxf(); }
 
 OdShxFontPtr boxFont() {
   static OdShxFontPtr font;

@@ -7,10 +7,11 @@
 #include "GiTextStyle.h"
 #include "OdShxFont.h"
 #include "OdString.h"
+#include "TestEnvironment.h"
 
-// The samples folder, or empty when the samples are not there.
+// The samples folder (kvtest::SamplesDir()).
 std::string samplesDir();
-// A file of the installed DejaVu fonts, or empty.
+// A file of the installed DejaVu fonts (fonts-dejavu-core), or empty.
 std::string dejaVuFont(const char* fileName);
 
 // Builds an "AutoCAD-86 shapes 1.0" text font: a header (above, below, mode) and shapes given

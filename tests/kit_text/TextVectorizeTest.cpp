@@ -24,7 +24,7 @@ class TextSamples : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TextSamples, VectorizeInsideTheDrawingExtents) {
   std::string dir = samplesDir();
-  if (dir.empty()) GTEST_SKIP() << "samples absent";
+  KV_REQUIRE_FILE(dir + "/dxf/" + GetParam());
   OdDbDatabasePtr db = hostServices().readFile(OdString((dir + "/dxf/" + GetParam()).c_str()));
 
   // Model space through a recording device: texts arrive as text calls.

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "ParamsTestSupport.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -181,9 +182,9 @@ TEST_F(StoreTest, CopiesAreIndependent) {
 
 TEST_F(StoreTest, DecimalCommaFollowsTheNumericLocale) {
   EXPECT_FALSE(CParseCommandLine::IsDecimalComma());
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE")) {
+  if (!kvtest::SetLocale(LC_NUMERIC, "de_DE.UTF-8")) {
     std::setlocale(LC_NUMERIC, "C");
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+    KV_REQUIRE_TOOL(false, "locales (the locale de_DE.UTF-8, or its sources to compile it)");
   }
   CParseCommandLine comma;
   EXPECT_TRUE(comma.DecimalComma);

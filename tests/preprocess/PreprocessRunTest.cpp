@@ -524,8 +524,8 @@ TEST_F(PreprocessRun, CsvListingIsCsv) {
 
 // ---- External references and the post-bind copy -----------------------------------------------------
 
-// Runs the Debian python on a script with one argument; what it printed, "@skip" when that
-// python has no ezdxf, "" when the script failed.
+// Runs the Debian python on a script with one argument; what it printed, "" when the script
+// failed.
 std::string RunEzdxf(const std::string& script, const std::string& argument, const std::string& outFile) {
   auto run = [&](std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -541,7 +541,6 @@ std::string RunEzdxf(const std::string& script, const std::string& argument, con
     posix_spawn_file_actions_destroy(&actions);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
-  if (!run({"/usr/bin/python3", "-c", "import ezdxf"})) return "@skip";
   if (!run({"/usr/bin/python3", "-c", script, argument})) return "";
   return kvtest::Slurp(outFile);
 }
@@ -570,6 +569,7 @@ TEST_F(PreprocessRun, PostBindCopy) {
   const std::string copy = sandbox_.InWork("plan.svgpostbind.dxf");
   ASSERT_TRUE(fs::exists(copy)) << dxf.out;
   // The copy is a 2010 drawing whose external reference names the file the services found.
+  KV_REQUIRE_TOOL(kvtest::HaveEzdxf(), "python3-ezdxf");
   const std::string facts = RunEzdxf(
       "import sys, ezdxf\n"
       "d = ezdxf.readfile(sys.argv[1])\n"
@@ -578,7 +578,6 @@ TEST_F(PreprocessRun, PostBindCopy) {
       "    if b.dxf.name in (\"TARGET\", \"MISSING\"):\n"
       "        print(b.dxf.name, d.blocks.get(b.dxf.name).block.dxf.xref_path)\n",
       copy, sandbox_.root() + "/ezdxf.txt");
-  if (facts == "@skip") GTEST_SKIP() << "no ezdxf";
   EXPECT_NE(facts.find("AC1024"), std::string::npos) << facts;
   EXPECT_NE(facts.find("TARGET refs/xref_target.dxf\n"), std::string::npos) << facts;
   EXPECT_NE(facts.find("MISSING no_such_drawing.dxf"), std::string::npos) << facts;
@@ -589,8 +588,7 @@ TEST_F(PreprocessRun, PostBindCopy) {
 class SampleListing : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (GetParam().empty() || !fs::exists(SamplesFolder() + "/" + GetParam()))
-      GTEST_SKIP() << "no sample drawings in " << SamplesFolder();
+    KV_REQUIRE_FILE(SamplesFolder() + "/" + GetParam());
     sandbox_.Write("plan.dxf", kvtest::Slurp(SamplesFolder() + "/" + GetParam()));
   }
   ProgramSandbox sandbox_;

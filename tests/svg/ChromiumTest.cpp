@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "SvgTestSupport.h"
+#include "TestEnvironment.h"
 
 extern char** environ;
 
@@ -33,7 +34,7 @@ class Chromium : public svgtest::SvgFixture {};
 
 TEST_F(Chromium, WrittenDocumentRendersWithoutErrors) {
   const std::string browser = "/usr/bin/chromium";
-  if (access(browser.c_str(), X_OK) != 0) GTEST_SKIP() << "Chromium is not installed";
+  KV_REQUIRE_TOOL(kvtest::HaveProgram(browser), "chromium");
   writer->SetRLayer(OdString(L"Rooms"));
   writer->SetPostfix(true);
   BuildSampleDrawing();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "RunLog.h"
+#include "TestEnvironment.h"
 #include "TestWriter.h"
 
 namespace {
@@ -66,13 +67,12 @@ TEST_F(ModelTest, CompressionEdges) {
   EXPECT_EQ(Gunzip(Folder + "/empty.svgz"), "");
 
   // An output that cannot be written is a failure, and the SVG is kept.
-  if (std::filesystem::exists("/dev/full")) {
-    SetCriticalErrorFolder(OdString((Folder + "/out.svg").c_str()));
-    std::ofstream(Folder + "/big.svg") << std::string(200000, 'x');
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(w.CompressOutputFile(OdString((Folder + "/big.svg").c_str()), OdString("/dev/full")), 0);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Error writing compressed file"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(Folder + "/big.svg"));
-  }
+  KV_REQUIRE_TOOL(std::filesystem::exists("/dev/full"), "/dev/full");
+  SetCriticalErrorFolder(OdString((Folder + "/out.svg").c_str()));
+  std::ofstream(Folder + "/big.svg") << std::string(200000, 'x');
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(w.CompressOutputFile(OdString((Folder + "/big.svg").c_str()), OdString("/dev/full")), 0);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Error writing compressed file"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/big.svg"));
 }
