@@ -127,7 +127,8 @@ int32_t DwgBitReader::BL() {
 }
 
 uint64_t DwgBitReader::BLL() {
-  unsigned n = B3();
+  // The length is three plain bits (files store it so, not as a bit triplet).
+  unsigned n = static_cast<unsigned>(bits(3));
   uint64_t v = 0;
   for (unsigned i = 0; i < n; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
   return v;

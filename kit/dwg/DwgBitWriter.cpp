@@ -46,12 +46,11 @@ void DwgBitWriter::BL(int32_t v) {
 }
 
 void DwgBitWriter::BLL(uint64_t v) {
-  unsigned n = 0;
-  for (uint64_t t = v; t; t >>= 8) ++n;
-  // The length takes the forms B3 has: 0, 2, 6 or 7 bytes (zero bytes fill up).
-  unsigned len = n == 0 ? 0 : n <= 2 ? 2 : n <= 6 ? 6 : 7;
-  if (n > 7) len = 7;  // values of eight bytes do not fit the code
-  B3(static_cast<uint8_t>(len));
+  unsigned len = 0;
+  for (uint64_t t = v; t; t >>= 8) ++len;
+  // Three plain bits of length: values of eight bytes do not fit the code and keep seven.
+  if (len > 7) len = 7;
+  for (int i = 2; i >= 0; --i) B((len >> i) & 1);
   for (unsigned i = 0; i < len; ++i) RC(static_cast<uint8_t>(v >> (8 * i)));
 }
 

@@ -233,8 +233,9 @@ const HeaderVar kHeaderVars[] = {
     {Hv::Handle, "$INTERFEREOBJVS", 345, R::R2007, Z}, {Hv::Handle, "$INTERFEREVPVS", 346, R::R2007, Z},
     {Hv::Handle, "$DRAGVS", 349, R::R2007, Z},
     {Hv::RC, "$CSHADOW", 280, R::R2007, Z}, {Hv::BD, "$SHADOWPLANELOCATION", 40, R::R2007, Z},
-    {Hv::BS, nullptr, 0, R::R14, Z}, {Hv::BS, nullptr, 0, R::R14, Z}, {Hv::BS, nullptr, 0, R::R14, Z},
-    {Hv::BS, nullptr, 0, R::R14, Z},
+    // Four shorts of unknown meaning (R2007 and later end the data before them).
+    {Hv::BS, nullptr, 0, R::R14, R::R2004}, {Hv::BS, nullptr, 0, R::R14, R::R2004},
+    {Hv::BS, nullptr, 0, R::R14, R::R2004}, {Hv::BS, nullptr, 0, R::R14, R::R2004},
 };
 
 std::string hexText(uint64_t v) {
@@ -289,8 +290,8 @@ Frame openFrame(const std::vector<uint8_t>& bytes, const uint8_t* sentinel, cons
   if (hasHighSize(s)) f.dataStart += 4;
   if (f.dataStart > bytes.size() || f.size > bytes.size() - f.dataStart)
     sectionFail(section, 16, L"its size runs past its end");
-  // The CRC follows the data (counted from the size on) and covers it.
-  uint64_t crcAt = 20 + f.size;
+  // The CRC follows the data and covers them from the size on.
+  uint64_t crcAt = f.dataStart + f.size;
   if (crcAt + 2 <= bytes.size()) {
     uint16_t stored = static_cast<uint16_t>(bytes[crcAt] | (bytes[crcAt + 1] << 8));
     uint16_t crc = DwgBitReader::crc8(0xC0C1, bytes.data() + 16, static_cast<size_t>(crcAt - 16));
@@ -500,8 +501,8 @@ std::vector<DwgClass> decodeDwgClasses(const DwgSections& sections, OdDbAuditInf
       c.isEntity = itemClass == 0x1F2;
       if (rel >= DwgRelease::R2004) {
         c.instanceCount = d.BL();
-        d.BS();  // the release of the class's application
-        d.BS();
+        d.BL();  // the release and maintenance release that made the class
+        d.BL();
         d.BL();
         d.BL();
       }

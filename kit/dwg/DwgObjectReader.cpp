@@ -1,6 +1,8 @@
 // The frame of DWG objects and the readers that turn their fields into DXF groups.
 #include "DwgObjectReader.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -72,8 +74,7 @@ void DwgObjectReader::setStreams(uint64_t dataStart) {
   m_handles.setRange(m_bitSize, m_size * 8);
   if (since(DwgRelease::R2007)) {
     DwgSectionStreams s;
-    s.data = m_data;
-    s.data.setRange(0, m_bitSize);
+    s.data = m_data;  // the whole object: the handles follow the data and the strings
     s.data.seek(dataStart);
     dwgSplitSectionStreams(s, dataStart, m_bitSize);
     m_strings = s.strings;
@@ -327,6 +328,38 @@ void DwgObjectReader::beginEntity() {
   }
 }
 
+void DwgObjectReader::skipEmbeddedEntity() {
+  int mode = m_data.BB();
+  int32_t reactors = m_data.BL();
+  bool xdict = since(DwgRelease::R2004) ? !m_data.B() : true;
+  if (since(DwgRelease::R2013)) m_data.B();
+  DwgColor color = m_data.ENC();
+  m_data.BD();
+  int ltypeFlags = m_data.BB(), plotFlags = m_data.BB();
+  int materialFlags = 0;
+  if (since(DwgRelease::R2007)) {
+    materialFlags = m_data.BB();
+    m_data.RC();
+  }
+  bool vs[3] = {false, false, false};
+  if (since(DwgRelease::R2010))
+    for (bool& v : vs) v = m_data.B();
+  m_data.BS();
+  m_data.RC();
+  if (mode == 0) m_handles.H();
+  if (reactors < 0 || !m_handles.canHold(static_cast<uint64_t>(reactors), 8))
+    throw DwgReadError("more reactors than the entity holds");
+  for (int32_t i = 0; i < reactors; ++i) m_handles.H();
+  if (xdict) m_handles.H();
+  if (color.hasBookHandle) m_handles.H();
+  m_handles.H();  // layer
+  if (ltypeFlags == 3) m_handles.H();
+  if (materialFlags == 3) m_handles.H();
+  if (plotFlags == 3) m_handles.H();
+  for (bool v : vs)
+    if (v) m_handles.H();
+}
+
 void DwgObjectReader::finish() {
   for (size_t i = 0; i < m_xdata.size(); ++i) {
     m_items.push_back(m_xdata[i]);
@@ -410,6 +443,12 @@ void DwgObjectReader::moveLastTo(size_t index) {
   m_textAt.pop_back();
   m_items.insert(m_items.begin() + static_cast<long>(index), it);
   m_textAt.insert(m_textAt.begin() + static_cast<long>(index), at);
+}
+
+void DwgObjectReader::moveToEnd(size_t from, size_t to) {
+  if (from >= to || to > m_items.size()) return;
+  std::rotate(m_items.begin() + static_cast<long>(from), m_items.begin() + static_cast<long>(to), m_items.end());
+  std::rotate(m_textAt.begin() + static_cast<long>(from), m_textAt.begin() + static_cast<long>(to), m_textAt.end());
 }
 
 void DwgObjectReader::orFlags(size_t index, int64_t bits) {
@@ -584,5 +623,12 @@ void DwgObjectReader::skipBits(uint64_t n) {
 
 int32_t DwgObjectReader::count(int32_t n, unsigned minBits, const char* what) {
   if (n < 0 || !m_data.canHold(static_cast<uint64_t>(n), minBits)) throw DwgReadError(what);
+  return n;
+}
+
+int32_t DwgObjectReader::textCount(int32_t n, unsigned minBits, const char* what) {
+  if (!since(DwgRelease::R2007)) return count(n, minBits + 2, what);
+  count(n, minBits, what);
+  if (!m_strings.canHold(static_cast<uint64_t>(n), 16)) throw DwgReadError(what);
   return n;
 }

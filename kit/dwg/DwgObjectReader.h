@@ -50,6 +50,9 @@ class DwgObjectReader {
   // handle stream at once.
   void beginObject();
   void beginEntity();
+  // The common data of an entity embedded in another (R2018 multi-line attributes): read past,
+  // data and handles, since the embedding entity's own common data stand for it.
+  void skipEmbeddedEntity();
   // The group an object's own handle is given with (DIMSTYLE uses 105).
   void setHandleCode(int code) { m_handleCode = code; }
   // Ends the object: the extended data become the last groups.
@@ -107,6 +110,9 @@ class DwgObjectReader {
   DwgBitReader& handles() { return m_handles; }
   // A count from the file checked against the data left (each item at least minBits bits).
   int32_t count(int32_t n, unsigned minBits, const char* what);
+  // A count of texts (each with minBits of other data): R2007 and later keep the texts in the
+  // string stream, where each takes at least 16 bits; before, in the data (at least 2 bits).
+  int32_t textCount(int32_t n, unsigned minBits, const char* what);
 
   // ---- Groups without a field ---------------------------------------------------------------
   void marker(const char* subclass) { text(100, subclass); }
@@ -122,6 +128,8 @@ class DwgObjectReader {
   void insertInteger(size_t index, int code, int64_t v);
   // Sets bits of the integer group at an index (flags completed by a later field).
   void orFlags(size_t index, int64_t bits);
+  // Moves the groups [from, to) after all others (groups read before DXF gives them).
+  void moveToEnd(size_t from, size_t to);
 
  private:
   void push(int code, OdDxfCode::Storage storage);

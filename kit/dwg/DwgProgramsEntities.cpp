@@ -85,6 +85,9 @@ struct AttributeFields {
   int fieldLength = 0, flags = 0;
   bool lockPosition = false;
   int version = 0;
+  int type = 1;  // R2018: 1 single line, 2 multi-line attribute, 4 multi-line definition
+  DwgPoint3 mtextAt;
+  size_t mtextFrom = 0, mtextTo = 0;  // the groups of the embedded MText
 };
 
 AttributeFields readAttribute(DwgObjectReader& r, bool definition) {
@@ -92,9 +95,24 @@ AttributeFields readAttribute(DwgObjectReader& r, bool definition) {
   DwgBitReader& d = r.data();
   if (r.since(DwgRelease::R2010)) a.version = d.RC();
   if (r.since(DwgRelease::R2018)) {
-    int type = d.RC();
-    // Multi-line attributes embed an MText; its fields are not decoded here.
-    if (type > 1) throw DwgReadError("a multi-line attribute");
+    a.type = d.RC();
+    if (a.type > 1) {
+      // A multi-line attribute embeds an MText entity: its common data, then its fields (given
+      // in DXF after the attribute's own, see emitAttributeEnd).
+      r.skipEmbeddedEntity();
+      a.mtextFrom = r.items().size();
+      DwgBitReader probe = d;
+      a.mtextAt = probe.P3BD();
+      mtextBody(r, true);
+      a.mtextTo = r.items().size();
+      int annotationBytes = static_cast<uint16_t>(d.BS());
+      if (annotationBytes > 0) {
+        d.require(static_cast<uint64_t>(annotationBytes), 8, "annotation data larger than the attribute");
+        r.skipBits(static_cast<uint64_t>(annotationBytes) * 8);
+        r.h();  // the registered application
+        d.BS();
+      }
+    }
   }
   a.tag = d.TV();
   a.fieldLength = d.BS();
@@ -117,6 +135,17 @@ void text(DwgObjectReader& r, DwgLinks&) {
   if (t.vertical) r.integer(73, t.vertical);
 }
 
+// The groups of a multi-line attribute after its own: its kind, and the embedded MText.
+void emitAttributeEnd(DwgObjectReader& r, const AttributeFields& a) {
+  if (a.type <= 1) return;
+  r.moveToEnd(a.mtextFrom, a.mtextTo);  // the MText's groups now last
+  size_t mtextStart = r.items().size() - (a.mtextTo - a.mtextFrom);
+  r.integer(71, a.type);
+  r.integer(72, 0);
+  r.point(11, a.mtextAt);
+  r.moveToEnd(mtextStart, mtextStart + (a.mtextTo - a.mtextFrom));  // after the kind and point
+}
+
 void attrib(DwgObjectReader& r, DwgLinks&) {
   TextFields t = readText(r);
   AttributeFields a = readAttribute(r, false);
@@ -129,6 +158,7 @@ void attrib(DwgObjectReader& r, DwgLinks&) {
   if (a.fieldLength) r.integer(73, a.fieldLength);
   if (t.vertical) r.integer(74, t.vertical);
   if (a.lockPosition) r.integer(280, 1);
+  emitAttributeEnd(r, a);
 }
 
 void attdef(DwgObjectReader& r, DwgLinks&) {
@@ -144,6 +174,7 @@ void attdef(DwgObjectReader& r, DwgLinks&) {
   if (a.fieldLength) r.integer(73, a.fieldLength);
   if (t.vertical) r.integer(74, t.vertical);
   if (a.lockPosition) r.integer(280, 1);
+  emitAttributeEnd(r, a);
 }
 
 void block(DwgObjectReader& r, DwgLinks&) {

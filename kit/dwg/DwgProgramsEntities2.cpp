@@ -1,7 +1,10 @@
 // Object programs of the richer entities: multiline texts, leaders, tolerances, multilines,
 // light-weight polylines, OLE frames, hatches, images and wipeouts, underlays, solids,
 // proxies and meshes.
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "DwgProgramsCommon.h"
 
@@ -25,9 +28,10 @@ void longText(DwgObjectReader& r, const std::string& s) {
 }
 }  // namespace
 
-void mtext(DwgObjectReader& r, DwgLinks&) {
+void mtextBody(DwgObjectReader& r, bool embedded) {
   DwgBitReader& d = r.data();
-  r.marker("AcDbMText");
+  if (embedded) r.text(101, "Embedded Object");
+  else r.marker("AcDbMText");
   DwgPoint3 at = d.P3BD(), normal = d.P3BD(), dir = d.P3BD();
   double width = d.BD();
   double rectHeight = r.since(DwgRelease::R2007) ? d.BD() : 0;
@@ -91,6 +95,8 @@ void mtext(DwgObjectReader& r, DwgLinks&) {
   }
 }
 
+void mtext(DwgObjectReader& r, DwgLinks&) { mtextBody(r, false); }
+
 void leader(DwgObjectReader& r, DwgLinks&) {
   DwgBitReader& d = r.data();
   r.marker("AcDbLeader");
@@ -103,9 +109,14 @@ void leader(DwgObjectReader& r, DwgLinks&) {
   d.P3BD();  // the origin
   DwgPoint3 normal = d.P3BD(), xdir = d.P3BD(), offset = d.P3BD();
   DwgPoint3 endProjection;
-  if (r.before(DwgRelease::R2010)) endProjection = d.P3BD();
+  if (r.since(DwgRelease::R14)) endProjection = d.P3BD();
   if (r.before(DwgRelease::R2000)) d.BD();  // dimgap
-  double boxHeight = d.BD(), boxWidth = d.BD();
+  // The text box's size; R2010 and later do not store it.
+  double boxHeight = 0, boxWidth = 0;
+  if (r.before(DwgRelease::R2010)) {
+    boxHeight = d.BD();
+    boxWidth = d.BD();
+  }
   bool hookDir = d.B(), arrow = d.B();
   d.BS();  // arrowhead type
   int byblockColor = 0;
@@ -472,6 +483,23 @@ void modeler(DwgObjectReader& r, DwgLinks&) {
   if (empty) return;
   d.B();
   int version = r.bs(70);
+  if (version == 2) {
+    // The binary form, unencoded, up to its end mark: kept as binary groups.
+    DwgBitReader probe = d;
+    std::vector<uint8_t> buf(static_cast<size_t>(d.bitsLeft() / 8));
+    probe.RB(buf.data(), buf.size());
+    size_t n = buf.size();
+    for (std::string_view mark : {std::string_view("\x0e\x03" "End" "\x0e\x02" "of" "\x0e\x04" "ACIS" "\x0d\x04" "data"),
+                                  std::string_view("\x0e\x03" "End" "\x0e\x02" "of" "\x0e\x03" "ASM" "\x0d\x04" "data")}) {
+      auto it = std::search(buf.begin(), buf.end(), mark.begin(), mark.end());
+      if (it != buf.end()) {
+        n = static_cast<size_t>(it - buf.begin()) + mark.size();
+        break;
+      }
+    }
+    r.bytes(310, n);
+    return;
+  }
   if (version != 1) return;
   // The SAT text in blocks, each byte above 32 encoded as 159 minus itself; DXF gives it as
   // lines (1, with 3 for parts of long ones).
@@ -777,18 +805,19 @@ void multileader(DwgObjectReader& r, DwgLinks&) {
       r.b(94);
       r.h(345);
     }
-    int32_t labels = r.count(d.BL(), 1, "more block labels than the multileader holds");
-    for (int32_t i = 0; i < labels; ++i) {
-      r.h(330);
-      r.tv(302);
-      r.bs(177);
-      r.bd(44);
-    }
-    r.b(294);
-    r.bs(178);
-    r.bs(179);
-    r.bd(45);
-  } else {
+  }
+  int32_t labels = r.textCount(d.BL(), 4, "more block labels than the multileader holds");
+  for (int32_t i = 0; i < labels; ++i) {
+    r.h(330);
+    r.tv(302);
+    r.bs(177);
+    r.bd(44);
+  }
+  r.b(294);
+  r.bs(178);
+  r.bs(179);
+  r.bd(45);
+  if (r.since(DwgRelease::R2010)) {
     r.bs(271);
     r.bs(273);
     r.bs(272);
@@ -797,7 +826,6 @@ void multileader(DwgObjectReader& r, DwgLinks&) {
 }
 
 void table(DwgObjectReader& r, DwgLinks& l) {
-  if (r.since(DwgRelease::R2010)) throw DwgReadError("tables of R2010 and later are kept as they are");
   DwgBitReader& d = r.data();
   r.marker("AcDbBlockReference");
   DwgPoint3 at = d.P3BD();
@@ -824,7 +852,7 @@ void table(DwgObjectReader& r, DwgLinks& l) {
   double rotation = d.BD();
   DwgPoint3 normal = d.P3BD();
   bool attribs = d.B();
-  int32_t owned = r.since(DwgRelease::R2004) ? r.count(d.BL(), 0, "more attributes than the table holds") : 0;
+  int32_t owned = attribs && r.since(DwgRelease::R2004) ? r.count(d.BL(), 0, "more attributes than the table holds") : 0;
   r.hName(2);
   r.point(10, at);
   if (sx != 1) r.real(41, sx);
@@ -844,6 +872,9 @@ void table(DwgObjectReader& r, DwgLinks& l) {
   }
   if (attribs) l.end = r.h();
   r.marker("AcDbTable");
+  // R2010 and later keep the table's content as a table content object does; the block that
+  // draws the table is what is read of it here.
+  if (r.since(DwgRelease::R2010)) return;
   r.h(342);
   r.bs(90);
   r.p3bd(11);

@@ -9,7 +9,7 @@ namespace {
 
 void dictionaryBody(DwgObjectReader& r, bool withDefault) {
   DwgBitReader& d = r.data();
-  int32_t n = r.count(d.BL(), 2, "more dictionary entries than the object holds");
+  int32_t n = r.textCount(d.BL(), 0, "more dictionary entries than the object holds");
   int cloning = 1, hard = 0;
   if (r.release() == DwgRelease::R14 && !withDefault) {
     d.RC();

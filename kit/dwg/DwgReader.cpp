@@ -312,7 +312,10 @@ void DwgReader::loadObjects() {
 bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   // Objects the database has no place for: the viewport entity headers of R13-R2000 and
   // objects of no known kind that are not of a class either.
-  if (e.type == 70 || e.type == 71) return false;
+  if (e.type == 70 || e.type == 71) {
+    ++m_stats.notKept;
+    return false;
+  }
   r.open(e.offset);
   if (r.handle() != e.handle) {
     if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
@@ -343,6 +346,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     }
   } else {
     ++m_stats.unknown;
+    ++m_stats.unknownKinds[e.info ? e.info->dxfName : e.cls ? e.cls->dxfName : "type " + std::to_string(e.type)];
   }
   r.finish();
   e.owner = r.ownerHandle();

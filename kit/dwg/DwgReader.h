@@ -15,9 +15,11 @@ struct OdDwgReadStats {
   size_t decoded = 0;        // objects read by a program of their kind
   size_t unknown = 0;        // objects of classes without a program (kept with their common data)
   size_t skipped = 0;        // objects left out (recovery)
+  size_t notKept = 0;        // viewport entity headers (R13-R2000): the database has no place for them
   size_t crcMismatches = 0;  // objects whose CRC does not match
   size_t dataMisfits = 0;    // decoded objects whose data did not end where the object says
   std::map<std::string, size_t> misfitKinds;  // the misfits by DXF name and bits left over
+  std::map<std::string, size_t> unknownKinds;  // the unknown objects by DXF name
 };
 
 class OdDwgReader {

@@ -1,4 +1,5 @@
-// Reading the sample DWG files.
+// Every sample DWG file reads strictly: no error, no check value that disagrees, every object
+// either decoded or kept as an unknown object, and the drawing has its layouts and entities.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,45 +8,65 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbDictionary.h"
 #include "DwgReader.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> bytesOf(const fs::path& p) {
+std::vector<uint8_t> bytesOf(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(DwgSamples, Stats) {
+class DwgSamples : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DwgSamples, ReadWithoutLoss) {
+  const std::string path = GetParam();
+  KV_REQUIRE_FILE(path);
+  const std::string name = fs::path(path).filename().string();
+  std::vector<uint8_t> bytes = bytesOf(path);
   ExHostAppServices services;
-  for (const char* name : {"libopencad_triple_circles.dwg", "acadsharp_sample_AC1015.dwg", "acadsharp_sample_AC1014.dwg"}) {
-    fs::path p = fs::path(KV_SAMPLES_DIR) / "dwg" / name;
-    std::vector<uint8_t> bytes = bytesOf(p);
-    OdDbDatabasePtr db = services.createDatabase(false);
-    OdDwgReadStats stats;
-    OdDbAuditInfo audit;
-    try {
-      OdDwgReader::read(db.get(), bytes.data(), bytes.size(), &audit, &stats);
-    } catch (const OdError& e) {
-      ADD_FAILURE() << name << ": " << e.what();
-    }
-    std::printf("%s: objects %zu decoded %zu unknown %zu skipped %zu crc %zu misfits %zu errors %d\n", name,
-                stats.objects, stats.decoded, stats.unknown, stats.skipped, stats.crcMismatches, stats.dataMisfits,
-                audit.numErrors());
-    for (auto& k : stats.misfitKinds) std::printf("  misfit %s x%zu\n", k.first.c_str(), k.second);
-    for (unsigned i = 0; i < audit.messages().size() && i < 20; ++i)
-      std::printf("  %s\n", OdCharMapper::wideToUtf8(audit.messages()[i]).c_str());
-    std::map<std::string, int> counts;
-    OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
-    if (!ms.isNull())
-      for (OdDbStub* s : ms->entityIds())
-        if (s->object) counts[OdCharMapper::wideToUtf8(s->object->dxfName())]++;
-    for (auto& c : counts) std::printf("  %s %d\n", c.first.c_str(), c.second);
+  OdDbDatabasePtr db = services.createDatabase(false);
+  OdDwgReadStats stats;
+  OdDbAuditInfo audit;
+  try {
+    OdDwgReader::read(db.get(), bytes.data(), bytes.size(), &audit, &stats);
+  } catch (const OdError& e) {
+    FAIL() << name << ": " << e.what();
   }
+  std::printf("%s: objects %zu decoded %zu unknown %zu skipped %zu crc %zu misfits %zu\n", name.c_str(), stats.objects,
+              stats.decoded, stats.unknown, stats.skipped, stats.crcMismatches, stats.dataMisfits);
+  for (auto& k : stats.misfitKinds) std::printf("  misfit %s x%zu\n", k.first.c_str(), k.second);
+  for (auto& k : stats.unknownKinds) std::printf("  unknown %s x%zu\n", k.first.c_str(), k.second);
+  for (unsigned i = 0; i < audit.messages().size(); ++i)
+    ADD_FAILURE() << name << ": " << OdCharMapper::wideToUtf8(audit.messages()[i]);
+  EXPECT_EQ(audit.numErrors(), 0) << name;
+  EXPECT_EQ(stats.skipped, 0u) << name;
+  EXPECT_EQ(stats.crcMismatches, 0u) << name;
+  EXPECT_EQ(stats.decoded + stats.unknown + stats.notKept, stats.objects) << name;
+  EXPECT_GT(stats.decoded, 0u) << name;
+
+  OdDbDictionaryPtr layouts = db->getLayoutDictionaryId().safeOpenObject();
+  EXPECT_GE(layouts->numEntries(), 2u) << name;
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
+  std::map<std::string, int> counts;
+  for (OdDbStub* s : ms->entityIds())
+    if (s->object) counts[OdCharMapper::wideToUtf8(s->object->dxfName())]++;
+  for (auto& c : counts) std::printf("  %s %d\n", c.first.c_str(), c.second);
+  if (name != "acadsharp_empty.dwg") EXPECT_FALSE(counts.empty()) << name << " has no model-space entities";
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, DwgSamples, ::testing::ValuesIn(kvtest::SampleFiles("dwg", ".dwg")),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -23,12 +23,17 @@ std::vector<char> bytesOf(const std::string& p) {
   return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Upper-cased, with the characters R14 does not allow in names replaced as R14 replaces them
+// ("0 @ 1" -> "0___1"): R14 keeps names in capitals and without them.
 std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c == ' ' || c == '@') c = '_';
+  }
   return s;
 }
 
-// Record names, upper-cased (R14 keeps names in capitals); anonymous blocks without the number a
+// Record names, upper-cased; anonymous blocks without the number a
 // reading gives them ("*D12" -> "*D"): the numbers depend on the order a program saved them in.
 std::multiset<std::string> recordNames(OdDbObjectId tableId) {
   std::multiset<std::string> out;
@@ -88,7 +93,7 @@ std::map<std::string, std::string> entityFacts(OdDbDatabase* db) {
 struct Twin {
   const char* dwg;
   const char* dxf;
-  bool sameSave;  // saved together: the same handles and the same entities
+  bool sameHandles;  // saved from the same drawing: the same handles and the same entities
 };
 
 class DwgTwins : public ::testing::TestWithParam<Twin> {};
@@ -114,7 +119,7 @@ TEST_P(DwgTwins, GiveTheSameDatabase) {
   EXPECT_EQ(recordNames(dwg->getDimStyleTableId()), recordNames(dxf->getDimStyleTableId()));
   EXPECT_EQ(layoutNames(dwg.get()), layoutNames(dxf.get()));
   EXPECT_EQ(countsOf(dwg.get()), countsOf(dxf.get()));
-  if (!t.sameSave) return;
+  if (!t.sameHandles) return;
   std::map<std::string, std::string> x = entityFacts(dwg.get()), y = entityFacts(dxf.get());
   EXPECT_EQ(x.size(), y.size());
   for (auto& e : y) {
@@ -128,7 +133,8 @@ TEST_P(DwgTwins, GiveTheSameDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DwgTwins,
-                         ::testing::Values(Twin{"acadsharp_sample_AC1015.dwg", "acadsharp_sample_AC1015_ascii.dxf", true}),
+                         ::testing::Values(Twin{"acadsharp_sample_AC1015.dwg", "acadsharp_sample_AC1015_ascii.dxf", true},
+                                           Twin{"acadsharp_sample_AC1014.dwg", "acadsharp_sample_AC1015_ascii.dxf", true}),
                          [](const ::testing::TestParamInfo<Twin>& info) {
                            std::string name = info.param.dwg;
                            return name.substr(name.rfind('_') + 1, 6);
