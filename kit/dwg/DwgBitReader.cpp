@@ -298,19 +298,19 @@ DwgColor DwgBitReader::ENC() {
   DwgColor c;
   uint16_t raw = static_cast<uint16_t>(BS());
   c.index = static_cast<int16_t>(raw & 0x1FF);
-  uint16_t flags = raw & 0xFE00;
-  if (flags & 0x2000) {
-    c.hasTransparency = true;
-    c.transparency = static_cast<uint32_t>(BL());
-  }
+  uint16_t flags = raw & 0xE000;
   if (flags & 0x4000) {
-    c.hasBookHandle = true;  // the DBCOLOR object's handle is in the handle stream
+    // A colour of a colour book: the DBCOLOR object (its handle is in the handle stream)
+    // holds the true colour and the names.
+    c.hasBookHandle = true;
   } else if (flags & 0x8000) {
     c.hasRgb = true;
     c.rgb = static_cast<uint32_t>(BL()) & 0xFFFFFF;
   }
-  if ((flags & 0x4000) && (flags & 0x0100)) c.colorName = TV();
-  if ((flags & 0x4000) && (flags & 0x0200)) c.bookName = TV();
+  if (flags & 0x2000) {
+    c.hasTransparency = true;
+    c.transparency = static_cast<uint32_t>(BL());
+  }
   return c;
 }
 

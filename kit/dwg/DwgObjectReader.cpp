@@ -292,7 +292,16 @@ void DwgObjectReader::beginEntity() {
       m_next = m_handle + 1;
     }
   }
-  if (since(DwgRelease::R2004) && m_color.hasBookHandle) m_handles.H();
+  if (since(DwgRelease::R2004) && m_color.hasBookHandle) {
+    uint64_t book = m_handles.H().absolute(m_handle);
+    auto it = m_ctx.bookColors ? m_ctx.bookColors->find(book) : decltype(m_ctx.bookColors->end()){};
+    if (m_ctx.bookColors && it != m_ctx.bookColors->end()) {
+      m_color.hasRgb = it->second.hasRgb;
+      m_color.rgb = it->second.rgb;
+      m_color.colorName = it->second.colorName;
+      m_color.bookName = it->second.bookName;
+    }
+  }
   if (since(DwgRelease::R2000)) {
     layer = m_handles.H().absolute(m_handle);
     if (m_ltypeFlags == 3) ltype = m_handles.H().absolute(m_handle);
@@ -588,6 +597,8 @@ DwgColor DwgObjectReader::cmc(int code) {
   if (code) {
     integer(code, c.index);
     if (c.hasRgb && code == 62) integer(420, c.rgb);
+    if (!c.colorName.empty() && code == 62)
+      text(430, c.bookName.empty() ? c.colorName : c.bookName + "$" + c.colorName);
   }
   return c;
 }

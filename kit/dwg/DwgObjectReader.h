@@ -27,6 +27,8 @@ struct DwgDecodeContext {
   // Names of anonymous blocks and extra paper spaces, which files keep without the number
   // that makes them unique ("*D" becomes "*D3").
   const std::unordered_map<uint64_t, std::string>* blockNames = nullptr;
+  // The colours of the colour-book objects (DBCOLOR) entity colours refer to, by handle.
+  const std::unordered_map<uint64_t, DwgColor>* bookColors = nullptr;
 };
 
 // The kind of an object's handle reference to its owner and the entity's place.

@@ -134,6 +134,7 @@ const Named kNamed[] = {
     {"HELIX", {"HELIX", nullptr, true, R::kPlain, &helix, nullptr}},
     {"ACAD_PROXY_ENTITY", {"ACAD_PROXY_ENTITY", nullptr, true, R::kPlain, &proxyEntity, nullptr}},
     {"ACAD_PROXY_OBJECT", {"ACAD_PROXY_OBJECT", nullptr, false, R::kPlain, &proxyObject, nullptr}},
+    {"DBCOLOR", {"DBCOLOR", nullptr, false, R::kPlain, &bookColor, nullptr}},
 };
 
 }  // namespace

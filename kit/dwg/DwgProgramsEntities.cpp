@@ -787,11 +787,12 @@ void spline(DwgObjectReader& r, DwgLinks&) {
   r.marker("AcDbSpline");
   DwgBitReader& d = r.data();
   int scenario = d.BL();
+  int newFlags = 0;  // R2013: method (1 fit points), frame shown 2, closed 4, knot parameter used 8
   if (r.since(DwgRelease::R2013)) {
-    int splineFlags = d.BL();
+    newFlags = d.BL();
     int knotParam = d.BL();
-    if (splineFlags & 1) scenario = 2;
-    if (knotParam == 15) scenario = 1;
+    // Fit data only when the knot parameter is used and is not a custom one (15).
+    scenario = (newFlags & 8) && knotParam != 15 ? 2 : 1;
   }
   if (scenario != 1 && scenario != 2) throw DwgReadError("a spline of an unknown kind");
   int degree = d.BL();
@@ -800,7 +801,7 @@ void spline(DwgObjectReader& r, DwgLinks&) {
     double knotTol = d.BD(), ctrlTol = d.BD();
     int32_t knots = d.BL(), ctrls = d.BL();
     bool weighted = d.B();
-    int flags = 8 | (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0);
+    int flags = 8 | (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | (newFlags << 7);
     r.integer(70, flags);
     r.integer(71, degree);
     r.integer(72, knots);
@@ -819,7 +820,7 @@ void spline(DwgObjectReader& r, DwgLinks&) {
     double fitTol = d.BD();
     DwgPoint3 startTangent = d.P3BD(), endTangent = d.P3BD();
     int32_t fits = r.count(d.BL(), 6, "more fit points than the spline holds");
-    r.integer(70, 8 | 32);
+    r.integer(70, 8 | 32 | (newFlags << 7));
     r.integer(71, degree);
     r.integer(72, 0);
     r.integer(73, 0);

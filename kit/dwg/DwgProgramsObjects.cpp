@@ -43,6 +43,12 @@ void dictionaryWithDefault(DwgObjectReader& r, DwgLinks&) {
   r.h(340);
 }
 
+// A colour of a colour book (entity colours refer to it).
+void bookColor(DwgObjectReader& r, DwgLinks&) {
+  r.marker("AcDbColor");
+  r.cmc(62);
+}
+
 void xrecord(DwgObjectReader& r, DwgLinks&) {
   DwgBitReader& d = r.data();
   r.marker("AcDbXrecord");

@@ -114,6 +114,7 @@ class DwgReader {
   std::unordered_map<uint64_t, size_t> m_byHandle;
   std::vector<DwgLinks> m_links;
   std::unordered_map<uint64_t, std::string> m_appNames, m_layerNames, m_blockNames;
+  std::unordered_map<uint64_t, DwgColor> m_bookColors;
   std::vector<OdDbObject*> m_loaded;
   std::unordered_map<std::string, OdRxClass*> m_classCache;
 };
@@ -163,6 +164,7 @@ void DwgReader::run() {
   m_ctx.handles = &m_header.handles;
   m_ctx.appNames = &m_appNames;
   m_ctx.layerNames = &m_layerNames;
+  m_ctx.bookColors = &m_bookColors;
   m_ctx.blockNames = &m_blockNames;
 
   // The map: a later entry of a handle replaces an earlier one.
@@ -223,10 +225,15 @@ void DwgReader::collectNames() {
   std::unordered_map<uint64_t, std::string> blockNames;
   std::vector<uint64_t> blockOrder;
   for (Entry& e : m_entries) {
-    if (e.type != 67 && e.type != 51 && e.type != 49 && e.type != 48) continue;
+    bool book = e.cls && e.info && std::string_view(e.info->dxfName) == "DBCOLOR";
+    if (e.type != 67 && e.type != 51 && e.type != 49 && e.type != 48 && !book) continue;
     try {
       r.open(e.offset);
       r.beginObject();
+      if (book) {
+        m_bookColors[e.handle] = r.data().CMC();
+        continue;
+      }
       if (e.type == 48) {
         DwgLinks links;
         e.info->program(r, links);

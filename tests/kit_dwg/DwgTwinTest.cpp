@@ -10,6 +10,7 @@
 #include <set>
 
 #include "../kit_dxf/DxfFacts.h"
+#include "DbSpline.h"
 #include "DbSymbolTable.h"
 #include "DwgReader.h"
 #include "DxfReader.h"
@@ -62,6 +63,20 @@ std::map<std::string, std::map<std::string, int>> countsOf(OdDbDatabase* db) {
   return out;
 }
 
+// A spline as its degree and end points (3 decimals): the same curve, whether given by fit
+// points or by the control points a program computed from them.
+std::string splineFacts(const OdDbSpline* sp) {
+  char buf[160];
+  OdGePoint3d a, b;
+  double s = 0, e = 0;
+  sp->getStartParam(s);
+  sp->getEndParam(e);
+  sp->getPointAtParam(s, a);
+  sp->getPointAtParam(e, b);
+  std::snprintf(buf, sizeof(buf), "%d (%.3f,%.3f,%.3f)-(%.3f,%.3f,%.3f)", sp->degree(), a.x, a.y, a.z, b.x, b.y, b.z);
+  return buf;
+}
+
 // handle -> kind, layer, colour and the facts of every entity of every layout.
 std::map<std::string, std::string> entityFacts(OdDbDatabase* db) {
   std::map<std::string, std::string> out;
@@ -73,6 +88,8 @@ std::map<std::string, std::string> entityFacts(OdDbDatabase* db) {
       OdDbEntityPtr ent = e->entity();
       OdDbSymbolTableRecordPtr layer = OdDbSymbolTableRecord::cast(ent->layerId().openObject().get());
       std::string facts = dxffacts::facts(ent);
+      // A spline saved with fit points only gets control points in DXF: compare the curve.
+      if (auto* sp = OdDbSpline::cast(ent).get()) facts = splineFacts(sp);
       // Anonymous block names lose their numbers here too.
       for (const char* kind : {"*D", "*U", "*T"}) {
         size_t at = facts.find(kind);
@@ -134,7 +151,11 @@ TEST_P(DwgTwins, GiveTheSameDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, DwgTwins,
                          ::testing::Values(Twin{"acadsharp_sample_AC1015.dwg", "acadsharp_sample_AC1015_ascii.dxf", true},
-                                           Twin{"acadsharp_sample_AC1014.dwg", "acadsharp_sample_AC1015_ascii.dxf", true}),
+                                           Twin{"acadsharp_sample_AC1014.dwg", "acadsharp_sample_AC1015_ascii.dxf", true},
+                                           Twin{"acadsharp_sample_AC1018.dwg", "acadsharp_sample_AC1018_ascii.dxf", true},
+                                           Twin{"acadsharp_sample_AC1021.dwg", "acadsharp_sample_AC1018_ascii.dxf", true},
+                                           Twin{"acadsharp_sample_AC1024.dwg", "acadsharp_sample_AC1024_ascii.dxf", true},
+                                           Twin{"acadsharp_sample_AC1032.dwg", "acadsharp_sample_AC1032_ascii.dxf", true}),
                          [](const ::testing::TestParamInfo<Twin>& info) {
                            std::string name = info.param.dwg;
                            return name.substr(name.rfind('_') + 1, 6);
