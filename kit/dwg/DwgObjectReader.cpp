@@ -627,6 +627,36 @@ void DwgObjectReader::bytes(int code, size_t n) {
   }
 }
 
+void DwgObjectReader::keepRest() {
+  uint64_t from = m_data.position(), to = m_bitSize;
+  if (to > m_size * 8 || from > to) to = from;
+  DwgBitReader raw(m_ctx.objects + m_start, static_cast<size_t>(m_size), m_ctx.release, m_ctx.codePage);
+  raw.seek(from);
+  uint64_t bits = to - from;
+  integer(93, static_cast<int64_t>(bits));
+  uint8_t chunk[127];
+  for (uint64_t left = bits; left > 0;) {
+    size_t k = 0;
+    for (; k < sizeof(chunk) && left > 0; ++k) {
+      unsigned n = left >= 8 ? 8 : static_cast<unsigned>(left);
+      chunk[k] = static_cast<uint8_t>(raw.bits(n) << (8 - n));
+      left -= n;
+    }
+    binary(310, chunk, k);
+  }
+  m_data.seek(m_data.end());
+  // The handles, without the null ones that may pad the end.
+  std::vector<std::pair<int, uint64_t>> refs;
+  while (m_handles.bitsLeft() >= 8) {
+    DwgHandleRef h = m_handles.H();
+    refs.emplace_back(h.code, h.absolute(m_handle));
+  }
+  while (!refs.empty() && refs.back().second == 0) refs.pop_back();
+  for (const auto& [code, value] : refs)
+    handleGroup(code == 2 ? 350 : code == 3 ? 360 : code == 5 ? 340 : 330, value);
+  integer(94, 0);
+}
+
 void DwgObjectReader::skipBits(uint64_t n) {
   if (n > m_data.bitsLeft()) throw DwgReadError("a field runs past the end of its object");
   m_data.seek(m_data.position() + n);

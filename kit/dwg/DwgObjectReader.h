@@ -105,6 +105,10 @@ class DwgObjectReader {
   uint64_t hName(int code);
   // n raw bytes as binary groups (at most 127 bytes each).
   void bytes(int code, size_t n);
+  // Keeps the rest of the object as a proxy keeps data it does not decode: the bits left up to
+  // the handles (with the string stream of R2007 and later) as 93 and 310 groups, then every
+  // handle left as 330 (soft pointer), 340 (hard pointer), 350 (soft owner) or 360 (hard owner).
+  void keepRest();
   // Skips bits (fields the database has no place for are read past, not recorded).
   void skipBits(uint64_t n);
   // The bits left in the data (for bounds on counts).

@@ -319,22 +319,10 @@ void proxyObject(DwgObjectReader& r, DwgLinks&) {
     r.integer(95, d.BL());
   } else {
     int32_t dwgVersion = d.BL(), maint = d.BL();
-    r.integer(95, (maint << 8) + dwgVersion);
+    r.integer(95, (static_cast<int64_t>(maint) << 16) | dwgVersion);
   }
   if (r.since(DwgRelease::R2000)) r.b(70);
-  uint64_t bits = d.bitsLeft();
-  r.integer(93, static_cast<int64_t>(bits));
-  r.bytes(310, static_cast<size_t>(bits / 8));
-  uint64_t rest = bits % 8;
-  if (rest) {
-    uint8_t last = static_cast<uint8_t>(d.bits(static_cast<unsigned>(rest)) << (8 - rest));
-    r.binary(310, &last, 1);
-  }
-  while (r.handles().bitsLeft() >= 8) {
-    DwgHandleRef h = r.handles().H();
-    if (h.code == 0 && h.value == 0) break;
-    r.handleGroup(330, h.absolute(r.handle()));
-  }
+  r.keepRest();
 }
 
 }  // namespace dwgprog

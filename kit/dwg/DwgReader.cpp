@@ -17,6 +17,7 @@
 #include "DbDictionary.h"
 #include "DbHeavyPolyline.h"
 #include "DbLeader.h"
+#include "DbMisc.h"
 #include "DbObjects.h"
 #include "DbSolid.h"
 #include "DbTables.h"
@@ -262,7 +263,11 @@ void DwgReader::collectNames() {
 
 OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
   OdRxClass* cls = nullptr;
-  if (e.info && e.info->cls) {
+  bool entity = e.info ? e.info->entity : e.cls ? e.cls->isEntity : false;
+  if (!e.info || !e.info->program) {
+    // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
+    cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
+  } else if (e.info->cls) {
     cls = e.info->cls();
   } else {
     std::string name = e.info ? e.info->dxfName : e.cls ? e.cls->dxfName : std::string();
@@ -270,7 +275,6 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
     if (cached != m_classCache.end()) {
       cls = cached->second;
     } else {
-      bool entity = e.info ? e.info->entity : e.cls ? e.cls->isEntity : false;
       OdString wide = OdCharMapper::utf8ToWide(name);
       cls = wide.isEmpty() ? nullptr : OdRxClass::findByDxfName(wide);
       if (cls && (!cls->isDerivedFrom(OdDbObject::desc()) || (entity && !cls->isDerivedFrom(OdDbEntity::desc()))))
@@ -354,6 +358,14 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   } else {
     ++m_stats.unknown;
     ++m_stats.unknownKinds[e.info ? e.info->dxfName : e.cls ? e.cls->dxfName : "type " + std::to_string(e.type)];
+    // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
+    // number, the drawing format they are in, and the handles they refer to.
+    r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
+    r.integer(90, entity ? 498 : 499);
+    r.integer(91, e.type);
+    r.integer(95, static_cast<int64_t>(versionOf(m_ctx.release)) | (static_cast<int64_t>(m_sections.maintenanceVersion) << 16));
+    r.integer(70, 0);
+    r.keepRest();
   }
   r.finish();
   e.owner = r.ownerHandle();
