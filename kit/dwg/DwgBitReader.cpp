@@ -1,6 +1,8 @@
 // Reading the bit codes of DWG files.
 #include "DwgBitReader.h"
 
+#include "CmColorBase.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -278,8 +280,12 @@ DwgColor DwgBitReader::CMC() {
     case 0xC0: c.index = 256; break;
     case 0xC1: c.index = 0; break;
     case 0xC2:
+      // A true colour: the index DXF gives beside it is the nearest colour index.
       c.hasRgb = true;
       c.rgb = raw & 0xFFFFFF;
+      if (c.index <= 0 || c.index > 255)
+        c.index = OdCmEntityColor::lookUpACI(static_cast<OdUInt8>(c.rgb >> 16), static_cast<OdUInt8>(c.rgb >> 8),
+                                             static_cast<OdUInt8>(c.rgb));
       break;
     case 0xC3: c.index = static_cast<int16_t>(raw & 0xFF); break;
     default: break;  // kept as the index read

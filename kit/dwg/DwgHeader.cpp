@@ -388,8 +388,8 @@ DwgHeader decodeDwgHeader(const DwgSections& sections, OdDbAuditInfo* audit) {
         case Hv::TV: g.push_back(OdDbDxfGroup::ofText(v.code, d.TV())); break;
         case Hv::CMC: {
           DwgColor c = d.CMC();
+          // DXF gives header colours by their index alone.
           g.push_back(OdDbDxfGroup::ofInt(v.code, c.index));
-          if (c.hasRgb && v.code == 62) g.push_back(OdDbDxfGroup::ofInt(420, c.rgb));
           break;
         }
         case Hv::Time: {
