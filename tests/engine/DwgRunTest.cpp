@@ -144,7 +144,8 @@ TEST_P(DwgRun, ConvertsToSvg) {
   EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
   const SvgCensus svg = Census(sandbox.InWork("out.svg"));
   EXPECT_EQ(svg.error, "");
-  EXPECT_FALSE(svg.elements.empty()) << "no layer groups";
+  // (The empty drawing has nothing to draw, so no layer groups either.)
+  EXPECT_EQ(svg.elements.empty(), GetParam() == "acadsharp_empty.dwg");
 
   auto twin = Twins().find(GetParam());
   if (twin == Twins().end()) return;
