@@ -23,6 +23,7 @@
 #include "DbBlockTableRecord.h"
 #include "DbDictionary.h"
 #include "DbHeavyPolyline.h"
+#include "DbLayout.h"
 #include "DbSymbolTable.h"
 #include "DwgReader.h"
 #include "ExHostAppServices.h"
