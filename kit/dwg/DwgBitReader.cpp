@@ -41,6 +41,14 @@ uint64_t DwgBitReader::bits(unsigned n) {
   need(n);
   uint64_t v = 0;
   uint64_t pos = m_pos;
+  // Most reads: eight bytes at once when they lie within the data.
+  if (n <= 57 && n > 0 && (pos >> 3) + 8 <= m_size) {
+    const uint8_t* p = m_data + (pos >> 3);
+    uint64_t w = (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) | (uint64_t(p[3]) << 32) |
+                 (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) | (uint64_t(p[6]) << 8) | uint64_t(p[7]);
+    m_pos = pos + n;
+    return (w << (pos & 7)) >> (64 - n);
+  }
   unsigned left = n;
   // Leading bits up to a byte boundary, whole bytes, trailing bits.
   while (left > 0 && (pos & 7)) {
@@ -414,9 +422,27 @@ const uint16_t kCrc8Table[256] = {
 
 }  // namespace
 
+// The table above extended for eight bytes at a time: table k gives a byte's effect k bytes on.
+struct Crc8Tables {
+  uint16_t t[8][256];
+  Crc8Tables() {
+    for (int i = 0; i < 256; ++i) t[0][i] = kCrc8Table[i];
+    for (int k = 1; k < 8; ++k)
+      for (int i = 0; i < 256; ++i) t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+  }
+};
+
 uint16_t DwgBitReader::crc8(uint16_t seed, const uint8_t* p, size_t n) {
+  static const Crc8Tables tables;
+  const auto& t = tables.t;
   uint16_t dx = seed;
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint8_t* q = p + i;
+    dx = static_cast<uint16_t>(t[7][q[0] ^ (dx & 0xFF)] ^ t[6][q[1] ^ (dx >> 8)] ^ t[5][q[2]] ^ t[4][q[3]] ^
+                               t[3][q[4]] ^ t[2][q[5]] ^ t[1][q[6]] ^ t[0][q[7]]);
+  }
+  for (; i < n; ++i) {
     uint8_t al = static_cast<uint8_t>(p[i] ^ (dx & 0xFF));
     dx = static_cast<uint16_t>((dx >> 8) & 0xFF);
     dx = static_cast<uint16_t>(dx ^ kCrc8Table[al]);

@@ -48,14 +48,6 @@ void DwgObjectReader::open(uint64_t offset) {
   m_start = r.position() / 8;
   if (m_size == 0 || m_start > m_ctx.objectsSize || m_size > m_ctx.objectsSize - m_start)
     throw DwgReadError("an object whose size runs past the end of the objects");
-  m_crcOk = true;
-  if (m_start + m_size + 2 <= m_ctx.objectsSize) {
-    const uint8_t* base = m_ctx.objects;
-    uint16_t stored = static_cast<uint16_t>(base[m_start + m_size] | (base[m_start + m_size + 1] << 8));
-    m_crcOk = DwgBitReader::crc8(0xC0C1, base + offset, static_cast<size_t>(m_start + m_size - offset)) == stored;
-  } else {
-    m_crcOk = false;
-  }
   m_data = DwgBitReader(m_ctx.objects + m_start, static_cast<size_t>(m_size), m_ctx.release, m_ctx.codePage);
   m_type = m_data.OT();
   m_bitSize = m_size * 8;
@@ -66,6 +58,14 @@ void DwgObjectReader::open(uint64_t offset) {
     m_bitSize = static_cast<uint32_t>(m_data.RL());
   }
   m_handle = m_data.H().value;
+}
+
+bool DwgObjectReader::crcMatches() const {
+  // Checked when asked (the reading walks objects more than once before it decodes them).
+  if (m_start + m_size + 2 > m_ctx.objectsSize) return false;
+  const uint8_t* base = m_ctx.objects;
+  uint16_t stored = static_cast<uint16_t>(base[m_start + m_size] | (base[m_start + m_size + 1] << 8));
+  return DwgBitReader::crc8(0xC0C1, base + m_offset, static_cast<size_t>(m_start + m_size - m_offset)) == stored;
 }
 
 void DwgObjectReader::setStreams(uint64_t dataStart) {

@@ -43,8 +43,8 @@ class DwgObjectReader {
   void open(uint64_t offset);
   int type() const { return m_type; }
   uint64_t offset() const { return m_offset; }
-  // Whether the object's CRC matches (checked by open).
-  bool crcMatches() const { return m_crcOk; }
+  // Whether the object's CRC matches.
+  bool crcMatches() const;
   uint64_t sizeBytes() const { return m_size; }
 
   // The common part of an object or an entity, up to its own fields; the owner, reactors,
@@ -154,7 +154,6 @@ class DwgObjectReader {
   uint64_t m_handleBits = 0;  // R2010+: bits of the handle stream
   int m_type = 0;
   int m_handleCode = 5;
-  bool m_crcOk = true;
   bool m_isEntity = false;
   uint64_t m_handle = 0, m_owner = 0;
   DwgEntMode m_entMode = DwgEntMode::kOwner;

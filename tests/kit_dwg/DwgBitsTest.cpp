@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <limits>
 
 #include "DwgBitReader.h"
@@ -129,6 +130,20 @@ TEST(DwgBits, Crc) {
   more[6] = static_cast<uint8_t>(crc);
   more[7] = static_cast<uint8_t>(crc >> 8);
   EXPECT_EQ(DwgBitReader::crc8(0xC0C1, more, 8), 0);
+
+  // Eight bytes at a time give what one byte at a time gives (the CRC-16 of polynomial 0xA001,
+  // reflected), for every length and seed.
+  std::vector<uint8_t> bytes(300);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t n = 0; n < bytes.size(); n += 7)
+    for (uint16_t seed : {uint16_t(0xC0C1), uint16_t(0), uint16_t(0x1234)}) {
+      uint16_t expect = seed;
+      for (size_t i = 0; i < n; ++i) {
+        expect ^= bytes[i];
+        for (int b = 0; b < 8; ++b) expect = (expect & 1) ? static_cast<uint16_t>((expect >> 1) ^ 0xA001) : static_cast<uint16_t>(expect >> 1);
+      }
+      EXPECT_EQ(DwgBitReader::crc8(seed, bytes.data(), n), expect) << n;
+    }
 }
 
 }  // namespace
