@@ -86,7 +86,11 @@ void DwgBitReader::RB(uint8_t* out, size_t n) {
     m_pos += static_cast<uint64_t>(n) * 8;
     return;
   }
-  for (size_t i = 0; i < n; ++i) out[i] = byte();
+  // Between byte boundaries: each byte from two neighbours.
+  const unsigned shift = m_pos & 7;
+  const uint8_t* p = m_data + (m_pos >> 3);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((p[i] << shift) | (p[i + 1] >> (8 - shift)));
+  m_pos += static_cast<uint64_t>(n) * 8;
 }
 
 uint8_t DwgBitReader::B3() {
