@@ -189,6 +189,10 @@ void DwgReader::run() {
   indexObjects();
   collectNames();
   loadObjects();
+  // The objects' bytes are read: what follows works on the database alone.
+  std::vector<uint8_t>().swap(m_sections.objects);
+  m_ctx.objects = nullptr;
+  m_ctx.objectsSize = 0;
   if (recovering() && m_loaded.empty() && !m_entries.empty())
     throw OdError(eInvalidDrawing, L"nothing of the drawing could be recovered");
   assemble();
