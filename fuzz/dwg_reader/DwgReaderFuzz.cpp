@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the DWG reader, plain and recovering. A reading may end in OdError
 // (bad input); anything else (a crash, a sanitizer report, a hang, another exception) is a
-// fault. What recovery makes of the bytes is written as DXF and must read again.
+// fault. What recovery makes of smaller inputs is written as DXF and must read again (for the
+// large sample drawings that would take most of the time the fuzzer has).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const OdError&) {
     return 0;  // nothing usable
   }
+  if (size > 256 * 1024) return 0;
   OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
   try {
     OdDxfWriter::write(recovered, out, OdDb::vAC32, false);

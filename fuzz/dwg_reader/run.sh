@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the DWG reader's fuzz target with clang and runs it.  Usage: fuzz/dwg_reader/run.sh [seconds]
+# KV_FUZZ_JOBS (default 1) runs that many fuzzing processes side by side on the same corpus.
 # The sample DWG files are the seeds; new inputs are kept in build-fuzz/dwg_reader_corpus and
 # crashes land in build-fuzz/ as crash-*.
 set -euo pipefail
@@ -13,5 +14,6 @@ mkdir -p build-fuzz/dwg_reader_corpus build-fuzz/dwg_reader_samples
 samples=${KV_SAMPLES_DIR:-$root/tests/data/samples}
 find "$samples/dwg" -name '*.dwg' -exec cp -f {} build-fuzz/dwg_reader_samples/ \;
 cd build-fuzz
+jobs=${KV_FUZZ_JOBS:-1}
 exec ./fuzz/dwg_reader/dwg_reader_fuzz -max_total_time="$seconds" -max_len=1400000 -timeout=20 -rss_limit_mb=4096 \
-  -print_final_stats=1 dwg_reader_corpus dwg_reader_samples
+  -jobs="$jobs" -workers="$jobs" -print_final_stats=1 dwg_reader_corpus dwg_reader_samples
