@@ -5,6 +5,7 @@
 #include "kit/kernel/OdaCommon.h"
 #include "kit/kernel/RxModule.h"
 #include "kit/kernel/RxSystemServices.h"
+#include "kit/modules/KitModules.h"
 #include "kit/text/OdFontServices.h"
 #include "services/HostServices.h"
 
@@ -63,6 +64,7 @@ void StartKit() {
     return AppServices.findFile(name, dynamic_cast<OdDbBaseDatabase*>(database),
                                 static_cast<OdDbBaseHostAppServices::FindFileHint>(hint));
   });
+  odrxRegisterKitModules();
   ODRX_INIT_STATIC_MODULE_MAP();
   kitStarted = true;
 }

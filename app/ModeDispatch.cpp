@@ -101,12 +101,18 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
   if (DX5Mode) {
     WriteStdoutLine("DX5");
     FillBlockNameList(store);
-    return drawingMode("DX5", [&] { return ProcessDX5(in, value, tl); });
+    return drawingMode("DX5", [&] {
+      std::vector<std::string> texts;
+      return ProcessDX5(in, out, value, rl, tl, hl, texts);
+    });
   }
   if (DXListMode) {
     WriteStdoutLine("DXList");
     FillBlockNameList(store);
-    return drawingMode("DXList", [&] { return ProcessDXList(in, out, value, rl, tl, hl, run.blockLayers); });
+    return drawingMode("DXList", [&] {
+      std::vector<std::string> texts;
+      return ProcessDXList(in, out, value, rl, tl, hl, run.blockLayers, texts);
+    });
   }
   if (CreateDummyEntitiesMode) {
     return drawingMode("CreateDummyEntities", [&] { return CreateDummyEntities(in, out, value, rl, tl); });
@@ -168,7 +174,8 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
       exitValue = -666;
     } else {
       EchoNames(run);
-      exitValue = ProcessScraper(in, out, value, rl, tl, hl);
+      std::vector<std::string> texts;
+      exitValue = ProcessScraper(in, out, value, rl, tl, hl, texts, store.GetInvisibleAttributes());
     }
     return ModeOutcome::ModeRan;
   }

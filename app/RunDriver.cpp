@@ -20,6 +20,7 @@
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
+#include "datamining/JsonDataSections.h"
 #include "engine/Kv2017.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
@@ -120,6 +121,8 @@ int RunDriver(int argc, char** argv) {
   StartKit();
   KitSessionGuard kitGuard;  // an early exit still leaves the kit cleanly
 
+  // The data-mining sections of a JSON parameter document are read into the data-mining state.
+  InstallJsonDataSectionReader();
   CParseCommandLine store;
   store.Reset();
   const int parsed = store.Parse(argc, argv);

@@ -1,11 +1,48 @@
-// The data-mining sections of the JSON parameter document.
+// The data-mining sections of the JSON parameter document, read into the process's data-mining
+// state (and the parameter store's layer texts and option values).
 #include "datamining/JsonDataSections.h"
 
+#include "common/ParameterGlobals.h"
+#include "common/StringUtils.h"
+#include "datamining/DataMiningParameters.h"
+#include "datamining/DataSections.h"
+#include "engine/EngineState.h"
+
+namespace {
+
+// The room and text layers the conversion thaws in paper-space viewports are the same lists.
+void ShareLayerList(const OdStringArray& from, OdStringArray& to) {
+  for (const OdString& name : from)
+    if (!to.contains(name)) to.push_back(name);
+}
+
+}  // namespace
+
 void ReadJsonDataSection(const std::string& section, const JsonMember& member, CParseCommandLine& store) {
-  // The data-mining tables are not built yet: the sections are accepted and left unread.
-  (void)section;
-  (void)member;
-  (void)store;
+  DataMiningState& state = ProgramDataMiningState();
+  const rapidjson::Value& value = member.value;
+  if (EqualsNoCase(section, std::string("Parameters"))) {
+    DataMiningOptions options;
+    options.AltTextLayers = AltTextLayers;
+    options.ExtraAreaLayers = ExtraAreaLayers;
+    options.OutputColorCodes = OutputColorCodes;
+    ReadDMParameters(value, state, options, store.RLayers, store.TLayers, store.HLayers);
+    AltTextLayers = options.AltTextLayers;
+    ExtraAreaLayers = options.ExtraAreaLayers;
+    OutputColorCodes = options.OutputColorCodes;
+    ShareLayerList(state.RoomLayerList, RoomLayerNames);
+    ShareLayerList(state.TextLayerList, TextLayerNames);
+  } else if (EqualsNoCase(section, std::string("XData_Codes"))) {
+    ReadXDataCodes(value, state.XDataCodes, state.XDataNameIndex);
+  } else if (EqualsNoCase(section, std::string("Room_Data_Codes"))) {
+    ReadDataCodes(value, state.RoomDataCodes);
+  } else if (EqualsNoCase(section, std::string("Room_Type_Codes"))) {
+    ReadTypeCodes(value, state.RoomTypeCodes);
+  } else if (EqualsNoCase(section, std::string("OE_Codes"))) {
+    ReadTypeCodes(value, state.OECodes);
+  } else if (EqualsNoCase(section, std::string("XDATA_DEFAULTS"))) {
+    ReadXDataUpdates(state.XDataDefaults, value, state.XDataNameIndex);
+  }
 }
 
 void InstallJsonDataSectionReader() { DataSectionReader = &ReadJsonDataSection; }

@@ -4,15 +4,22 @@
 // Names and layer lists are kit strings; layer lists are ";"-separated.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "kit/kernel/OdString.h"
 
+// The list of texts given to DX2, DXList and DX5 is emptied by them. The scraper reads texts,
+// polylines and hatches, no attributes: the invisible-attributes switch changes nothing there.
 int ProcessScraper(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                   OdString hatchLayers);
+                   OdString hatchLayers, std::vector<std::string>& texts, bool invisibleAttributes);
 int ProcessMiner(OdString input, OdString parameterDocument, OdString roomLayers, OdString textLayers,
                  OdString hatchLayers);
 int ProcessDXList(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                  OdString hatchLayers, OdString blockLayers);
-int ProcessDX5(OdString input, OdString value, OdString textLayers);
+                  OdString hatchLayers, OdString blockLayers, std::vector<std::string>& texts);
+// DX5 takes its rooms from the layer "_EP_SUPERFICI" whatever room and hatch layers are given.
+int ProcessDX5(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+               OdString hatchLayers, std::vector<std::string>& texts);
 int ProcessSmelter(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
                    OdString hatchLayers);
 int ProcessBA1(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,

@@ -1,5 +1,6 @@
-// The modes this build does not contain yet. Each says so and ends the run with a failure; a
-// mode's own source file replaces its entry here when it is added.
+// The modes this build does not contain yet (the facility, lease-plan and space-distance
+// modes). Each says so and ends the run with a failure; a mode's own source file replaces its
+// entry here when it is added.
 #include <string>
 
 #include "ModeEntries.h"
@@ -12,15 +13,6 @@ int NotAvailable(const char* mode) {
 }
 }  // namespace
 
-int ProcessScraper(OdString, OdString, OdString, OdString, OdString, OdString) { return NotAvailable("DX2"); }
-int ProcessMiner(OdString, OdString, OdString, OdString, OdString) { return NotAvailable("Miner"); }
-int ProcessDXList(OdString, OdString, OdString, OdString, OdString, OdString, OdString) {
-  return NotAvailable("DXList");
-}
-int ProcessDX5(OdString, OdString, OdString) { return NotAvailable("DX5"); }
-int ProcessSmelter(OdString, OdString, OdString, OdString, OdString, OdString) { return NotAvailable("DU2"); }
-int ProcessBA1(OdString, OdString, OdString, OdString, OdString, OdString) { return NotAvailable("BA1"); }
-int ProcessExportData(OdString, OdString, OdString) { return NotAvailable("ExportData"); }
 int RunDX4s(OdString, OdString, OdString, OdString, bool) { return NotAvailable("DX4s"); }
 int RunDX4Update(OdString, OdString, OdString, OdString, bool) { return NotAvailable("DX4"); }
 int ProcessDU1(OdString, OdString, OdString, OdString) { return NotAvailable("DU1"); }

@@ -113,6 +113,8 @@ class CKv2017 {
   // Writes the polyline lines of the entities the iterator delivers, descending into block
   // references with the product of their x and y scales.
   int OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale);
+  // For a PDF import result from 1 to 7: its message, then the kit's error; other codes return.
+  static void pdf_error_func(int code);
   // Replaces DGN level names or numbers in a ";" list by the names of the layers in use that
   // the import made of them; false (nothing changed) for an empty list.
   bool ProcessLevelNames(OdString& list);
@@ -387,10 +389,20 @@ class CKv2017 {
   int ReadDrawingOrImport(const OdString& extension);
   int WriteDrawingOutput();
   int ScanDrawingTables();
-  int ImportDwf();
-  int ImportPdf();
-  int ImportDgn();
+  // The import roads: ended says that opening ends with result (no post-open steps); else the
+  // post-open steps follow.
+  struct ImportOutcome {
+    bool ended;
+    int result;
+  };
+  ImportOutcome ImportDwf();
+  ImportOutcome ImportPdf();
+  ImportOutcome ImportDgn();
   int CopyPdfInput();
+  // The DWG or DXF copy of an imported DWF (pdf false) or PDF drawing that the settings ask for;
+  // saved says whether one was written (opening then ends with the result: 0 when it was the
+  // output, -1 for a copy beside the input or a failed write).
+  int SaveImportedDrawing(bool pdf, bool& saved);
   void DeleteTemporaryFiles();
   // Reports a kit error or an unexpected exception of the run and releases the kit objects.
   int ReportRunFailure(const char* what, const OdString* description);
@@ -457,6 +469,7 @@ class CKv2017 {
   TRANS_BASE2* m_writer = nullptr;
   std::streambuf* m_savedStdout = nullptr;
   int m_treatAs = 0;
+  std::string m_workingFolder;  // the current directory when opening began
   OdString m_roomLayers;
   OdString m_textLayers;
   OdString m_blockLayers;

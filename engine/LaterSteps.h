@@ -1,6 +1,6 @@
-// The layer-table listing, and the steps of a conversion that this build does not carry out yet
-// (the imports of DWF, DGN and PDF inputs and the raster output): each is called where the run
-// needs it and ends its road with the message and result of a missing kit module.
+// The layer-table listing, and the step of a conversion that this build does not carry out yet
+// (the raster output): it is called where the run needs it and ends its road with the message
+// and result of a missing kit module.
 #pragma once
 
 #include <ostream>
@@ -11,6 +11,3 @@
 // and the layer table as a JSON object. True when written.
 bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& stream);
 bool WriteLayerTableJSON(OdDbDatabasePtr database, std::ostream& stream);
-
-// An importer of the kit module of that name, or null when the module offers none.
-OdRxObjectPtr CreateImporter(const wchar_t* moduleName);

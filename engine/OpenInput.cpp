@@ -82,7 +82,8 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
     }
   }
   char buffer[4096];
-  const OdString workingFolder(::getcwd(buffer, sizeof(buffer)) ? buffer : "");
+  m_workingFolder = ::getcwd(buffer, sizeof(buffer)) ? buffer : "";
+  const OdString workingFolder(m_workingFolder.c_str());
   AppServices.SetRepoMode(GetRepositoryMode());
   AppServices.AddDefaultXrefPaths(workingFolder, inputFolder, ProgramFolderWide);
   LogValue("Input file", inputName);
@@ -100,15 +101,15 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
   DwfInputImported = false;
   ImportedPageCount = 0;
 
-  int result = 0;
+  ImportOutcome imported{false, 0};
   if (BeginsWith(extension, ".dwf") || IsTreatAsDwf()) {
-    result = ImportDwf();
+    imported = ImportDwf();
   } else if (BeginsWith(extension, ".pdf") && m_outputFormat == 1007) {
     return CopyPdfInput();
   } else if (BeginsWith(extension, ".pdf")) {
-    result = ImportPdf();
+    imported = ImportPdf();
   } else if (BeginsWith(extension, ".dgn") || BeginsWith(extension, ".pcf") || IsTreatAsDgn()) {
-    result = ImportDgn();
+    imported = ImportDgn();
   } else {
     bool raster = false;
     for (const char* rasterExtension : kRasterExtensions)
@@ -130,7 +131,7 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
     OpenDwgFile(inputName, CurrentDatabase);
     if ((m_outputFormat == 1013 || m_outputFormat == 1014) && !CurrentDatabase.isNull()) return WriteDrawingOutput();
   }
-  if (result != 0) return result;
+  if (imported.ended) return imported.result;
   return ScanDrawingTables();
 }
 

@@ -8,9 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   rapidjson-dev libfreeimage-dev zlib1g-dev libfontconfig-dev libfreetype-dev
-  libcairo2-dev libfccp-dev libpugixml-dev libxml2-dev
-  imagemagick fonts-dejavu-core locales
-  python3 python3-ezdxf python3-matplotlib
+  libcairo2-dev libfccp-dev libpugixml-dev libxml2-dev libpoppler-private-dev
+  imagemagick fonts-dejavu-core locales poppler-utils qpdf
+  python3 python3-ezdxf python3-matplotlib gdal-bin
   chromium nodejs
 )
 

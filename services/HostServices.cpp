@@ -107,14 +107,16 @@ void MyServices::AddXrefPath(OdString folder) {
   ++m_xrefCount;
 }
 
-void MyServices::AddFontPath(OdString folder) {
+void AddFontFolder(OdStringArray& list, int& count, OdString folder) {
   if (folder.isEmpty()) return;
   if (folder.getAt(folder.getLength() - 1) != L'/') folder += L"/";
-  if (m_fontPaths.contains(folder)) return;
+  if (list.contains(folder)) return;
   LogValue("Add to fontPath", folder);
-  m_fontPaths.append(folder);
-  ++m_fontCount;
+  list.append(folder);
+  ++count;
 }
+
+void MyServices::AddFontPath(OdString folder) { AddFontFolder(m_fontPaths, m_fontCount, folder); }
 
 void MyServices::SetXrefPaths(const OdString& list) {
   m_xrefPaths.clear();
@@ -145,21 +147,24 @@ void MyServices::ClearSearchState() {
   RepoMode = false;
 }
 
-void MyServices::AddDefaultXrefPaths(OdString workingFolder, OdString inputFolder, OdString programFolder) {
-  OdString* folders[] = {&inputFolder, &workingFolder, &programFolder};
-  for (OdString* folder : folders) {
+void AddParentFolders(OdString& inputFolder, OdString& workingFolder, OdString& programFolder,
+                      const std::function<void(const OdString&)>& add) {
+  for (OdString* folder : {&inputFolder, &workingFolder, &programFolder}) {
     int separator = LastSlashOrBackslash(*folder);
     if (separator > 0)
-      AddXrefPath(folder->left(separator));
+      add(folder->left(separator));
     else
       folder->empty();
   }
-  if (m_xrefPaths.isEmpty()) return;
-  OdString first = m_xrefPaths.first();
-  if (StartsWith(first, L'/')) return;
+}
+
+bool AddRelativeEntry(OdString first, const OdString& inputFolder, const OdString& workingFolder,
+                      const OdString& programFolder, const std::function<void(const OdString&)>& add) {
+  const OdString* folders[] = {&inputFolder, &workingFolder, &programFolder};
+  if (StartsWith(first, L'/')) return true;
   if (first.left(2) == L".." && FirstSlashOrBackslash(first) == 2) {
     first = first.mid(3);
-    for (OdString* folder : folders) {
+    for (const OdString* folder : folders) {
       int separator = LastSlashOrBackslash(*folder);
       if (separator <= 0) continue;
       OdString parent = folder->left(separator);
@@ -168,33 +173,44 @@ void MyServices::AddDefaultXrefPaths(OdString workingFolder, OdString inputFolde
       parent = parent.left(parentSeparator + 1);
       OdString relative = first;
       CombinePath(parent, relative);
-      AddXrefPath(parent);
+      add(parent);
     }
-  } else if (StartsWith(first, L'.') && FirstSlashOrBackslash(first) == 1) {
+    return true;
+  }
+  if (StartsWith(first, L'.') && FirstSlashOrBackslash(first) == 1) {
     first = first.mid(2);
-    for (OdString* folder : folders) {
+    for (const OdString* folder : folders) {
       int separator = LastSlashOrBackslash(*folder);
       if (separator <= 0) continue;
       OdString base = folder->left(separator + 1);
       OdString relative = first;
       CombinePath(base, relative);
-      AddXrefPath(base);
+      add(base);
     }
-  } else {
-    for (OdString* folder : {&inputFolder, &workingFolder}) {
-      if (folder->isEmpty()) continue;
-      OdString base = *folder;
-      OdString relative = first;
-      CombinePath(base, relative);
-      AddXrefPath(base);
-    }
-    if (!programFolder.isEmpty()) {
-      int separator = LastSlashOrBackslash(ProgramFolderWide);
-      OdString base = separator > 0 ? ProgramFolderWide.left(separator) : ProgramFolderWide;
-      OdString relative = first;
-      CombinePath(base, relative);
-      AddXrefPath(base);
-    }
+    return true;
+  }
+  return false;
+}
+
+void MyServices::AddDefaultXrefPaths(OdString workingFolder, OdString inputFolder, OdString programFolder) {
+  auto add = [this](const OdString& folder) { AddXrefPath(folder); };
+  AddParentFolders(inputFolder, workingFolder, programFolder, add);
+  if (m_xrefPaths.isEmpty()) return;
+  const OdString first = m_xrefPaths.first();
+  if (AddRelativeEntry(first, inputFolder, workingFolder, programFolder, add)) return;
+  for (OdString* folder : {&inputFolder, &workingFolder}) {
+    if (folder->isEmpty()) continue;
+    OdString base = *folder;
+    OdString relative = first;
+    CombinePath(base, relative);
+    AddXrefPath(base);
+  }
+  if (!programFolder.isEmpty()) {
+    int separator = LastSlashOrBackslash(ProgramFolderWide);
+    OdString base = separator > 0 ? ProgramFolderWide.left(separator) : ProgramFolderWide;
+    OdString relative = first;
+    CombinePath(base, relative);
+    AddXrefPath(base);
   }
 }
 

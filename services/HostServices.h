@@ -3,6 +3,7 @@
 // AppServices, the path join CombinePath, and CAppAuditInfo for the recovery of damaged drawings.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -75,6 +76,23 @@ extern OdStaticRxObject<MyServices> AppServices;
 // are made single, a "./" or one "../" of the name is resolved against the folder, and a
 // leading separator of the name is dropped.
 void CombinePath(OdString& folder, OdString& relative);
+
+// Adds a folder to a font folder list and its count: "/" appended unless the folder ends with
+// one (a final "\" does not count), an empty folder or one already listed adds nothing, every
+// folder added is logged ("Add to fontPath").
+void AddFontFolder(OdStringArray& list, int& count, OdString folder);
+
+// The shared steps of the default search folders (MyServices::AddDefaultXrefPaths and the DGN
+// services' initXrefPath and InitFontPaths). The first: each of the three folders whose last "/"
+// or "\" lies beyond its first character gives the text before that separator to add; the others
+// are cleared.
+void AddParentFolders(OdString& inputFolder, OdString& workingFolder, OdString& programFolder,
+                      const std::function<void(const OdString&)>& add);
+// The second: a first list entry of the form "/..." adds nothing, "../..." is joined with the
+// parent of each folder's own folder, "./..." with each folder's own folder. False when the entry
+// is of none of those forms.
+bool AddRelativeEntry(OdString first, const OdString& inputFolder, const OdString& workingFolder,
+                      const OdString& programFolder, const std::function<void(const OdString&)>& add);
 
 // The audit information handed to the kit's recovery of a damaged drawing; its printers print
 // nothing.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the DWG reader's fuzz target with clang and runs it.  Usage: fuzz/dwg_reader/run.sh [seconds]
 # KV_FUZZ_JOBS (default 1) runs that many fuzzing processes side by side on the same corpus.
-# The sample DWG files are the seeds; new inputs are kept in build-fuzz/dwg_reader_corpus and
-# crashes land in build-fuzz/ as crash-*.
+# Every sample DWG file is a seed, the large ones too (unlike fuzz/run_target.sh, which takes the
+# small samples only): they are the only R2004 and R2007 files. New inputs are kept in
+# build-fuzz/dwg_reader_corpus and crashes land in build-fuzz/ as crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)

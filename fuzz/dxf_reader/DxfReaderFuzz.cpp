@@ -6,58 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbDictionary.h"
-#include "DbHatch.h"
-#include "DbLayout.h"
 #include "DxfReader.h"
 #include "DxfWriter.h"
 #include "OdCharMapper.h"
-
-namespace {
-
-// What a program does with a drawing it has read: walk the layouts and their entities and ask
-// them about themselves.
-void use(OdDbDatabase* db) {
-  OdDbDictionaryPtr layouts = OdDbDictionary::cast(db->getLayoutDictionaryId().openObject().get());
-  if (layouts.isNull()) return;
-  for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
-    OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject().get());
-    if (layout.isNull()) continue;
-    layout->getViewportArray();
-    OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObject().get());
-    if (btr.isNull()) continue;
-    for (OdDbObjectIteratorPtr e = btr->newIterator(); !e->done(); e->step()) {
-      OdDbEntityPtr ent = OdDbEntity::cast(e->entity().get());
-      if (ent.isNull()) continue;
-      OdGeExtents3d ext;
-      ent->getGeomExtents(ext);
-      ent->layer();
-      ent->xData();
-      if (OdDbCurve* c = OdDbCurve::cast(ent).get()) {
-        double area;
-        c->getArea(area);
-        OdGePoint3d p;
-        c->getStartPoint(p);
-      }
-      if (OdDbHatch* h = OdDbHatch::cast(ent).get())
-        for (int i = 0; i < h->numLoops(); ++i) {
-          OdDbHatch::EdgeArray edges;
-          h->getLoopAt(i, edges);
-        }
-    }
-  }
-}
-
-}  // namespace
+#include "UseDrawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   try {
     OdDbDatabasePtr db(new OdDbDatabase);
     OdDxfReader::read(db, bytes, size);
-    use(db);
+    UseDrawing(db);
   } catch (const OdError&) {
     // Bad input, reported as it should be.
   }
@@ -65,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     OdDbAuditInfo audit;
     OdDxfReader::read(recovered, bytes, size, &audit);
-    use(recovered);
+    UseDrawing(recovered);
   } catch (const OdError&) {
     return 0;  // nothing usable
   }
@@ -79,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       OdDbDatabasePtr again(new OdDbDatabase);
       OdDxfReader::read(again, out->data().data(), out->data().size());
-      use(again);
+      UseDrawing(again);
     } catch (const OdError& e) {
       std::fprintf(stderr, "a written drawing does not read again: %s\n", OdCharMapper::wideToUtf8(e.description()).c_str());
       __builtin_trap();

@@ -17,6 +17,7 @@
 #include "DbLeader.h"
 #include "DbMText.h"
 #include "DbMisc.h"
+#include "DbObjects.h"
 #include "DbSolid.h"
 #include "DbTables.h"
 #include "DbText.h"
@@ -319,6 +320,10 @@ void Cloner::copyGroups(const OdDbObject* src, OdDbObject* clone) {
   OdDbObjectId owner = clone->ownerId();
   in.begin(clone, items.data(), items.size());
   clone->dxfInFields(in);
+  // A picture held in memory has no groups: the clone shares it.
+  if (const auto* def = dynamic_cast<const OdDbRasterImageDef*>(src))
+    if (auto* cloneDef = dynamic_cast<OdDbRasterImageDef*>(clone); cloneDef && !def->image().isNull())
+      cloneDef->setImage(def->image().get());
   clone->setOwnerId(owner);
   clone->composeForLoad(m_dst);
   // The applications of its extended data are registered in the destination.

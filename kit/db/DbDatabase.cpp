@@ -683,6 +683,41 @@ OdDbObjectId OdDbDatabase::findLayoutNamed(const OdString& name) const {
   return OdDbObjectId();
 }
 
+OdDbObjectId OdDbDatabase::createLayout(const OdString& name, OdDbObjectId* blockTableRecordId) {
+  if (OdString(name).trim().isEmpty()) throw OdError(eInvalidInput, L"a layout needs a name");
+  if (!findLayoutNamed(name).isNull()) throw OdError(eDuplicateKey, name);
+  OdDbObjectId layoutDictId = getLayoutDictionaryId(true);
+  auto* layouts = objectOf<OdDbDictionary>(layoutDictId);
+  auto* blocks = objectOf<OdDbBlockTable>(m_blockTable);
+  if (!layouts || !blocks) throw OdError(eNoDatabase, L"the database has no block table or layout dictionary");
+  OdString blockName;
+  for (int n = 0;; ++n) {
+    blockName.format(L"*Paper_Space%d", n);
+    if (blocks->getAt(blockName).isNull()) break;
+  }
+  OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::createObject();
+  btr->setName(blockName);
+  OdDbObjectId blockId = addOdDbObject(btr, m_blockTable);
+  blocks->appendRecord(blockId.stub(), blockName);
+  OdDbBlockBeginPtr begin = OdDbBlockBegin::createObject();
+  addOdDbObject(begin, blockId);
+  btr->setBlockBegin(begin);
+  OdDbBlockEndPtr end = OdDbBlockEnd::createObject();
+  btr->setBlockEndId(addOdDbObject(end, blockId));
+  int maxTab = 0;
+  for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next())
+    if (auto* other = objectOf<OdDbLayout>(it->objectId())) maxTab = std::max(maxTab, other->getTabOrder());
+  OdDbLayoutPtr layout = OdDbLayout::createObject();
+  layout->setLayoutNameRaw(name);
+  layout->setTabOrder(maxTab + 1);
+  layout->setBlockTableRecordId(blockId);
+  OdDbObjectId layoutId = addOdDbObject(layout, layoutDictId);
+  layouts->appendEntry(name, layoutId.stub());
+  btr->setLayoutId(layoutId);
+  if (blockTableRecordId) *blockTableRecordId = blockId;
+  return layoutId;
+}
+
 OdUInt32 OdDbDatabase::countLayouts() const {
   auto* nod = objectOf<OdDbDictionary>(m_nod);
   auto* dict = nod ? objectOf<OdDbDictionary>(nod->getAt(L"ACAD_LAYOUT")) : nullptr;

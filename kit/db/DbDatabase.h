@@ -146,6 +146,10 @@ class OdDbDatabase : public OdDbBaseDatabase {
   OdDbObjectId getActiveLayoutBTRId() const;
   // How many layouts the layout dictionary holds.
   OdUInt32 countLayouts() const;
+  // Adds a paper-space layout of that name over a new paper-space block ("*Paper_SpaceN"), last
+  // in tab order, and gives the block's id when asked. A name in use raises
+  // OdError(eDuplicateKey), an empty one OdError(eInvalidInput).
+  OdDbObjectId createLayout(const OdString& name, OdDbObjectId* blockTableRecordId = nullptr);
 
   // ---- Release and file ----
   OdDb::DwgVersion originalFileVersion() const { return m_originalVersion; }

@@ -87,6 +87,12 @@ void OdDbSortentsTable::dxfInFields(OdDbDxfFiler& f) {
 
 // ---- Raster images --------------------------------------------------------------------------
 
+void OdDbRasterImageDef::setImage(const OdGiRasterImage* image) {
+  assertWriteEnabled();
+  m_image = OdGiRasterImagePtr(image);
+  if (image) m_size = OdGeVector2d(image->pixelWidth(), image->pixelHeight());
+}
+
 OdResult OdDbRasterImageDef::setSourceFileName(const OdString& name) {
   assertWriteEnabled();
   m_fileName = name;

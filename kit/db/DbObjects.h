@@ -5,6 +5,7 @@
 #include "CmColor.h"
 #include "DbObject.h"
 #include "GePoint.h"
+#include "GiRasterImage.h"
 
 // The draw order of a block's entities: each entity may carry a sort handle that places it
 // where the entity of that handle would be.
@@ -50,10 +51,15 @@ class OdDbRasterImageDef : public OdDbObject {
   // Loading and unloading only mark the state; the graphics layer reads the image file.
   OdResult load(bool modifyDatabase = true) { m_loaded = true; return eOk; }
   void unload(bool modifyDatabase = true) { m_loaded = false; }
+  // A picture held in memory in place of a source file (the pictures inside imported DWF and
+  // PDF drawings); the graphics layer draws it. Setting one sets the size in pixels.
+  OdGiRasterImagePtr image() const { return m_image; }
+  void setImage(const OdGiRasterImage* image);
   void dxfInFields(OdDbDxfFiler& filer) override;
   void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
  private:
+  OdGiRasterImagePtr m_image;
   OdString m_fileName, m_activeFileName;
   OdGeVector2d m_size, m_pixelSize{1, 1};
   OdInt32 m_version = 0;

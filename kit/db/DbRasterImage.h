@@ -24,6 +24,8 @@ class OdDbRasterImage : public OdDbEntity {
   OdGePoint3d insertionPoint() const { return m_origin; }
   // The image size in pixels.
   OdGeVector2d imageSize(bool getCachedValue = false) const { return m_size; }
+  // Sets the size in pixels (before setOrientation, which divides the edges by it).
+  void setImageSize(const OdGeVector2d& pixels) { assertWriteEnabled(); m_size = pixels; }
   OdInt8 brightness() const { return static_cast<OdInt8>(m_brightness); }
   OdInt8 contrast() const { return static_cast<OdInt8>(m_contrast); }
   OdInt8 fade() const { return static_cast<OdInt8>(m_fade); }

@@ -118,8 +118,10 @@ OdResult OdDbSpline::getSamplePoints(double maxDeviation, OdGePoint3dArray& poin
   OdGeDoubleArray params;
   double eps = maxDeviation;
   if (!(eps > 0)) {
-    // A ten-thousandth of the curve's size.
-    OdGeExtents3d box = c.boundingBox();
+    // A ten-thousandth of the curve's size (the box of the control points holds the curve, and
+    // costs no sampling).
+    OdGeExtents3d box;
+    for (int k = 0; k < c.numControlPoints(); ++k) box.addPoint(c.controlPointAt(k));
     eps = box.isValidExtents() ? std::max(1e-9, (box.maxPoint() - box.minPoint()).length() * 1e-4) : 1e-6;
   }
   c.getSamplePoints(i.lowerBound(), i.upperBound(), eps, points, params);

@@ -31,6 +31,11 @@ struct DwgSections {
   DwgRelease release = DwgRelease::R2000;
   uint8_t maintenanceVersion = 0;
   uint16_t codePage = 0;  // the file header's code page number (R13-R2004 strings)
+  // R2004 and later: the release and maintenance version of the program that wrote the file
+  // (file header bytes 0x11 and 0x12; readers take the latter for the maintenance version too).
+  // Zero when not known: the writer then gives 33 and `maintenanceVersion`.
+  uint8_t writerVersion = 0;
+  uint8_t writerMaintenanceVersion = 0;
 
   // The sections the database is read from, each byte for byte as stored (sentinels, sizes and
   // CRCs included), so that the decoder checks them the same way for every release.
@@ -53,6 +58,13 @@ struct DwgSections {
 // the file offset when the organisation is damaged. With an audit, a damaged page of a section
 // other than the four above is skipped and reported, and reading goes on.
 DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* audit = nullptr);
+
+// Writes sections as a whole DWG file in the organisation of the R2004 family (release R2004,
+// R2010, R2013 or R2018; the program writes R2010 and R2018). The contents of the sections must
+// suit that release; the file header takes the maintenance version and code page from
+// `sections`. The same sections always give the same bytes. Raises OdError for another release
+// or a section name that cannot be stored.
+std::vector<uint8_t> writeDwgSections(const DwgSections& sections, DwgRelease release);
 
 // The file organisations, one per family of releases (called by readDwgSections).
 DwgSections readDwgSectionsR13(const uint8_t* data, size_t size, OdDbAuditInfo* audit);    // R13, R14, R2000

@@ -239,7 +239,9 @@ class RasterImagePE : public OdGsDbEntityDrawPE {
       if (!(size.x >= 1 && size.y >= 1)) size = im->imageSize();
       if (size.x >= 1 && size.y >= 1 && size.x < 1e9 && size.y < 1e9) {
         auto w = static_cast<OdUInt32>(size.x), h = static_cast<OdUInt32>(size.y);
-        OdSmartPtr<OdGiRasterImageDesc> img = OdGiRasterImageDesc::create(w, h, def->activeFileName());
+        // A picture held in memory is drawn as it is; otherwise the image is known by its file.
+        OdGiRasterImagePtr img = def->image();
+        if (img.isNull()) img = OdGiRasterImageDesc::create(w, h, def->activeFileName());
         // The clip boundary from pixel centres to pixel corners: (0, 0) is the top left corner.
         OdGePoint2dArray boundary;
         if (im->isClipped() && im->clipBoundary().size() >= 2) {

@@ -19,6 +19,10 @@ class OdImporter : public OdRxObject {
   // does not know are ignored.
   OdRxDictionaryPtr properties() { return m_properties; }
   virtual ImportResult import() = 0;
+  // Importers of documents of several pages (PDF) open the document their properties name here
+  // and then tell how many pages it has; the others have nothing to open and one page.
+  virtual ImportResult loadDocument() { return success; }
+  virtual int pageCount() const { return 1; }
 
  protected:
   OdRxDictionaryPtr m_properties;

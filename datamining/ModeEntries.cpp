@@ -1,0 +1,77 @@
+// The program's entries of the area and block modes: each hands its mode the process's
+// data-mining state and the run's option values.
+#include "datamining/ModeEntries.h"
+
+#include "common/ParameterGlobals.h"
+#include "datamining/DataMiningModes.h"
+#include "engine/EngineState.h"
+
+namespace {
+
+DataMiningOptions OptionsOfTheRun() {
+  DataMiningOptions options;
+  options.AltTextLayers = AltTextLayers;
+  options.ExtraAreaLayers = ExtraAreaLayers;
+  options.OutputColorCodes = OutputColorCodes;
+  options.MaxStringLength = MaxStringLength;
+  options.JsonParametersGiven = JsonParametersGiven;
+  return options;
+}
+
+ModeNames Names(const OdString& input, const OdString& output, const OdString& value, const OdString& roomLayers,
+                const OdString& textLayers, const OdString& hatchLayers, const OdString& blockLayers = OdString()) {
+  return ModeNames{input, output, value, roomLayers, textLayers, hatchLayers, blockLayers};
+}
+
+}  // namespace
+
+int ProcessScraper(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+                   OdString hatchLayers, std::vector<std::string>& texts, bool /*invisibleAttributes*/) {
+  texts.clear();
+  DataMiningOptions options = OptionsOfTheRun();
+  return RunScraper(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(),
+                    options);
+}
+
+int ProcessMiner(OdString input, OdString parameterDocument, OdString roomLayers, OdString textLayers,
+                 OdString hatchLayers) {
+  DataMiningOptions options = OptionsOfTheRun();
+  return RunMiner(Names(input, OdString(), parameterDocument, roomLayers, textLayers, hatchLayers),
+                  ProgramDataMiningState(), options);
+}
+
+int ProcessDXList(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+                  OdString hatchLayers, OdString blockLayers, std::vector<std::string>& texts) {
+  texts.clear();
+  DataMiningOptions options = OptionsOfTheRun();
+  return RunBlockList(Names(input, output, value, roomLayers, textLayers, hatchLayers, blockLayers),
+                      ProgramDataMiningState(), options);
+}
+
+int ProcessDX5(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+               OdString hatchLayers, std::vector<std::string>& texts) {
+  texts.clear();
+  DataMiningOptions options = OptionsOfTheRun();
+  return RunDX5(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(), options);
+}
+
+int ProcessSmelter(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+                   OdString hatchLayers) {
+  DataMiningOptions options = OptionsOfTheRun();
+  return RunSmelter(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(),
+                    options);
+}
+
+int ProcessBA1(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
+               OdString hatchLayers) {
+  DataMiningState& state = ProgramDataMiningState();
+  // The block-name filter of the command line joins the names of the parameter document.
+  for (const OdString& name : BlockNameList)
+    if (!state.BlockNameList.contains(name)) state.BlockNameList.push_back(name);
+  return RunBlockTypes(Names(input, output, value, roomLayers, textLayers, hatchLayers), state);
+}
+
+int ProcessExportData(OdString input, OdString roomLayers, OdString textLayers) {
+  return RunExportData(Names(input, OdString(), OdString(), roomLayers, textLayers, OdString()),
+                       ProgramDataMiningState());
+}

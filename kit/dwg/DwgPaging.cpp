@@ -1,0 +1,80 @@
+// Shared parts of the paged file organisations (see DwgPaging.h).
+#include "DwgPaging.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+#include "DbHostAppServices.h"
+#include "DwgSections.h"
+#include "OdError.h"
+
+std::string dwgHex(uint64_t value) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(value));
+  return buf;
+}
+
+void dwgDamaged(const std::string& where, uint64_t offset, const std::string& what) {
+  throw OdError(eCorruptedFile, OdString(where + " at file offset " + dwgHex(offset) + ": " + what));
+}
+
+void dwgReportRepair(OdDbAuditInfo* audit, const std::string& what, const std::string& fix) {
+  if (!audit) return;
+  audit->errorsFound(1);
+  audit->printError(OdString(what), OdString(), OdString(), OdString(fix));
+  audit->errorsFixed(1);
+}
+
+void dwgReportRepair(OdDbAuditInfo* audit, const OdError& error, const std::string& fix) {
+  if (!audit) return;
+  audit->errorsFound(1);
+  audit->printError(error.description(), OdString(), OdString(), OdString(fix));
+  audit->errorsFixed(1);
+}
+
+DwgOutputBudget::DwgOutputBudget(size_t fileSize) : m_left(uint64_t(fileSize) * 128 + (uint64_t(32) << 20)) {}
+
+void DwgOutputBudget::take(uint64_t n, const std::string& where, uint64_t offset) {
+  if (n > m_left) dwgDamaged(where, offset, "the sizes given would need more memory than such a file can hold");
+  m_left -= n;
+}
+
+bool dwgIsMainSection(const std::string& name) {
+  return name == "AcDb:Header" || name == "AcDb:Classes" || name == "AcDb:Handles" || name == "AcDb:AcDbObjects";
+}
+
+void dwgReadSections(DwgSections& sections, const std::vector<std::string>& names,
+                     const std::function<std::vector<uint8_t>(size_t)>& read, OdDbAuditInfo* audit, uint64_t mapOffset) {
+  std::unordered_set<std::string> seen;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.empty()) continue;
+    if (!seen.insert(name).second) dwgDamaged("section map", mapOffset, "the section " + name + " appears twice");
+    std::vector<uint8_t> data;
+    try {
+      data = read(i);
+    } catch (const OdError& e) {
+      if (!audit || dwgIsMainSection(name)) throw;
+      dwgReportRepair(audit, e, "section " + name + " left out");
+      continue;
+    }
+    if (name == "AcDb:Header")
+      sections.header = std::move(data);
+    else if (name == "AcDb:Classes")
+      sections.classes = std::move(data);
+    else if (name == "AcDb:Handles")
+      sections.handles = std::move(data);
+    else if (name == "AcDb:AcDbObjects")
+      sections.objects = std::move(data);
+    else
+      sections.others.push_back({name, std::move(data)});
+  }
+  for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
+    if (!seen.count(name)) dwgDamaged("section map", mapOffset, std::string("the section ") + name + " is missing");
+}
+
+bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const OdError& error) {
+  if (!audit || section != "AcDb:AcDbObjects") return false;
+  dwgReportRepair(audit, error, "page left empty");
+  return true;
+}

@@ -1,0 +1,75 @@
+// What the paged file organisations (the R2004 family and R2007) share between their readers
+// and the writer: how damage is reported, the bound on what a file can make the reader allocate,
+// and where a section read goes in DwgSections.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct DwgSections;
+class OdDbAuditInfo;
+class OdError;
+
+// Whether check values (CRCs, checksums, Reed-Solomon parity) must hold. Fuzzing builds read on
+// past values that do not match, so that the fuzzer reaches the code behind them.
+#ifdef KV_FUZZ_IGNORE_CHECK_VALUES
+constexpr bool kDwgCheckValues = false;
+#else
+constexpr bool kDwgCheckValues = true;
+#endif
+inline bool dwgCheckFails(bool matches) { return kDwgCheckValues && !matches; }
+
+// The layout of the R2004 family: the page types of the system pages and data pages, the mask
+// of data page headers (XOR with their file offset), the masked file header data at 0x80 and the
+// first page at 0x100.
+namespace dwg2004 {
+constexpr uint32_t kPageMapType = 0x41630E3B;
+constexpr uint32_t kSectionMapType = 0x4163003B;
+constexpr uint32_t kDataPageType = 0x4163043B;
+constexpr uint32_t kDataPageMask = 0x4164536B;
+constexpr size_t kFileHeaderAt = 0x80;
+constexpr size_t kFileHeaderSize = 0x6C;
+constexpr size_t kPagesStart = 0x100;
+}  // namespace dwg2004
+
+// Raises OdError (eCorruptedFile) with "<where> at file offset 0x...: <what>".
+[[noreturn]] void dwgDamaged(const std::string& where, uint64_t offset, const std::string& what);
+
+// Reports a repair made while recovering: counted as an error found and fixed.
+void dwgReportRepair(OdDbAuditInfo* audit, const std::string& what, const std::string& fix);
+void dwgReportRepair(OdDbAuditInfo* audit, const OdError& error, const std::string& fix);
+
+// The bytes the decompressed sections and maps of one file may take together: a multiple of the
+// file's size (real drawings stay far below it), so that a small hostile file cannot make the
+// reader allocate gigabytes.
+class DwgOutputBudget {
+ public:
+  explicit DwgOutputBudget(size_t fileSize);
+  // Takes n bytes from the budget or raises OdError naming `where`.
+  void take(uint64_t n, const std::string& where, uint64_t offset);
+  uint64_t left() const { return m_left; }
+
+ private:
+  uint64_t m_left;
+};
+
+// The sections the database is read from.
+bool dwgIsMainSection(const std::string& name);
+
+// Reads the sections a section map lists, in its order, into `sections`: read(i) gives the bytes
+// of names[i] (unnamed entries hold nothing and are passed over). When recovering, a section
+// other than the four main ones that cannot be read is left out and reported. A main section
+// missing or a name listed twice raises OdError naming the map at `mapOffset`.
+void dwgReadSections(DwgSections& sections, const std::vector<std::string>& names,
+                     const std::function<std::vector<uint8_t>(size_t)>& read, OdDbAuditInfo* audit, uint64_t mapOffset);
+
+// In a recovery, a damaged page of the objects is left as zeros, so that the objects of the
+// other pages can still be read: reports it and returns true. Otherwise returns false (the caller
+// raises the error again).
+bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const OdError& error);
+
+// "0x1A2B".
+std::string dwgHex(uint64_t value);

@@ -1,0 +1,329 @@
+// Reading of the R2007 file organisation (AC1021): the Reed-Solomon coded file header, page map
+// and section map, and the data pages, coded (interleaved or not) and compressed with the
+// release's own compression, each checked by its 64-bit CRC and its checksum.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "DbHostAppServices.h"
+#include "DwgBytes.h"
+#include "DwgChecks.h"
+#include "DwgCompression.h"
+#include "DwgPaging.h"
+#include "DwgReedSolomon.h"
+#include "DwgSections.h"
+#include "OdError.h"
+
+namespace {
+
+constexpr size_t kFileHeaderAt = 0x80;
+constexpr size_t kHeaderPageSize = 0x400;
+constexpr size_t kHeaderCodedSize = 0x3D8;  // three interleaved code words, then check data
+constexpr size_t kFileHeaderSize = 0x110;
+constexpr uint64_t kPagesStart = 0x480;
+
+struct PageLocation {
+  uint64_t offset;
+  uint64_t size;
+};
+
+struct SectionPage {
+  uint64_t offset, id, size, compressedSize, checksum, crc;
+};
+
+struct SectionInfo {
+  std::string name;
+  uint64_t size = 0, encoding = 0;
+  std::vector<SectionPage> pages;
+};
+
+// Takes the code words of `count` words stored interleaved (byte j of word w at w + j*count)
+// apart, corrects each and gathers their data bytes. Returns the number of words that could not
+// be corrected; `bad` marks them.
+size_t decodeInterleaved(const uint8_t* coded, size_t count, const DwgReedSolomon& code, std::vector<uint8_t>& data,
+                         std::vector<bool>& bad) {
+  const size_t k = size_t(code.dataSize());
+  data.resize(count * k);
+  bad.assign(count, false);
+  size_t failures = 0;
+  uint8_t word[255];
+  for (size_t w = 0; w < count; ++w) {
+    for (size_t j = 0; j < 255; ++j) word[j] = coded[w + j * count];
+    if (code.correct(word) < 0 && kDwgCheckValues) {
+      bad[w] = true;
+      ++failures;
+    }
+    std::memcpy(&data[w * k], word, k);
+  }
+  return failures;
+}
+
+class R2007Reader {
+ public:
+  R2007Reader(const uint8_t* data, size_t size, OdDbAuditInfo* audit)
+      : m_data(data), m_size(size), m_audit(audit), m_budget(size) {}
+
+  DwgSections read() {
+    DwgSections result;
+    result.release = DwgRelease::R2007;
+    if (m_size < kPagesStart) dwgDamaged("file header", 0, "the file is too short for a DWG file of this release");
+    result.maintenanceVersion = m_data[0x0B];
+    result.codePage = dwgGet16(m_data + 0x13);
+    result.writerVersion = m_data[0x11];
+    result.writerMaintenanceVersion = m_data[0x12];
+    if (dwgGet32(m_data + 0x18) & 3)
+      throw OdError(eUnsupportedFileFormat, OdString("password-protected (encrypted) DWG files are not supported"));
+
+    uint8_t fh[kFileHeaderSize];
+    readFileHeader(fh);
+    m_crcSeed = dwgGet64(fh + 0xF0);
+
+    const uint64_t pageMapOffset = dwgGet64(fh + 0x38);
+    if (pageMapOffset > m_size) dwgDamaged("file header", kFileHeaderAt, "the page map lies outside the file");
+    const std::vector<uint8_t> pageMap =
+        systemPage(kPagesStart + pageMapOffset, dwgGet64(fh + 0x50), dwgGet64(fh + 0x58), dwgGet64(fh + 0x18),
+                   dwgGet64(fh + 0x10), dwgGet64(fh + 0x80), "page map");
+    readPageMap(pageMap, kPagesStart + pageMapOffset);
+
+    const uint64_t sectionMapId = dwgGet64(fh + 0xC0);
+    auto at = m_pages.find(sectionMapId);
+    if (at == m_pages.end())
+      dwgDamaged("file header", kFileHeaderAt, "the section map (page " + std::to_string(sectionMapId) + ") is not in the page map");
+    m_sectionMapOffset = at->second.offset;
+    const std::vector<uint8_t> sectionMap =
+        systemPage(m_sectionMapOffset, dwgGet64(fh + 0xB0), dwgGet64(fh + 0xC8), dwgGet64(fh + 0xD8), dwgGet64(fh + 0xD0),
+                   dwgGet64(fh + 0xA8), "section map");
+
+    const std::vector<SectionInfo> sections = readSectionMap(sectionMap);
+    std::vector<std::string> names;
+    for (const SectionInfo& info : sections) names.push_back(info.name);
+    dwgReadSections(result, names, [&](size_t i) { return readSection(sections[i]); }, m_audit, m_sectionMapOffset);
+    return result;
+  }
+
+ private:
+  // Decodes one copy of the file header page (0x400 bytes) into the 0x110 bytes of header data.
+  static bool decodeFileHeader(const uint8_t* page, uint8_t* fh, std::string& why) {
+    std::vector<uint8_t> data;
+    std::vector<bool> bad;
+    if (decodeInterleaved(page, 3, DwgReedSolomon::systemPages(), data, bad)) {
+      why = "the file header is damaged beyond repair";
+      return false;
+    }
+    const int32_t stored = int32_t(dwgGet32(&data[24]));
+    const size_t room = data.size() - 32;
+    if (stored > 0) {
+      if (size_t(stored) > room) {
+        why = "the file header's compressed size is out of range";
+        return false;
+      }
+      if (dwgCheckFails(dwgCrc64Normal(dwgCrc64Seed2(0, uint64_t(stored)), &data[32], size_t(stored)) == dwgGet64(&data[16]))) {
+        why = "the file header does not match its check value";
+        return false;
+      }
+      size_t produced;
+      DwgCodingError error;
+      if (!dwgDecompressR2007(&data[32], size_t(stored), fh, kFileHeaderSize, produced, error) || produced != kFileHeaderSize) {
+        why = "the file header does not decompress";
+        return false;
+      }
+    } else {
+      const uint64_t length = uint64_t(-int64_t(stored));
+      if (length < kFileHeaderSize || length > room) {
+        why = "the file header's size is out of range";
+        return false;
+      }
+      std::memcpy(fh, &data[32], kFileHeaderSize);
+    }
+    uint8_t zeroed[kFileHeaderSize];
+    std::memcpy(zeroed, fh, kFileHeaderSize);
+    dwgSet64(zeroed + 0x108, 0);
+    if (dwgCheckFails(dwgCrc64Normal(dwgCrc64Seed2(0, kFileHeaderSize), zeroed, kFileHeaderSize) == dwgGet64(fh + 0x108))) {
+      why = "the file header data does not match its check value";
+      return false;
+    }
+    return true;
+  }
+
+  void readFileHeader(uint8_t* fh) {
+    std::string why;
+    if (decodeFileHeader(m_data + kFileHeaderAt, fh, why)) return;
+    // The file ends with a copy of the header page.
+    std::string ignored;
+    if (m_audit && m_size >= kPagesStart + kHeaderPageSize && decodeFileHeader(m_data + m_size - kHeaderPageSize, fh, ignored)) {
+      dwgReportRepair(m_audit, "file header at file offset 0x80: " + why, "its copy at the end of the file used");
+      return;
+    }
+    dwgDamaged("file header", kFileHeaderAt, why);
+  }
+
+  // A system page (page map or section map): Reed-Solomon coded, its data stored `repeat` times
+  // so that a copy the code cannot mend can be replaced by another.
+  std::vector<uint8_t> systemPage(uint64_t offset, uint64_t compressedSize, uint64_t size, uint64_t repeat,
+                                  uint64_t compressedCrc, uint64_t crc, const std::string& what) {
+    if (offset > m_size) dwgDamaged(what, offset, "the page lies outside the file");
+    if (compressedSize == 0 || compressedSize > m_size || repeat == 0 || repeat > m_size)
+      dwgDamaged(what, offset, "the page's sizes are out of range");
+    const uint64_t aligned = (compressedSize + 7) & ~uint64_t(7);
+    const uint64_t words = (aligned * repeat + 238) / 239;
+    if (words > (m_size - offset) / 255) dwgDamaged(what, offset, "the page runs past the end of the file");
+    std::vector<uint8_t> data;
+    std::vector<bool> bad;
+    decodeInterleaved(m_data + offset, size_t(words), DwgReedSolomon::systemPages(), data, bad);
+    const uint8_t* chosen = nullptr;
+    for (uint64_t copy = 0; copy < repeat && !chosen; ++copy) {
+      const uint64_t begin = copy * aligned;
+      bool sound = true;
+      for (uint64_t w = begin / 239; w <= (begin + compressedSize - 1) / 239 && sound; ++w) sound = !bad[w];
+      if (sound && !dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), &data[begin], compressedSize) == compressedCrc))
+        chosen = &data[begin];
+    }
+    if (!chosen) dwgDamaged(what, offset, "every copy of the page's data is damaged beyond repair");
+    m_budget.take(size, what, offset);
+    std::vector<uint8_t> out(size);
+    if (compressedSize < size) {
+      size_t produced;
+      DwgCodingError error;
+      if (!dwgDecompressR2007(chosen, compressedSize, out.data(), out.size(), produced, error))
+        dwgDamaged(what, offset, std::string(error.what) + " (at byte " + std::to_string(error.at) + " of the page's data)");
+      if (produced != size) dwgDamaged(what, offset, "the page decompresses to " + std::to_string(produced) + " bytes instead of " + std::to_string(size));
+    } else {
+      std::memcpy(out.data(), chosen, size);
+    }
+    if (dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, size), out.data(), out.size()) == crc))
+      dwgDamaged(what, offset, "the page's data does not match its check value");
+    return out;
+  }
+
+  void readPageMap(const std::vector<uint8_t>& map, uint64_t mapOffset) {
+    uint64_t offset = kPagesStart;
+    for (size_t i = 0; i + 16 <= map.size(); i += 16) {
+      const uint64_t size = dwgGet64(&map[i]);
+      const int64_t id = int64_t(dwgGet64(&map[i + 8]));
+      if (size > m_size) dwgDamaged("page map", mapOffset, "the size of page " + std::to_string(id) + " is out of range");
+      if (id > 0 && !m_pages.emplace(uint64_t(id), PageLocation{offset, size}).second)
+        dwgDamaged("page map", mapOffset, "page " + std::to_string(id) + " appears twice");
+      offset += size;
+    }
+  }
+
+  std::vector<SectionInfo> readSectionMap(const std::vector<uint8_t>& map) {
+    const std::string where = "section map";
+    std::vector<SectionInfo> sections;
+    size_t p = 0;
+    while (p < map.size()) {
+      if (map.size() - p < 64) dwgDamaged(where, m_sectionMapOffset, "a section description is cut short");
+      SectionInfo info;
+      info.size = dwgGet64(&map[p]);
+      const uint64_t nameLength = dwgGet64(&map[p + 0x20]);
+      info.encoding = dwgGet64(&map[p + 0x30]);
+      const uint64_t pageCount = dwgGet64(&map[p + 0x38]);
+      p += 64;
+      if (nameLength > map.size() - p || nameLength % 2) dwgDamaged(where, m_sectionMapOffset, "a section name is cut short");
+      for (size_t c = 0; c < nameLength; c += 2) {
+        const unsigned ch = dwgGet16(&map[p + c]);
+        if (ch == 0) break;
+        if (ch < 0x20 || ch > 0x7E) dwgDamaged(where, m_sectionMapOffset, "a section name is not readable");
+        info.name += char(ch);
+      }
+      p += size_t(nameLength);
+      if (pageCount > (map.size() - p) / 56)
+        dwgDamaged(where, m_sectionMapOffset, "the page list of section " + info.name + " is cut short");
+      for (uint64_t j = 0; j < pageCount; ++j, p += 56) {
+        const uint8_t* e = &map[p];
+        info.pages.push_back({dwgGet64(e), dwgGet64(e + 16), dwgGet64(e + 24), dwgGet64(e + 32), dwgGet64(e + 40), dwgGet64(e + 48)});
+      }
+      sections.push_back(std::move(info));
+    }
+    return sections;
+  }
+
+  std::vector<uint8_t> readSection(const SectionInfo& info) {
+    const std::string where = "section " + info.name;
+    if (info.encoding != 1 && info.encoding != 4)
+      dwgDamaged(where, m_sectionMapOffset, "unknown page coding " + std::to_string(info.encoding));
+    m_budget.take(info.size, where, m_sectionMapOffset);
+    std::vector<uint8_t> out(size_t(info.size), 0);  // pages of zeros are left out of files
+    uint64_t filled = 0;
+    for (const SectionPage& page : info.pages) {
+      try {
+        filled = readPage(info, page, out, filled);
+      } catch (const OdError& e) {
+        if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
+        if (page.offset <= info.size) filled = std::max(filled, std::min(info.size, page.offset + page.size));
+      }
+    }
+    return out;
+  }
+
+  uint64_t readPage(const SectionInfo& info, const SectionPage& page, std::vector<uint8_t>& out, uint64_t filled) {
+    const std::string where = "section " + info.name + ", page " + std::to_string(page.id);
+    auto at = m_pages.find(page.id);
+    if (at == m_pages.end()) dwgDamaged(where, m_sectionMapOffset, "the page is not in the page map");
+    const uint64_t offset = at->second.offset;
+    if (offset > m_size) dwgDamaged(where, offset, "the page lies outside the file");
+    if (page.offset < filled || page.offset > info.size || page.size > info.size - page.offset)
+      dwgDamaged(where, offset, "the page's place in the section is out of range");
+    if (page.compressedSize == 0 || page.compressedSize > m_size - offset)
+      dwgDamaged(where, offset, "the page's data runs past the end of the file");
+    const size_t compressedSize = size_t(page.compressedSize);
+    const size_t aligned = (compressedSize + 7) & ~size_t(7);
+    const size_t words = (aligned + 250) / 251;
+    const DwgReedSolomon& code = DwgReedSolomon::dataPages();
+    const uint8_t* data;
+    if (info.encoding == 4) {
+      if (words > (m_size - offset) / 255) dwgDamaged(where, offset, "the page runs past the end of the file");
+      std::vector<bool> bad;
+      if (decodeInterleaved(m_data + offset, words, code, m_coded, bad))
+        dwgDamaged(where, offset, "the page is damaged beyond repair");
+      data = m_coded.data();
+    } else {
+      // Data first, then the parity of each word; the last word's filler is not stored, so
+      // only the full words can be checked.
+      m_coded.assign(m_data + offset, m_data + offset + compressedSize);
+      if (aligned + words * 4 <= m_size - offset) {
+        const uint8_t* parity = m_data + offset + aligned;
+        uint8_t word[255];
+        for (size_t w = 0; (w + 1) * 251 <= compressedSize; ++w) {
+          std::memcpy(word, &m_coded[w * 251], 251);
+          std::memcpy(word + 251, parity + w * 4, 4);
+          if (dwgCheckFails(code.correct(word) >= 0)) dwgDamaged(where, offset + w * 251, "the page is damaged beyond repair");
+          std::memcpy(&m_coded[w * 251], word, 251);
+        }
+      }
+      data = m_coded.data();
+    }
+    if (dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), data, compressedSize) == page.crc))
+      dwgDamaged(where, offset, "the page's data does not match its check value");
+    uint8_t* dst = out.data() + page.offset;
+    const size_t size = size_t(page.size);
+    if (compressedSize < size) {
+      size_t produced;
+      DwgCodingError error;
+      if (!dwgDecompressR2007(data, compressedSize, dst, size, produced, error))
+        dwgDamaged(where, offset, std::string(error.what) + " (at byte " + std::to_string(error.at) + " of the page's data)");
+      if (produced != size)
+        dwgDamaged(where, offset, "the page decompresses to " + std::to_string(produced) + " bytes instead of " + std::to_string(size));
+    } else {
+      std::memcpy(dst, data, size);
+    }
+    if (dwgCheckFails(dwgR2007PageChecksum(0, dst, size) == uint32_t(page.checksum)))
+      dwgDamaged(where, offset, "the page's data does not match its checksum");
+    return page.offset + size;
+  }
+
+  const uint8_t* m_data;
+  size_t m_size;
+  OdDbAuditInfo* m_audit;
+  DwgOutputBudget m_budget;
+  uint64_t m_crcSeed = 0;
+  std::unordered_map<uint64_t, PageLocation> m_pages;
+  uint64_t m_sectionMapOffset = 0;
+  std::vector<uint8_t> m_coded;
+};
+
+}  // namespace
+
+DwgSections readDwgSectionsR2007(const uint8_t* data, size_t size, OdDbAuditInfo* audit) {
+  return R2007Reader(data, size, audit).read();
+}

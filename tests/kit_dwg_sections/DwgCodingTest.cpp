@@ -1,0 +1,195 @@
+// The codings under DWG pages: LZ77 of the R2004 family both ways, R2007's decompression on
+// hostile input, Reed-Solomon correction and the check values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DwgChecks.h"
+#include "DwgCompression.h"
+#include "DwgReedSolomon.h"
+
+namespace {
+
+std::vector<uint8_t> compress(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out;
+  dwgCompressR2004(data.data(), data.size(), out);
+  return out;
+}
+
+// Decompresses into a buffer with guard bytes on both sides that must stay untouched.
+bool decompress(const std::vector<uint8_t>& stream, size_t capacity, std::vector<uint8_t>& out, DwgCodingError& error) {
+  std::vector<uint8_t> buffer(capacity + 64, 0xA5);
+  size_t produced = 0;
+  bool ok = dwgDecompressR2004(stream.data(), stream.size(), buffer.data() + 32, capacity, produced, error);
+  for (size_t i = 0; i < 32; ++i) {
+    EXPECT_EQ(buffer[i], 0xA5);
+    EXPECT_EQ(buffer[32 + capacity + i], 0xA5);
+  }
+  out.assign(buffer.begin() + 32, buffer.begin() + 32 + produced);
+  return ok;
+}
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = uint8_t(rng());
+  return v;
+}
+
+// Text-like data: words from a small vocabulary, so matches of every length and distance occur.
+std::vector<uint8_t> wordy(size_t n, uint32_t seed) {
+  static const char* words[] = {"LINE ", "CIRCLE ", "AcDbEntity ", "0\n", "layer ", "ByLayer ", "10.5 ", "3.14159 ", "\x01\x02\x03"};
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v;
+  while (v.size() < n) {
+    const char* w = words[rng() % 9];
+    v.insert(v.end(), w, w + std::strlen(w));
+  }
+  v.resize(n);
+  return v;
+}
+
+}  // namespace
+
+TEST(DwgLz77, RoundTripsEveryKindOfData) {
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Case> cases = {
+      {"empty", {}},
+      {"one byte", {7}},
+      {"three bytes", {1, 2, 3}},
+      {"four bytes", {1, 2, 3, 4}},
+      {"five equal bytes", std::vector<uint8_t>(5, 9)},
+      {"a page of zeros", std::vector<uint8_t>(0x7400, 0)},
+      {"random", randomBytes(0x7400, 1)},
+      {"text", wordy(0x7400, 2)},
+      {"long text", wordy(300000, 3)},
+  };
+  // Repeats at distances that need each form of back-reference: near, middle and far.
+  for (size_t period : {3u, 17u, 0x3FFu, 0x401u, 0x2000u, 0x3FFFu, 0x4001u, 0x7FFFu, 0xBFFFu, 0xC000u}) {
+    std::vector<uint8_t> block = randomBytes(period, uint32_t(period));
+    std::vector<uint8_t> data;
+    while (data.size() < 3 * period + 100) data.insert(data.end(), block.begin(), block.end());
+    cases.push_back({"period " + std::to_string(period), data});
+  }
+  // Literal runs of every length between matches.
+  {
+    std::vector<uint8_t> data;
+    std::mt19937 rng(5);
+    for (int run = 0; run < 300; ++run) {
+      std::vector<uint8_t> lit = randomBytes(size_t(run), uint32_t(run + 100));
+      data.insert(data.end(), lit.begin(), lit.end());
+      data.insert(data.end(), {'M', 'A', 'T', 'C', 'H', '!', '!'});
+    }
+    cases.push_back({"literal runs", data});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> stream = compress(c.data);
+    std::vector<uint8_t> back;
+    DwgCodingError error;
+    ASSERT_TRUE(decompress(stream, std::max<size_t>(c.data.size(), 4), back, error)) << error.what << " at " << error.at;
+    if (c.data.size() >= 4 || c.data.empty()) {
+      EXPECT_EQ(back, c.data);
+    } else {  // the format cannot hold fewer than four literals: padded, the reader cuts
+      ASSERT_EQ(back.size(), 4u);
+      EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), back.begin()));
+    }
+    EXPECT_EQ(compress(c.data), stream) << "compression must be deterministic";
+  }
+  EXPECT_LT(compress(wordy(0x7400, 2)).size(), 0x7400u / 3);
+  EXPECT_LT(compress(std::vector<uint8_t>(0x7400, 0)).size(), 200u);
+}
+
+TEST(DwgLz77, DamagedStreamsAreRefusedWithoutTouchingOtherMemory) {
+  std::vector<uint8_t> data = wordy(5000, 7);
+  std::vector<uint8_t> stream = compress(data);
+  std::vector<uint8_t> back;
+  DwgCodingError error;
+  // Every proper prefix lacks the terminator.
+  for (size_t n = 0; n + 2 < stream.size(); n += 7) {
+    std::vector<uint8_t> cut(stream.begin(), stream.begin() + long(n));
+    EXPECT_FALSE(decompress(cut, data.size(), back, error)) << n;
+  }
+  // Too little room.
+  EXPECT_FALSE(decompress(stream, data.size() - 1, back, error));
+  EXPECT_STREQ(error.what, "the decompressed data exceeds the page size");
+  // A back-reference before the first byte.
+  EXPECT_FALSE(decompress({0x01, 'a', 'b', 'c', 'd', 0xF0, 0xFF, 0x11}, 100, back, error));
+  EXPECT_STREQ(error.what, "a back-reference points before the start of the page");
+  // Arbitrary bytes: refused or decoded, never outside the buffers.
+  for (uint32_t seed = 0; seed < 2000; ++seed) {
+    std::vector<uint8_t> junk = randomBytes(1 + seed % 64, seed);
+    decompress(junk, 256, back, error);
+    std::vector<uint8_t> mutated = stream;
+    mutated[seed % mutated.size()] ^= uint8_t(1 + seed % 255);
+    decompress(mutated, data.size(), back, error);
+  }
+}
+
+TEST(DwgR2007Decompression, HostileStreamsStayInsideTheirBuffers) {
+  for (uint32_t seed = 0; seed < 3000; ++seed) {
+    std::vector<uint8_t> junk = randomBytes(1 + seed % 300, seed);
+    std::vector<uint8_t> buffer(256 + 64, 0x5A);
+    size_t produced = 0;
+    DwgCodingError error;
+    bool ok = dwgDecompressR2007(junk.data(), junk.size(), buffer.data() + 32, 256, produced, error);
+    if (ok) {
+      EXPECT_LE(produced, 256u);
+    }
+    for (size_t i = 0; i < 32; ++i) {
+      ASSERT_EQ(buffer[i], 0x5A);
+      ASSERT_EQ(buffer[32 + 256 + i], 0x5A);
+    }
+  }
+}
+
+TEST(DwgReedSolomon, CorrectsUpToHalfTheParityAndRefusesMore) {
+  for (const DwgReedSolomon* code : {&DwgReedSolomon::systemPages(), &DwgReedSolomon::dataPages()}) {
+    const int k = code->dataSize(), t = (255 - k) / 2;
+    std::mt19937 rng{uint32_t(k)};
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> word = randomBytes(255, uint32_t(round * 31 + k));
+      code->encode(word.data());
+      std::vector<uint8_t> sound = word;
+      ASSERT_EQ(code->correct(word.data()), 0);
+      const int errors = round % (t + 2);  // 0 .. t+1
+      std::vector<int> places;
+      while (int(places.size()) < errors) {
+        int p = int(rng() % 255);
+        if (std::find(places.begin(), places.end(), p) == places.end()) places.push_back(p);
+      }
+      for (int p : places) word[size_t(p)] ^= uint8_t(1 + rng() % 255);
+      int fixed = code->correct(word.data());
+      if (errors <= t) {
+        EXPECT_EQ(fixed, errors);
+        EXPECT_EQ(word, sound);
+      } else {
+        EXPECT_NE(fixed, 0);
+        if (fixed > 0) {
+          std::vector<uint8_t> again = word;
+          EXPECT_EQ(code->correct(again.data()), 0) << "a correction must give a code word";
+        }
+      }
+    }
+  }
+}
+
+TEST(DwgChecks, KnownValues) {
+  const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(dwgCrc32(0, digits, 9), 0xCBF43926u);
+  EXPECT_EQ(dwgCrc16(0, digits, 9), 0xBB3Du);
+  // The mask sequence opens with the bytes every R2004 file header is masked with.
+  const uint8_t start[] = {0x29, 0x23, 0xBE, 0x84, 0xE1, 0x6C, 0xD6, 0xAE};
+  EXPECT_EQ(std::memcmp(dwgMaskSequence(), start, 8), 0);
+  EXPECT_EQ(dwgMaskSequence()[0x5B], 0xB7);
+  // Accumulating: a checksum over two parts equals the checksum over the whole.
+  std::vector<uint8_t> data = randomBytes(20000, 9);
+  EXPECT_EQ(dwgPageChecksum(dwgPageChecksum(0, data.data(), 0x15B0), data.data() + 0x15B0, data.size() - 0x15B0),
+            dwgPageChecksum(0, data.data(), data.size()));
+}
