@@ -91,6 +91,7 @@ class DwgReader {
   void assembleComplex();
   void placeOrphans();
   void finishHeader();
+  void keepThumbnail();
   void finish();
 
   Entry* find(uint64_t handle) {
@@ -197,6 +198,7 @@ void DwgReader::run() {
     throw OdError(eInvalidDrawing, L"nothing of the drawing could be recovered");
   assemble();
   finishHeader();
+  keepThumbnail();
   finish();
 }
 
@@ -622,6 +624,38 @@ void DwgReader::finishHeader() {
         else if (auto* style = dynamic_cast<OdDbMlineStyle*>(e->stub->object)) name = style->name();
       }
     vars.setString(n.name.c_str(), n.code, name);
+  }
+}
+
+// The preview's bitmap becomes the THUMBNAILIMAGE section DXF files carry: the entries after
+// the sentinel and size name a kind (2: a bitmap without its file header), start and size; the
+// start is a file offset before R2004 and an offset in the section since (either is tried).
+void DwgReader::keepThumbnail() {
+  const DwgSection* preview = m_sections.find("AcDb:Preview");
+  if (!preview || preview->data.size() < 16 + 4 + 1) return;
+  const std::vector<uint8_t>& b = preview->data;
+  auto le32 = [](const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); };
+  size_t count = b[20];
+  if (21 + count * 9 > b.size()) return;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = b.data() + 21 + i * 9;
+    if (e[0] != 2) continue;
+    uint32_t start = le32(e + 1), size = le32(e + 5);
+    const uint8_t* bmp = nullptr;
+    if (size >= 40 && start <= b.size() && size <= b.size() - start && le32(b.data() + start) == 40) bmp = b.data() + start;
+    else if (size >= 40 && start <= m_size && size <= m_size - start && le32(m_data + start) == 40) bmp = m_data + start;
+    if (!bmp) return;
+    OdDbDxfSection section;
+    section.name = "THUMBNAILIMAGE";
+    section.groups.push_back(OdDbDxfGroup::ofInt(90, size));
+    for (uint32_t at = 0; at < size; at += 127) {
+      OdDbDxfGroup g;
+      g.code = 310;
+      g.text.assign(reinterpret_cast<const char*>(bmp + at), std::min<uint32_t>(127, size - at));
+      section.groups.push_back(std::move(g));
+    }
+    m_db->otherSections().push_back(std::move(section));
+    return;
   }
 }
 

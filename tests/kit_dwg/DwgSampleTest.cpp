@@ -58,6 +58,16 @@ TEST_P(DwgSamples, ReadWithoutLoss) {
   for (OdDbStub* s : ms->entityIds())
     if (s->object) counts[OdCharMapper::wideToUtf8(s->object->dxfName())]++;
   for (auto& c : counts) std::printf("  %s %d\n", c.first.c_str(), c.second);
+  for (const OdDbDxfSection& section : db->otherSections()) {
+    std::printf("  section %s\n", section.name.c_str());
+    // A preview bitmap kept as DXF keeps it: its size, then the bitmap's header (40 bytes long).
+    if (section.name == "THUMBNAILIMAGE") {
+      ASSERT_GE(section.groups.size(), 2u);
+      EXPECT_EQ(section.groups[0].code, 90);
+      ASSERT_GE(section.groups[1].text.size(), 4u);
+      EXPECT_EQ(section.groups[1].text[0], 40);
+    }
+  }
   if (name != "acadsharp_empty.dwg") EXPECT_FALSE(counts.empty()) << name << " has no model-space entities";
 }
 
