@@ -44,8 +44,9 @@ uint64_t DwgBitReader::bits(unsigned n) {
   // Most reads: eight bytes at once when they lie within the data.
   if (n <= 57 && n > 0 && (pos >> 3) + 8 <= m_size) {
     const uint8_t* p = m_data + (pos >> 3);
-    uint64_t w = (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) | (uint64_t(p[3]) << 32) |
-                 (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) | (uint64_t(p[6]) << 8) | uint64_t(p[7]);
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    w = __builtin_bswap64(w);
     m_pos = pos + n;
     return (w << (pos & 7)) >> (64 - n);
   }
@@ -87,9 +88,19 @@ void DwgBitReader::RB(uint8_t* out, size_t n) {
     return;
   }
   // Between byte boundaries: each byte from two neighbours.
+  // (The byte after the last one read is within the data: need() saw n bytes and more bits.)
   const unsigned shift = m_pos & 7;
   const uint8_t* p = m_data + (m_pos >> 3);
-  for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((p[i] << shift) | (p[i + 1] >> (8 - shift)));
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    w = __builtin_bswap64(w);
+    w = (w << shift) | (p[i + 8] >> (8 - shift));
+    w = __builtin_bswap64(w);
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>((p[i] << shift) | (p[i + 1] >> (8 - shift)));
   m_pos += static_cast<uint64_t>(n) * 8;
 }
 

@@ -121,6 +121,24 @@ TEST(DwgBits, ReadsPastTheEndRaise) {
   EXPECT_TRUE(s.canHold(1, 8));
 }
 
+TEST(DwgBits, RawBytesAtAnyBit) {
+  // Byte runs read at every bit offset give the bytes written there, short and long runs alike.
+  for (unsigned offset = 0; offset < 8; ++offset)
+    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(31), size_t(64), size_t(100)}) {
+      DwgBitWriter w(DwgRelease::R2000);
+      for (unsigned k = 0; k < offset; ++k) w.B(true);
+      std::vector<uint8_t> bytes(n);
+      for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 29 + offset);
+      for (uint8_t b : bytes) w.RC(b);
+      DwgBitReader r = readerOf(w);
+      r.seek(offset);
+      std::vector<uint8_t> back(n);
+      r.RB(back.data(), n);
+      EXPECT_EQ(back, bytes) << offset << " " << n;
+      EXPECT_EQ(r.position(), offset + n * 8);
+    }
+}
+
 TEST(DwgBits, Crc) {
   // The CRC of data followed by its own CRC is zero.
   const uint8_t data[] = {0x41, 0x43, 0x31, 0x30, 0x31, 0x35};
