@@ -63,6 +63,7 @@ const Fixed kFixed[] = {
     {40, {"RAY", nullptr, true, R::kPlain, &ray, nullptr}},
     {41, {"XLINE", nullptr, true, R::kPlain, &xline, nullptr}},
     {42, {"DICTIONARY", nullptr, false, R::kPlain, &dictionary, nullptr}},
+    {43, {"OLEFRAME", nullptr, true, R::kPlain, &oleframe, nullptr}},
     {44, {"MTEXT", nullptr, true, R::kPlain, &mtext, nullptr}},
     {45, {"LEADER", nullptr, true, R::kPlain, &leader, nullptr}},
     {46, {"TOLERANCE", nullptr, true, R::kPlain, &tolerance, nullptr}},
@@ -135,6 +136,7 @@ const Named kNamed[] = {
     {"ACAD_PROXY_ENTITY", {"ACAD_PROXY_ENTITY", nullptr, true, R::kPlain, &proxyEntity, nullptr}},
     {"ACAD_PROXY_OBJECT", {"ACAD_PROXY_OBJECT", nullptr, false, R::kPlain, &proxyObject, nullptr}},
     {"DBCOLOR", {"DBCOLOR", nullptr, false, R::kPlain, &bookColor, nullptr}},
+    {"SUN", {"SUN", nullptr, false, R::kPlain, &sun, nullptr}},
 };
 
 }  // namespace

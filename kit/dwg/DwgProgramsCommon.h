@@ -78,6 +78,8 @@ void ray(DwgObjectReader& r, DwgLinks& l);
 void xline(DwgObjectReader& r, DwgLinks& l);
 void mtext(DwgObjectReader& r, DwgLinks& l);
 void bookColor(DwgObjectReader& r, DwgLinks& l);
+void sun(DwgObjectReader& r, DwgLinks& l);
+void oleframe(DwgObjectReader& r, DwgLinks& l);
 // The fields of an MText (embedded: as the part of a multi-line attribute).
 void mtextBody(DwgObjectReader& r, bool embedded);
 void leader(DwgObjectReader& r, DwgLinks& l);

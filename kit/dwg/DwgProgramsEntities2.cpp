@@ -546,6 +546,19 @@ void proxyEntity(DwgObjectReader& r, DwgLinks&) {
   r.keepRest();
 }
 
+// The OLE frames of R13 and R14 (OLE2FRAME is the later kind).
+void oleframe(DwgObjectReader& r, DwgLinks&) {
+  DwgBitReader& d = r.data();
+  r.marker("AcDbOleFrame");
+  r.bs(70);
+  if (r.since(DwgRelease::R2000)) d.BS();  // the mode
+  int32_t size = d.BL();
+  if (size < 0 || !d.canHold(static_cast<uint64_t>(size), 8)) throw DwgReadError("OLE data larger than the entity");
+  r.integer(90, size);
+  r.bytes(310, static_cast<size_t>(size));
+  r.text(1, "OLE");
+}
+
 void mesh(DwgObjectReader& r, DwgLinks&) {
   DwgBitReader& d = r.data();
   r.marker("AcDbSubDMesh");

@@ -49,6 +49,22 @@ void bookColor(DwgObjectReader& r, DwgLinks&) {
   r.cmc(62);
 }
 
+// The sun of a drawing (its light for rendering).
+void sun(DwgObjectReader& r, DwgLinks&) {
+  r.marker("AcDbSun");
+  r.bl(90);
+  r.b(290);
+  r.cmc(63);
+  r.bd(40);
+  r.b(291);
+  r.bl(91);
+  r.bl(92);
+  r.b(292);
+  r.bl(70);
+  r.bs(71);
+  r.rc(280);
+}
+
 void xrecord(DwgObjectReader& r, DwgLinks&) {
   DwgBitReader& d = r.data();
   r.marker("AcDbXrecord");
