@@ -109,7 +109,7 @@ class DbOutputDev : public OutputDev {
   // ---- paths -----------------------------------------------------------------------------------
 
   void stroke(GfxState* state) override {
-    if (!m_options.importVectorGeometry) return;
+    if (!m_options.importVectorGeometry || outsideClip(state)) return;
     flushText();
     GfxRGB rgb;
     state->getStrokeRGB(&rgb);
@@ -139,7 +139,7 @@ class DbOutputDev : public OutputDev {
   void eoFill(GfxState* state) override { fillPath(state); }
 
   void fillPath(GfxState* state) {
-    if (!m_options.importSolidFills) return;
+    if (!m_options.importSolidFills || outsideClip(state)) return;
     flushText();
     std::vector<Loop> loops = flatten(state);
     OdSmartPtr<OdDbHatch> hatch = OdDbHatch::createObject();
@@ -296,6 +296,25 @@ class DbOutputDev : public OutputDev {
   };
 
   OdGePoint3d place(double x, double y) const { return OdGePoint3d(m_a * x + m_c * y, m_b * x + m_d * y, 0); }
+
+  // Whether the state's path lies wholly outside its clip region's box (then nothing of it shows).
+  static bool outsideClip(GfxState* state) {
+    const GfxPath* path = state->getPath();
+    if (!path) return false;
+    double cx0, cy0, cx1, cy1;
+    state->getClipBBox(&cx0, &cy0, &cx1, &cy1);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int i = 0; i < path->getNumSubpaths(); ++i) {
+      const GfxSubpath* sub = path->getSubpath(i);
+      for (int k = 0; k < sub->getNumPoints(); ++k) {
+        double x, y;
+        state->transform(sub->getX(k), sub->getY(k), &x, &y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    }
+    double slack = state->getTransformedLineWidth();
+    return x1 + slack < cx0 || x0 - slack > cx1 || y1 + slack < cy0 || y0 - slack > cy1;
+  }
 
   // The state's path in drawing units, curves flattened.
   std::vector<Loop> flatten(GfxState* state) const {

@@ -204,12 +204,14 @@ TEST_F(ImportVisual, DwfSamplesMatchTheirThumbnails) {
     double minimum;
     std::string path;
   } samples[] = {{"ezdxf_underlay.dwf", 0.85, kvtest::SamplePath("dwf/ezdxf_underlay.dwf")},
+#if KV_HAVE_DWF_TOOLKIT_SAMPLES
                  // The DWF Toolkit samples are read where they lie beside the project (CI has them).
-                 {"dwftoolkit_content.dwf", 0.85, KV_SHARED_SAMPLES_DIR "/dwf/dwftoolkit_content.dwf"}};
+                 {"dwftoolkit_content.dwf", 0.85, KV_SHARED_SAMPLES_DIR "/dwf/dwftoolkit_content.dwf"},
+#endif
+  };
   for (const Sample& s : samples) {
     const std::string& path = s.path;
-    if (path.find(KV_SHARED_SAMPLES_DIR) == 0) KV_REQUIRE_TOOL(fs::exists(path), "the DWF Toolkit samples in " KV_SHARED_SAMPLES_DIR);
-    else KV_REQUIRE_FILE(path);
+    KV_REQUIRE_FILE(path);
     std::ifstream in(path, std::ios::binary);
     std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The reference: the package's thumbnail, the producer's own rendering of the page.

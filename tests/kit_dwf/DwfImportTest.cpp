@@ -379,15 +379,16 @@ std::string toolkitSample(const char* name) { return std::string(KV_SHARED_SAMPL
 TEST(DwfSamples, EveryTwoDimensionalSampleImports) {
   struct Sample {
     std::string path;
-    bool shipped;
     int minEntities;
     const char* entityType;
   };
-  const Sample samples[] = {{kvtest::SamplePath("dwf/ezdxf_underlay.dwf"), true, 2, "OdDbRasterImage"},
-                            {toolkitSample("dwftoolkit_content.dwf"), false, 5000, "OdDbLine"}};
+  const Sample samples[] = {{kvtest::SamplePath("dwf/ezdxf_underlay.dwf"), 2, "OdDbRasterImage"},
+#if KV_HAVE_DWF_TOOLKIT_SAMPLES
+                            {toolkitSample("dwftoolkit_content.dwf"), 5000, "OdDbLine"},
+#endif
+  };
   for (const Sample& s : samples) {
-    if (s.shipped) KV_REQUIRE_FILE(s.path);
-    else KV_REQUIRE_TOOL(fs::exists(s.path), "the DWF Toolkit samples in " KV_SHARED_SAMPLES_DIR);
+    KV_REQUIRE_FILE(s.path);
     OdDbDatabasePtr db = newDatabase();
     DwfImportReport r = odDwfImport(db, OdString(s.path.c_str()), DwfImportOptions());
     EXPECT_EQ(r.result, 0) << s.path << ": " << OdCharMapper::wideToUtf8(r.message.c_str());
@@ -399,12 +400,14 @@ TEST(DwfSamples, EveryTwoDimensionalSampleImports) {
   }
 }
 
+#if KV_HAVE_DWF_TOOLKIT_SAMPLES
 TEST(DwfSamples, AThreeDimensionalModelHasNoTwoDimensionalContent) {
   std::string path = toolkitSample("dwftoolkit_3DPublishOut.dwf");
-  KV_REQUIRE_TOOL(fs::exists(path), "the DWF Toolkit samples in " KV_SHARED_SAMPLES_DIR);
+  KV_REQUIRE_FILE(path);
   OdDbDatabasePtr db = newDatabase();
   DwfImportReport r = odDwfImport(db, OdString(path.c_str()), DwfImportOptions());
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(r.message, L"no 2D content");
   EXPECT_EQ(r.pagesImported, 0);
 }
+#endif

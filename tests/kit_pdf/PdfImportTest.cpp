@@ -79,6 +79,14 @@ std::string writeThreePages() {
   cairo_set_line_width(cr, 1);
   cairo_arc(cr, 400, 842 - 400, 50, 0, 2 * 3.14159265358979);
   cairo_stroke(cr);
+  // A line clipped away wholly: nothing of it shows, so nothing of it is imported.
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, 50, 50);
+  cairo_clip(cr);
+  cairo_move_to(cr, 300, 300);
+  cairo_line_to(cr, 400, 300);
+  cairo_stroke(cr);
+  cairo_restore(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_font_face(cr, font);
   cairo_set_font_size(cr, 20);
