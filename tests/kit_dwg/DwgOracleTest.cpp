@@ -5,9 +5,10 @@
 // Where that reader is known to see less, the test says so by name instead of hiding it: it
 // converts no polyface or polygon meshes, subdivision meshes, regions or PDF underlays, and in
 // the R2004 sample (its error code 68) no entities of the classes section at all (wipeouts,
-// tables, multileaders, images). Each file is read in a process of its own, since the module
-// keeps state from one file to the next (reading the R14 and R2000 samples after others ends
-// in its table converter).
+// tables, multileaders, images). Each file is read in a process of its own: one module that
+// reads several files fails in its converter after the first ones (the samples' MANIFEST
+// records it crashing in its table converter on the R14 and R2000 samples; read alone, they
+// convert, with its non-critical error code 64).
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
