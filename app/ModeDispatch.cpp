@@ -114,7 +114,16 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
       return ProcessDXList(in, out, value, rl, tl, hl, run.blockLayers, texts);
     });
   }
+  // The modes that write an updated drawing check its name first.
+  auto checkOutput = [&] {
+    const int check = CheckDataUpdateOutput(run);
+    if (check == 0) return false;
+    CloseLogFile();
+    exitValue = check;
+    return true;
+  };
   if (CreateDummyEntitiesMode) {
+    if (checkOutput()) return ModeOutcome::EarlyExit;
     return drawingMode("CreateDummyEntities", [&] { return CreateDummyEntities(in, out, value, rl, tl); });
   }
   if (OutputDistancesMode) {
@@ -125,14 +134,7 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
       return result < 0 ? result : 0;
     });
   }
-  if (DU1Mode || SmelterMode) {
-    int check = CheckDataUpdateOutput(run);
-    if (check != 0) {
-      CloseLogFile();
-      exitValue = check;
-      return ModeOutcome::EarlyExit;
-    }
-  }
+  if ((DU1Mode || SmelterMode || DU4Mode) && checkOutput()) return ModeOutcome::EarlyExit;
   if (MinerMode) return drawingMode("Miner", [&] { return ProcessMiner(in, OdString(), rl, tl, hl); });
   if (SmelterMode) {
     return drawingMode("DU2", [&] {

@@ -21,6 +21,7 @@
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "datamining/JsonDataSections.h"
+#include "datamining/facility/FacilityDetection.h"
 #include "engine/Kv2017.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
@@ -123,6 +124,8 @@ int RunDriver(int argc, char** argv) {
 
   // The data-mining sections of a JSON parameter document are read into the data-mining state.
   InstallJsonDataSectionReader();
+  // The conversion's pre-processing reads the room ids of facility drawings for the SVG writer.
+  InstallFacilityCheck();
   CParseCommandLine store;
   store.Reset();
   const int parsed = store.Parse(argc, argv);

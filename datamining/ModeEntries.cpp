@@ -6,8 +6,6 @@
 #include "datamining/DataMiningModes.h"
 #include "engine/EngineState.h"
 
-namespace {
-
 DataMiningOptions OptionsOfTheRun() {
   DataMiningOptions options;
   options.AltTextLayers = AltTextLayers;
@@ -17,6 +15,8 @@ DataMiningOptions OptionsOfTheRun() {
   options.JsonParametersGiven = JsonParametersGiven;
   return options;
 }
+
+namespace {
 
 ModeNames Names(const OdString& input, const OdString& output, const OdString& value, const OdString& roomLayers,
                 const OdString& textLayers, const OdString& hatchLayers, const OdString& blockLayers = OdString()) {

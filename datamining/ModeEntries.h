@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "datamining/DataMiningState.h"
 #include "kit/kernel/OdString.h"
+
+// The option values of the run (the parameter store's), as the modes take them.
+DataMiningOptions OptionsOfTheRun();
 
 // The list of texts given to DX2, DXList and DX5 is emptied by them. The scraper reads texts,
 // polylines and hatches, no attributes: the invisible-attributes switch changes nothing there.

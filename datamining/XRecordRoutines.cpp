@@ -1,6 +1,7 @@
 // Result-buffer chains, XRecords and their items.
 #include "datamining/XRecordRoutines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,9 @@ namespace {
 // Dictionaries are walked to this depth (a damaged drawing may nest them in a loop).
 constexpr int kDeepestDictionary = 64;
 
-std::string RealText(double value) {
+}  // namespace
+
+std::string RealValueText(double value) {
   if (std::fabs(value) <= 5.1e-05) value = 0.0;
   char buffer[64];
   if (std::fabs(value) < 1000000.0) {
@@ -33,24 +36,66 @@ std::string RealText(double value) {
   return buffer;
 }
 
+namespace {
+
 double Coordinate(double value) { return std::fabs(value) <= 0.051 ? 0.0 : value; }
 
 // The integer value of an item whose value is text (1070 items read from an update row).
 int IntegerFromText(const OdString& text) { return std::atoi(OdStringToUtf8(text).c_str()); }
 
+// Sets the node's value from the item by the item's group code. A node whose value is neither an
+// integer, a real nor a text (a point, a flag, binary data) cannot take the item's text: it keeps
+// its value and the item is reported.
 void SetNodeValue(OdResBuf* node, const XDataItem& item) {
   switch (item.Code) {
     case 1070:
       node->setInt16(static_cast<OdInt16>(IntegerFromText(item.StringValue)));
-      break;
+      return;
     case 1071:
       node->setInt32(item.IntValue);
-      break;
+      return;
     case 1040:
       node->setDouble(item.RealValue);
-      break;
+      return;
     default:
+      break;
+  }
+  switch (OdDxfCode::_getType(node->restype())) {
+    case OdDxfCode::Name:
+    case OdDxfCode::String:
+    case OdDxfCode::LayerName:
       node->setString(item.StringValue);
+      return;
+    case OdDxfCode::Handle:
+    case OdDxfCode::SoftPointerId:
+    case OdDxfCode::HardPointerId:
+    case OdDxfCode::SoftOwnershipId:
+    case OdDxfCode::HardOwnershipId: {
+      // A handle is given as its hexadecimal text, with or without the brackets of its value text.
+      OdString text = item.StringValue;
+      text.remove(L'[');
+      text.remove(L']');
+      node->setHandle(OdDbHandle(text));
+      return;
+    }
+    default:
+      PrintMessage("XData item of this group code cannot take a text, left unchanged", item.Code);
+  }
+}
+
+// Whether extended data can hold a value of the group code as SetNodeValue gives it.
+bool IsWritableXDataCode(int code) {
+  switch (OdDxfCode::_getType(code)) {
+    case OdDxfCode::Name:
+    case OdDxfCode::String:
+    case OdDxfCode::LayerName:
+    case OdDxfCode::Handle:
+    case OdDxfCode::Integer16:
+    case OdDxfCode::Integer32:
+    case OdDxfCode::Double:
+      return code >= 1000 && code <= 1071;
+    default:
+      return false;
   }
 }
 
@@ -220,9 +265,9 @@ std::string ResBufValueText(const OdResBuf* node) {
       std::snprintf(buffer, sizeof(buffer), "%d", static_cast<int>(node->getInt32()));
       return buffer;
     case OdDxfCode::Double:
-      return RealText(node->getDouble());
+      return RealValueText(node->getDouble());
     case OdDxfCode::Angle:
-      return RealText(node->getDouble() * 180.0 / OdaPI) + "d";
+      return RealValueText(node->getDouble() * 180.0 / OdaPI) + "d";
     case OdDxfCode::Point: {
       const OdGePoint3d& p = node->getPoint3d();
       std::snprintf(buffer, sizeof(buffer), "[%.1f %.1f %.1f]", Coordinate(p.x), Coordinate(p.y), Coordinate(p.z));
@@ -276,24 +321,41 @@ void CreateXRecordObject(OdDbDatabase* database, const OdDbObjectId& id, const X
   TraceScope trace("CreateXRecordObject");
   OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
   if (object.isNull()) return;
+  // The facility entry is made once: a drawing that has it keeps it and what it holds.
   OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
-  OdDbDictionaryPtr objects = OdDbDictionary::createObject();
-  named->setAt(OdString(L"TEIGHA_OBJECTS"), objects.get());
-  OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
-  objects->setAt(OdString(L"QUORVA_RMT"), xrecord.get());
-  const int count = update.GetItemCount();
-  if (count == 0) return;
+  const OdString objectsName(L"TEIGHA_OBJECTS"), entryName(kFacilityApplication);
+  OdDbObjectPtr existing = named->getAt(objectsName, OdDb::kForWrite);
+  OdDbDictionaryPtr objects = OdDbDictionary::cast(existing.get());
+  if (existing.isNull()) {
+    objects = OdDbDictionary::createObject();
+    named->setAt(objectsName, objects.get());
+  } else if (objects.isNull()) {
+    PrintMessage("TEIGHA_OBJECTS is no dictionary, the facility entry is not made");
+  }
+  if (!objects.isNull() && !objects->has(entryName)) {
+    OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+    objects->setAt(entryName, xrecord.get());
+  }
+  if (update.GetItemCount() == 0) return;
+
+  // The items in index order; the chain begins with the application the data belong to.
+  XDataItemArray items = update.Items;
+  std::stable_sort(items.begin(), items.end(),
+                   [](const XDataItem& a, const XDataItem& b) { return a.Index < b.Index; });
   OdResBufPtr head, last;
-  for (int k = 1; k <= count; ++k) {
-    XDataItem item;
-    if (!update.GetItem(k, item)) {
-      PrintMessage("XData item index missing from the update", k);
+  if (items.first().Code != 1001) {
+    database->newRegApp(entryName);
+    head = last = OdResBuf::newRb(1001, entryName);
+  }
+  for (const XDataItem& item : items) {
+    if (!IsWritableXDataCode(item.Code)) {
+      PrintMessage("XData item of this group code cannot be extended data, skipped", item.Code);
       continue;
     }
     last = last.isNull() ? (head = OdResBuf::newRb(item.Code)) : AppendResBuf(last.get(), item.Code);
     DumpXRecordItem(last.get(), item);
   }
-  if (!head.isNull()) object->setXData(head.get());
+  if (!head.isNull() && !head->next().isNull()) object->setXData(head.get());
 }
 
 void ModifyObject(const OdDbObjectId& id, const XDataUpdate& update) {

@@ -14,6 +14,9 @@
 #include "kit/db/DbDictionary.h"
 #include "kit/db/ResBuf.h"
 
+// The registered application of the facility product's room data.
+inline constexpr const wchar_t* kFacilityApplication = L"QUORVA_RMT";
+
 // ---- Chains and code XRecords ----------------------------------------------------------------------
 
 // A new node of the group code linked after the node (replacing its successor); returns it.
@@ -48,10 +51,13 @@ int ModifyXRecordItems(OdResBuf* chain, const XDataUpdate& update);
 // as its value text) and, with a stream, writes one JSON object per node ("Code", "Value"),
 // separated by commas unless the first-object flag is set (it is then cleared).
 void OutputXData(std::ostream* stream, const OdResBuf* chain, bool& first, XDataItemList& record);
-// Sets the node's value from the item by the item's group code.
+// Sets the node's value from the item by the item's group code (a node that takes neither an
+// integer, a real nor a text keeps its value, reported).
 void DumpXRecordItem(OdResBuf* node, const XDataItem& item);
-// The facility XRecord entry ("TEIGHA_OBJECTS" / "QUORVA_RMT") and the update's items, in
-// index order, as the object's extended data.
+// The facility XRecord entry ("TEIGHA_OBJECTS" / "QUORVA_RMT", made when the drawing lacks it) and
+// the update's items, in index order, as the object's extended data of "QUORVA_RMT" (the chain
+// begins with that application unless the first item names one). Items whose group code cannot
+// be extended data are reported and skipped.
 void CreateXRecordObject(OdDbDatabase* database, const OdDbObjectId& id, const XDataUpdate& update);
 // Applies the update to every XRecord under the object (dictionaries walked) and stores them.
 void ModifyObject(const OdDbObjectId& id, const XDataUpdate& update);
@@ -61,5 +67,8 @@ void DumpObject(std::ostream* stream, const OdDbObjectId& id, bool& first, XData
 bool GetDictionaryItem(const OdDbObjectId& id, const OdString& name, int groupCode, OdString& text, int occurrence);
 bool GetXDataItem(const XDataItemList& record, int groupCode, OdString& text, int occurrence);
 
+// A real as the value texts give it: 0 for magnitudes up to 5.1e-05, "%.4f" without trailing
+// zeros below 1000000 (one digit after the point stays), "%.4E" above.
+std::string RealValueText(double value);
 // The value text of a node as OutputXData gives it.
 std::string ResBufValueText(const OdResBuf* node);

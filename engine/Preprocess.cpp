@@ -34,14 +34,18 @@ void UsedBlocks::Add(const OdString& name, const OdString& layer) {
 
 namespace {
 
-// The facility records, when the drawing carries facility data.
-void CheckFacilityData(OdDbDatabasePtr database) {
+// The facility records, when the drawing carries facility data: an entry of the facility
+// applications in the named-objects dictionary, or the applications registered (which is where
+// the facility detection itself finds them).
+void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers) {
+  const OdString space(L"QUORVA_SPACE"), rooms(L"QUORVA_RMT");
   OdDbDictionaryPtr dictionary = database->getNamedObjectsDictionaryId().safeOpenObject();
-  OdDbObjectId id = dictionary->getAt(OdString(L"QUORVA_SPACE"));
-  if (id.isNull()) id = dictionary->getAt(OdString(L"QUORVA_RMT"));
-  if (id.isNull()) return;
+  OdDbSymbolTablePtr applications = database->getRegAppTableId().safeOpenObject();
+  if (dictionary->getAt(space).isNull() && dictionary->getAt(rooms).isNull() && !applications->has(space) &&
+      !applications->has(rooms))
+    return;
   if (CheckQuorvaHandler)
-    CheckQuorvaHandler(database, true);
+    CheckQuorvaHandler(database, roomLayers);
   else
     VerboseMessage("Facility data is not read in this build");
 }
@@ -124,7 +128,7 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   odgsInitialize();
 
   if (!(m_spaceMode == 1 || (m_spaceMode == 0 && db->getTILEMODE()))) CheckPaperSpaceViewports();
-  CheckFacilityData(database);
+  CheckFacilityData(database, m_roomLayers);
 
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
   CheckLumisiftLayers(layers.get());
