@@ -218,6 +218,13 @@ int DetectDwgVersion(const std::string& fileName, std::string& marker) {
   }
   in.close();
 
+  // DWG files are read from R13 on; the older organisation of DWG files is not.
+  const bool olderDwg = ext == "dwg" && (marker.rfind("AC1.", 0) == 0 || marker.rfind("AC2.", 0) == 0 ||
+                                         (marker.rfind("AC10", 0) == 0 && marker.size() == 6 && marker < "AC1012"));
+  if (olderDwg) {
+    PrintMessage("DWG files of releases before R13 are not supported", marker);
+    return kProbeUnsupported;
+  }
   for (const auto& r : kReleases) {
     if (marker.find(r.marker) != std::string::npos) {
       VerboseMessage(r.name);

@@ -53,10 +53,20 @@ int CKv2017::OpenDwgFile(const OdString& fileName, OdDbDatabasePtr& database) {
   if (!database.isNull()) return 0;
   const std::string systemName = DecodeToUtf8(fileName);
   const OdString kitName(systemName.c_str());
+  // The reason the first reading failed, shown when no way of reading succeeds.
+  std::string reason;
   try {
     database = AppServices.readFile(kitName, true, false, Oda::kShareDenyNo, OdPassword());
     VerboseMessage("AutoCAD file succesfully opened");
     return 0;
+  } catch (const OdError& error) {
+    reason = DecodeToUtf8(error.description());
+    // A kind of file that is not read at all is not damaged: recovery cannot help.
+    if (error.code() == eUnsupportedFileFormat) {
+      PrintMessage("Error reading DWG file", fileName);
+      PrintMessage(reason.c_str());
+      return kEngineUnreadableDrawing;
+    }
   } catch (...) {
   }
   try {
@@ -78,6 +88,7 @@ int CKv2017::OpenDwgFile(const OdString& fileName, OdDbDatabasePtr& database) {
     return 0;
   }
   PrintMessage("Error reading DWG file", fileName);
+  if (!reason.empty()) PrintMessage(reason.c_str());
   return kEngineUnreadableDrawing;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run. Safe to run again:
-# packages already present are left alone and apt is not touched when nothing is missing.
+# Installs every Debian package the project needs to build, test and run, and the npm packages
+# of the test tools (tests/tools, from its lock file). Safe to run again: packages already
+# present are left alone and apt is not touched when nothing is missing.
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,7 @@ packages=(
   libcairo2-dev libqpdf-dev libfccp-dev libpugixml-dev libxml2-dev libpoppler-private-dev
   imagemagick fonts-dejavu-core fonts-liberation2 locales poppler-utils qpdf
   python3 python3-ezdxf python3-matplotlib python3-pypdf gdal-bin
-  chromium
+  chromium nodejs
 )
 
 missing=()
@@ -19,12 +20,19 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#packages[@]} packages present"
-  exit 0
+else
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The independent readers the tests compare with (LibreDWG's WebAssembly build for DWG files),
+# exactly as the lock file gives them; installed again only when the lock file changed.
+tools="$(cd "$(dirname "$0")/.." && pwd)/tests/tools"
+if [ ! -f "$tools/node_modules/.package-lock.json" ] || [ "$tools/package-lock.json" -nt "$tools/node_modules/.package-lock.json" ]; then
+  echo "setup: npm ci in tests/tools"
+  (cd "$tools" && npm ci --no-audit --no-fund)
+fi

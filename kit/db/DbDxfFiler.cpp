@@ -323,6 +323,8 @@ OdDbObjectId OdDbDxfFiler::id(const OdDbDxfItem& item) const {
 }
 
 OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdDbDxfItem& item) {
+  // A format that names records by handle (DWG) gives the handle itself.
+  if (item.storage == OdDxfCode::kHandle) return id(item);
   std::string key(item.text ? item.text : "", item.length);
   auto it = m_names[kind].find(key);
   if (it != m_names[kind].end()) return OdDbObjectId(it->second);

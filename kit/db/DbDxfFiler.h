@@ -98,7 +98,8 @@ class OdDbDxfFiler {
   // The object a handle group names (its record is made when it has not been read yet).
   OdDbObjectId id(const OdDbDxfItem& item) const;
   // Symbol-table records named by text: found, or made as a forward reference that the end of
-  // the reading resolves (a missing record is then created).
+  // the reading resolves (a missing record is then created). A group that gives a handle
+  // (readers of formats that name records by handle) names the record of that handle.
   OdDbObjectId layer(const OdDbDxfItem& item);
   OdDbObjectId linetype(const OdDbDxfItem& item);
   OdDbObjectId textStyle(const OdDbDxfItem& item);

@@ -15,6 +15,7 @@ class OdDbLeader : public OdDbEntity {
   int numVertices() const { return static_cast<int>(m_vertices.size()); }
   OdGePoint3d vertexAt(int index) const;
   const std::vector<OdGePoint3d>& vertices() const { return m_vertices; }
+  void setVertices(std::vector<OdGePoint3d> vertices) { assertWriteEnabled(); m_vertices = std::move(vertices); }
   OdGePoint3d firstVertex() const { return vertexAt(0); }
   OdGePoint3d lastVertex() const { return vertexAt(numVertices() - 1); }
   bool hasArrowHead() const { return m_arrow != 0; }

@@ -26,6 +26,8 @@ class OdDbViewport : public OdDbEntity {
   void setHeight(double h) { assertWriteEnabled(); m_height = h; }
   // The viewport's number (1 is the overall viewport of the layout).
   OdInt16 number() const { return m_number; }
+  // (Readers of formats that number viewports by their place give the number and the status.)
+  void setNumber(OdInt16 number, OdInt16 status) { m_number = number; m_status = status; }
   OdInt16 status() const { return m_status; }  // 0 off, -1 off screen, else stacking order
   bool isOn() const { return m_status != 0 && !(m_flags & kViewportOff); }
   void setOn() { assertWriteEnabled(); if (m_status == 0) m_status = 2; m_flags &= ~kViewportOff; }

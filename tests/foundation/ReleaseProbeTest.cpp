@@ -81,7 +81,12 @@ TEST_F(ReleaseProbe, EveryReleaseInDwgAndDxf) {
   for (const auto& [marker, name, code] : releases) {
     const std::string line = std::string(name) + "\n";
     kvtest::WriteFile(dir_ / "plan.dwg", std::string(marker) + std::string("\x00\x01\x02\x03", 4));
-    EXPECT_EQ(Probe(dir_ / "plan.dwg"), std::make_pair(code, line)) << marker;
+    // DWG files are read from R13 on.
+    if (code >= 13)
+      EXPECT_EQ(Probe(dir_ / "plan.dwg"), std::make_pair(code, line)) << marker;
+    else
+      EXPECT_EQ(Probe(dir_ / "plan.dwg"),
+                std::make_pair(-999, "DWG files of releases before R13 are not supported: " + std::string(marker) + "\n"));
     kvtest::WriteFile(dir_ / "plan.dxf", TextDxf("$ACADVER", marker));
     EXPECT_EQ(Probe(dir_ / "plan.dxf"), std::make_pair(code, line)) << marker;
     kvtest::WriteFile(dir_ / "binary.dxf", BinaryDxf(marker, true));
@@ -113,7 +118,11 @@ TEST_F(ReleaseProbe, DxfForms) {
 
 TEST_F(ReleaseProbe, FailuresAndTheirMessages) {
   kvtest::WriteFile(dir_ / "old.dwg", "AC1001xxxx");
-  EXPECT_EQ(Probe(dir_ / "old.dwg"), std::make_pair(-999, std::string("Unsupported AutoCAD Version: : AC1001\n")));
+  EXPECT_EQ(Probe(dir_ / "old.dwg"),
+            std::make_pair(-999, std::string("DWG files of releases before R13 are not supported: AC1001\n")));
+  kvtest::WriteFile(dir_ / "older.dwg", "AC1.50xxxx");
+  EXPECT_EQ(Probe(dir_ / "older.dwg"),
+            std::make_pair(-999, std::string("DWG files of releases before R13 are not supported: AC1.50\n")));
   kvtest::WriteFile(dir_ / "text.dwg", "hello world");
   EXPECT_EQ(Probe(dir_ / "text.dwg"),
             std::make_pair(-999, "Input File is not a DWG File: " + dir_.path() + "/text.dwg\n"));

@@ -1,0 +1,98 @@
+// Loads a DWG (or DXF) file and reports the speed (MB/s and entities/s, best of the runs) and
+// the peak memory the load took (growth of the process's peak resident size over what it held
+// before, and its ratio to the file size). Entities are those of every block, layouts included.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "DbBlockTableRecord.h"
+#include "DbSymbolTable.h"
+#include "ExHostAppServices.h"
+#include "OdCharMapper.h"
+
+namespace {
+
+long peakKb() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+long currentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The processor time the process has used (less disturbed by other work on the machine than
+// the time on the clock).
+double cpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+size_t entityCount(OdDbDatabase* db) {
+  size_t n = 0;
+  OdDbSymbolTablePtr blocks = db->getBlockTableId().safeOpenObject();
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    OdDbBlockTableRecordPtr btr = it->getRecordId().safeOpenObject();
+    n += btr->entityIds().size();
+  }
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: dwg_load_bench <file.dwg|file.dxf> [runs]\n");
+    return 2;
+  }
+  int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  OdStaticRxObject<ExHostAppServices> services;
+  OdString name(argv[1]);
+  long before = currentKb();
+  double best = 1e300, bestCpu = 1e300;
+  size_t bytes = 0, entities = 0;
+  long peakGrowth = 0;
+  for (int i = 0; i < runs; ++i) {
+    try {
+      auto t0 = std::chrono::steady_clock::now();
+      double c0 = cpuSeconds();
+      // Reading the file is part of the load.
+      OdDbDatabasePtr db = services.readFile(name);
+      double c1 = cpuSeconds();
+      auto t1 = std::chrono::steady_clock::now();
+      best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+      bestCpu = std::min(bestCpu, c1 - c0);
+      if (i == 0) {
+        peakGrowth = peakKb() - before;
+        entities = entityCount(db.get());
+      }
+    } catch (const OdError& e) {
+      std::fprintf(stderr, "error: %s\n", e.what());
+      return 1;
+    }
+  }
+  {
+    std::ifstream f(argv[1], std::ios::binary | std::ios::ate);
+    bytes = static_cast<size_t>(f.tellg());
+  }
+  double mb = bytes / 1e6;
+  std::printf("%s: %.2f MB, %zu entities\n", argv[1], mb, entities);
+  std::printf("load: %.2f ms best of %d, %.1f MB/s, %.0f entities/s\n", best * 1e3, runs, mb / best, entities / best);
+  std::printf("processor time: %.2f ms best of %d, %.1f MB/s, %.0f entities/s\n", bestCpu * 1e3, runs, mb / bestCpu,
+              entities / bestCpu);
+  std::printf("peak memory of the load: %.1f MB (%.2f x the file size)\n", peakGrowth / 1024.0,
+              peakGrowth * 1024.0 / bytes);
+  return 0;
+}

@@ -1,0 +1,466 @@
+// Reading the bit codes of DWG files.
+#include "DwgBitReader.h"
+
+#include "CmColorBase.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "OdCharMapper.h"
+
+uint64_t DwgHandleRef::absolute(uint64_t reference) const {
+  switch (code) {
+    case 0x6: return reference + 1;
+    case 0x8: return reference - 1;
+    case 0xA: return reference + value;
+    case 0xC: return reference - value;
+    default: return value;
+  }
+}
+
+void DwgBitReader::overrun() const { throw DwgReadError("a value runs past the end of its data"); }
+
+void DwgBitReader::require(uint64_t count, unsigned minBits, const char* what) const {
+  if (!canHold(count, minBits)) throw DwgReadError(what);
+}
+
+void DwgBitReader::seek(uint64_t bit) {
+  if (bit > m_end) overrun();
+  m_pos = bit;
+}
+
+void DwgBitReader::setRange(uint64_t start, uint64_t end) {
+  uint64_t total = static_cast<uint64_t>(m_size) * 8;
+  if (start > end || end > total) throw DwgReadError("a stream lies outside its data");
+  m_pos = start;
+  m_end = end;
+}
+
+uint64_t DwgBitReader::bits(unsigned n) {
+  need(n);
+  uint64_t v = 0;
+  uint64_t pos = m_pos;
+  // Most reads: eight bytes at once when they lie within the data.
+  if (n <= 57 && n > 0 && (pos >> 3) + 8 <= m_size) {
+    const uint8_t* p = m_data + (pos >> 3);
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    w = __builtin_bswap64(w);
+    m_pos = pos + n;
+    return (w << (pos & 7)) >> (64 - n);
+  }
+  unsigned left = n;
+  // Leading bits up to a byte boundary, whole bytes, trailing bits.
+  while (left > 0 && (pos & 7)) {
+    v = (v << 1) | ((m_data[pos >> 3] >> (7 - (pos & 7))) & 1);
+    ++pos;
+    --left;
+  }
+  while (left >= 8) {
+    v = (v << 8) | m_data[pos >> 3];
+    pos += 8;
+    left -= 8;
+  }
+  while (left > 0) {
+    v = (v << 1) | ((m_data[pos >> 3] >> (7 - (pos & 7))) & 1);
+    ++pos;
+    --left;
+  }
+  m_pos = pos;
+  return v;
+}
+
+uint8_t DwgBitReader::byte() {
+  need(8);
+  unsigned shift = m_pos & 7;
+  size_t i = m_pos >> 3;
+  uint8_t v = shift == 0 ? m_data[i] : static_cast<uint8_t>((m_data[i] << shift) | (m_data[i + 1] >> (8 - shift)));
+  m_pos += 8;
+  return v;
+}
+
+void DwgBitReader::RB(uint8_t* out, size_t n) {
+  need(static_cast<uint64_t>(n) * 8);
+  if ((m_pos & 7) == 0) {
+    std::memcpy(out, m_data + (m_pos >> 3), n);
+    m_pos += static_cast<uint64_t>(n) * 8;
+    return;
+  }
+  // Between byte boundaries: each byte from two neighbours.
+  // (The byte after the last one read is within the data: need() saw n bytes and more bits.)
+  const unsigned shift = m_pos & 7;
+  const uint8_t* p = m_data + (m_pos >> 3);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    w = __builtin_bswap64(w);
+    w = (w << shift) | (p[i + 8] >> (8 - shift));
+    w = __builtin_bswap64(w);
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>((p[i] << shift) | (p[i + 1] >> (8 - shift)));
+  m_pos += static_cast<uint64_t>(n) * 8;
+}
+
+uint8_t DwgBitReader::B3() {
+  uint8_t v = 0;
+  for (int i = 0; i < 3; ++i) {
+    bool b = B();
+    v = static_cast<uint8_t>((v << 1) | (b ? 1 : 0));
+    if (!b) break;
+  }
+  return v;
+}
+
+int16_t DwgBitReader::RS() {
+  uint8_t lo = byte(), hi = byte();
+  return static_cast<int16_t>(lo | (hi << 8));
+}
+
+int32_t DwgBitReader::RL() {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+double DwgBitReader::RD() {
+  uint8_t b[8];
+  RB(b, 8);
+  double d;
+  std::memcpy(&d, b, 8);
+  return d;
+}
+
+int16_t DwgBitReader::BS() {
+  switch (BB()) {
+    case 0: return RS();
+    case 1: return static_cast<int16_t>(byte());
+    case 2: return 0;
+    default: return 256;
+  }
+}
+
+int32_t DwgBitReader::BL() {
+  switch (BB()) {
+    case 0: return RL();
+    case 1: return static_cast<int32_t>(byte());
+    case 2: return 0;
+    default: throw DwgReadError("a bit long with the unused code 11");
+  }
+}
+
+uint64_t DwgBitReader::BLL() {
+  // The length is three plain bits (files store it so, not as a bit triplet).
+  unsigned n = static_cast<unsigned>(bits(3));
+  uint64_t v = 0;
+  for (unsigned i = 0; i < n; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
+  return v;
+}
+
+double DwgBitReader::BD() {
+  switch (BB()) {
+    case 0: return RD();
+    case 1: return 1.0;
+    case 2: return 0.0;
+    default: throw DwgReadError("a bit double with the unused code 11");
+  }
+}
+
+double DwgBitReader::DD(double def) {
+  uint8_t b[8];
+  std::memcpy(b, &def, 8);
+  switch (BB()) {
+    case 0: return def;
+    case 1: RB(b, 4); break;
+    case 2: {
+      uint8_t p[6];
+      RB(p, 6);
+      b[4] = p[0];
+      b[5] = p[1];
+      std::memcpy(b, p + 2, 4);
+      break;
+    }
+    default: RB(b, 8); break;
+  }
+  double d;
+  std::memcpy(&d, b, 8);
+  return d;
+}
+
+int64_t DwgBitReader::MC() {
+  uint64_t v = 0;
+  unsigned shift = 0;
+  for (int i = 0; i < 10; ++i) {
+    uint8_t c = byte();
+    if (!(c & 0x80)) {
+      // The last byte: its 0x40 bit gives the sign.
+      bool negative = (c & 0x40) != 0;
+      v |= static_cast<uint64_t>(c & 0x3F) << shift;
+      int64_t s = static_cast<int64_t>(v);
+      return negative ? -s : s;
+    }
+    v |= static_cast<uint64_t>(c & 0x7F) << shift;
+    shift += 7;
+  }
+  throw DwgReadError("a modular number longer than ten bytes");
+}
+
+uint64_t DwgBitReader::UMC() {
+  uint64_t v = 0;
+  unsigned shift = 0;
+  for (int i = 0; i < 10; ++i) {
+    uint8_t c = byte();
+    v |= static_cast<uint64_t>(c & 0x7F) << shift;
+    if (!(c & 0x80)) return v;
+    shift += 7;
+  }
+  throw DwgReadError("a modular number longer than ten bytes");
+}
+
+uint32_t DwgBitReader::MS() {
+  uint64_t v = 0;
+  unsigned shift = 0;
+  for (int i = 0; i < 3; ++i) {
+    uint16_t w = static_cast<uint16_t>(RS());
+    v |= static_cast<uint64_t>(w & 0x7FFF) << shift;
+    if (!(w & 0x8000)) {
+      if (v > 0xFFFFFFFFu) break;
+      return static_cast<uint32_t>(v);
+    }
+    shift += 15;
+  }
+  throw DwgReadError("an object size that cannot be");
+}
+
+DwgPoint3 DwgBitReader::P2RD() {
+  DwgPoint3 p;
+  p.x = RD();
+  p.y = RD();
+  return p;
+}
+
+DwgPoint3 DwgBitReader::P3RD() {
+  DwgPoint3 p;
+  p.x = RD();
+  p.y = RD();
+  p.z = RD();
+  return p;
+}
+
+DwgPoint3 DwgBitReader::P2BD() {
+  DwgPoint3 p;
+  p.x = BD();
+  p.y = BD();
+  return p;
+}
+
+DwgPoint3 DwgBitReader::P3BD() {
+  DwgPoint3 p;
+  p.x = BD();
+  p.y = BD();
+  p.z = BD();
+  return p;
+}
+
+DwgPoint3 DwgBitReader::BE() {
+  if (since(DwgRelease::R2000) && B()) return DwgPoint3{0, 0, 1};
+  return P3BD();
+}
+
+double DwgBitReader::BT() {
+  if (since(DwgRelease::R2000) && B()) return 0.0;
+  return BD();
+}
+
+DwgHandleRef DwgBitReader::H() {
+  DwgHandleRef h;
+  uint8_t head = RC();
+  h.code = head >> 4;
+  unsigned n = head & 0x0F;
+  if (n > 8) throw DwgReadError("a handle of more than eight bytes");
+  for (unsigned i = 0; i < n; ++i) h.value = (h.value << 8) | RC();
+  return h;
+}
+
+int32_t DwgBitReader::OT() {
+  if (before(DwgRelease::R2010)) return static_cast<uint16_t>(BS());
+  switch (BB()) {
+    case 0: return RC();
+    case 1: return RC() + 0x1F0;
+    default: return static_cast<uint16_t>(RS());
+  }
+}
+
+DwgColor DwgBitReader::CMC() {
+  DwgColor c;
+  c.index = BS();
+  if (before(DwgRelease::R2004)) return c;
+  uint32_t raw = static_cast<uint32_t>(BL());
+  uint8_t flags = RC();
+  switch (raw >> 24) {
+    case 0xC0: c.index = 256; break;
+    case 0xC1: c.index = 0; break;
+    case 0xC2:
+      // A true colour: the index DXF gives beside it is the nearest colour index.
+      c.hasRgb = true;
+      c.rgb = raw & 0xFFFFFF;
+      if (c.index <= 0 || c.index > 255)
+        c.index = OdCmEntityColor::lookUpACI(static_cast<OdUInt8>(c.rgb >> 16), static_cast<OdUInt8>(c.rgb >> 8),
+                                             static_cast<OdUInt8>(c.rgb));
+      break;
+    case 0xC3: c.index = static_cast<int16_t>(raw & 0xFF); break;
+    default: break;  // kept as the index read
+  }
+  if (flags & 1) c.colorName = TV();
+  if (flags & 2) c.bookName = TV();
+  return c;
+}
+
+DwgColor DwgBitReader::ENC() {
+  if (before(DwgRelease::R2004)) {
+    DwgColor c;
+    c.index = BS();
+    return c;
+  }
+  DwgColor c;
+  uint16_t raw = static_cast<uint16_t>(BS());
+  c.index = static_cast<int16_t>(raw & 0x1FF);
+  uint16_t flags = raw & 0xE000;
+  if (flags & 0x4000) {
+    // A colour of a colour book: the DBCOLOR object (its handle is in the handle stream)
+    // holds the true colour and the names.
+    c.hasBookHandle = true;
+  } else if (flags & 0x8000) {
+    c.hasRgb = true;
+    c.rgb = static_cast<uint32_t>(BL()) & 0xFFFFFF;
+  }
+  if (flags & 0x2000) {
+    c.hasTransparency = true;
+    c.transparency = static_cast<uint32_t>(BL());
+  }
+  return c;
+}
+
+std::string DwgBitReader::codePageToUtf8(const char* bytes, size_t n, OdCodePageId codePage) {
+  const void* zero = std::memchr(bytes, 0, n);
+  if (zero) n = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
+  bool ascii = true;
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) { ascii = false; break; }
+  if (ascii) return std::string(bytes, n);
+  return OdCharMapper::wideToUtf8(OdCharMapper::toWide(bytes, n, codePage));
+}
+
+std::string DwgBitReader::utf16ToUtf8(const uint16_t* u, size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = u[i];
+    if (c == 0) break;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string DwgBitReader::T() {
+  uint16_t n = static_cast<uint16_t>(BS());
+  need(static_cast<uint64_t>(n) * 8);
+  if ((m_pos & 7) == 0) {
+    const char* p = reinterpret_cast<const char*>(m_data + (m_pos >> 3));
+    m_pos += static_cast<uint64_t>(n) * 8;
+    return codePageToUtf8(p, n, m_codePage);
+  }
+  std::string raw(n, '\0');
+  RB(reinterpret_cast<uint8_t*>(&raw[0]), n);
+  return codePageToUtf8(raw.data(), raw.size(), m_codePage);
+}
+
+std::string DwgBitReader::TU() {
+  uint16_t n = static_cast<uint16_t>(BS());
+  need(static_cast<uint64_t>(n) * 16);
+  std::vector<uint16_t> units(n);
+  for (uint16_t i = 0; i < n; ++i) units[i] = static_cast<uint16_t>(RS());
+  return utf16ToUtf8(units.data(), units.size());
+}
+
+std::string DwgBitReader::TV() {
+  if (before(DwgRelease::R2007)) return T();
+  return m_strings ? m_strings->TU() : TU();
+}
+
+// ---- CRC -------------------------------------------------------------------------------------
+
+namespace {
+
+const uint16_t kCrc8Table[256] = {
+    0x0000, 0xC0C1, 0xC181, 0x0140, 0xC301, 0x03C0, 0x0280, 0xC241, 0xC601, 0x06C0, 0x0780, 0xC741, 0x0500, 0xC5C1,
+    0xC481, 0x0440, 0xCC01, 0x0CC0, 0x0D80, 0xCD41, 0x0F00, 0xCFC1, 0xCE81, 0x0E40, 0x0A00, 0xCAC1, 0xCB81, 0x0B40,
+    0xC901, 0x09C0, 0x0880, 0xC841, 0xD801, 0x18C0, 0x1980, 0xD941, 0x1B00, 0xDBC1, 0xDA81, 0x1A40, 0x1E00, 0xDEC1,
+    0xDF81, 0x1F40, 0xDD01, 0x1DC0, 0x1C80, 0xDC41, 0x1400, 0xD4C1, 0xD581, 0x1540, 0xD701, 0x17C0, 0x1680, 0xD641,
+    0xD201, 0x12C0, 0x1380, 0xD341, 0x1100, 0xD1C1, 0xD081, 0x1040, 0xF001, 0x30C0, 0x3180, 0xF141, 0x3300, 0xF3C1,
+    0xF281, 0x3240, 0x3600, 0xF6C1, 0xF781, 0x3740, 0xF501, 0x35C0, 0x3480, 0xF441, 0x3C00, 0xFCC1, 0xFD81, 0x3D40,
+    0xFF01, 0x3FC0, 0x3E80, 0xFE41, 0xFA01, 0x3AC0, 0x3B80, 0xFB41, 0x3900, 0xF9C1, 0xF881, 0x3840, 0x2800, 0xE8C1,
+    0xE981, 0x2940, 0xEB01, 0x2BC0, 0x2A80, 0xEA41, 0xEE01, 0x2EC0, 0x2F80, 0xEF41, 0x2D00, 0xEDC1, 0xEC81, 0x2C40,
+    0xE401, 0x24C0, 0x2580, 0xE541, 0x2700, 0xE7C1, 0xE681, 0x2640, 0x2200, 0xE2C1, 0xE381, 0x2340, 0xE101, 0x21C0,
+    0x2080, 0xE041, 0xA001, 0x60C0, 0x6180, 0xA141, 0x6300, 0xA3C1, 0xA281, 0x6240, 0x6600, 0xA6C1, 0xA781, 0x6740,
+    0xA501, 0x65C0, 0x6480, 0xA441, 0x6C00, 0xACC1, 0xAD81, 0x6D40, 0xAF01, 0x6FC0, 0x6E80, 0xAE41, 0xAA01, 0x6AC0,
+    0x6B80, 0xAB41, 0x6900, 0xA9C1, 0xA881, 0x6840, 0x7800, 0xB8C1, 0xB981, 0x7940, 0xBB01, 0x7BC0, 0x7A80, 0xBA41,
+    0xBE01, 0x7EC0, 0x7F80, 0xBF41, 0x7D00, 0xBDC1, 0xBC81, 0x7C40, 0xB401, 0x74C0, 0x7580, 0xB541, 0x7700, 0xB7C1,
+    0xB681, 0x7640, 0x7200, 0xB2C1, 0xB381, 0x7340, 0xB101, 0x71C0, 0x7080, 0xB041, 0x5000, 0x90C1, 0x9181, 0x5140,
+    0x9301, 0x53C0, 0x5280, 0x9241, 0x9601, 0x56C0, 0x5780, 0x9741, 0x5500, 0x95C1, 0x9481, 0x5440, 0x9C01, 0x5CC0,
+    0x5D80, 0x9D41, 0x5F00, 0x9FC1, 0x9E81, 0x5E40, 0x5A00, 0x9AC1, 0x9B81, 0x5B40, 0x9901, 0x59C0, 0x5880, 0x9841,
+    0x8801, 0x48C0, 0x4980, 0x8941, 0x4B00, 0x8BC1, 0x8A81, 0x4A40, 0x4E00, 0x8EC1, 0x8F81, 0x4F40, 0x8D01, 0x4DC0,
+    0x4C80, 0x8C41, 0x4400, 0x84C1, 0x8581, 0x4540, 0x8701, 0x47C0, 0x4680, 0x8641, 0x8201, 0x42C0, 0x4380, 0x8341,
+    0x4100, 0x81C1, 0x8081, 0x4040};
+
+}  // namespace
+
+// The table above extended for eight bytes at a time: table k gives a byte's effect k bytes on.
+struct Crc8Tables {
+  uint16_t t[8][256];
+  Crc8Tables() {
+    for (int i = 0; i < 256; ++i) t[0][i] = kCrc8Table[i];
+    for (int k = 1; k < 8; ++k)
+      for (int i = 0; i < 256; ++i) t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+  }
+};
+
+uint16_t DwgBitReader::crc8(uint16_t seed, const uint8_t* p, size_t n) {
+  static const Crc8Tables tables;
+  const auto& t = tables.t;
+  uint16_t dx = seed;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint8_t* q = p + i;
+    dx = static_cast<uint16_t>(t[7][q[0] ^ (dx & 0xFF)] ^ t[6][q[1] ^ (dx >> 8)] ^ t[5][q[2]] ^ t[4][q[3]] ^
+                               t[3][q[4]] ^ t[2][q[5]] ^ t[1][q[6]] ^ t[0][q[7]]);
+  }
+  for (; i < n; ++i) {
+    uint8_t al = static_cast<uint8_t>(p[i] ^ (dx & 0xFF));
+    dx = static_cast<uint16_t>((dx >> 8) & 0xFF);
+    dx = static_cast<uint16_t>(dx ^ kCrc8Table[al]);
+  }
+  return dx;
+}

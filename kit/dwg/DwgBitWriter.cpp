@@ -1,0 +1,200 @@
+// Writing the bit codes of DWG files.
+#include "DwgBitWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "OdCharMapper.h"
+
+void DwgBitWriter::bits(uint64_t v, unsigned n) {
+  for (unsigned i = n; i-- > 0;) {
+    size_t byte = static_cast<size_t>(m_pos >> 3);
+    if (byte >= m_bytes.size()) m_bytes.push_back(0);
+    uint8_t mask = static_cast<uint8_t>(0x80 >> (m_pos & 7));
+    if ((v >> i) & 1) m_bytes[byte] |= mask;
+    else m_bytes[byte] &= static_cast<uint8_t>(~mask);
+    ++m_pos;
+  }
+}
+
+void DwgBitWriter::patch(uint64_t bitPos, uint64_t value, unsigned n) {
+  uint64_t keep = m_pos;
+  m_pos = bitPos;
+  bits(value, n);
+  if (keep > m_pos) m_pos = keep;
+}
+
+void DwgBitWriter::B3(uint8_t v) {
+  // 0 -> 0, 2 -> 10, 6 -> 110, 7 -> 111 (the forms a reader stops on).
+  if (v == 0) bits(0, 1);
+  else if (v <= 2) bits(2, 2);
+  else if (v <= 6) bits(6, 3);
+  else bits(7, 3);
+}
+
+void DwgBitWriter::BS(int16_t v) {
+  if (v == 0) BB(2);
+  else if (v == 256) BB(3);
+  else if (v > 0 && v < 256) { BB(1); RC(static_cast<uint8_t>(v)); }
+  else { BB(0); RS(v); }
+}
+
+void DwgBitWriter::BL(int32_t v) {
+  if (v == 0) BB(2);
+  else if (v > 0 && v < 256) { BB(1); RC(static_cast<uint8_t>(v)); }
+  else { BB(0); RL(v); }
+}
+
+void DwgBitWriter::BLL(uint64_t v) {
+  unsigned len = 0;
+  for (uint64_t t = v; t; t >>= 8) ++len;
+  // Three plain bits of length: values of eight bytes do not fit the code and keep seven.
+  if (len > 7) len = 7;
+  for (int i = 2; i >= 0; --i) B((len >> i) & 1);
+  for (unsigned i = 0; i < len; ++i) RC(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void DwgBitWriter::BD(double v) {
+  if (v == 1.0) BB(1);
+  else if (v == 0.0 && !std::signbit(v)) BB(2);
+  else { BB(0); RD(v); }
+}
+
+void DwgBitWriter::DD(double v, double def) {
+  uint8_t a[8], b[8];
+  std::memcpy(a, &v, 8);
+  std::memcpy(b, &def, 8);
+  if (std::memcmp(a, b, 8) == 0) { BB(0); return; }
+  if (std::memcmp(a + 4, b + 4, 4) == 0) { BB(1); RB(a, 4); return; }
+  if (std::memcmp(a + 6, b + 6, 2) == 0) {
+    BB(2);
+    RB(a + 4, 2);
+    RB(a, 4);
+    return;
+  }
+  BB(3);
+  RB(a, 8);
+}
+
+void DwgBitWriter::RS(int16_t v) {
+  uint16_t u = static_cast<uint16_t>(v);
+  RC(static_cast<uint8_t>(u));
+  RC(static_cast<uint8_t>(u >> 8));
+}
+
+void DwgBitWriter::RL(int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) RC(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void DwgBitWriter::RD(double v) {
+  uint8_t b[8];
+  std::memcpy(b, &v, 8);
+  RB(b, 8);
+}
+
+void DwgBitWriter::RB(const uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) RC(data[i]);
+}
+
+void DwgBitWriter::MC(int64_t v) {
+  bool negative = v < 0;
+  uint64_t u = negative ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
+  // Seven bits a byte; the last byte has six value bits and the sign bit.
+  while (u >= 0x40) {
+    RC(static_cast<uint8_t>(0x80 | (u & 0x7F)));
+    u >>= 7;
+  }
+  RC(static_cast<uint8_t>(u | (negative ? 0x40 : 0)));
+}
+
+void DwgBitWriter::UMC(uint64_t v) {
+  while (v >= 0x80) {
+    RC(static_cast<uint8_t>(0x80 | (v & 0x7F)));
+    v >>= 7;
+  }
+  RC(static_cast<uint8_t>(v));
+}
+
+void DwgBitWriter::MS(uint32_t v) {
+  while (v >= 0x8000) {
+    RS(static_cast<int16_t>(0x8000 | (v & 0x7FFF)));
+    v >>= 15;
+  }
+  RS(static_cast<int16_t>(v));
+}
+
+void DwgBitWriter::BE(const DwgPoint3& p) {
+  if (since(DwgRelease::R2000)) {
+    bool z = p.x == 0 && p.y == 0 && p.z == 1;
+    B(z);
+    if (z) return;
+  }
+  P3BD(p);
+}
+
+void DwgBitWriter::BT(double v) {
+  if (since(DwgRelease::R2000)) {
+    B(v == 0.0);
+    if (v == 0.0) return;
+  }
+  BD(v);
+}
+
+void DwgBitWriter::H(uint8_t code, uint64_t value) {
+  unsigned n = 0;
+  for (uint64_t t = value; t; t >>= 8) ++n;
+  RC(static_cast<uint8_t>((code << 4) | n));
+  for (unsigned i = n; i-- > 0;) RC(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void DwgBitWriter::OT(int32_t type) {
+  if (m_release < DwgRelease::R2010) {
+    BS(static_cast<int16_t>(type));
+    return;
+  }
+  if (type >= 0 && type < 256) { BB(0); RC(static_cast<uint8_t>(type)); }
+  else if (type >= 0x1F0 && type < 0x1F0 + 256) { BB(1); RC(static_cast<uint8_t>(type - 0x1F0)); }
+  else { BB(2); RS(static_cast<int16_t>(type)); }
+}
+
+void DwgBitWriter::CMC(const DwgColor& c) {
+  if (m_release < DwgRelease::R2004) {
+    BS(c.index);
+    return;
+  }
+  BS(0);
+  uint32_t raw;
+  if (c.hasRgb) raw = 0xC2000000u | (c.rgb & 0xFFFFFF);
+  else if (c.index == 256) raw = 0xC0000000u;
+  else if (c.index == 0) raw = 0xC1000000u;
+  else raw = 0xC3000000u | static_cast<uint8_t>(c.index);
+  BL(static_cast<int32_t>(raw));
+  uint8_t flags = static_cast<uint8_t>((c.colorName.empty() ? 0 : 1) | (c.bookName.empty() ? 0 : 2));
+  RC(flags);
+  if (flags & 1) TV(c.colorName);
+  if (flags & 2) TV(c.bookName);
+}
+
+void DwgBitWriter::T(const std::string& utf8) {
+  std::string bytes = OdCharMapper::fromWide(OdCharMapper::utf8ToWide(utf8), m_codePage);
+  BS(static_cast<int16_t>(bytes.size()));
+  RB(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void DwgBitWriter::TU(const std::string& utf8) {
+  OdString wide = OdCharMapper::utf8ToWide(utf8);
+  std::vector<uint16_t> units;
+  for (int i = 0; i < wide.getLength(); ++i) {
+    uint32_t c = static_cast<uint32_t>(wide[i]);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      units.push_back(static_cast<uint16_t>(0xD800 + (c >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(c));
+    }
+  }
+  BS(static_cast<int16_t>(units.size()));
+  for (uint16_t u : units) RS(static_cast<int16_t>(u));
+}

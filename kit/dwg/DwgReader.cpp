@@ -1,0 +1,726 @@
+// Reading a DWG file into a drawing database: the sections, the header variables, the classes
+// and the object map; then every object decoded into the groups the database's objects read,
+// and the structure the groups do not give (tables and their records, blocks and their
+// entities, polylines and their vertices) put together from the handles the objects name.
+#include "DwgReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
+#include "DbDictionary.h"
+#include "DbHeavyPolyline.h"
+#include "DbLeader.h"
+#include "DbMisc.h"
+#include "DbObjects.h"
+#include "DbSolid.h"
+#include "DbTables.h"
+#include "DbViewport.h"
+#include "DbUnknown.h"
+#include "DwgHeader.h"
+#include "DwgPrograms.h"
+#include "DwgSections.h"
+#include "OdCharMapper.h"
+
+namespace {
+
+OdString hexText(uint64_t v) {
+  OdString s;
+  s.format(L"%llX", static_cast<unsigned long long>(v));
+  return s;
+}
+
+OdDb::DwgVersion versionOf(DwgRelease r) {
+  switch (r) {
+    case DwgRelease::R13: return OdDb::vAC13;
+    case DwgRelease::R14: return OdDb::vAC14;
+    case DwgRelease::R2000: return OdDb::vAC15;
+    case DwgRelease::R2004: return OdDb::vAC18;
+    case DwgRelease::R2007: return OdDb::vAC21;
+    case DwgRelease::R2010: return OdDb::vAC24;
+    case DwgRelease::R2013: return OdDb::vAC27;
+    default: return OdDb::vAC32;
+  }
+}
+
+// One object of the object map and what became of it.
+struct Entry {
+  uint64_t handle = 0;
+  uint64_t offset = 0;
+  int type = -1;
+  const DwgTypeInfo* info = nullptr;
+  const DwgClass* cls = nullptr;
+  OdDbStub* stub = nullptr;
+  uint64_t next = 0;     // R13-R2000 entity chains
+  uint64_t owner = 0;
+  bool placed = false;   // given to a block or a complex entity
+  int links = -1;        // index into the links kept for the assembly
+};
+
+class DwgReader {
+ public:
+  DwgReader(OdDbDatabase* db, const uint8_t* data, size_t size, OdDbAuditInfo* audit, OdDwgReadStats& stats)
+      : m_db(db), m_data(data), m_size(size), m_audit(audit), m_stats(stats), m_filer(db) {}
+
+  void run();
+
+ private:
+  bool recovering() const { return m_audit != nullptr; }
+  void report(const OdString& what, const OdString& fix) {
+    m_audit->errorsFound(1);
+    m_audit->printError(what, OdString(), OdString(), fix);
+    m_audit->errorsFixed(1);
+  }
+  OdString describe(const Entry& e) const;
+
+  void indexObjects();
+  void collectNames();
+  void loadObjects();
+  bool loadOne(Entry& e, DwgObjectReader& r);
+  OdDbObjectPtr newObject(const Entry& e) const;
+  void assemble();
+  void assembleTables();
+  void addHookVertex(OdDbLeader* leader);
+  void assembleBlocks();
+  void assembleComplex();
+  void placeOrphans();
+  void finishHeader();
+  void keepThumbnail();
+  void finish();
+
+  Entry* find(uint64_t handle) {
+    auto it = m_byHandle.find(handle);
+    return it == m_byHandle.end() ? nullptr : &m_entries[it->second];
+  }
+  // The handles of a chain (R13-R2000): from first to last along the entities' links.
+  std::vector<uint64_t> chain(uint64_t first, uint64_t last);
+
+  OdDbDatabase* m_db;
+  const uint8_t* m_data;
+  size_t m_size;
+  OdDbAuditInfo* m_audit;
+  OdDwgReadStats& m_stats;
+  OdDbDxfFiler m_filer;
+
+  DwgSections m_sections;
+  DwgHeader m_header;
+  std::vector<DwgClass> m_classes;
+  DwgDecodeContext m_ctx;
+  std::vector<Entry> m_entries;
+  std::unordered_map<uint64_t, size_t> m_byHandle;
+  std::vector<DwgLinks> m_links;
+  std::unordered_map<uint64_t, std::string> m_appNames, m_layerNames, m_blockNames;
+  std::unordered_map<uint64_t, DwgColor> m_bookColors;
+  std::vector<OdDbObject*> m_loaded;
+  std::unordered_map<std::string, OdRxClass*> m_classCache;
+};
+
+OdString DwgReader::describe(const Entry& e) const {
+  OdString kind = e.info && e.info->dxfName[0] ? OdString(e.info->dxfName)
+                  : e.cls                      ? OdCharMapper::utf8ToWide(e.cls->dxfName)
+                  : e.info && e.info->tableName ? OdString(e.info->tableName) + L" table"
+                                                : OdString().format(L"type %d", e.type);
+  OdString s;
+  s.format(L"object %ls (%ls) at offset 0x%llX", hexText(e.handle).c_str(), kind.c_str(),
+           static_cast<unsigned long long>(e.offset));
+  return s;
+}
+
+void DwgReader::run() {
+  m_sections = readDwgSections(m_data, m_size, m_audit);
+  m_header = decodeDwgHeader(m_sections, m_audit);
+  m_classes = decodeDwgClasses(m_sections, m_audit);
+  std::vector<DwgMapEntry> map = decodeDwgObjectMap(m_sections, m_audit);
+
+  DwgRelease release = m_sections.release;
+  OdCodePageId cp = m_sections.codePage < CP_CNT ? static_cast<OdCodePageId>(m_sections.codePage) : CP_ANSI_1252;
+  m_db->setOriginalFileType(OdDb::kDwg);
+  m_db->setOriginalFileVersion(versionOf(release));
+  m_db->headerVars() = m_header.vars;
+  m_db->setHandseed(m_header.handseed);
+  for (const DwgClass& c : m_classes) {
+    OdDbDxfClassInfo info;
+    info.dxfName = OdCharMapper::utf8ToWide(c.dxfName);
+    info.className = OdCharMapper::utf8ToWide(c.className);
+    info.appName = OdCharMapper::utf8ToWide(c.appName);
+    info.proxyFlags = c.proxyFlags;
+    info.instanceCount = c.instanceCount;
+    info.wasAProxy = c.wasZombie;
+    info.isEntity = c.isEntity;
+    m_db->dxfClasses().push_back(info);
+  }
+  m_filer.setBinary(true);
+  m_filer.setCodePage(CP_UTF_8);
+  m_filer.setDwgVersion(versionOf(release));
+
+  m_ctx.release = release;
+  m_ctx.codePage = cp;
+  m_ctx.objects = m_sections.objects.data();
+  m_ctx.objectsSize = m_sections.objects.size();
+  m_ctx.handles = &m_header.handles;
+  m_ctx.appNames = &m_appNames;
+  m_ctx.layerNames = &m_layerNames;
+  m_ctx.bookColors = &m_bookColors;
+  m_ctx.blockNames = &m_blockNames;
+
+  // The map: a later entry of a handle replaces an earlier one.
+  m_entries.reserve(map.size());
+  for (const DwgMapEntry& m : map) {
+    auto it = m_byHandle.find(m.handle);
+    if (it != m_byHandle.end()) {
+      if (recovering()) report(L"Handle " + hexText(m.handle) + L" is in the object map twice", L"the later kept");
+      m_entries[it->second].offset = m.offset;
+      continue;
+    }
+    m_byHandle.emplace(m.handle, m_entries.size());
+    Entry e;
+    e.handle = m.handle;
+    e.offset = m.offset;
+    m_entries.push_back(e);
+  }
+  m_stats.objects = m_entries.size();
+  m_db->reserveRecords(m_entries.size());
+
+  indexObjects();
+  collectNames();
+  loadObjects();
+  // The objects' bytes are read: what follows works on the database alone.
+  std::vector<uint8_t>().swap(m_sections.objects);
+  m_ctx.objects = nullptr;
+  m_ctx.objectsSize = 0;
+  if (recovering() && m_loaded.empty() && !m_entries.empty())
+    throw OdError(eInvalidDrawing, L"nothing of the drawing could be recovered");
+  assemble();
+  finishHeader();
+  keepThumbnail();
+  finish();
+}
+
+// The type of every object (the first fields of its frame).
+void DwgReader::indexObjects() {
+  DwgObjectReader r(m_ctx);
+  for (Entry& e : m_entries) {
+    try {
+      r.open(e.offset);
+    } catch (const DwgReadError& err) {
+      if (!recovering()) throw OdError(eCorruptedFile, describe(e) + L": " + OdString(err.what()));
+      continue;  // reported when it is loaded
+    }
+    e.type = r.type();
+    if (e.type < 500) {
+      e.info = dwgFixedType(e.type);
+    } else {
+      size_t index = static_cast<size_t>(e.type - 500);
+      if (index < m_classes.size()) {
+        e.cls = &m_classes[index];
+        e.info = dwgClassType(e.cls->dxfName);
+      }
+    }
+  }
+}
+
+// The names extended data refers to by handle (registered applications and layers), and the
+// numbers anonymous blocks get from their place in the block table.
+void DwgReader::collectNames() {
+  DwgObjectReader r(m_ctx);
+  std::unordered_map<uint64_t, std::string> blockNames;
+  std::vector<uint64_t> blockOrder;
+  for (Entry& e : m_entries) {
+    bool book = e.cls && e.info && std::string_view(e.info->dxfName) == "DBCOLOR";
+    if (e.type != 67 && e.type != 51 && e.type != 49 && e.type != 48 && !book) continue;
+    try {
+      r.open(e.offset);
+      r.beginObject();
+      if (book) {
+        m_bookColors[e.handle] = r.data().CMC();
+        continue;
+      }
+      if (e.type == 48) {
+        DwgLinks links;
+        e.info->program(r, links);
+        if (blockOrder.empty()) blockOrder = links.entries;
+        continue;
+      }
+      std::string name = r.data().TV();
+      (e.type == 67 ? m_appNames : e.type == 51 ? m_layerNames : blockNames)[e.handle] = name;
+    } catch (const DwgReadError&) {
+      // Reported when the object is loaded.
+    }
+  }
+  for (size_t i = 0; i < blockOrder.size(); ++i) {
+    auto it = blockNames.find(blockOrder[i]);
+    if (it == blockNames.end()) continue;
+    const std::string& name = it->second;
+    if (name.size() < 2 || name[0] != '*') continue;
+    bool letters = true;
+    for (size_t k = 1; k < name.size(); ++k) letters = letters && std::isalpha(static_cast<unsigned char>(name[k]));
+    bool paper = OdCharMapper::utf8ToWide(name).iCompare(L"*Paper_Space") == 0 && it->first != m_header.handles.paperSpace;
+    bool model = OdCharMapper::utf8ToWide(name).iCompare(L"*Model_Space") == 0;
+    if (model || !(paper || (letters && name.size() <= 2))) continue;
+    m_blockNames[it->first] = name + std::to_string(i);
+  }
+}
+
+OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
+  OdRxClass* cls = nullptr;
+  bool entity = e.info ? e.info->entity : e.cls ? e.cls->isEntity : false;
+  if (!e.info || !e.info->program) {
+    // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
+    cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
+  } else if (e.info->cls) {
+    cls = e.info->cls();
+  } else {
+    std::string name = e.info ? e.info->dxfName : e.cls ? e.cls->dxfName : std::string();
+    auto cached = m_classCache.find(name);
+    if (cached != m_classCache.end()) {
+      cls = cached->second;
+    } else {
+      OdString wide = OdCharMapper::utf8ToWide(name);
+      cls = wide.isEmpty() ? nullptr : OdRxClass::findByDxfName(wide);
+      if (cls && (!cls->isDerivedFrom(OdDbObject::desc()) || (entity && !cls->isDerivedFrom(OdDbEntity::desc()))))
+        cls = nullptr;
+      if (!cls) {
+        OdString className = e.cls ? OdCharMapper::utf8ToWide(e.cls->className) : OdString();
+        OdString appName = e.cls ? OdCharMapper::utf8ToWide(e.cls->appName) : OdString();
+        if (wide.isEmpty()) wide.format(L"DWG_TYPE_%d", e.type);
+        cls = odDbUnknownClass(wide, className, entity ? OdDbUnknownEntity::desc() : OdDbUnknownObject::desc(), appName);
+      }
+      const_cast<DwgReader*>(this)->m_classCache.emplace(name, cls);
+    }
+  }
+  OdRxObjectPtr made = cls->create();
+  OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
+  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
+  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  return obj;
+}
+
+void DwgReader::loadObjects() {
+  DwgObjectReader r(m_ctx);
+  for (Entry& e : m_entries) {
+    if (recovering()) {
+      try {
+        if (!loadOne(e, r)) continue;
+      } catch (const DwgReadError& err) {
+        ++m_stats.skipped;
+        report(describe(e) + L": " + OdString(err.what()), L"left out");
+      } catch (const OdError& err) {
+        ++m_stats.skipped;
+        report(describe(e) + L": " + err.description(), L"left out");
+      }
+    } else {
+      try {
+        loadOne(e, r);
+      } catch (const DwgReadError& err) {
+        throw OdError(eDwgObjectImproperlyRead, describe(e) + L": " + OdString(err.what()));
+      } catch (const OdError& err) {
+        throw OdError(err.code(), describe(e) + L": " + err.description());
+      }
+    }
+  }
+}
+
+bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
+  // Objects the database has no place for: the viewport entity headers of R13-R2000 and
+  // objects of no known kind that are not of a class either.
+  if (e.type == 70 || e.type == 71) {
+    ++m_stats.notKept;
+    return false;
+  }
+  r.open(e.offset);
+  if (r.handle() != e.handle) {
+    if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
+    report(describe(e) + L": the object's own handle is " + hexText(r.handle()), L"the object map's kept");
+  }
+  if (!r.crcMatches()) {
+    ++m_stats.crcMismatches;
+    if (!recovering()) throw DwgReadError("its CRC does not match");
+    report(describe(e) + L": its CRC does not match", L"read as it is");
+  }
+  bool entity = e.info ? e.info->entity : e.cls ? e.cls->isEntity : false;
+  if (!e.info && !e.cls) {
+    // A type number of no kind: kept as an unknown object (or entity) with its common data.
+    if (e.type < 0) throw DwgReadError("an object that cannot be read");
+  }
+  if (e.type == 69) r.setHandleCode(105);
+  if (entity) r.beginEntity();
+  else r.beginObject();
+  DwgLinks links;
+  if (e.info && e.info->program) {
+    e.info->program(r, links);
+    ++m_stats.decoded;
+    // The data read should end where the object says its data end.
+    if (r.data().bitsLeft() >= 8) {
+      ++m_stats.dataMisfits;
+      ++m_stats.misfitKinds[std::string(e.info->dxfName[0] ? e.info->dxfName : "table") + " " +
+                            std::to_string(r.data().bitsLeft())];
+    }
+  } else {
+    ++m_stats.unknown;
+    ++m_stats.unknownKinds[e.info ? e.info->dxfName : e.cls ? e.cls->dxfName : "type " + std::to_string(e.type)];
+    // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
+    // number, the drawing format they are in, and the handles they refer to.
+    r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
+    r.integer(90, entity ? 498 : 499);
+    r.integer(91, e.type);
+    r.integer(95, static_cast<int64_t>(versionOf(m_ctx.release)) | (static_cast<int64_t>(m_sections.maintenanceVersion) << 16));
+    r.integer(70, 0);
+    r.keepRest();
+  }
+  r.finish();
+  e.owner = r.ownerHandle();
+  e.next = r.nextEntity();
+
+  OdDbObjectPtr obj = newObject(e);
+  const std::vector<OdDbDxfItem>& items = r.items();
+  m_filer.begin(obj.get(), items.data(), items.size());
+  obj->dxfInFields(m_filer);
+  bool taken = false;
+  OdDbStub* stub = m_db->adoptObject(obj, e.handle, taken);
+  if (taken && m_audit) report(L"Handle " + hexText(e.handle) + L" used twice", L"new handle");
+  obj->setNewObject(false);
+  obj->setModified(false);
+  e.stub = stub;
+  m_loaded.push_back(obj.get());
+  if (e.info && e.info->role != DwgRole::kPlain) {
+    e.links = static_cast<int>(m_links.size());
+    m_links.push_back(std::move(links));
+  }
+  return true;
+}
+
+std::vector<uint64_t> DwgReader::chain(uint64_t first, uint64_t last) {
+  std::vector<uint64_t> out;
+  if (!first) return out;
+  std::unordered_set<uint64_t> seen;
+  uint64_t h = first;
+  // The chain cannot be longer than the objects there are.
+  while (h && seen.size() <= m_entries.size()) {
+    if (!seen.insert(h).second) break;
+    Entry* e = find(h);
+    if (!e) break;
+    out.push_back(h);
+    if (h == last) break;
+    h = e->next;
+  }
+  return out;
+}
+
+void DwgReader::assemble() {
+  assembleTables();
+  assembleBlocks();
+  assembleComplex();
+  placeOrphans();
+  // Shapes: their number and text style.
+  for (Entry& e : m_entries) {
+    if (!e.stub || !e.info || e.info->role != DwgRole::kShape || e.links < 0) continue;
+    auto* s = dynamic_cast<OdDbShape*>(e.stub->object);
+    const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
+    if (!s) continue;
+    s->setShapeNumber(static_cast<OdInt16>(l.number));
+    if (Entry* style = find(l.ref))
+      if (style->stub) s->setStyleId(OdDbObjectId(style->stub));
+    s->setModified(false);
+  }
+  // Leaders with a hook line: files give the hook's vertex only in DXF.
+  for (Entry& e : m_entries)
+    if (e.stub && e.type == 45)
+      if (auto* leader = dynamic_cast<OdDbLeader*>(e.stub->object)) addHookVertex(leader);
+  // The named-objects dictionary.
+  if (Entry* nod = find(m_header.handles.namedObjects))
+    if (nod->stub && dynamic_cast<OdDbDictionary*>(nod->stub->object))
+      m_db->setNamedObjectsDictionaryId(OdDbObjectId(nod->stub));
+}
+
+// The hook of a leader that ends at a text: a segment along the text's direction, as long as
+// the arrows of its dimension style.
+void DwgReader::addHookVertex(OdDbLeader* leader) {
+  const std::vector<OdGePoint3d>& v = leader->vertices();
+  if (v.size() < 2 || leader->annoType() != OdDbLeader::kMText || leader->isSplined()) return;
+  OdGeVector3d x = leader->horizontalDirection();
+  if (x.isZeroLength()) return;
+  x.normalize();
+  OdGeVector3d last = v[v.size() - 1] - v[v.size() - 2];
+  // No hook when the last segment already runs along the text.
+  double angle = std::atan2(last.y, last.x) - std::atan2(x.y, x.x);
+  angle = std::fabs(std::remainder(angle, 3.14159265358979323846));
+  if (angle <= 3.14159265358979323846 / 12) return;
+  double size = m_db->headerVars().getDouble("$DIMASZ", 0.18), scale = m_db->headerVars().getDouble("$DIMSCALE", 1.0);
+  if (auto* style = dynamic_cast<OdDbDimStyleTableRecord*>(leader->dimensionStyle().isValid() ? leader->dimensionStyle().stub()->object : nullptr)) {
+    if (const OdDbDxfGroup* g = style->dimVar(41)) size = g->d;
+    if (const OdDbDxfGroup* g = style->dimVar(40)) scale = g->d;
+  }
+  if (!(scale > 0)) scale = 1.0;
+  double length = size * scale;
+  if (!(length > 0) || !std::isfinite(length)) return;
+  std::vector<OdGePoint3d> points = v;
+  OdGePoint3d end = points.back();
+  points.insert(points.end() - 1, end + x * (leader->isHookLineOnXDir() ? length : -length));
+  leader->setVertices(std::move(points));
+  leader->setModified(false);
+}
+
+void DwgReader::assembleTables() {
+  for (Entry& e : m_entries) {
+    if (!e.stub || !e.info || e.info->role != DwgRole::kTable || e.links < 0) continue;
+    auto* table = dynamic_cast<OdDbSymbolTable*>(e.stub->object);
+    if (!table) continue;
+    OdString name(e.info->tableName);
+    if (!m_db->tableId(name).isValid()) m_db->setTableId(name, OdDbObjectId(e.stub));
+    else if (m_db->tableId(name).stub() != e.stub) continue;  // a second table of a kind: its records join nothing
+    const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
+    // The spaces of the block table come first, as files give them.
+    std::vector<uint64_t> records = l.extra;
+    records.insert(records.end(), l.entries.begin(), l.entries.end());
+    std::unordered_set<uint64_t> listed;
+    for (uint64_t h : records) {
+      Entry* r = find(h);
+      if (!r || !r->stub || !listed.insert(h).second) continue;
+      auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(r->stub->object);
+      if (!rec) continue;
+      rec->setOwnerId(OdDbObjectId(e.stub));
+      table->appendRecord(r->stub, rec->getName());
+    }
+    // Records that name the table as their owner and that it does not list.
+    for (Entry& r : m_entries) {
+      if (!r.stub || r.owner != e.handle || listed.count(r.handle)) continue;
+      auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(r.stub->object);
+      if (!rec) continue;
+      if (recovering()) report(describe(r) + L" is not listed by its table", L"added");
+      table->appendRecord(r.stub, rec->getName());
+      listed.insert(r.handle);
+    }
+  }
+}
+
+void DwgReader::assembleBlocks() {
+  for (Entry& e : m_entries) {
+    if (!e.stub || !e.info || e.info->role != DwgRole::kBlockRecord || e.links < 0) continue;
+    auto* btr = dynamic_cast<OdDbBlockTableRecord*>(e.stub->object);
+    if (!btr) continue;
+    const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
+    OdDbObjectId btrId(e.stub);
+    if (Entry* b = find(l.begin))
+      if (b->stub && dynamic_cast<OdDbBlockBegin*>(b->stub->object)) {
+        b->stub->object->setOwnerId(btrId);
+        btr->setBlockBeginId(OdDbObjectId(b->stub));
+        b->placed = true;
+      }
+    btr->setBlockFlags(static_cast<OdInt16>(l.block.flags));
+    btr->setOrigin(OdGePoint3d(l.block.base.x, l.block.base.y, l.block.base.z));
+    btr->setPathName(OdCharMapper::utf8ToWide(l.block.path));
+    btr->setComments(OdCharMapper::utf8ToWide(l.block.description));
+    if (Entry* end = find(l.end))
+      if (end->stub && dynamic_cast<OdDbBlockEnd*>(end->stub->object)) {
+        end->stub->object->setOwnerId(btrId);
+        btr->setBlockEndId(OdDbObjectId(end->stub));
+        end->placed = true;
+      }
+    std::vector<uint64_t> entities = l.chain ? chain(l.first, l.last) : l.entries;
+    for (uint64_t h : entities) {
+      Entry* x = find(h);
+      if (!x || !x->stub || x->placed) continue;
+      auto* ent = dynamic_cast<OdDbEntity*>(x->stub->object);
+      DwgRole role = x->info ? x->info->role : DwgRole::kPlain;
+      if (!ent || role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin ||
+          role == DwgRole::kBlockEnd)
+        continue;
+      ent->setOwnerId(btrId);
+      if (btr->isPaperSpace()) ent->setInPaperSpace(true);
+      btr->appendEntityId(x->stub);
+      x->placed = true;
+    }
+    // Viewports are numbered by their place in their layout: the first is the sheet's own.
+    if (btr->isPaperSpace()) {
+      OdInt16 number = 0;
+      for (OdDbStub* s : btr->entityIds())
+        if (auto* vp = dynamic_cast<OdDbViewport*>(s->object)) {
+          ++number;
+          bool off = (vp->statusFlags() & OdDbViewport::kViewportOff) != 0;
+          vp->setNumber(number, off ? 0 : number);
+        }
+    }
+    btr->setModified(false);
+  }
+}
+
+void DwgReader::assembleComplex() {
+  for (Entry& e : m_entries) {
+    if (!e.stub || !e.info || e.info->role != DwgRole::kComplex || e.links < 0) continue;
+    auto* parent = dynamic_cast<OdDbEntity*>(e.stub->object);
+    if (!parent) continue;
+    const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
+    std::vector<uint64_t> children = l.chain ? chain(l.first, l.last) : l.entries;
+    for (uint64_t h : children) {
+      Entry* c = find(h);
+      if (!c || !c->stub || c->placed || !c->info || c->info->role != DwgRole::kSubentity) continue;
+      c->stub->object->setOwnerId(OdDbObjectId(e.stub));
+      parent->appendSubentityId(c->stub, false);
+      c->placed = true;
+    }
+    if (Entry* s = find(l.end))
+      if (s->stub && !s->placed && s->info && s->info->role == DwgRole::kSeqEnd) {
+        s->stub->object->setOwnerId(OdDbObjectId(e.stub));
+        parent->appendSubentityId(s->stub, true);
+        s->placed = true;
+      }
+  }
+}
+
+// Entities no block or complex entity listed: given to the block they name as their owner, or
+// to model space.
+void DwgReader::placeOrphans() {
+  OdDbBlockTableRecord* modelSpace = nullptr;
+  if (Entry* ms = find(m_header.handles.modelSpace))
+    if (ms->stub) modelSpace = dynamic_cast<OdDbBlockTableRecord*>(ms->stub->object);
+  for (Entry& e : m_entries) {
+    if (!e.stub || e.placed) continue;
+    auto* ent = dynamic_cast<OdDbEntity*>(e.stub->object);
+    if (!ent) continue;
+    DwgRole role = e.info ? e.info->role : DwgRole::kPlain;
+    if (role == DwgRole::kBlockBegin || role == DwgRole::kBlockEnd) continue;
+    Entry* owner = find(e.owner);
+    OdDbStub* ownerStub = owner ? owner->stub : nullptr;
+    if (role == DwgRole::kSubentity || role == DwgRole::kSeqEnd) {
+      // A vertex or attribute its entity does not list: given to that entity.
+      if (ownerStub && ownerStub->object) {
+        if (auto* parent = dynamic_cast<OdDbEntity*>(ownerStub->object)) {
+          if (recovering()) report(describe(e) + L" is not listed by its owner", L"added");
+          ent->setOwnerId(OdDbObjectId(ownerStub));
+          parent->appendSubentityId(e.stub, role == DwgRole::kSeqEnd);
+          e.placed = true;
+        }
+      }
+      continue;
+    }
+    auto* btr = ownerStub ? dynamic_cast<OdDbBlockTableRecord*>(ownerStub->object) : nullptr;
+    if (!btr) {
+      if (!modelSpace) continue;
+      if (recovering()) report(describe(e) + L" has no block", L"put in model space");
+      btr = modelSpace;
+    } else if (recovering()) {
+      report(describe(e) + L" is not listed by its block", L"added");
+    }
+    ent->setOwnerId(btr->objectId());
+    if (btr->isPaperSpace()) ent->setInPaperSpace(true);
+    btr->appendEntityId(e.stub);
+    e.placed = true;
+  }
+}
+
+void DwgReader::finishHeader() {
+  OdDbHeaderVars& vars = m_db->headerVars();
+  for (const DwgHeaderNameRef& n : m_header.names) {
+    OdString name;
+    if (Entry* e = find(n.handle))
+      if (e->stub && e->stub->object) {
+        if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(e->stub->object)) name = rec->getName();
+        else if (auto* style = dynamic_cast<OdDbMlineStyle*>(e->stub->object)) name = style->name();
+      }
+    vars.setString(n.name.c_str(), n.code, name);
+  }
+}
+
+// The preview's bitmap becomes the THUMBNAILIMAGE section DXF files carry: the entries after
+// the sentinel and size name a kind (2: a bitmap without its file header), start and size; the
+// start is a file offset before R2004 and an offset in the section since (either is tried).
+void DwgReader::keepThumbnail() {
+  const DwgSection* preview = m_sections.find("AcDb:Preview");
+  if (!preview || preview->data.size() < 16 + 4 + 1) return;
+  const std::vector<uint8_t>& b = preview->data;
+  auto le32 = [](const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); };
+  size_t count = b[20];
+  if (21 + count * 9 > b.size()) return;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = b.data() + 21 + i * 9;
+    if (e[0] != 2) continue;
+    uint32_t start = le32(e + 1), size = le32(e + 5);
+    const uint8_t* bmp = nullptr;
+    if (size >= 40 && start <= b.size() && size <= b.size() - start && le32(b.data() + start) == 40) bmp = b.data() + start;
+    else if (size >= 40 && start <= m_size && size <= m_size - start && le32(m_data + start) == 40) bmp = m_data + start;
+    if (!bmp) return;
+    OdDbDxfSection section;
+    section.name = "THUMBNAILIMAGE";
+    section.groups.push_back(OdDbDxfGroup::ofInt(90, size));
+    for (uint32_t at = 0; at < size; at += 127) {
+      OdDbDxfGroup g;
+      g.code = 310;
+      g.text.assign(reinterpret_cast<const char*>(bmp + at), std::min<uint32_t>(127, size - at));
+      section.groups.push_back(std::move(g));
+    }
+    m_db->otherSections().push_back(std::move(section));
+    return;
+  }
+}
+
+void DwgReader::finish() {
+  m_db->resolvePendingRecords();
+  m_db->assignPendingHandles();
+  for (OdDbObject* obj : m_loaded) obj->composeForLoad(m_db);
+  OdDb::MeasurementValue measurement = m_db->headerVars().getInt("$MEASUREMENT", 0) ? OdDb::kMetric : OdDb::kEnglish;
+  m_db->ensureDefaults(measurement);
+  m_db->assignPendingHandles();
+}
+
+}  // namespace
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                       OdDwgReadStats* stats) {
+  if (!database) throw OdError(eNoDatabase);
+  if (!data || size == 0) throw OdError(eNotADrawing, L"the DWG file is empty");
+  DwgRelease release;
+  if (!dwgReleaseOf(data, size, release)) {
+    std::string marker(reinterpret_cast<const char*>(data), std::min<size_t>(size, 6));
+    for (char& c : marker)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    throw OdError(eUnsupportedFileFormat,
+                  L"DWG files of releases before R13 (" + OdCharMapper::utf8ToWide(marker) + L") are not supported");
+  }
+  OdDwgReadStats local;
+  DwgReader reader(database, data, size, audit, stats ? *stats : local);
+  reader.run();
+}
+
+void OdDwgReader::read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit) {
+  if (!stream) throw OdError(eNullObjectPointer, L"no input stream");
+  if (auto* file = dynamic_cast<OdRdFileBuf*>(stream)) {
+    read(database, reinterpret_cast<const uint8_t*>(file->data().data()), file->data().size(), audit);
+    return;
+  }
+  if (auto* mem = dynamic_cast<OdMemoryStream*>(stream)) {
+    read(database, reinterpret_cast<const uint8_t*>(mem->data().data()), mem->data().size(), audit);
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  stream->seek(0, OdDb::kSeekFromStart);
+  OdUInt64 length = stream->length();
+  bytes.resize(static_cast<size_t>(length));
+  if (length) stream->getBytes(bytes.data(), static_cast<OdUInt32>(length));
+  read(database, bytes.data(), bytes.size(), audit);
+}
+
+bool OdDwgReader::isDwg(const char* head, size_t n) {
+  // "AC10xx" of R2.x to R2018, and the oldest "AC1.40"/"AC1.50"/"AC2.10".
+  if (n < 6 || head[0] != 'A' || head[1] != 'C') return false;
+  if (head[2] == '1' && head[3] == '0') return head[4] >= '0' && head[4] <= '9' && head[5] >= '0' && head[5] <= '9';
+  return (head[2] == '1' || head[2] == '2') && head[3] == '.';
+}
+
+void odDwgInitialize() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    odDbRegisterClasses();
+    OdDbFileFormats::registerReader(L"DWG", &OdDwgReader::isDwg,
+                                    [](OdDbDatabase* db, OdStreamBuf* stream, bool, OdDbAuditInfo* audit) {
+                                      OdDwgReader::read(db, stream, audit);
+                                    });
+  });
+}

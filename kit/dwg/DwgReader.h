@@ -1,0 +1,38 @@
+// Reading DWG files (R13 to R2018) into a drawing database: the same objects, groups and
+// structure the DXF reader gives, so that everything built on the database works alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "DbHostAppServices.h"
+
+// What a reading met (for tests and diagnostics).
+struct OdDwgReadStats {
+  size_t objects = 0;        // objects in the object map
+  size_t decoded = 0;        // objects read by a program of their kind
+  size_t unknown = 0;        // objects of classes without a program (kept with their common data)
+  size_t skipped = 0;        // objects left out (recovery)
+  size_t notKept = 0;        // viewport entity headers (R13-R2000): the database has no place for them
+  size_t crcMismatches = 0;  // objects whose CRC does not match
+  size_t dataMisfits = 0;    // decoded objects whose data did not end where the object says
+  std::map<std::string, size_t> misfitKinds;  // the misfits by DXF name and bits left over
+  std::map<std::string, size_t> unknownKinds;  // the unknown objects by DXF name
+};
+
+class OdDwgReader {
+ public:
+  // Fills an empty database from the bytes of a whole DWG file. Raises OdError naming the
+  // section, object and offset when the file cannot be read; with audit information every
+  // object that can be decoded is kept and each one left out is reported.
+  static void read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit = nullptr,
+                   OdDwgReadStats* stats = nullptr);
+  static void read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit = nullptr);
+  // Whether the first bytes are those of a DWG file (any release, also those not read here).
+  static bool isDwg(const char* head, size_t length);
+};
+
+// Registers the DWG reader with the database's file formats (once).
+void odDwgInitialize();

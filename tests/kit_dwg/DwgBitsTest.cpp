@@ -1,0 +1,167 @@
+// The bit codes of DWG files: what the writer writes the reader reads back, the examples the
+// format's description gives, and reads past the end of the data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include <limits>
+
+#include "DwgBitReader.h"
+#include "DwgBitWriter.h"
+
+namespace {
+
+DwgBitReader readerOf(const DwgBitWriter& w) {
+  return DwgBitReader(w.bytes().data(), w.bytes().size(), w.release());
+}
+
+TEST(DwgBits, CompressedNumbersRoundTrip) {
+  for (DwgRelease rel : {DwgRelease::R14, DwgRelease::R2000, DwgRelease::R2010}) {
+    DwgBitWriter w(rel);
+    const int16_t shorts[] = {0, 1, 255, 256, 257, -1, 32767, -32768};
+    const int32_t longs[] = {0, 1, 255, 256, -1, 0x7FFFFFFF, -0x7FFFFFFF};
+    const double doubles[] = {0.0, 1.0, -1.0, 0.5, 1e300, -0.0};
+    for (int16_t s : shorts) w.BS(s);
+    for (int32_t l : longs) w.BL(l);
+    for (double d : doubles) w.BD(d);
+    w.BLL(0x123456789ABCull);
+    w.DD(2.5, 2.5);
+    w.DD(2.5000001, 2.5);
+    w.DD(-7.0, 2.5);
+    w.MC(-1413);
+    w.MC(112823273);
+    w.UMC(4610);
+    w.MS(4650033);
+    w.H(5, 0x5E7);
+    w.OT(498);
+    w.OT(0x30);
+    w.T("Layer 1");
+    DwgBitReader r = readerOf(w);
+    for (int16_t s : shorts) EXPECT_EQ(r.BS(), s);
+    for (int32_t l : longs) EXPECT_EQ(r.BL(), l);
+    for (double d : doubles) EXPECT_EQ(r.BD(), d);
+    EXPECT_EQ(r.BLL(), 0x123456789ABCull);
+    EXPECT_EQ(r.DD(2.5), 2.5);
+    EXPECT_EQ(r.DD(2.5), 2.5000001);
+    EXPECT_EQ(r.DD(2.5), -7.0);
+    EXPECT_EQ(r.MC(), -1413);
+    EXPECT_EQ(r.MC(), 112823273);
+    EXPECT_EQ(r.UMC(), 4610u);
+    EXPECT_EQ(r.MS(), 4650033u);
+    DwgHandleRef h = r.H();
+    EXPECT_EQ(h.code, 5);
+    EXPECT_EQ(h.value, 0x5E7u);
+    EXPECT_EQ(r.OT(), 498);
+    EXPECT_EQ(r.OT(), 0x30);
+    EXPECT_EQ(r.T(), "Layer 1");
+  }
+}
+
+// The examples of the format's description: five bit shorts, five bit longs, modular numbers.
+TEST(DwgBits, DescriptionExamples) {
+  auto bitsOf = [](const char* s) {
+    std::vector<uint8_t> out((std::strlen(s) + 7) / 8, 0);
+    for (size_t i = 0; s[i]; ++i)
+      if (s[i] == '1') out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    return out;
+  };
+  std::vector<uint8_t> shorts = bitsOf("0000000001000000011011010000111110");
+  DwgBitReader r(shorts.data(), shorts.size(), DwgRelease::R2000);
+  EXPECT_EQ(r.BS(), 257);
+  EXPECT_EQ(r.BS(), 0);
+  EXPECT_EQ(r.BS(), 256);
+  EXPECT_EQ(r.BS(), 15);
+  EXPECT_EQ(r.BS(), 0);
+  std::vector<uint8_t> longs = bitsOf("000000000100000001000000000000000010010000111110");
+  DwgBitReader l(longs.data(), longs.size(), DwgRelease::R2000);
+  EXPECT_EQ(l.BL(), 257);
+  EXPECT_EQ(l.BL(), 0);
+  EXPECT_EQ(l.BL(), 15);
+  EXPECT_EQ(l.BL(), 0);
+  const uint8_t mc1[] = {0x82, 0x24}, mc2[] = {0xE9, 0x97, 0xE6, 0x35}, mc3[] = {0x85, 0x4B};
+  EXPECT_EQ(DwgBitReader(mc1, 2, DwgRelease::R2000).MC(), 4610);
+  EXPECT_EQ(DwgBitReader(mc2, 4, DwgRelease::R2000).MC(), 112823273);
+  EXPECT_EQ(DwgBitReader(mc3, 2, DwgRelease::R2000).MC(), -1413);
+  const uint8_t ms[] = {0x31, 0xF4, 0x8D, 0x00};
+  EXPECT_EQ(DwgBitReader(ms, 4, DwgRelease::R2000).MS(), 4650033u);
+}
+
+TEST(DwgBits, UnicodeTextsAndColours) {
+  DwgBitWriter w(DwgRelease::R2007);
+  w.TU("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+  DwgColor c;
+  c.hasRgb = true;
+  c.rgb = 0x102030;
+  c.colorName = "Blue";
+  w.CMC(c);
+  DwgBitReader r = readerOf(w);
+  EXPECT_EQ(r.TU(), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+  DwgColor back = r.CMC();
+  EXPECT_TRUE(back.hasRgb);
+  EXPECT_EQ(back.rgb, 0x102030u);
+  EXPECT_EQ(back.colorName, "Blue");
+}
+
+TEST(DwgBits, ReadsPastTheEndRaise) {
+  const uint8_t one[] = {0xFF};
+  DwgBitReader r(one, 1, DwgRelease::R2000);
+  EXPECT_THROW(r.RL(), DwgReadError);
+  DwgBitReader s(one, 1, DwgRelease::R2000);
+  // 00: a raw short follows, which the single byte cannot hold.
+  const uint8_t zero[] = {0x00};
+  DwgBitReader t(zero, 1, DwgRelease::R2000);
+  EXPECT_THROW(t.BS(), DwgReadError);
+  // A text whose length runs past the data.
+  DwgBitWriter w(DwgRelease::R2000);
+  w.BS(1000);
+  DwgBitReader u = readerOf(w);
+  EXPECT_THROW(u.T(), DwgReadError);
+  EXPECT_FALSE(s.canHold(100, 8));
+  EXPECT_TRUE(s.canHold(1, 8));
+}
+
+TEST(DwgBits, RawBytesAtAnyBit) {
+  // Byte runs read at every bit offset give the bytes written there, short and long runs alike.
+  for (unsigned offset = 0; offset < 8; ++offset)
+    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(31), size_t(64), size_t(100)}) {
+      DwgBitWriter w(DwgRelease::R2000);
+      for (unsigned k = 0; k < offset; ++k) w.B(true);
+      std::vector<uint8_t> bytes(n);
+      for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 29 + offset);
+      for (uint8_t b : bytes) w.RC(b);
+      DwgBitReader r = readerOf(w);
+      r.seek(offset);
+      std::vector<uint8_t> back(n);
+      r.RB(back.data(), n);
+      EXPECT_EQ(back, bytes) << offset << " " << n;
+      EXPECT_EQ(r.position(), offset + n * 8);
+    }
+}
+
+TEST(DwgBits, Crc) {
+  // The CRC of data followed by its own CRC is zero.
+  const uint8_t data[] = {0x41, 0x43, 0x31, 0x30, 0x31, 0x35};
+  uint16_t crc = DwgBitReader::crc8(0xC0C1, data, sizeof(data));
+  uint8_t more[8];
+  std::memcpy(more, data, 6);
+  more[6] = static_cast<uint8_t>(crc);
+  more[7] = static_cast<uint8_t>(crc >> 8);
+  EXPECT_EQ(DwgBitReader::crc8(0xC0C1, more, 8), 0);
+
+  // Eight bytes at a time give what one byte at a time gives (the CRC-16 of polynomial 0xA001,
+  // reflected), for every length and seed.
+  std::vector<uint8_t> bytes(300);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t n = 0; n < bytes.size(); n += 7)
+    for (uint16_t seed : {uint16_t(0xC0C1), uint16_t(0), uint16_t(0x1234)}) {
+      uint16_t expect = seed;
+      for (size_t i = 0; i < n; ++i) {
+        expect ^= bytes[i];
+        for (int b = 0; b < 8; ++b) expect = (expect & 1) ? static_cast<uint16_t>((expect >> 1) ^ 0xA001) : static_cast<uint16_t>(expect >> 1);
+      }
+      EXPECT_EQ(DwgBitReader::crc8(seed, bytes.data(), n), expect) << n;
+    }
+}
+
+}  // namespace

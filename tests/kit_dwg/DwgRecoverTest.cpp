@@ -1,0 +1,158 @@
+// Damaged DWG files: a plain reading refuses them with the place of the damage; a recovering
+// reading keeps every object that still decodes and reports each one it leaves out; cut or
+// scrambled bytes never crash either reading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "DbBlockTableRecord.h"
+#include "DbDatabase.h"
+#include "DwgReader.h"
+#include "ExHostAppServices.h"
+#include "OdCharMapper.h"
+#include "OdError.h"
+#include "OdStreamBuf.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t modelSpaceCount(OdDbDatabase* db) {
+  OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+  return ms.isNull() ? 0 : ms->entityIds().size();
+}
+
+// Reads strictly and with recovery; only OdError may come out of either. Returns whether the
+// recovering reading gave a database.
+bool readBothWays(const std::vector<uint8_t>& bytes, std::string* firstMessage = nullptr) {
+  ExHostAppServices services;
+  {
+    OdDbDatabasePtr db = services.createDatabase(false);
+    try {
+      OdDwgReader::read(db.get(), bytes.data(), bytes.size());
+    } catch (const OdError&) {
+    }
+  }
+  OdDbDatabasePtr db = services.createDatabase(false);
+  OdDbAuditInfo audit;
+  try {
+    OdDwgReader::read(db.get(), bytes.data(), bytes.size(), &audit);
+  } catch (const OdError& e) {
+    if (firstMessage) *firstMessage = e.what();
+    return false;
+  }
+  if (firstMessage && !audit.messages().empty()) *firstMessage = OdCharMapper::wideToUtf8(audit.messages()[0]);
+  return true;
+}
+
+TEST(DwgRecover, DamagedObjectsAreLeftOutAndReported) {
+  const std::string path = kvtest::SamplePath("dwg/acadsharp_sample_AC1015.dwg");
+  KV_REQUIRE_FILE(path);
+  std::vector<uint8_t> bytes = bytesOf(path);
+  ExHostAppServices services;
+  OdDbDatabasePtr whole = services.createDatabase(false);
+  OdDwgReader::read(whole.get(), bytes.data(), bytes.size());
+  const size_t entities = modelSpaceCount(whole.get());
+
+  // Scramble a few bytes in the middle of the objects.
+  for (double at : {0.35, 0.5, 0.65})
+    for (size_t k = 0; k < 4; ++k) bytes[static_cast<size_t>(bytes.size() * at) + k] ^= 0x5A;
+
+  OdDbDatabasePtr strict = services.createDatabase(false);
+  try {
+    OdDwgReader::read(strict.get(), bytes.data(), bytes.size());
+    ADD_FAILURE() << "a damaged file read without complaint";
+  } catch (const OdError& e) {
+    // The message names the object and where it is.
+    EXPECT_NE(std::string(e.what()).find("object"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("offset 0x"), std::string::npos) << e.what();
+  }
+
+  OdDbDatabasePtr db = services.createDatabase(false);
+  OdDbAuditInfo audit;
+  OdDwgReadStats stats;
+  OdDwgReader::read(db.get(), bytes.data(), bytes.size(), &audit, &stats);
+  EXPECT_GT(audit.numErrors(), 0);
+  EXPECT_GE(audit.messages().size(), 1u);
+  for (unsigned i = 0; i < audit.messages().size(); ++i) {
+    const std::string m = OdCharMapper::wideToUtf8(audit.messages()[i]);
+    EXPECT_NE(m.find("->"), std::string::npos) << "each report says what became of the part: " << m;
+  }
+  // Most of the drawing is still there.
+  EXPECT_GE(modelSpaceCount(db.get()) * 10, entities * 9) << modelSpaceCount(db.get()) << " of " << entities;
+  EXPECT_GT(stats.decoded, 0u);
+}
+
+TEST(DwgRecover, TheHostServicesRecoverDwgFiles) {
+  const std::string path = kvtest::SamplePath("dwg/libopencad_triple_circles.dwg");
+  KV_REQUIRE_FILE(path);
+  std::vector<uint8_t> bytes = bytesOf(path);
+  for (size_t k = 0; k < 8; ++k) bytes[bytes.size() / 2 + k] ^= 0xFF;
+  const std::string damaged = ::testing::TempDir() + "/damaged_circles.dwg";
+  std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+  ExHostAppServices services;
+  OdStreamBufPtr stream = OdRdFileBuf::createObject(OdString(damaged.c_str()));
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr db = services.recoverFile(stream.get(), &audit, OdPassword());
+  ASSERT_FALSE(db.isNull());
+  EXPECT_EQ(db->originalFileVersion(), OdDb::vAC15);
+  std::filesystem::remove(damaged);
+}
+
+// Every sample cut short at twenty places: no crash, and what is refused is refused with OdError.
+class DwgCut : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DwgCut, CutFilesNeverCrash) {
+  KV_REQUIRE_FILE(GetParam());
+  const std::vector<uint8_t> bytes = bytesOf(GetParam());
+  for (int i = 1; i < 20; ++i) {
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * i / 20));
+    readBothWays(cut);
+  }
+}
+
+// Bytes scrambled at random places (fixed seeds): no crash, no hang.
+TEST_P(DwgCut, ScrambledFilesNeverCrash) {
+  KV_REQUIRE_FILE(GetParam());
+  const std::vector<uint8_t> bytes = bytesOf(GetParam());
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 12; ++round) {
+    std::vector<uint8_t> copy = bytes;
+    std::uniform_int_distribution<size_t> place(0, copy.size() - 1);
+    for (int k = 0; k < 16; ++k) copy[place(random)] = static_cast<uint8_t>(random());
+    readBothWays(copy);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DwgCut, ::testing::ValuesIn(kvtest::SampleFiles("dwg", ".dwg")),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = std::filesystem::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST(DwgRecover, OlderReleasesAreRefusedByName) {
+  for (const char* marker : {"AC1009", "AC1006", "AC1004", "AC1.50", "AC2.10"}) {
+    std::vector<uint8_t> bytes(256, 0);
+    std::copy(marker, marker + 6, bytes.begin());
+    ExHostAppServices services;
+    OdDbDatabasePtr db = services.createDatabase(false);
+    try {
+      OdDwgReader::read(db.get(), bytes.data(), bytes.size());
+      ADD_FAILURE() << marker;
+    } catch (const OdError& e) {
+      EXPECT_EQ(e.code(), eUnsupportedFileFormat) << marker;
+      EXPECT_NE(std::string(e.what()).find("not supported"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
