@@ -169,7 +169,26 @@ void DwgObjectWriter::be(int code) {
 void DwgObjectWriter::cmc(int code, int defIndex) {
   DwgColor c;
   c.index = int16_t(integer(code, defIndex));
-  m_data.CMC(c);
+  CMC(c);
+}
+
+void DwgObjectWriter::CMC(const DwgColor& c) {
+  if (before(DwgRelease::R2004)) {
+    m_data.CMC(c);
+    return;
+  }
+  // A true colour keeps the index given beside it.
+  m_data.BS(c.hasRgb ? c.index : 0);
+  uint32_t raw;
+  if (c.hasRgb) raw = 0xC2000000u | (c.rgb & 0xFFFFFF);
+  else if (c.index == 256) raw = 0xC0000000u;
+  else if (c.index == 0) raw = 0xC1000000u;
+  else raw = 0xC3000000u | uint8_t(c.index);
+  m_data.BL(int32_t(raw));
+  uint8_t flags = uint8_t((c.colorName.empty() ? 0 : 1) | (c.bookName.empty() ? 0 : 2));
+  m_data.RC(flags);
+  if (flags & 1) TV(c.colorName);
+  if (flags & 2) TV(c.bookName);
 }
 
 void DwgObjectWriter::TV(const std::string& s) {

@@ -96,6 +96,8 @@ class DwgObjectWriter {
   void be(int code = 210);
   void bt(int code = 39) { m_data.BT(real(code, 0)); }
   void cmc(int code, int defIndex = 256);
+  // A colour (CMC): from R2004 on its names go where the object's texts go.
+  void CMC(const DwgColor& c);
   std::string tv(int code, const std::string& def = std::string()) { std::string s = text(code, def); TV(s); return s; }
   // A text field (in the string stream from R2007 on).
   void TV(const std::string& s);

@@ -89,7 +89,7 @@ void layer(DwgObjectWriter& w, const OdDbObject* o, const DwgWriteLinks&) {
   int v = (flags & 1) | (off ? 2 : 0) | ((flags & 2) ? 4 : 0) | ((flags & 4) ? 8 : 0) | (plot ? 16 : 0) |
           ((dwgLineWeightIndex(lw) & 31) << 5);
   w.data().BS(int16_t(v));
-  w.data().CMC(c);
+  w.CMC(c);
   w.h(390);
   if (w.since(DwgRelease::R2007)) w.h(347);
   w.hName(6, T::kLinetype);
