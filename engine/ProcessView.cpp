@@ -135,7 +135,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   const ODCOLORREF white = ODRGB(255, 255, 255), black = ODRGB(0, 0, 0), grey = ODRGB(168, 168, 168);
   const ODCOLORREF* palette = odcmAcadLightPalette();
   ODCOLORREF deviceBackground = white, contextBackground = white;
-  switch (m_background) {
+  switch (m_options.Background) {
     case 0:
       writer->SetBackground(0);
       palette = odcmAcadDarkPalette();
@@ -147,11 +147,11 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
       writer->SetSwapBlackWhite(true);
       break;
     case -1:
-      if (m_inputType != 1000 && !CurrentDatabase->getTILEMODE()) deviceBackground = grey;
+      if (m_inputType != FileFormat::Dwf && !CurrentDatabase->getTILEMODE()) deviceBackground = grey;
       writer->SetSwapBlackWhite(true);
       break;
     default:
-      writer->SetBackground(m_background);
+      writer->SetBackground(m_options.Background);
       deviceBackground = grey;
       writer->SetSwapBlackWhite(false);
       break;
@@ -171,10 +171,10 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
 
   VerboseMessage("Scale Drawing");
   double w = static_cast<double>(m_width), h = static_cast<double>(m_height);
-  VerboseMessage("SetPaperSize", m_paperSize);
-  writer->SetPaperSize(m_paperSize);
-  VerboseMessage("SetPaperMode", m_paperMode);
-  writer->SetPaperMode(m_paperMode);
+  VerboseMessage("SetPaperSize", m_options.PaperSize);
+  writer->SetPaperSize(m_options.PaperSize);
+  VerboseMessage("SetPaperMode", m_options.PaperMode);
+  writer->SetPaperMode(m_options.PaperMode);
   VerboseMessage("FixPaperSize");
   writer->FixPaperSize(w, h);
   VerboseMessage("SetPaperSize");
@@ -184,7 +184,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
     WriteStdoutLine("    DrawingHeight: " + std::to_string(h));
   }
 
-  const long m = m_margin;
+  const long m = m_options.Margin;
   const OdGsDCRect rect(OdGsDCPoint(m, m), OdGsDCPoint(static_cast<long>(static_cast<OdInt64>(10 * w - 2 * m + 0.99)),
                                                        static_cast<long>(static_cast<OdInt64>(10 * h - 2 * m + 0.99))));
   VerboseMessage("onSize");

@@ -42,6 +42,11 @@ alllayers out.svg -ALLLAYERS
 dxlist list.svg -DXList
 ba1 out.svg -BA1
 listarea out.svg -LISTAREA
+rooms out.svg -RL=0 -TL=0 -CSV
+handles out.svg -HL=0 -HANDLEBASED -TT -ST -PTS
+lists out.svg -LOFF=0 -SVGTOL=0.5 -PREC=HIGH -MARGIN=5 -FONT=Verdana
+lines out.svg -GRAY -LWMIN=0.1 -LWS=2 -LTS=3 -FSMIN=2 -NOBLOCKS -JSUNICODE
+blanks out.svgz -F=SVGZ -BA=x -REPO -POINTCIRCLE -LON=0
 EOF
 }
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "DrawingModel.h"
+#include "common/FileFormat.h"
+#include "common/RunOptions.h"
 #include "GeExtents.h"
 #include "ModelGlobals.h"
 #include "OdAnsiString.h"
@@ -68,11 +70,16 @@ class TRANS_BASE2 {
   virtual bool WriterFlag15() { return false; }
   // True lets FindColorIndex append a colour the table lacks; false takes the nearest entry.
   virtual bool WriterFlag16() { return false; }
-  virtual int GetOutputFormat() { return 0; }
+  virtual FileFormat GetOutputFormat() { return FileFormat::None; }
   virtual bool WriterFlag18() { return true; }
 
   // ---- Run names ----
   void ResetView();
+  // Takes the run's settings from its options, which outlive the writer: the writer keeps them
+  // and derives its own values from them (lists split, text layers mapped to room layers, ...).
+  // A writer that is given no options reads the defaults.
+  void TakeRunOptions(const RunOptions& options);
+  const RunOptions& Options() const { return *RunSettings; }
   void SetInputFile(const OdString& name);
   void SetOutputFile(const OdString& name);
   int FixOutputBaseName(OdString& name);
@@ -304,7 +311,7 @@ class TRANS_BASE2 {
   bool ScaleFonts(std::vector<FontGroupRecord>& fonts, double s, double ox, double oy);
   bool ScaleText(std::vector<TextRecord>& texts, double s, double ox, double oy);
   bool ScalePoints(PointList& points, double s, double ox, double oy);
-  static int CalculatePaperSize(int code, int format, int paperMode, int orientation, double& width,
+  static int CalculatePaperSize(int code, FileFormat format, int paperMode, int orientation, double& width,
                                 double& height);
   void FixPaperSize(double& width, double& height);
   void MarkEmptyView();
@@ -347,8 +354,8 @@ class TRANS_BASE2 {
   void SetPalette(const std::vector<std::uint32_t>& colors);
   void SetSheetTemplate(int code) { SheetTemplate = code; }
   int GetSheetTemplate() const { return SheetTemplate; }
-  void SetInputType(int type);
-  int GetInputType() const { return InputType; }
+  void SetInputType(FileFormat type);
+  FileFormat GetInputType() const { return InputType; }
   void SetSwapBlackWhite(bool flag);
   bool GetSwapBlackWhite() const { return SwapBlackWhite; }
   void SetMonochrome(int mode);
@@ -525,6 +532,7 @@ class TRANS_BASE2 {
   bool Postfix = false;
   bool BreakByLayer = false;
   bool UnifiedOutput = false;
+  const RunOptions* RunSettings = &DefaultRunOptions();
   int PointsAsCircles = 0;
   bool HandleBased = false;
   bool ListArea = false;
@@ -593,7 +601,7 @@ class TRANS_BASE2 {
   bool PaperSubstituted = false;
   bool SwapBlackWhite = false;
   int SheetTemplate = 0;
-  int InputType = 0;
+  FileFormat InputType = FileFormat::None;
   bool BlackWhiteMode = false;
   bool GreyscaleMode = false;
   std::map<std::string, int> LayerColorIds;
