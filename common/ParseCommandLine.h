@@ -16,6 +16,7 @@
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
 #include "common/ParameterGlobals.h"
+#include "common/RunLimits.h"
 #include "kit/kernel/OdAnsiString.h"
 #include "kit/kernel/OdString.h"
 
@@ -167,6 +168,8 @@ class CParseCommandLine {
   int GetOrientation() const { return Orientation; }
   int GetUnits() const { return Units; }
   int GetPrecision() const { return Precision; }
+  // The bounds of the run's work (primitives drawn, bytes of output).
+  const RunLimits& GetRunLimits() const { return Limits; }
   int GetWidth() const { return Width; }
   int GetHeight() const { return Height; }
   int GetQuiet() const { return Quiet; }
@@ -442,6 +445,7 @@ class CParseCommandLine {
   int Precision = 2;
   bool ProcessSubDirectories = false;
   bool HighResolution = false;
+  RunLimits Limits;
   int Width = 2500;
   int Height = 2500;
   bool DefaultSize = true;

@@ -63,6 +63,7 @@ RunOptions CParseCommandLine::GetRunOptions() const {
   if (GetVersion() > 0) o.Version = GetVersion();
   o.Unified = GetUnified();
   o.RepositoryMode = GetRepositoryMode();
+  o.Limits = GetRunLimits();
 
   o.SpaceMode = GetSpaceMode();
   if (!IsLayoutNameEmpty()) o.LayoutName = GetLayoutName();

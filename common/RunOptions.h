@@ -10,6 +10,7 @@
 
 #include "common/BlockAttributeOverride.h"
 #include "common/FileFormat.h"
+#include "common/RunLimits.h"
 #include "kit/kernel/OdAnsiString.h"
 #include "kit/kernel/OdArray.h"
 #include "kit/kernel/OdString.h"
@@ -32,6 +33,7 @@ struct RunOptions {
   bool CsvOutput = false;
   bool Unified = false;
   bool RepositoryMode = false;
+  RunLimits Limits;  // how much the run may draw and write
 
   // ---- Views and sizes -----------------------------------------------------------------------
   int SpaceMode = 0;

@@ -12,6 +12,7 @@
 #include "common/BoundingBox.h"
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
+#include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/ResBuf.h"
 #include "kit/ge/GeExtents.h"
@@ -39,7 +40,9 @@ enum EngineResult {
   kEngineUnreadableDrawing = -1012,  // every read attempt failed
   kEngineViewSetupFailed = -2002,    // a view could not be set up
   kEngineViewNotWritten = -2020,     // the writer failed to write a view
-  kEngineKitError = -3000,           // the kit raised an error the engine did not expect
+  kEngineKitError = -3000,
+  kEngineRunLimit = -3100,           // the drawing or its output passed a limit of the run
+  kEngineOutOfMemory = -3101,        // memory ran out           // the kit raised an error the engine did not expect
 };
 
 class CKv2017 {
@@ -226,6 +229,8 @@ class CKv2017 {
   bool GetCheckClosed() const { return m_options.CheckClosed; }
   bool GetTextOnly() const { return m_options.TextOnly; }
   bool GetListViews() const { return m_options.ListViews; }
+  // The bounds of the run's work.
+  const RunLimits& GetRunLimits() const { return m_options.Limits; }
   void SetProcessUninitializedLayouts(bool value) { m_processUninitializedLayouts = value; }
   bool GetIncludeAllLayers() const;
   bool GetRasterSvg() const { return m_options.RasterSvg; }

@@ -3,6 +3,7 @@
 // layouts, and the compressed copy of an SVG.
 #include <sys/stat.h>
 
+#include "DrawingSize.h"
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
@@ -68,6 +69,14 @@ OdString LastWrittenSvg(const TRANS_BASE2* writer) {
 int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   TraceScope trace("ConvertToVector");
   VerboseMessage("Convert to Vector");
+
+  // A drawing whose blocks would draw more than the run allows is refused before anything is
+  // drawn.
+  if (CurrentDatabase.get() &&
+      DrawingSizeEstimate(CurrentDatabase.get()).LargestSpacePrimitives() > static_cast<double>(m_options.Limits.maxPrimitives)) {
+    CriticalError(PrimitiveLimitMessage(m_options.Limits.maxPrimitives), GetInputName());
+    return kEngineRunLimit;
+  }
 
   // Step 1: the writer.
   TRANS_BASE2* writer = nullptr;

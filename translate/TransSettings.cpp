@@ -26,6 +26,7 @@ constexpr int BlockUnitCount = sizeof(BlockUnitTable) / sizeof(BlockUnitTable[0]
 
 void TRANS_BASE2::TakeRunOptions(const RunOptions& options) {
   RunSettings = &options;
+  SetRunLimits(options.Limits);
   UnifiedOutput = options.Unified;
   CoordinateDecimals = options.Precision;
   if (!options.FontPath.isEmpty()) FontPath = options.FontPath;
