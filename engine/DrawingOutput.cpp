@@ -11,6 +11,7 @@
 
 #include "EngineNames.h"
 #include "Kv2017.h"
+#include "common/FileRoutines.h"
 #include "kit/kernel/OdError.h"
 #include "kit/kernel/OdStreamBuf.h"
 #include "log/Messages.h"
@@ -23,6 +24,22 @@ int WriteDrawingFile(OdDbDatabase* database, const OdString& inputName, const Od
   if (!inputName.isEmpty() && SameFile(path, SystemFileName(inputName))) {
     PrintMessage("Input and Output Names must differ");
     return kEngineNamesEqual;
+  }
+  if (!CanReplaceByRename(path)) {
+    // A device, a pipe or a link at the path is written through: a file renamed over it would
+    // take its place.
+    try {
+      OdSmartPtr<OdWrFileBuf> stream = OdWrFileBuf::createObject(OdString(path.c_str()));
+      database->writeFile(stream.get(), type, version, false, 16);
+      stream->close();
+      return 0;
+    } catch (const OdError& error) {
+      PrintMessage("Error  ", error.description());
+      return -1;
+    } catch (...) {
+      PrintMessage("Unexpected error saving dwg file");
+      return -1;
+    }
   }
   // The temporary file lies beside the target, so the final rename stays on one file system.
   std::string temporary = path + ".kvpart-XXXXXX";
