@@ -107,6 +107,10 @@ class DwgObjectWriter {
   // A handle reference of a record the group names (layer 8, style 7 ...).
   uint64_t hName(int code, DwgWriteContext::Table table, uint8_t refCode = 5);
   void H(uint8_t refCode, uint64_t value) { m_handles.H(refCode, m_ctx.written(value) ? value : 0); }
+  // The data an object of an undecoded class was read with (93: its bits, with the string
+  // stream and its flag; 310: the bytes), then the handles kept after them (330, 340, 350, 360).
+  // The string stream is then the kept one: finish() adds none.
+  void writeKeptData();
 
  private:
   void writeExtendedData();
@@ -126,4 +130,5 @@ class DwgObjectWriter {
   std::vector<uint8_t> m_taken;
   std::unordered_map<int, size_t> m_cursor;
   uint64_t m_sizeFieldAt = 0;  // R2000-R2007: where the data's bit size goes
+  bool m_keptTail = false;     // the data end with kept bits that hold their own string stream
 };

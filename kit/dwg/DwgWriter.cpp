@@ -4,12 +4,15 @@
 #include "DwgWriter.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
 #include "DbDictionary.h"
 #include "DbDxfOutFiler.h"
+#include "DbMisc.h"
 #include "DbSymbolTable.h"
 #include "DbTables.h"
 #include "DwgHeader.h"
@@ -109,7 +112,11 @@ class DwgWriterRun : public DwgWriteContext {
     OdDbObject* object;
     const DwgWriteKind* kind;
     uint64_t handle;
+    int type;               // the fixed type, or 0 for a class of the classes section
+    std::string className;  // the class's DXF name
   };
+  // How an object is written (false: it is left out, and why).
+  bool kindOf(OdDbObject* object, Item& item, std::string& why) const;
   void prepare();
   void collect();
   void nameTables();
@@ -142,6 +149,40 @@ void DwgWriterRun::prepare() {
       OdDbBlockEndPtr end = OdDbBlockEnd::createObject();
       btr->setBlockEndId(m_db->addOdDbObject(end, btr->objectId()));
     }
+    // Every polyline and every reference with attributes ends with its SEQEND.
+    for (OdDbStub* e : btr->entityIds()) {
+      auto* ent = e && e->object ? dynamic_cast<OdDbEntity*>(e->object) : nullptr;
+      if (!ent || (e->flags & OdDbStub::kErased)) continue;
+      std::vector<OdDbStub*> subs;
+      ent->subentityIds(subs);
+      const bool needsEnd = !subs.empty() || OdCharMapper::wideToUtf8(ent->dxfName()) == "POLYLINE";
+      if (needsEnd && !ent->subentitySeqendId().isValid()) {
+        OdDbSequenceEndPtr seqend = OdDbSequenceEnd::createObject();
+        seqend->setPropertiesFrom(ent, false);
+        ent->appendSubentityId(m_db->addOdDbObject(seqend, ent->objectId()).stub(), true);
+      }
+    }
+  }
+  // Every application named in extended data has its record.
+  if (auto* apps = objectOf<OdDbRegAppTable>(m_db->getRegAppTableId())) {
+    std::set<std::wstring> seen;
+    std::vector<OdString> missing;
+    for (const OdDbStub& s : m_db->records()) {
+      if (!s.object || (s.flags & OdDbStub::kErased)) continue;
+      const OdDbDxfGroupArray* x = s.object->xDataGroups();
+      if (!x) continue;
+      for (const OdDbDxfGroup& g : *x) {
+        if (g.code != 1001) continue;
+        OdString name = OdCharMapper::utf8ToWide(g.text);
+        if (OdString(name).trim().isEmpty() || !seen.insert(OdDbSymbolTable::key(name)).second) continue;
+        if (apps->getAt(name).isNull()) missing.push_back(name);
+      }
+    }
+    for (const OdString& name : missing) {
+      OdDbRegAppTableRecordPtr rec = OdDbRegAppTableRecord::createObject();
+      rec->setName(name);
+      apps->add(rec);
+    }
   }
   m_db->updateWellKnownIds();
   m_modelSpace = handleOf(m_db->getModelSpaceId());
@@ -168,15 +209,49 @@ void DwgWriterRun::collect() {
     if (!s.object || ownerGone(&s, 0)) continue;
     const uint64_t h = s.handle.value();
     if (!h) continue;
-    const DwgWriteKind* kind = dwgWriteKindOf(s.object);
-    if (!kind) {
-      ++m_stats.leftOut[OdCharMapper::wideToUtf8(s.object->dxfName())];
+    Item item{s.object, nullptr, h, 0, std::string()};
+    std::string why;
+    if (!kindOf(s.object, item, why)) {
+      ++m_stats.leftOut[OdCharMapper::wideToUtf8(s.object->dxfName()) + why];
       continue;
     }
     if (!m_written.insert(h).second) continue;
-    m_items.push_back({s.object, kind, h});
+    m_items.push_back(std::move(item));
   }
   std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.handle < b.handle; });
+}
+
+bool DwgWriterRun::kindOf(OdDbObject* object, Item& item, std::string& why) const {
+  const DwgWriteKind* kind = dwgWriteKindOf(object);
+  if (!kind) return false;
+  item.kind = kind;
+  item.type = kind->type;
+  if (kind->dxfName) item.className = kind->dxfName;
+  if (kind->type != 498 && kind->type != 499) return true;
+  // Proxies, and the objects of classes the reader does not decode (kept as proxies with their
+  // class number): their data are written back as read, which only a file of the releases that
+  // keep texts in a string stream (R2007 on) gives in the form these releases need.
+  if (m_db->originalFileType() != OdDb::kDwg || m_db->originalFileVersion() < OdDb::vAC21) {
+    why = " (data kept from another release)";
+    return false;
+  }
+  int classId = 0;
+  if (auto* e = dynamic_cast<const OdDbProxyEntity*>(object)) classId = e->originalClassId();
+  if (auto* o = dynamic_cast<const OdDbProxyObject*>(object)) classId = o->originalClassId();
+  if (classId == 0) return true;  // a proxy as such
+  item.kind = dwgwrite::dwgWriteKeptKind(kind->entity);
+  if (classId < 500) {
+    item.type = classId;
+    return true;
+  }
+  const size_t index = size_t(classId - 500);
+  if (index >= m_db->dxfClasses().size()) {
+    why = " (class unknown)";
+    return false;
+  }
+  item.type = 0;
+  item.className = OdCharMapper::wideToUtf8(m_db->dxfClasses()[index].dxfName);
+  return !item.className.empty();
 }
 
 void DwgWriterRun::nameTables() {
@@ -224,6 +299,16 @@ void DwgWriterRun::links(const Item& item, DwgWriteLinks& l) const {
     l.end = handleOf(btr->blockEndId());
     for (OdDbStub* e : btr->entityIds())
       if (keep(e)) l.entries.push_back(e->handle.value());
+    return;
+  }
+  if (auto* ent = dynamic_cast<const OdDbEntity*>(o)) {
+    // A complex entity: its vertices or attributes, and its SEQEND.
+    std::vector<OdDbStub*> subs;
+    ent->subentityIds(subs);
+    for (OdDbStub* e : subs)
+      if (keep(e)) l.entries.push_back(e->handle.value());
+    OdDbStub* seqend = ent->subentitySeqendId().stub();
+    if (keep(seqend)) l.end = seqend->handle.value();
   }
 }
 
@@ -231,8 +316,8 @@ std::vector<DwgClass> DwgWriterRun::classes() {
   std::vector<DwgClass> out;
   std::unordered_map<std::string, size_t> at;
   for (const Item& item : m_items) {
-    if (item.kind->type != 0) continue;
-    std::string name = item.kind->dxfName;
+    if (item.type != 0) continue;
+    const std::string& name = item.className;
     auto it = at.find(name);
     if (it != at.end()) {
       ++out[it->second].instanceCount;
@@ -251,6 +336,8 @@ std::vector<DwgClass> DwgWriterRun::classes() {
         c.className = OdCharMapper::wideToUtf8(info.className);
         c.appName = OdCharMapper::wideToUtf8(info.appName);
         c.proxyFlags = info.proxyFlags;
+        c.wasZombie = info.wasAProxy;
+        c.isEntity = info.isEntity;
       }
     if (c.appName.empty()) c.appName = "ObjectDBX Classes";
     at.emplace(name, out.size());
@@ -333,8 +420,8 @@ std::vector<uint8_t> DwgWriterRun::run() {
     capture.beginObject(item.object, table ? OdString(L"TABLE") : item.object->dxfName());
     item.object->dxfOutFields(capture);
     capture.endObject();
-    int type = item.kind->type;
-    if (type == 0) type = m_classNumbers[item.kind->dxfName];
+    int type = item.type;
+    if (type == 0) type = m_classNumbers[item.className];
     DwgWriteLinks l;
     links(item, l);
     writer.begin(type, item.handle, std::move(capture.groups));

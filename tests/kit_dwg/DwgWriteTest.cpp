@@ -7,6 +7,7 @@
 
 #include "DbDatabase.h"
 #include "DwgCompare.h"
+#include "DwgPrograms.h"
 #include "DwgReader.h"
 #include "DwgWriter.h"
 #include "DxfReader.h"
@@ -62,6 +63,15 @@ void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& wha
   }
 }
 
+// Whether the DWG reader has a program for objects of a DXF name.
+bool ReaderDecodes(const std::string& dxfName) {
+  if (dwgClassType(dxfName)) return true;
+  for (int type = 0; type < 500; ++type)
+    if (const DwgTypeInfo* info = dwgFixedType(type))
+      if (dxfName == info->dxfName) return true;
+  return false;
+}
+
 struct Release {
   OdDb::DwgVersion version;
   const char* name;
@@ -99,15 +109,20 @@ TEST_P(DwgWriteSamples, RoundTripHoldsTheSameDatabase) {
     std::string misfits;
     for (auto& m : stats.misfitKinds) misfits += m.first + " ";
     EXPECT_EQ(stats.dataMisfits, 0u) << name << " " << r.name << ": " << misfits;
-    std::string left;
-    for (auto& m : written.leftOut) left += m.first + "=" + std::to_string(m.second) + " ";
-    EXPECT_TRUE(written.leftOut.empty()) << name << " " << r.name << " left out: " << left;
+    // Only what the DWG reader keeps as unknown may be left out: objects of classes it does not
+    // decode read from a DXF file (their DWG form is not known), and the kept data of a release
+    // whose form differs (said in the name).
+    for (auto& m : written.leftOut)
+      EXPECT_TRUE(m.first.find(" (") != std::string::npos || !ReaderDecodes(m.first))
+          << name << " " << r.name << ": " << m.second << " " << m.first << " left out";
     ExpectSameDatabase(db.get(), back.get(), name + " " + r.name);
   }
 }
 
 std::vector<std::string> AllSamples() {
-  return {kvtest::SamplePath("dxf/ezdxf_AC1003_LINE_Example.dxf"), kvtest::SamplePath("dxf/ezdxf_Leica_Disto_S910.dxf")};
+  std::vector<std::string> out = kvtest::SampleFiles("dwg", ".dwg");
+  for (const std::string& f : kvtest::SampleFiles("dxf", ".dxf")) out.push_back(f);
+  return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DwgWriteSamples, ::testing::ValuesIn(AllSamples()),
