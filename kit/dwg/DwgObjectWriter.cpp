@@ -29,9 +29,9 @@ void DwgObjectWriter::begin(int type, uint64_t handle, std::vector<DwgOutGroup>&
   m_cursor.clear();
   m_xdata.clear();
   m_keptTail = false;
-  m_data = DwgBitWriter(m_release, CP_UTF_8);
-  m_strings = DwgBitWriter(m_release, CP_UTF_8);
-  m_handles = DwgBitWriter(m_release, CP_UTF_8);
+  m_data.clear();
+  m_strings.clear();
+  m_handles.clear();
   // The common head: handle, application groups (reactors, extension dictionary), owner; the
   // body starts with the first subclass marker. Extended data (1000 and up) close the object.
   m_groups.clear();

@@ -192,18 +192,14 @@ void DwgWriterRun::prepare() {
 void DwgWriterRun::collect() {
   // An object is written when the writer has a program for it and it and its owners are not
   // erased.
-  std::unordered_map<const OdDbStub*, bool> gone;
-  std::function<bool(const OdDbStub*, int)> ownerGone = [&](const OdDbStub* s, int depth) -> bool {
-    if (!s || !s->object) return false;
-    auto it = gone.find(s);
-    if (it != gone.end()) return it->second;
-    bool g = (s->flags & OdDbStub::kErased) != 0;
-    if (!g && depth < 64) {
+  auto ownerGone = [&](const OdDbStub* s, int) {
+    for (int depth = 0; s && s->object && depth < 64; ++depth) {
+      if (s->flags & OdDbStub::kErased) return true;
       OdDbStub* owner = s->object->ownerId().stub();
-      if (owner && owner != s && owner->database == m_db) g = ownerGone(owner, depth + 1);
+      if (!owner || owner == s || owner->database != m_db) return false;
+      s = owner;
     }
-    gone[s] = g;
-    return g;
+    return false;
   };
   for (const OdDbStub& s : m_db->records()) {
     if (!s.object || ownerGone(&s, 0)) continue;
