@@ -194,6 +194,8 @@ void DwgBitWriter::CMC(const DwgColor& c) {
 
 void DwgBitWriter::T(const std::string& utf8) {
   std::string bytes = OdCharMapper::fromWide(OdCharMapper::utf8ToWide(utf8), m_codePage);
+  // The length is 16 bits: a longer text is cut.
+  if (bytes.size() > 0xFFFF) bytes.resize(0xFFFF);
   BS(static_cast<int16_t>(bytes.size()));
   RB(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
@@ -211,6 +213,8 @@ void DwgBitWriter::TU(const std::string& utf8) {
       units.push_back(static_cast<uint16_t>(c));
     }
   }
+  // The length is 16 bits: a longer text is cut (not inside a surrogate pair).
+  if (units.size() > 0xFFFF) units.resize((units[0xFFFE] & 0xFC00) == 0xD800 ? 0xFFFE : 0xFFFF);
   BS(static_cast<int16_t>(units.size()));
   for (uint16_t u : units) RS(static_cast<int16_t>(u));
 }

@@ -243,6 +243,7 @@ void DwgObjectWriter::writeExtendedData() {
                 units.push_back(uint16_t(c));
               }
             }
+            if (units.size() > 0x7FFF) units.resize(0x7FFF);
             items.RC(0);
             items.RS(int16_t(units.size()));
             for (uint16_t u : units) items.RS(int16_t(u));
@@ -311,7 +312,8 @@ void DwgObjectWriter::writeExtendedData() {
     }
     k = j;
     const size_t size = items.bytes().size();
-    if (!app || size == 0 || size > 0x7FFF) continue;
+    // (A block's size is 16 bits: a larger block cannot be stored and is left out.)
+    if (!app || size == 0 || size > 0xFFFF) continue;
     m_data.BS(int16_t(size));
     m_data.H(5, app);
     m_data.append(items);

@@ -712,7 +712,7 @@ void splineBody(DwgObjectWriter& w) {
   DwgBitWriter& d = w.data();
   int flags = int(w.integer(70, 8));
   int degree = int(w.integer(71, 3));
-  int knots = int(w.integer(72)), ctrls = int(w.integer(73)), fits = int(w.integer(74));
+  int knots = w.bounded(w.integer(72)), ctrls = w.bounded(w.integer(73)), fits = w.bounded(w.integer(74));
   const bool control = ctrls > 0 || fits == 0;
   int newFlags = (flags >> 7) & 0xFF;
   if (w.since(DwgRelease::R2013)) {
@@ -834,8 +834,7 @@ void leader(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
   d.B(false);
   w.bs(73, 3);
   w.bs(72);
-  int n = int(w.integer(76));
-  d.BL(n);
+  int n = w.countBL(76);
   for (int i = 0; i < n; ++i) w.p3bd(10);
   d.P3BD(DwgPoint3{});
   w.p3bd(210, DwgPoint3{0, 0, 1});
@@ -873,15 +872,15 @@ void mline(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
   w.p3bd(210, DwgPoint3{0, 0, 1});
   w.bs(71);
   int lines = w.rc(73);
-  int n = w.bs(72);
+  int n = w.countBS(72);
   for (int i = 0; i < n; ++i) {
     w.p3bd(11);
     w.p3bd(12);
     w.p3bd(13);
     for (int k = 0; k < lines; ++k) {
-      int segs = w.bs(74);
+      int segs = w.countBS(74);
       for (int j = 0; j < segs; ++j) w.bd(41);
-      int fills = w.bs(75);
+      int fills = w.countBS(75);
       for (int j = 0; j < fills; ++j) w.bd(42);
     }
   }
@@ -901,8 +900,7 @@ void hatch(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
     w.bd(461);
     w.bl(452);
     w.bd(462);
-    int n = int(w.integer(453));
-    d.BL(n);
+    int n = w.countBL(453);
     for (int i = 0; i < n; ++i) {
       w.bd(463);
       DwgColor c;
@@ -925,14 +923,13 @@ void hatch(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
   w.tv(2);
   const bool solid = w.b(70);
   w.b(71);
-  int paths = int(w.integer(91));
-  d.BL(paths);
+  int paths = w.countBL(91);
   bool derived = false;
   for (int p = 0; p < paths; ++p) {
     int flags = w.bl(92);
     if (flags & 4) derived = true;
     if (!(flags & 2)) {
-      int segs = w.bl(93);
+      int segs = w.countBL(93);
       for (int s = 0; s < segs; ++s) {
         int type = w.rc(72);
         switch (type) {
@@ -943,14 +940,14 @@ void hatch(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
             w.bl(94);
             bool rational = w.b(73);
             w.b(74);
-            int knots = w.bl(95), ctrls = w.bl(96);
+            int knots = w.countBL(95), ctrls = w.countBL(96);
             for (int k = 0; k < knots; ++k) w.bd(40);
             for (int k = 0; k < ctrls; ++k) {
               w.p2rd(10);
               if (rational) w.bd(42, 1);
             }
             if (w.since(DwgRelease::R2010)) {
-              int fits = w.bl(97);
+              int fits = w.countBL(97);
               if (fits) {
                 for (int k = 0; k < fits; ++k) w.p2rd(11);
                 w.p2rd(12);
@@ -965,13 +962,13 @@ void hatch(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
     } else {
       bool bulges = w.b(72);
       w.b(73, true);
-      int n = w.bl(93);
+      int n = w.countBL(93);
       for (int k = 0; k < n; ++k) {
         w.p2rd(10);
         if (bulges) w.bd(42);
       }
     }
-    int sources = int(w.integer(97));
+    int sources = w.bounded(w.integer(97));
     std::vector<uint64_t> refs;
     for (int k = 0; k < sources; ++k) refs.push_back(w.handleOf(330));
     d.BL(int32_t(refs.size()));
@@ -983,20 +980,19 @@ void hatch(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
     w.angleBD(52);
     w.bd(41, 1);
     w.b(77);
-    int n = w.bs(78);
+    int n = w.countBS(78);
     for (int i = 0; i < n; ++i) {
       w.angleBD(53);
       d.BD(w.real(43));
       d.BD(w.real(44));
       d.BD(w.real(45));
       d.BD(w.real(46));
-      int dashes = w.bs(79);
+      int dashes = w.countBS(79);
       for (int k = 0; k < dashes; ++k) w.bd(49);
     }
   }
   if (derived) w.bd(47);
-  int seeds = int(w.integer(98));
-  d.BL(seeds);
+  int seeds = w.countBL(98);
   for (int k = 0; k < seeds; ++k) w.p2rd(10);
 }
 
@@ -1016,7 +1012,7 @@ void raster(DwgObjectWriter& w) {
   bool clipMode = w.integer(290) != 0;
   if (w.since(DwgRelease::R2010)) w.data().B(clipMode);
   int type = w.bs(71, 1);
-  int n = int(w.integer(91, 2));
+  int n = w.bounded(w.integer(91, 2));
   if (type == 1) n = 2;
   else w.data().BL(n);
   for (int i = 0; i < n; ++i) w.p2rd(14);
@@ -1046,7 +1042,7 @@ void underlay(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
   d.BL(n);
   for (int i = 0; i < n; ++i) w.p2rd(11);
   if (flags & 16) {
-    int m = w.bs(170);
+    int m = w.countBS(170);
     for (int i = 0; i < m; ++i) w.p2rd(12);
   }
 }
@@ -1068,15 +1064,15 @@ void mesh(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
   DwgBitWriter& d = w.data();
   w.bs(71, 2);
   w.b(72);
-  int sub = w.bl(91);
+  int sub = w.countBL(91);
   for (int i = 0; i < sub; ++i) w.p3bd(10);
-  int vertices = w.bl(92);
+  int vertices = w.countBL(92);
   for (int i = 0; i < vertices; ++i) w.p3bd(10);
-  int faces = w.bl(93);
+  int faces = w.countBL(93);
   for (int i = 0; i < faces; ++i) w.bl(90);
-  int edges = w.bl(94);
+  int edges = w.countBL(94);
   for (int i = 0; i < 2 * edges; ++i) w.bl(90);
-  int creases = w.bl(95);
+  int creases = w.countBL(95);
   for (int i = 0; i < creases; ++i) w.bd(140);
   d.B(false);
   d.B(false);
@@ -1175,6 +1171,7 @@ void xrecord(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
           units.push_back(uint16_t(c));
         }
       }
+      if (units.size() > 0xFFFF) units.resize(0xFFFF);
       items.RS(int16_t(units.size()));
       for (uint16_t u : units) items.RS(int16_t(u));
     } else if (isHandle) {

@@ -15,6 +15,7 @@
 #include "DbMisc.h"
 #include "DbSymbolTable.h"
 #include "DbTables.h"
+#include "DwgBytes.h"
 #include "DwgHeader.h"
 #include "DwgObjectWriter.h"
 #include "DwgSections.h"
@@ -97,7 +98,7 @@ class DwgWriterRun : public DwgWriteContext {
   DwgWriterRun(OdDbDatabase* db, DwgRelease release, OdDwgWriteStats& stats)
       : m_db(db), m_release(release), m_stats(stats) {}
 
-  std::vector<uint8_t> run();
+  std::vector<uint8_t> run(bool thumbnail);
 
   uint64_t recordHandle(Table table, const std::string& name) const override {
     auto it = m_names[table].find(OdDbSymbolTable::key(OdCharMapper::utf8ToWide(name)));
@@ -391,7 +392,43 @@ DwgHeaderSource DwgWriterRun::headerSource() const {
   return s;
 }
 
-std::vector<uint8_t> DwgWriterRun::run() {
+// The preview section: the drawing's thumbnail (a device-independent bitmap) when asked for and
+// there is one, else none. Image places are given from the start of the section.
+std::vector<uint8_t> previewSection(const OdDbDatabase* db, bool thumbnail) {
+  static const uint8_t kStart[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                     0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+  static const uint8_t kEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                                   0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+  std::string bmp;
+  if (thumbnail)
+    for (const OdDbDxfSection& s : db->otherSections())
+      if (s.name == "THUMBNAILIMAGE") {
+        for (const OdDbDxfGroup& g : s.groups)
+          if (g.code == 310) bmp += g.text;
+        break;
+      }
+  // Only a bitmap with its 40-byte header is stored.
+  const auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(bmp[at])) | (uint32_t(uint8_t(bmp[at + 1])) << 8) | (uint32_t(uint8_t(bmp[at + 2])) << 16) |
+           (uint32_t(uint8_t(bmp[at + 3])) << 24);
+  };
+  if (bmp.size() < 40 || le32(0) != 40 || bmp.size() > 0x7FFFFFFF) bmp.clear();
+  std::vector<uint8_t> out(kStart, kStart + 16);
+  const uint32_t count = bmp.empty() ? 0 : 1;
+  const uint32_t overall = 1 + 9 * count + uint32_t(bmp.size());
+  dwgPut32(out, overall);
+  out.push_back(uint8_t(count));
+  if (count) {
+    out.push_back(2);
+    dwgPut32(out, uint32_t(out.size() + 8));
+    dwgPut32(out, uint32_t(bmp.size()));
+    out.insert(out.end(), bmp.begin(), bmp.end());
+  }
+  out.insert(out.end(), kEnd, kEnd + 16);
+  return out;
+}
+
+std::vector<uint8_t> DwgWriterRun::run(bool thumbnail) {
   prepare();
   collect();
   nameTables();
@@ -433,6 +470,7 @@ std::vector<uint8_t> DwgWriterRun::run() {
   // The template: no description, and the measurement system.
   const int measurement = int(m_db->headerVars().getInt("$MEASUREMENT", 0));
   sections.others.push_back({"AcDb:Template", {0, 0, uint8_t(measurement), uint8_t(measurement >> 8)}});
+  sections.others.push_back({"AcDb:Preview", previewSection(m_db, thumbnail)});
   return writeDwgSections(sections, m_release);
 }
 
@@ -450,10 +488,9 @@ void OdDwgWriter::write(OdDbDatabase* database, OdStreamBuf* stream, OdDb::DwgVe
                         OdDwgWriteStats* stats) {
   if (!database) throw OdError(eNoDatabase);
   if (!stream) throw OdError(eNullObjectPointer, L"no output stream");
-  (void)saveThumbnail;
   OdDwgWriteStats local;
   DwgWriterRun run(database, releaseFor(version), stats ? *stats : local);
-  std::vector<uint8_t> bytes = run.run();
+  std::vector<uint8_t> bytes = run.run(saveThumbnail);
   const uint8_t* p = bytes.data();
   size_t left = bytes.size();
   while (left) {

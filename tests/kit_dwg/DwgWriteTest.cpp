@@ -5,7 +5,10 @@
 
 #include <filesystem>
 
+#include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbMText.h"
+#include "DbText.h"
 #include "DwgCompare.h"
 #include "DwgPrograms.h"
 #include "DwgReader.h"
@@ -90,6 +93,66 @@ TEST(DwgWrite, NewDrawingReadsBack) {
     EXPECT_EQ(stats.crcMismatches, 0u) << r.name;
     EXPECT_EQ(stats.dataMisfits, 0u) << r.name;
     ExpectSameDatabase(db.get(), back.get(), r.name);
+  }
+}
+
+// A text longer than the 16-bit length DWG gives texts is cut to that length: the file still
+// reads, with the first 65535 characters.
+TEST(DwgWrite, TextLongerThanTheFormatHoldsIsCut) {
+  ExHostAppServices services;
+  OdDbDatabasePtr db = services.createDatabase(true);
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbMTextPtr mtext = OdDbMText::createObject();
+  std::wstring longText(70000, L'x');
+  longText[65534] = L'y';
+  mtext->setContents(OdString(longText.c_str()));
+  ms->appendOdDbEntity(mtext);
+  OdDbTextPtr text = OdDbText::createObject();
+  text->setTextString(L"short");
+  ms->appendOdDbEntity(text);
+  for (const Release& r : kReleases) {
+    OdDbDatabasePtr back = ReadDwg(services, WriteDwg(db.get(), r.version));
+    OdDbBlockTableRecordPtr space = back->getModelSpaceId().safeOpenObject();
+    size_t mtexts = 0, texts = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      if (OdDbMTextPtr m = OdDbMText::cast(it->entity().get())) {
+        ++mtexts;
+        const OdString got = m->contents();
+        EXPECT_EQ(got.getLength(), 65535) << r.name;
+        if (got.getLength() == 65535) EXPECT_EQ(got[65534], L'y');
+      }
+      if (OdDbTextPtr t = OdDbText::cast(it->entity().get())) {
+        ++texts;
+        EXPECT_EQ(t->textString(), OdString(L"short"));
+      }
+    }
+    EXPECT_EQ(mtexts, 1u) << r.name;
+    EXPECT_EQ(texts, 1u) << r.name;
+  }
+}
+
+// The thumbnail goes into the file's preview when asked for, and only then.
+std::string Thumbnail(OdDbDatabase* db) {
+  std::string bmp;
+  for (const OdDbDxfSection& s : db->otherSections())
+    if (s.name == "THUMBNAILIMAGE")
+      for (const OdDbDxfGroup& g : s.groups)
+        if (g.code == 310) bmp += g.text;
+  return bmp;
+}
+
+TEST(DwgWrite, PreviewImageOnOrOff) {
+  const std::string path = kvtest::SamplePath("dxf/ezdxf_text_mirror_shx_font.dxf");
+  KV_REQUIRE_FILE(path);
+  ExHostAppServices services;
+  OdDbDatabasePtr db = ReadSample(services, path);
+  const std::string bmp = Thumbnail(db.get());
+  ASSERT_GT(bmp.size(), 40u);
+  for (bool on : {true, false}) {
+    OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
+    OdDwgWriter::write(db.get(), out.get(), OdDb::vAC32, on);
+    OdDbDatabasePtr back = ReadDwg(services, out->data());
+    EXPECT_EQ(Thumbnail(back.get()), on ? bmp : std::string()) << on;
   }
 }
 
