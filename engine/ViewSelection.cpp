@@ -337,11 +337,8 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
       if (database->getTILEMODE()) SetDPI(m_alternateDpi);
       clearSpaces();
       result = ProcessView(OdString(L"Last Saved View"), 0, plan.firstOutput);
-      plan.firstOutput = false;
-      if (result < 0) {
-        VerboseMessage("ERROR:  code ", result);
-        return result;
-      }
+      // Compressed like every later view: the plain file is a temporary one.
+      if (!afterView(result, false)) return result;
     }
     if (plan.convertModel && !IsModelSpaceEmpty()) {
       restoreSize();

@@ -152,4 +152,26 @@ TEST_F(FidelityRun, EntitiesCarryTheDrawingsClassNames) {
   EXPECT_TRUE(Has(Written("out__ModelSpace.svg"), "--fdsNumberOfSVGViewports: 0;"));
 }
 
+// ---- Compressed output of every view ---------------------------------------------------------
+
+TEST_F(FidelityRun, CompressedRunOfAllViewsLeavesOnlyCompressedFiles) {
+  const ProgramRun plain = Convert("classes.dxf", {"-F=SVG", "-ALL"});
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  std::set<std::string> expected;
+  for (const std::string& name : FilesIn(box_.work())) {
+    if (fs::path(name).extension() == ".svg") expected.insert(name + "z");
+    fs::remove(box_.InWork(name));
+  }
+  ASSERT_EQ(expected.count("out.svgz"), 1u) << plain.out;
+
+  const ProgramRun packed = Convert("classes.dxf", {"-F=SVGZ", "-ALL"}, "out.svgz");
+  ASSERT_EQ(packed.status, 0) << packed.out;
+  EXPECT_EQ(FilesIn(box_.work()), expected) << packed.out;
+  for (const std::string& name : expected) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(Load(doc, Gunzip(box_.InWork(name)))) << name;
+    EXPECT_TRUE(doc.child("svg")) << name;
+  }
+}
+
 }  // namespace
