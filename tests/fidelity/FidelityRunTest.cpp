@@ -174,4 +174,64 @@ TEST_F(FidelityRun, CompressedRunOfAllViewsLeavesOnlyCompressedFiles) {
   }
 }
 
+// ---- Messages -------------------------------------------------------------------------------
+
+struct MessageCase {
+  const char* name;
+  const char* input;   // a made drawing, or a file the case writes into the work folder
+  std::vector<std::string> options;
+  std::vector<std::string> said;     // texts the run prints
+  std::vector<std::string> unsaid;   // texts it must not print
+  int status;                        // the exit status
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageRun : public FidelityRun, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessageRun, SaysWhatHappened) {
+  const MessageCase& c = GetParam();
+  std::string input = c.input;
+  if (input == "truncated.dwg") {
+    const std::string sample = kvtest::SamplePath("dwg/acadsharp_sample_AC1018.dwg");
+    KV_REQUIRE_FILE(sample);
+    box_.Write(input, Slurp(sample).substr(0, 3000));
+  } else if (input == "plan.old.txt" || input == "plan") {
+    box_.Write(input, Slurp(Drawing("classes.dxf")));
+  } else if (input == "picture.png") {
+    const std::string sample = kvtest::SamplePath("dxf/image2.png");
+    KV_REQUIRE_FILE(sample);
+    box_.Write(input, Slurp(sample));
+  } else {
+    input = Drawing(input);
+  }
+  std::vector<std::string> args = {input, "out.svg", "-QUIET"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const ProgramRun run = box_.Run(args);
+  EXPECT_EQ(run.status, c.status) << run.out;
+  for (const std::string& text : c.said) EXPECT_TRUE(Has(run.out, text)) << text << "\n" << run.out;
+  for (const std::string& text : c.unsaid) EXPECT_FALSE(Has(run.out, text)) << text << "\n" << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageRun,
+    testing::Values(
+        MessageCase{"UnreadableDrawingThatExists", "truncated.dwg", {},
+                    {"Error reading input file. The file exists but could not be read: truncated.dwg"},
+                    {"Check that it exists"}, 1},
+        MessageCase{"UnknownExtension", "plan.old.txt", {}, {"Input File Type Not Supported: plan.old.txt"}, {}, 23},
+        MessageCase{"NoExtension", "plan", {}, {"Input File Type Not Supported: plan"}, {}, 23},
+        MessageCase{"RasterInputToSvg", "picture.png", {"-F=SVG"},
+                    {"Raster Input Conversion Not Available in This Build"},
+                    {"Output Format Not Supported for Direct Raster Conversion"}, 1},
+        MessageCase{"RasterInputToDwg", "picture.png", {"-F=DWG"},
+                    {"Output Format Not Supported for Direct Raster Conversion"}, {}, 1},
+        MessageCase{"ModelSpaceRunNamesNoLayoutFile", "classes.dxf", {"-F=SVG"}, {},
+                    {"FileName:", "1e+20", "-1e+20"}, 0},
+        MessageCase{"OneLayoutNamesItsOwnFile", "classes.dxf", {"-F=SVG", "-LAYOUT=Layout1"},
+                    {"LayoutName: Layout1   FileName: out.svg"}, {"_Layout_"}, 0},
+        MessageCase{"AllViewsNameEveryLayoutFile", "classes.dxf", {"-F=SVG", "-ALL"},
+                    {"LayoutName: Layout1   FileName: out_Layout_Layout1.svg"}, {"1e+20"}, 0}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
