@@ -52,6 +52,7 @@ const char* ConversionRunName(int outputFormat) {
 // the output was produced, otherwise the engine's failure.
 int RunEngineRoad(CParseCommandLine& store, CKv2017& engine, const OdString& inputExtension) {
   CopySettingsToEngine(store, engine);
+  engine.SetRunLimits(store.GetRunLimits());
   engine.Ready = true;
   const int opened = engine.OpenInputFile(store.GetInputFile());
   if (opened == 0) {

@@ -18,6 +18,7 @@
 #include "ExSimpleView.h"
 #include "Messages.h"
 #include "ParameterGlobals.h"
+#include "common/RunLimits.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, 
     if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
     return result;
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Error in CalculateEntityExtents");
     return false;
   }

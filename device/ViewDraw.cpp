@@ -137,6 +137,7 @@ void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
       SetSpaceExtents(box);
     }
   } catch (...) {
+    RethrowRunFailure();
     VerboseMessage("Error getting extents");
   }
 }
@@ -145,6 +146,8 @@ void ExSimpleView::DrawThroughKit(const OdGiDrawable* drawable) { OdGsBaseVector
 
 void ExSimpleView::draw(const OdGiDrawable* drawable) {
   if (!drawable) return;
+  // Every drawable, nested ones too, counts against the run's limit; past it the run ends.
+  if (CurrentWriter) CurrentWriter->ChargePrimitives();
   Pushed pushed;
   bool insideBlockReference = false;
   bool savedFillValid = false;
@@ -382,6 +385,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       try {
         DrawThroughKit(drawable);
       } catch (...) {
+        RethrowRunFailure();
       }
     }
     ColorLocked = false;
@@ -397,6 +401,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (isTable) InsideTable = false;
     FillOn = savedFill;
   } catch (...) {
+    RethrowRunFailure();
     ColorLocked = false;
     if (savedFillValid) FillOn = savedFill;
     if (IsDebugLevel(0))
@@ -429,6 +434,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
         OdGeExtents3d box;
         if (CalculateEntityExtents(this, entity, box) && CurrentSpace >= 0) SetSpaceExtents(box);
       } catch (...) {
+        RethrowRunFailure();
         PrintMessage("Error getting extents");
       }
     }
@@ -528,6 +534,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
       AddLineTypeName(name);
     }
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Warning: Problem Setting Color and LineType");
   }
 

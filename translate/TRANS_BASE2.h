@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DrawingModel.h"
+#include "common/RunLimits.h"
 #include "GeExtents.h"
 #include "ModelGlobals.h"
 #include "OdAnsiString.h"
@@ -70,6 +71,15 @@ class TRANS_BASE2 {
   virtual bool WriterFlag16() { return false; }
   virtual int GetOutputFormat() { return 0; }
   virtual bool WriterFlag18() { return true; }
+
+  // ---- The bounds of the run ----
+  void SetRunLimits(const RunLimits& limits) {
+    Limits = limits;
+    DrawBudget.SetLimit(limits.maxPrimitives);
+  }
+  const RunLimits& GetRunLimits() const { return Limits; }
+  // Counts drawn primitives; throws RunLimitExceeded past the run's limit.
+  void ChargePrimitives(int64_t count = 1) { DrawBudget.Charge(count); }
 
   // ---- Run names ----
   void ResetView();
@@ -675,6 +685,8 @@ class TRANS_BASE2 {
                        const std::vector<std::string>& unlinked);
   void WriteLeasePlanFile(const std::string& base);
   int ViewSerialCounter = 0;
+  RunLimits Limits;
+  PrimitiveBudget DrawBudget;
 };
 
 // Font file look-ups through fontconfig: by listing every font, and by fontconfig's matching.
