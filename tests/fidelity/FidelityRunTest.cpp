@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <regex>
@@ -172,6 +173,73 @@ TEST_F(FidelityRun, CompressedRunOfAllViewsLeavesOnlyCompressedFiles) {
     EXPECT_TRUE(Load(doc, Gunzip(box_.InWork(name)))) << name;
     EXPECT_TRUE(doc.child("svg")) << name;
   }
+}
+
+// ---- Watermarks -----------------------------------------------------------------------------
+
+// The texts of a document that read `text`, with the translation of their group.
+struct PlacedText {
+  double x = 0, y = 0;
+};
+std::vector<PlacedText> TextsReading(const pugi::xml_document& doc, const std::string& text) {
+  std::vector<PlacedText> found;
+  for (const pugi::xpath_node& n : doc.select_nodes("//text")) {
+    if (text != n.node().child_value()) continue;
+    PlacedText placed;
+    const std::string transform = n.node().parent().attribute("transform").value();
+    std::sscanf(transform.c_str(), "translate(%lf %lf", &placed.x, &placed.y);
+    found.push_back(placed);
+  }
+  return found;
+}
+
+// The width and height of a document's view box.
+std::pair<double, double> ViewBoxSize(const pugi::xml_document& doc) {
+  double x = 0, y = 0, w = 0, h = 0;
+  std::sscanf(doc.child("svg").attribute("viewBox").value(), "%lf %lf %lf %lf", &x, &y, &w, &h);
+  return {w, h};
+}
+
+TEST_F(FidelityRun, WatermarkOnceInEveryModelView) {
+  const ProgramRun run = Convert("classes.dxf", {"-F=SVG", "-ALL", "-WM_CON=CONFIDENTIAL", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const struct {
+    const char* file;
+    size_t count;
+  } views[] = {{"out.svg", 1}, {"out__ModelSpace.svg", 1}, {"out_Layout_Layout1.svg", 0}};
+  for (const auto& view : views) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(doc, Written(view.file))) << view.file;
+    EXPECT_EQ(TextsReading(doc, "CONFIDENTIAL").size(), view.count) << view.file;
+  }
+}
+
+TEST_F(FidelityRun, WatermarkAtPercentOfTheModelExtents) {
+  const ProgramRun run = Convert("far.dxf", {"-F=SVG", "-WM_CON=CONFIDENTIAL", "-WM_X=50%", "-WM_Y=50%", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, Written("out.svg")));
+  const auto placed = TextsReading(doc, "CONFIDENTIAL");
+  ASSERT_EQ(placed.size(), 1u) << Written("out.svg");
+  // The room is 100 by 60 units and the text, inside it, adds nothing to its height; the text
+  // grows it to the right. The text starts in the middle, its bottom on the middle line.
+  const double height = ViewBoxSize(doc).second, unit = height / 60;
+  EXPECT_NEAR(placed[0].x / unit, 50, 1);
+  const double baseline = (height - placed[0].y) / unit;
+  EXPECT_GT(baseline, 30);
+  EXPECT_LT(baseline, 36);
+}
+
+TEST_F(FidelityRun, WatermarkAtTheOriginIsInTheView) {
+  // The drawing lies far from the origin; the view grows to hold the watermark.
+  const ProgramRun run = Convert("far.dxf", {"-F=SVG", "-WM_CON=CONFIDENTIAL", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, Written("out.svg")));
+  const auto placed = TextsReading(doc, "CONFIDENTIAL");
+  ASSERT_EQ(placed.size(), 1u) << Written("out.svg");
+  EXPECT_GE(placed[0].x, 0);
+  EXPECT_LE(placed[0].y, ViewBoxSize(doc).second);
 }
 
 // ---- Messages -------------------------------------------------------------------------------
