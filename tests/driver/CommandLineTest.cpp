@@ -88,7 +88,7 @@ const Row kRows[] = {
     {"ProbeNotADrawing", {"note.DXF", "out.svg"}, {{"note.DXF", "hello\n"}}, 25,
      {"Input File is not a DWG File: note.DXF\n"}, {}, ""},
     {"ProbeUpperCaseName", {"PLAN.DWG", "out.svg", "-VERBOSE"}, {{"PLAN.DWG", "AC1032xx"}}, 1,
-     {"AutoCAD 2018/2019/2020/2021/2022/2023\n", "Error reading input file. Check that it exists."}, {},
+     {"AutoCAD 2018/2019/2020/2021/2022/2023\n", "Error reading input file. The file exists but could not be read"}, {},
      "Conversion to SVG"},
     {"ProbeDxfRelease", {"plan.dxf", "out.svg", "-VERBOSE"}, {{"plan.dxf", kDxf2000}}, 0,
      {"AutoCAD 2000/2000i/2002\n"}, {}, "Conversion to SVG"},
