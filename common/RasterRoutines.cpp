@@ -1,4 +1,5 @@
 #include "RasterRoutines.h"
+#include "WholeFiles.h"
 
 #include <unistd.h>
 
@@ -78,10 +79,9 @@ bool SaveRasterImage(FIBITMAP* bitmap, const char* path, int flags, bool reduceC
   FIBITMAP* image = reduced ? reduced : bitmap;
   bool saved;
   if (CanReplaceByRename(path)) {
-    std::string temporary = std::string(path) + ".kvtmp";
-    saved = FreeImage_Save(fif, image, temporary.c_str(), flags) != FALSE;
-    if (saved) saved = std::rename(temporary.c_str(), path) == 0;
-    if (!saved) std::remove(temporary.c_str());
+    PendingFile pending(path);
+    saved = pending.IsOpen() && FreeImage_Save(fif, image, pending.TemporaryName().c_str(), flags) != FALSE &&
+            pending.Commit();
   } else {
     saved = FreeImage_Save(fif, image, path, flags) != FALSE;
   }

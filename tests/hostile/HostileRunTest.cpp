@@ -2,8 +2,12 @@
 // of arrays, outputs beyond the run's limits, and bad option values. A run past its limits ends
 // quickly with a message and a non-zero exit, and leaves no output behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +168,60 @@ TEST_F(RunLimit, BadValuesAreReportedAndTheDefaultsKept) {
     EXPECT_FALSE(Has(run.out, "Empty View")) << option;
     EXPECT_EQ(run.status, 0) << option;
     EXPECT_TRUE(fs::exists(box_.InWork("nested.svg"))) << option;
+  }
+}
+
+// Inputs that are no regular files end the run at once with a message and a non-zero exit:
+// a FIFO (which would wait for a writer), a link to an endless device, and a huge sparse file
+// of which only the head is probed.
+TEST(SpecialInput, IsRefusedWithoutWaitingOrReadingItWhole) {
+  ProgramSandbox box;
+  ASSERT_EQ(::mkfifo(box.InWork("pipe.dxf").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(box.InWork("pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", box.InWork("zero.dxf"));
+  fs::create_symlink("/dev/urandom", box.InWork("random.dwg"));
+  for (const char* input : {"pipe.dxf", "pipe.png", "zero.dxf", "random.dwg"}) {
+    ProgramRun run = box.Run({input, "out.svg"});
+    EXPECT_NE(run.status, 0) << input;
+    EXPECT_TRUE(Has(run.out, "Input File is not a regular file")) << input << "\n" << run.out;
+    EXPECT_FALSE(fs::exists(box.InWork("out.svg"))) << input;
+  }
+  {
+    std::ofstream(box.InWork("sparse.dxf"));
+    fs::resize_file(box.InWork("sparse.dxf"), std::uintmax_t{2} << 30);
+    ProgramRun run = box.Run({"sparse.dxf", "out.svg"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(Has(run.out, "Input File is not a DWG File")) << run.out;
+  }
+}
+
+// A subdivision mesh whose first face claims the smallest 32-bit count: the face list is
+// damaged there and nothing of it is drawn; the conversion goes on (and UBSan finds no
+// overflow).
+TEST(DamagedMesh, FaceCountOfTheSmallestIntegerIsADamagedList) {
+  ProgramSandbox box;
+  DxfText dxf;
+  dxf(0, "SECTION")(2, "ENTITIES");
+  dxf.Line(0, 0, 10, 10);
+  dxf(0, "MESH")(100, "AcDbEntity")(8, "0")(100, "AcDbSubDMesh")(71, "2")(72, "0")(91, "0")(92, "3");
+  dxf(10, 0.0)(20, 0.0)(30, 0.0)(10, 5.0)(20, 0.0)(30, 0.0)(10, 0.0)(20, 5.0)(30, 0.0);
+  dxf(93, "4")(90, std::to_string(INT_MIN))(90, "0")(90, "1")(90, "2");
+  dxf(0, "ENDSEC")(0, "EOF");
+  box.Write("mesh.dxf", dxf.str());
+  ProgramRun run = box.Run({"mesh.dxf", "mesh.svg"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(box.InWork("mesh.svg")));
+}
+
+// A conversion leaves its outputs under their own names and no temporary file.
+TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  for (const char* format : {"-F=SVG", "-F=SVGZ", "-F=DXF"}) {
+    ProgramRun run = box.Run({"nested.dxf", "out", format});
+    EXPECT_EQ(run.status, 0) << format << "\n" << run.out;
+    for (const auto& entry : fs::directory_iterator(box.work()))
+      EXPECT_EQ(entry.path().filename().string().find(".kvpart"), std::string::npos) << format << " " << entry.path();
   }
 }
 
