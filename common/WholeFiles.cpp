@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -44,7 +45,19 @@ void HandleEndingSignal(int signalNumber) {
 }  // namespace
 
 PendingFile::PendingFile(const std::string& target) : m_target(target) {
-  std::string name = target + ".kvpart-XXXXXX";
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    // The file a link names is the one replaced; the link stays.
+    if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+      m_target = resolved;
+      std::free(resolved);
+    }
+  }
+  if (::stat(m_target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    m_direct = true;
+    return;
+  }
+  std::string name = m_target + ".kvpart-XXXXXX";
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return;
   ::close(fd);
@@ -64,6 +77,7 @@ void PendingFile::Discard() {
 }
 
 bool PendingFile::Commit() {
+  if (m_direct) return true;
   if (m_temporary.empty()) return false;
   struct stat existing {};
   mode_t mode = 0666;

@@ -6,7 +6,9 @@
 #include <string>
 
 // A temporary file beside a target. Commit renames it to the target; a file that is never
-// committed is removed when the object goes.
+// committed is removed when the object goes. A target that is a link is written beside the file
+// it names. A target that exists but is no regular file (a device such as /dev/null, a FIFO) is
+// written directly: renaming would replace the device itself.
 class PendingFile {
  public:
   explicit PendingFile(const std::string& target);
@@ -15,9 +17,9 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   // False when the temporary file could not be made (errno tells why).
-  bool IsOpen() const { return !m_temporary.empty(); }
-  // The name to write under until Commit.
-  const std::string& TemporaryName() const { return m_temporary; }
+  bool IsOpen() const { return m_direct || !m_temporary.empty(); }
+  // The name to write under until Commit (the target itself when it is written directly).
+  const std::string& TemporaryName() const { return m_direct ? m_target : m_temporary; }
   // Gives the file the permissions a new file gets (or those of the target it replaces) and
   // renames it to the target. False (the temporary file removed) when the rename failed.
   bool Commit();
@@ -27,6 +29,7 @@ class PendingFile {
  private:
   std::string m_target;
   std::string m_temporary;
+  bool m_direct = false;
 };
 
 // Writes bytes to a file as a whole: false when any part failed, and then the target is as it

@@ -81,6 +81,21 @@ TEST_F(WholeFiles, AWriteThatCannotFinishLeavesNothing) {
   EXPECT_EQ(Read(folder_ + "/out.svg"), "text");
 }
 
+// A link is kept and the file it names replaced; a device is written directly, never replaced.
+TEST_F(WholeFiles, LinksAndDevicesStayWhatTheyAre) {
+  std::ofstream(folder_ + "/real.svg") << "old";
+  fs::create_symlink("real.svg", folder_ + "/link.svg");
+  EXPECT_TRUE(WriteWholeFile(folder_ + "/link.svg", "new"));
+  EXPECT_TRUE(fs::is_symlink(folder_ + "/link.svg"));
+  EXPECT_EQ(Read(folder_ + "/real.svg"), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"link.svg", "real.svg"}));
+
+  EXPECT_TRUE(WriteWholeFile("/dev/null", "text"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  PendingFile device("/dev/null");
+  EXPECT_EQ(device.TemporaryName(), "/dev/null");
+}
+
 // A process ended by a signal it handles removes its pending files; the signal still ends it.
 TEST_F(WholeFiles, ASignalThatEndsTheRunRemovesPendingFiles) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
