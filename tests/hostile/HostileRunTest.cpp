@@ -213,6 +213,25 @@ TEST(DamagedMesh, FaceCountOfTheSmallestIntegerIsADamagedList) {
   EXPECT_TRUE(fs::exists(box.InWork("mesh.svg")));
 }
 
+// A parameter document of 100,000 nested arrays is refused with a message (it does not exhaust
+// the stack); one of 80,000 variables is read whole.
+TEST(ParameterDocument, DeepNestingIsRefusedAndManyVariablesAreRead) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  box.Write("deep.json", "{\"Parameters\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+  ProgramRun deep = box.Run({"nested.dxf", "out.svg", "-JSON=deep.json"});
+  EXPECT_NE(deep.status, 0);
+  EXPECT_TRUE(Has(deep.out, "Error in JSON parameters (deep.json): nested more than 512 levels deep")) << deep.out;
+  EXPECT_FALSE(fs::exists(box.InWork("out.svg")));
+
+  std::string variables = "{\"Variables\":{";
+  for (int i = 0; i < 80000; ++i) variables += std::string(i ? "," : "") + "\"v" + std::to_string(i) + "\":\"x\"";
+  box.Write("many.json", variables + "}}");
+  ProgramRun many = box.Run({"nested.dxf", "out.svg", "-JSON=many.json"});
+  EXPECT_EQ(many.status, 0) << many.out;
+  EXPECT_TRUE(fs::exists(box.InWork("out.svg")));
+}
+
 // A conversion leaves its outputs under their own names and no temporary file.
 TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
   ProgramSandbox box;
