@@ -1,4 +1,4 @@
-// The modes this build does not contain yet (the lease-plan and space-distance modes). Each
+// The modes this build does not contain yet (the lease-plan mode). Each
 // says so and ends the run with a failure; a mode's own source file replaces its entry here when
 // it is added.
 #include <string>
@@ -13,9 +13,6 @@ int NotAvailable(const char* mode) {
 }
 }  // namespace
 
-int CreateDistanceJSON(OdString, OdString, OdString, OdString, OdString, OdString) {
-  return NotAvailable("CreateDistanceJSON");
-}
 int CreateDummyEntities(OdString, OdString, OdString, OdString, OdString) {
   return NotAvailable("CreateDummyEntities");
 }

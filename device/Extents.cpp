@@ -64,7 +64,7 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
       return false;
   }
   bool result = false;
-  if (IsKindOfClass(entity, L"OdDbTable")) {
+  if (IsKindOfClass(entity, L"AcDbTable")) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box = e;
@@ -162,15 +162,15 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
     box = BoxOfPoints(points);
     return true;
   }
-  if (IsExactClass(entity, L"OdDbProxyEntity") || IsExactClass(entity, L"OdDbHatch")) {
+  if (IsExactClass(entity, L"AcDbProxyEntity") || IsExactClass(entity, L"AcDbHatch")) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box.addExt(e);
       return true;
     }
-    return IsExactClass(entity, L"OdDbHatch");
+    return IsExactClass(entity, L"AcDbHatch");
   }
-  if (IsKindOfClass(entity, L"OdDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+  if (IsKindOfClass(entity, L"AcDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box = e;

@@ -198,3 +198,31 @@ void DwgBitWriter::TU(const std::string& utf8) {
   BS(static_cast<int16_t>(units.size()));
   for (uint16_t u : units) RS(static_cast<int16_t>(u));
 }
+
+void DwgBitWriter::ENC(const DwgColor& c) {
+  if (m_release < DwgRelease::R2004) {
+    BS(c.index);
+    return;
+  }
+  uint16_t raw = static_cast<uint16_t>(c.index & 0x1FF);
+  if (c.hasRgb) raw |= 0x8000;
+  if (c.hasTransparency) raw |= 0x2000;
+  BS(static_cast<int16_t>(raw));
+  if (c.hasRgb) BL(static_cast<int32_t>(0xC2000000u | (c.rgb & 0xFFFFFF)));
+  if (c.hasTransparency) BL(static_cast<int32_t>(c.transparency));
+}
+
+void DwgBitWriter::append(const DwgBitWriter& other) {
+  const uint64_t n = other.position();
+  const std::vector<uint8_t>& b = other.bytes();
+  const size_t whole = static_cast<size_t>(n >> 3);
+  if ((m_pos & 7) == 0) {
+    m_bytes.resize(static_cast<size_t>(m_pos >> 3));
+    m_bytes.insert(m_bytes.end(), b.begin(), b.begin() + static_cast<long>(whole));
+    m_pos += uint64_t(whole) * 8;
+  } else {
+    for (size_t i = 0; i < whole; ++i) RC(b[i]);
+  }
+  const unsigned rest = static_cast<unsigned>(n & 7);
+  if (rest) bits(static_cast<uint64_t>(b[whole] >> (8 - rest)), rest);
+}

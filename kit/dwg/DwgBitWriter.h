@@ -49,6 +49,10 @@ class DwgBitWriter {
   void H(uint8_t code, uint64_t value);
   void OT(int32_t type);
   void CMC(const DwgColor& c);
+  // An entity's colour (R2004 on: the index with flags, then RGB and transparency as set).
+  void ENC(const DwgColor& c);
+  // The bits another writer wrote, after these.
+  void append(const DwgBitWriter& other);
   // Texts from UTF-8: T in the code page, TU as UTF-16, TV by release.
   void T(const std::string& utf8);
   void TU(const std::string& utf8);

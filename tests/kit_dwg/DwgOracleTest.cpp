@@ -27,6 +27,8 @@
 #include "DbLayout.h"
 #include "DbSymbolTable.h"
 #include "DwgReader.h"
+#include "DwgWriter.h"
+#include "DxfReader.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
 #include "tests/support/TestEnvironment.h"
@@ -162,6 +164,53 @@ TEST_P(DwgOracle, ListsTheSameEntities) {
 INSTANTIATE_TEST_SUITE_P(Samples, DwgOracle, ::testing::ValuesIn(kvtest::SampleFiles("dwg", ".dwg")),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// The files the writer makes: the oracle reads each one and lists what our reader lists.
+class DwgOracleWritten : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DwgOracleWritten, ReadsOurFilesAsWeDo) {
+  KV_REQUIRE_FILE(GetParam());
+  KV_REQUIRE_TOOL(HaveOracle(), "node with tests/tools/node_modules (scripts/setup.sh runs npm ci there)");
+  const fs::path source(GetParam());
+  ExHostAppServices services;
+  OdDbDatabasePtr db = services.createDatabase(false);
+  {
+    std::ifstream in(GetParam(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (source.extension() == ".dwg")
+      OdDwgReader::read(db.get(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    else
+      OdDxfReader::read(db.get(), bytes.data(), bytes.size());
+  }
+  const fs::path dir = fs::path(KV_BINARY_DIR) / "kit_dwg_oracle_written";
+  fs::create_directories(dir);
+  for (OdDb::DwgVersion version : {OdDb::vAC24, OdDb::vAC32}) {
+    const fs::path file = dir / (source.stem().string() + "_" + std::to_string(int(version)) + ".dwg");
+    db->writeFile(OdString(file.string().c_str()), OdDb::kDwg, version);
+    const Census oracle = OracleCensus(file.string());
+    ASSERT_TRUE(oracle.ok) << file << ": the oracle failed: " << oracle.error;
+    const Census ours = ReaderCensus(file.string());
+    for (const auto& [type, n] : oracle.entities) {
+      auto it = ours.entities.find(type);
+      EXPECT_EQ(it == ours.entities.end() ? 0 : it->second, n) << file << ": " << type;
+    }
+    for (const auto& [type, n] : ours.entities)
+      if (!oracle.entities.count(type)) EXPECT_TRUE(kNeverConverted.count(type)) << file << ": " << n << " " << type;
+    EXPECT_EQ(ours.layers, oracle.layers) << file;
+  }
+}
+
+std::vector<std::string> WrittenSources() {
+  return {kvtest::SamplePath("dxf/ezdxf_AC1003_LINE_Example.dxf"), kvtest::SamplePath("dxf/ezdxf_Leica_Disto_S910.dxf")};
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DwgOracleWritten, ::testing::ValuesIn(WrittenSources()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).filename().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
