@@ -53,6 +53,18 @@ bool IsRegularFile(const std::string& name) {
   return regular;
 }
 
+// The folder an output is written to must exist and take new files, which is checked before
+// the conversion so that a long conversion does not end in an output it cannot write. The
+// message of a folder that cannot be used, or empty.
+std::string OutputFolderProblem(const std::string& outputName) {
+  const size_t slash = outputName.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : outputName.substr(0, slash + 1);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "Output Folder Does Not Exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "Output Folder Is Not Writable";
+  return std::string();
+}
+
 // The run name of the statistics line of a conversion.
 const char* ConversionRunName(int outputFormat) {
   switch (outputFormat) {
@@ -234,6 +246,13 @@ int RunDriver(int argc, char** argv) {
       return exitValue;
     case ModeOutcome::Conversion:
       break;
+  }
+
+  // The exit value of a conversion whose output folder cannot be used.
+  constexpr int kOutputFolderUnusable = -668;
+  if (const std::string problem = OutputFolderProblem(DecodeToUtf8(OutputFileName)); !problem.empty()) {
+    PrintMessage(problem.c_str(), DecodeToUtf8(OutputFileName));
+    return kOutputFolderUnusable;
   }
 
   {

@@ -232,6 +232,23 @@ TEST(ParameterDocument, DeepNestingIsRefusedAndManyVariablesAreRead) {
   EXPECT_TRUE(fs::exists(box.InWork("out.svg")));
 }
 
+// An output folder that is missing (or a file) is found before the conversion.
+TEST(OutputFolder, IsCheckedBeforeConverting) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  struct Case {
+    const char* output;
+    const char* message;
+  } cases[] = {{"missing/out.svg", "Output Folder Does Not Exist: missing/out.svg"},
+               {"nested.dxf/out.svg", "Output Folder Does Not Exist: nested.dxf/out.svg"}};
+  for (const Case& c : cases) {
+    ProgramRun run = box.Run({"nested.dxf", c.output});
+    EXPECT_NE(run.status, 0) << c.output;
+    EXPECT_TRUE(Has(run.out, c.message)) << run.out;
+    EXPECT_FALSE(Has(run.out, "Output File Name")) << "the conversion did not start: " << c.output;
+  }
+}
+
 // A conversion leaves its outputs under their own names and no temporary file.
 TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
   ProgramSandbox box;
