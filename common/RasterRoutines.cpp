@@ -199,3 +199,17 @@ bool LocateRasterFile(const std::string& name, std::string& found, bool ignorePa
   found.clear();
   return false;
 }
+
+bool IsImageFile(const std::string& path) {
+  if (!IsFile(path)) return false;
+  PrepareFreeImage();
+  if (FreeImage_GetFileType(path.c_str(), 0) != FIF_UNKNOWN) return true;
+  // A CALS raster starts with its text header.
+  char head[16] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  const std::string start(head, got);
+  return start.rfind("srcdocid:", 0) == 0 || start.rfind("rtype:", 0) == 0;
+}

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,54 @@ TEST(OutputFolder, IsCheckedBeforeConverting) {
     EXPECT_TRUE(Has(run.out, c.message)) << run.out;
     EXPECT_FALSE(Has(run.out, "Output File Name")) << "the conversion did not start: " << c.output;
   }
+}
+
+// Images a drawing names are taken only from the drawing's own folder and the folders named for
+// look-up; others count as missing, and a file that is no image never reaches the image
+// converter. make_image_drawing.py writes the drawing with four images: beside it, in the folder
+// above, in a folder elsewhere (absolute name), and "/etc/hostname".
+class ImagePaths : public testing::Test {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_TOOL(kvtest::HaveEzdxf(), "python3-ezdxf");
+    ASSERT_TRUE(kvtest::RunsCleanly(
+        {"/usr/bin/python3", std::string(KV_TEST_SOURCE_DIR) + "/make_image_drawing.py", box_.work()}));
+    fs::create_directory(box_.InWork("out"));
+  }
+  // The PNG files the run made of the drawing's images, and how many it embedded.
+  std::vector<std::string> ImagesMade(const ProgramRun& run, int* embedded) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(box_.InWork("out")))
+      if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::string svg = kvtest::Slurp(box_.InWork("out/plan.svg"));
+    *embedded = 0;
+    for (size_t at = svg.find("data:image/png;base64"); at != std::string::npos;
+         at = svg.find("data:image/png;base64", at + 1))
+      ++*embedded;
+    return names;
+  }
+  ProgramSandbox box_;
+};
+
+TEST_F(ImagePaths, OnlyTheDrawingsFolderByDefault) {
+  ProgramRun run = box_.Run({"drawing/plan.dxf", "out/plan.svg", "-VERBOSE"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded), std::vector<std::string>{"plan_inside__1.png"}) << run.out;
+  EXPECT_EQ(embedded, 1);
+  EXPECT_TRUE(Has(run.out, "Image outside the drawing's folder and the search folders: ../outside.png")) << run.out;
+  EXPECT_FALSE(Has(run.out, "convert:")) << "a file that is no image reached the converter\n" << run.out;
+  EXPECT_FALSE(Has(run.out, "hostname__")) << run.out;
+}
+
+TEST_F(ImagePaths, AndTheFoldersNamedForLookUp) {
+  ProgramRun run = box_.Run({"drawing/plan.dxf", "out/plan.svg", "-XREFPATH=" + box_.InWork("elsewhere")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded), (std::vector<std::string>{"plan_far__2.png", "plan_inside__1.png"}))
+      << run.out;
+  EXPECT_EQ(embedded, 2);
 }
 
 // A conversion leaves its outputs under their own names and no temporary file.
