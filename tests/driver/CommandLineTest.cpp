@@ -188,6 +188,8 @@ TEST_F(CommandLine, RunLogLiesBesideTheOutput) {
                {"out/report.log", "out/report.log.log"}};
   for (const Case& c : cases) {
     std::filesystem::create_directories(std::filesystem::path(box_.InWork(c.log)).parent_path());
+    // The output's folder too: a conversion into a missing folder ends before it starts.
+    std::filesystem::create_directories(std::filesystem::path(box_.InWork(c.output)).parent_path());
     ProgramRun run = box_.Run({"in.dxf", c.output, "-LOG", "-VERBOSE"});
     std::string log = kvtest::Slurp(box_.InWork(c.log));
     EXPECT_TRUE(Has(log, "Version: V25.11.152r\n")) << c.output << "\n" << run.out;
