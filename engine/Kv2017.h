@@ -407,6 +407,9 @@ class CKv2017 {
   OdStringArray m_viewNames;
   OdStringArray m_layoutNames;
   OdStringArray m_outputLayersOff;
+  // The watermark text added for the view being converted; erased before the next view, so that
+  // each view shows its own watermark once.
+  OdDbObjectId m_watermarkId;
 };
 
 // Gzips a finished view file of a compressed-SVG run into the same name followed by "z" (once:

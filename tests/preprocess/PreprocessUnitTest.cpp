@@ -859,6 +859,9 @@ TEST_F(Preprocess, WatermarkEntities) {
     EXPECT_EQ(text->textString(), OdString(row.percent ? L"%% USE PERCENT %%W" : L"W")) << label;
     EXPECT_DOUBLE_EQ(text->height(), 10.0);
     EXPECT_EQ(text->layer(), OdString(L"fdsWatermarks"));
+    // The next view's call takes this watermark away: a view shows its own only.
+    engine->ProcessCustomerWatermark(CurrentDatabase, OdString(row.view));
+    EXPECT_EQ(ModelSpace().size(), after.size()) << label;
   }
   OdDbSymbolTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject();
   int watermarkLayers = 0;
