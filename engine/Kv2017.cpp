@@ -96,13 +96,19 @@ CKv2017::~CKv2017() {
   }
   // Every kit object of the run goes before the kit does, whatever road the run took.
   try {
-    ReleaseKitObjects();
+    ReleaseKit();
   } catch (...) {
   }
   try {
     FreeImage_DeInitialise();
   } catch (...) {
   }
+}
+
+void CKv2017::ReleaseKit() {
+  m_kit.Release();
+  if (m_writer) m_writer->SetDrawing(nullptr);
+  ReleaseKitObjects();
 }
 
 // ---- Names -------------------------------------------------------------------------------------
@@ -153,7 +159,7 @@ int CKv2017::ReportRunFailure(const char* what, const OdString* description) {
   // The run cannot go on: nothing of the kit may outlive it.
   try {
     if (m_writer && CurrentWriter == m_writer) CurrentWriter = nullptr;
-    ReleaseKitObjects();
+    ReleaseKit();
   } catch (...) {
   }
   if (failure.empty()) return kEngineKitError;

@@ -12,6 +12,7 @@
 #include "common/BoundingBox.h"
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
+#include "engine/ConversionKit.h"
 #include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/ResBuf.h"
@@ -52,6 +53,8 @@ class CKv2017 {
   explicit CKv2017(const RunOptions& options = DefaultRunOptions());
   ~CKv2017();
   const RunOptions& Options() const { return m_options; }
+  // The kit objects of the conversion (device, display context, layout helper).
+  ConversionKit& Kit() { return m_kit; }
   CKv2017(const CKv2017&) = delete;
   CKv2017& operator=(const CKv2017&) = delete;
 
@@ -347,6 +350,8 @@ class CKv2017 {
   // output, -1 for a copy beside the input or a failed write).
   int SaveImportedDrawing(bool pdf, bool& saved);
   void DeleteTemporaryFiles();
+  // Empties the conversion's kit objects and the run's drawing.
+  void ReleaseKit();
   // Reports a kit error or an unexpected exception of the run and releases the kit objects.
   int ReportRunFailure(const char* what, const OdString* description);
   // Phases 3 and 4 of SetUpConversion.
@@ -356,6 +361,7 @@ class CKv2017 {
 
   // Members, in the order of the engine's data model.
   const RunOptions& m_options;
+  ConversionKit m_kit;
   FileFormat m_inputType = FileFormat::None;
   OdString m_inputName;
   OdString m_outputName;

@@ -111,6 +111,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     }
     writer->SetImageFolders(folders);
   }
+  writer->SetDrawing(database);
   writer->SetOutputLayersOff(m_outputLayersOff);
   writer->SetMeasurement(static_cast<int>(database->getMEASUREMENT()));
   writer->SetLinearUnitsFormat(database->getLUNITS());
@@ -206,10 +207,10 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
 
   // Step 9: display context, device and plot style.
   VerboseMessage("Create Context Object");
-  DisplayContext = OdGiContextForDbDatabase::createObject();
-  CurrentDevice = CreateSimpleDevice(1);
+  m_kit.Context = OdGiContextForDbDatabase::createObject();
+  m_kit.Device = CreateSimpleDevice(1);
   VerboseMessage("Set Database");
-  DisplayContext->setDatabase(database, true);
+  m_kit.Context->setDatabase(database, true);
   if (!m_options.CtbName.isEmpty()) {
     OdDbHostAppServices& host = AppServices;
     LogValue("DDPLOTSTYLEPATHS", host.getEnvVar(OdString(L"DDPLOTSTYLEPATHS")));
@@ -224,7 +225,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     if (!found.isEmpty() && AppServices.accessFile(found, Oda::kFileRead)) {
       try {
         OdStreamBufPtr stream = AppServices.createFile(found, Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);
-        if (!stream.isNull()) DisplayContext->loadPlotStyleTable(stream.get());
+        if (!stream.isNull()) m_kit.Context->loadPlotStyleTable(stream.get());
       } catch (const OdError&) {
       }
     }
@@ -237,9 +238,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   if (formatCode == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
     result = kEngineViewNotWritten;
   CloseInputFile(closeDatabase ? 1 : 0);
-  LayoutHelper.release();
-  CurrentDevice.release();
-  DisplayContext.release();
+  m_kit.Release();
   // A view the writer could not write fails the conversion.
   return result < 0 ? result : kEngineOk;
 }

@@ -141,11 +141,11 @@ int CKv2017::SetView() {
   }
 
   VerboseMessage("Create pLayoutHelper");
-  if (!DisplayContext.isNull()) {
-    DisplayContext = OdGiContextForDbDatabase::createObject();
-    DisplayContext->setDatabase(database, true);
+  if (!m_kit.Context.isNull()) {
+    m_kit.Context = OdGiContextForDbDatabase::createObject();
+    m_kit.Context->setDatabase(database, true);
   }
-  LayoutHelper = OdDbGsManager::setupActiveLayoutViews(CurrentDevice.get(), DisplayContext.get());
+  m_kit.Layout = OdDbGsManager::setupActiveLayoutViews(m_kit.Device.get(), m_kit.Context.get());
   return 0;
 }
 

@@ -98,6 +98,9 @@ class TRANS_BASE2 {
   OdString GetOutputFileBase() const { return OutputFileBase; }
 
   // ---- Settings, units, viewports and page size ----
+  // The drawing whose layer table the writer reads (the layers' colours, line types and states);
+  // none: every layer is judged by the model's own layer definitions.
+  void SetDrawing(OdDbDatabase* drawing) { Drawing = drawing; }
   void SetMeasurement(int v) { Measurement = v; }
   void SetLinearUnitsFormat(int v) { LinearUnitsFormat = v; }
   void SetLinearPrecision(int v) { LinearPrecision = v; }
@@ -547,6 +550,7 @@ class TRANS_BASE2 {
   bool BreakByLayer = false;
   bool UnifiedOutput = false;
   const RunOptions* RunSettings = &DefaultRunOptions();
+  OdDbDatabase* Drawing = nullptr;
   int PointsAsCircles = 0;
   bool HandleBased = false;
   bool ListArea = false;

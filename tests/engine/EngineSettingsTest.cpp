@@ -246,26 +246,24 @@ TEST_F(EngineSettings, KitErrorOfAConversionIsReportedAndReleasesTheKitObjects) 
   engine.Ready = true;
   // A drawing without its tables: the conversion's first look at the layer table fails.
   CurrentDatabase = AppServices.createDatabase(false);
-  DisplayContext = OdGiContextForDbDatabase::createObject();
+  engine.Kit().Context = OdGiContextForDbDatabase::createObject();
   int result = 0;
   const std::string out = kvtest::CaptureOut([&] { result = engine.Convert(); });
   EXPECT_LT(result, 0);
   EXPECT_NE(out.find("Teigha Error: "), std::string::npos) << out;
   EXPECT_TRUE(CurrentDatabase.isNull());
-  EXPECT_TRUE(DisplayContext.isNull());
-  EXPECT_TRUE(CurrentDevice.isNull());
-  EXPECT_TRUE(LayoutHelper.isNull());
+  EXPECT_TRUE(engine.Kit().IsEmpty());
 }
 
 TEST_F(EngineSettings, FailedViewSetUpIsANegativeResult) {
   CKv2017 engine;
   CurrentDatabase = AppServices.createDatabase(false);  // no line type table: the set-up fails
-  CurrentDevice = OdGsRecordingDevice::createObject();
+  engine.Kit().Device = OdGsRecordingDevice::createObject();
   int result = 0;
   const std::string out = kvtest::CaptureOut([&] { result = engine.ConvertToVectorByView(OdString(L"ModelSpace")); });
   EXPECT_EQ(result, -2002);
   EXPECT_NE(out.find(">>> ERROR creating LayoutHelper"), std::string::npos) << out;
-  EXPECT_TRUE(LayoutHelper.isNull());
+  EXPECT_TRUE(engine.Kit().Layout.isNull());
   ReleaseKitObjects();
 }
 
@@ -278,13 +276,11 @@ TEST_F(EngineSettings, DestructorReleasesEveryKitObject) {
     CurrentDatabase = AppServices.createDatabase(true);
     database = CurrentDatabase.get();
     database->addRef();
-    DisplayContext = OdGiContextForDbDatabase::createObject();
-    DisplayContext->setDatabase(database, true);
+    engine.Kit().Context = OdGiContextForDbDatabase::createObject();
+    engine.Kit().Context->setDatabase(database, true);
   }
+  // The display context held the drawing too: both went with the engine.
   EXPECT_TRUE(CurrentDatabase.isNull());
-  EXPECT_TRUE(DisplayContext.isNull());
-  EXPECT_TRUE(LayoutHelper.isNull());
-  EXPECT_TRUE(CurrentDevice.isNull());
   EXPECT_EQ(database->numRefs(), 1);
   database->release();
 }

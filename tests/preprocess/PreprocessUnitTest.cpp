@@ -145,7 +145,7 @@ TEST_F(Preprocess, LayersAreFoundOrMadeOnce) {
   const OdUInt32 before = layers->numRecords();
   const OdDbObjectId first = getLayer(db, OdString(L"Made"));
   EXPECT_EQ(getLayer(db, OdString(L"Made")), first);
-  EXPECT_EQ(getLayer(nullptr, OdString(L"Made")), first) << "no database: the current one";
+  EXPECT_TRUE(getLayer(nullptr, OdString(L"Made")).isNull()) << "no database, no layer";
   EXPECT_EQ(layers->numRecords(), before + 1);
   EXPECT_TRUE(addLayer(db, "").isNull());
   // getLayerByName and the helpers that take a block act on the drawing they are given, not on
@@ -156,7 +156,9 @@ TEST_F(Preprocess, LayersAreFoundOrMadeOnce) {
   OdDbSymbolTablePtr otherLayers = other->getLayerTableId().safeOpenObject();
   EXPECT_TRUE(otherLayers->has(OdString(L"ElseWhere")));
   EXPECT_FALSE(layers->has(OdString(L"ElseWhere")));
-  EXPECT_EQ(getLayerByName(nullptr, "Made"), first) << "no database: the current one";
+  EXPECT_TRUE(getLayerByName(nullptr, "Made").isNull()) << "no database, no layer";
+  EXPECT_TRUE(getStyle(nullptr, "Standard").isNull());
+  EXPECT_FALSE(getStyle(db, "Standard").isNull());
   OdDbBlockTableRecordPtr otherSpace = other->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
   const OdDbObjectId text = addTextEnt(otherSpace.get(), OdGePoint3d(), OdGePoint3d(), OdString(L"t"), "TextHere", 1, 2.0);
   EXPECT_EQ(OdDbEntity::cast(text.safeOpenObject().get())->layerId().database(), other.get());
