@@ -103,6 +103,18 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
 
   // Step 2: settings before the writer becomes current.
   writer->SetRunLimits(m_limits);
+  {
+    // Images come from the drawing's folder and the folders named for look-up only.
+    std::vector<std::string> folders;
+    const std::string named = SystemFileName(m_xrefPath);
+    for (size_t start = 0; start < named.size();) {
+      size_t end = named.find(';', start);
+      if (end == std::string::npos) end = named.size();
+      if (end > start) folders.push_back(named.substr(start, end - start));
+      start = end + 1;
+    }
+    writer->SetImageFolders(folders);
+  }
   writer->SetOutputLayersOff(m_outputLayersOff);
   writer->SetMeasurement(static_cast<int>(database->getMEASUREMENT()));
   writer->SetLinearUnitsFormat(database->getLUNITS());

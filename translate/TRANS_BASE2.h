@@ -154,6 +154,10 @@ class TRANS_BASE2 {
   void SetMinTextHeight(double h) { MinTextHeight = h; }
   double GetMinTextHeight() const { return MinTextHeight; }
   void SetIgnoreImagePaths(bool on = true) { IgnoreImagePaths = on; }
+  // The folders named for look-up, from which a drawing's images may be read besides its own
+  // folder.
+  void SetImageFolders(const std::vector<std::string>& folders) { ImageFolders = folders; }
+  const std::vector<std::string>& GetImageFolders() const { return ImageFolders; }
   bool GetIgnoreImagePaths() const { return IgnoreImagePaths; }
   void SetPostfix(bool on = true) { Postfix = on; }
   bool GetPostfix() const { return Postfix; }
@@ -687,6 +691,7 @@ class TRANS_BASE2 {
   int ViewSerialCounter = 0;
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
+  std::vector<std::string> ImageFolders;
 };
 
 // Font file look-ups through fontconfig: by listing every font, and by fontconfig's matching.

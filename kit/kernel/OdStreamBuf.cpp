@@ -1,5 +1,6 @@
 #include "OdStreamBuf.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +54,25 @@ void OdRdFileBuf::open(const OdString& fileName) {
   m_data.clear();
   m_pos = 0;
   std::string path = odFileNameBytes(fileName);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  // Opened without waiting (a FIFO would wait for a writer) and read only when it is a regular
+  // file: devices, FIFOs and sockets never end or never begin.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     if (errno == ENOENT) throw OdError_FileNotFound(fileName);
     throw OdError_CantOpenFile(fileName);
   }
-  // One read into a buffer of the file's size (then whatever a growing file added).
   struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw OdError_CantOpenFile(fileName);
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    throw OdError_CantOpenFile(fileName);
+  }
+  // One read into a buffer of the file's size (then whatever a growing file added).
+  if (st.st_size > 0) {
     m_data.resize(static_cast<size_t>(st.st_size));
     size_t got = std::fread(m_data.data(), 1, m_data.size(), f);
     m_data.resize(got);
@@ -155,14 +167,22 @@ void odWriteFileReplacing(const OdString& fileName, const std::function<void(OdS
   OdString suffix;
   suffix.format(L".%u.%u.kvtmp", static_cast<unsigned>(::getpid()), counter++);
   const std::string target = odFileNameBytes(fileName);
+  struct stat existing {};
+  if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    // A device, a pipe (such as /dev/null) or a link is written through: a file renamed over it
+    // would take the place of the device or the link itself.
+    OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(fileName);
+    write(*out);
+    out->close();
+    return;
+  }
   const OdString tmpName = folder + L"." + base + suffix;
   const std::string tmp = odFileNameBytes(tmpName);
   try {
     OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(tmpName);
     write(*out);
     out->close();
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (::stat(target.c_str(), &existing) == 0)
       ::chmod(tmp.c_str(), existing.st_mode & 07777);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw OdError(eFileWriteError, OdString(std::strerror(errno)));
   } catch (...) {
