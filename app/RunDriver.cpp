@@ -1,5 +1,7 @@
 #include "RunDriver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -13,6 +15,7 @@
 #include "app/ModeDispatch.h"
 #include "app/PdfPrinter.h"
 #include "common/ReleaseProbe.h"
+#include "common/WholeFiles.h"
 #include "app/RunStatistics.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
@@ -38,6 +41,30 @@ std::string WorkingFolder() {
   return ::getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
 }
 
+// Whether a name is a regular file, checked on the opened file (opened without waiting, so that
+// a FIFO does not hold the run). Devices, FIFOs and sockets are no drawings: they never end or
+// never begin.
+bool IsRegularFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;  // an unreadable file is reported where it is read
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+// The folder an output is written to must exist and take new files, which is checked before
+// the conversion so that a long conversion does not end in an output it cannot write. The
+// message of a folder that cannot be used, or empty.
+std::string OutputFolderProblem(const std::string& outputName) {
+  const size_t slash = outputName.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : outputName.substr(0, slash + 1);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "Output Folder Does Not Exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "Output Folder Is Not Writable";
+  return std::string();
+}
+
 // The run name of the statistics line of a conversion.
 const char* ConversionRunName(int outputFormat) {
   switch (outputFormat) {
@@ -52,6 +79,7 @@ const char* ConversionRunName(int outputFormat) {
 // the output was produced, otherwise the engine's failure.
 int RunEngineRoad(CParseCommandLine& store, CKv2017& engine, const OdString& inputExtension) {
   CopySettingsToEngine(store, engine);
+  engine.SetRunLimits(store.GetRunLimits());
   engine.Ready = true;
   const int opened = engine.OpenInputFile(store.GetInputFile());
   if (opened == 0) {
@@ -98,6 +126,8 @@ OdString DefaultLogFileName(const OdString& output, const OdString& input) {
 
 int RunDriver(int argc, char** argv) {
   InstallCrashHandler();
+  // A run ended by a signal leaves no half-written output behind.
+  InstallPendingFileCleanup();
   StartClock = std::clock();
   std::srand(static_cast<unsigned>(GetMilliseconds() % 32000u));
   std::setlocale(LC_ALL, "");
@@ -141,6 +171,12 @@ int RunDriver(int argc, char** argv) {
   OdString inputName(ToAsciiString(store.GetInputFile(), L"\\u", OdString()).c_str());
   OdString folder, baseName, extension;
   SplitPath(inputName, folder, baseName, extension);
+  // The exit value of an input that is no regular file.
+  constexpr int kNoValidInput = -667;
+  if (!IsRegularFile(DecodeToUtf8(inputName))) {
+    PrintMessage("Input File is not a regular file", DecodeToUtf8(inputName));
+    return kNoValidInput;
+  }
   if (IsDrawingExtension(extension)) {
     int release = CheckDwgVersion(inputName);
     if (release < 0) return release;
@@ -210,6 +246,13 @@ int RunDriver(int argc, char** argv) {
       return exitValue;
     case ModeOutcome::Conversion:
       break;
+  }
+
+  // The exit value of a conversion whose output folder cannot be used.
+  constexpr int kOutputFolderUnusable = -668;
+  if (const std::string problem = OutputFolderProblem(DecodeToUtf8(OutputFileName)); !problem.empty()) {
+    PrintMessage(problem.c_str(), DecodeToUtf8(OutputFileName));
+    return kOutputFolderUnusable;
   }
 
   {

@@ -14,6 +14,7 @@
 #include "common/BlockAttributeOverride.h"
 #include "common/BoundingBox.h"
 #include "common/ParameterGlobals.h"
+#include "common/RunLimits.h"
 #include "kit/kernel/OdAnsiString.h"
 #include "kit/kernel/OdString.h"
 
@@ -162,6 +163,8 @@ class CParseCommandLine {
   int GetOrientation() const { return Orientation; }
   int GetUnits() const { return Units; }
   int GetPrecision() const { return Precision; }
+  // The bounds of the run's work (primitives drawn, bytes of output).
+  const RunLimits& GetRunLimits() const { return Limits; }
   int GetWidth() const { return Width; }
   int GetHeight() const { return Height; }
   int GetQuiet() const { return Quiet; }
@@ -437,6 +440,7 @@ class CParseCommandLine {
   int Precision = 2;
   bool ProcessSubDirectories = false;
   bool HighResolution = false;
+  RunLimits Limits;
   int Width = 2500;
   int Height = 2500;
   bool DefaultSize = true;

@@ -87,8 +87,15 @@ bool CParseCommandLine::ReadJsonParameters() {
   std::string document;
   if (!CheckJsonText(text, document)) return false;
 
+  // Nesting is bounded before the document is parsed (and the parse keeps its own stack), so
+  // that a document of nested arrays cannot exhaust the program's stack.
+  if (JsonNestingDepth(document) > kJsonNestingLimit) {
+    PrintMessage(("Error in JSON parameters (" + source + ")").c_str(),
+                 "nested more than " + std::to_string(kJsonNestingLimit) + " levels deep");
+    return false;
+  }
   rapidjson::Document root;
-  root.Parse(document.data(), document.size());
+  root.Parse<rapidjson::kParseIterativeFlag>(document.data(), document.size());
   if (root.HasParseError()) {
     PrintMessage(("Error in JSON parameters (" + source + ")").c_str(),
                  std::string(rapidjson::GetParseError_En(root.GetParseError())) + " Offset " +

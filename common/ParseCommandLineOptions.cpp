@@ -4,7 +4,10 @@
 // four chains in a fixed order, and within a chain the first matching entry acts. One name can
 // act in more than one chain. Values that must be numbers are read whole: a value that is not a
 // number, or does not fit its setting, is reported with the option's name and changes nothing.
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <iostream>
 
@@ -79,6 +82,29 @@ class Option {
     if (CParseCommandLine::ParseIntChecked(narrow_, value)) return true;
     Invalid();
     return false;
+  }
+  // A size: a whole number above 0; anything else is reported and changes nothing.
+  bool PositiveIntegerValue(int& value) const {
+    int parsed;
+    if (!IntegerValue(parsed)) return false;
+    if (parsed <= 0) {
+      Invalid();
+      return false;
+    }
+    value = parsed;
+    return true;
+  }
+  // A count or byte size beyond the 32-bit range: digits only, above 0.
+  bool PositiveLongValue(int64_t& value) const {
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = IsWholeNumberText(narrow_) ? std::strtoll(narrow_.c_str(), &end, 10) : 0;
+    if (parsed <= 0 || errno != 0) {
+      Invalid();
+      return false;
+    }
+    value = parsed;
+    return true;
   }
   bool NumberValue(const std::string& text, double& value) const {
     if (store_.ParseDoubleChecked(text, value)) return true;
@@ -1174,19 +1200,25 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
       PaperMode = 2;
     } else if (o.Is({"RWD", "WIDTH"})) {
       int value;
-      if (o.IntegerValue(value)) {
+      if (o.PositiveIntegerValue(value)) {
         DefaultSize = false;
         Width = value;
       }
     } else if (o.Is({"RHT", "HEIGHT"})) {
       int value;
-      if (o.IntegerValue(value)) {
+      if (o.PositiveIntegerValue(value)) {
         DefaultSize = false;
         Height = value;
       }
+    } else if (o.Is({"MAXPRIMITIVES"})) {
+      int64_t value;
+      if (o.PositiveLongValue(value)) Limits.maxPrimitives = value;
+    } else if (o.Is({"MAXOUTPUTSIZE"})) {
+      int64_t value;
+      if (o.PositiveLongValue(value)) Limits.maxOutputBytes = value;
     } else if (o.Is({"RSZ", "SIZE"})) {
       int value;
-      if (o.IntegerValue(value)) {
+      if (o.PositiveIntegerValue(value)) {
         DefaultSize = false;
         Width = Height = MaxOutputSize = value;
         PrintMessage("Set RasterSize", value);

@@ -29,6 +29,9 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
 int AdjustBrightness(const std::string& source, const std::string& target, int brightness);
 // The image file a drawing references: at its stored path, in the working folder, next to the
 // drawing, or in the folder the stored relative path names from the drawing's folder.
+// Whether a file holds an image by its first bytes (a format the image library reads, or a CALS
+// raster): anything else is never handed to an image converter.
+bool IsImageFile(const std::string& path);
 bool LocateRasterFile(const std::string& name, std::string& found, bool ignorePaths, const OdString& drawingName);
 
 // A path as an argument of an external command: a relative path gets "./" in front, so that it

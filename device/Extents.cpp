@@ -18,6 +18,7 @@
 #include "ExSimpleView.h"
 #include "Messages.h"
 #include "ParameterGlobals.h"
+#include "common/RunLimits.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
       return false;
   }
   bool result = false;
-  if (IsKindOfClass(entity, L"OdDbTable")) {
+  if (IsKindOfClass(entity, L"AcDbTable")) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box = e;
@@ -161,15 +162,15 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
     box = BoxOfPoints(points);
     return true;
   }
-  if (IsExactClass(entity, L"OdDbProxyEntity") || IsExactClass(entity, L"OdDbHatch")) {
+  if (IsExactClass(entity, L"AcDbProxyEntity") || IsExactClass(entity, L"AcDbHatch")) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box.addExt(e);
       return true;
     }
-    return IsExactClass(entity, L"OdDbHatch");
+    return IsExactClass(entity, L"AcDbHatch");
   }
-  if (IsKindOfClass(entity, L"OdDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+  if (IsKindOfClass(entity, L"AcDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box = e;
@@ -224,6 +225,7 @@ bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, 
     if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
     return result;
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Error in CalculateEntityExtents");
     return false;
   }
@@ -297,6 +299,11 @@ void AddSpaceExtentsPoint(const OdGePoint3d& p) {
 void AddSpaceExtentsPoint(double x, double y) { AddSpaceExtentsPoint(OdGePoint3d(x, y, 0)); }
 
 void DrawExtentsFrame(ExSimpleView*, const OdGeExtents3d& box) {
+  // An empty box (nothing added its extents to the space) has no corners to show.
+  if (!box.isValidExtents()) {
+    WriteStdoutLine("DWG Extents:   none collected for this view");
+    return;
+  }
   WriteStdoutLine("DWG Extents:   minX - " + Num(box.minPoint().x) + "   minY - " + Num(box.minPoint().y));
   WriteStdoutLine("               maxX - " + Num(box.maxPoint().x) + "   maxY - " + Num(box.maxPoint().y));
 }

@@ -170,6 +170,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       OdGeExtents3d box;
       if (CalculateEntityExtents(this, ref, box)) SetSpaceExtents(box);
     } catch (...) {
+      RethrowRunFailure();
       PrintMessage("Error getting extents");
     }
   }

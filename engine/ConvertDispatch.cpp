@@ -2,6 +2,7 @@
 // routine that strips an extension.
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "DrawingOutput.h"
 #include "EngineNames.h"
@@ -11,6 +12,7 @@
 #include "common/FileRoutines.h"
 #include "common/ParameterGlobals.h"
 #include "common/TextConversions.h"
+#include "common/WholeFiles.h"
 #include "kit/kernel/OdError.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
@@ -59,15 +61,12 @@ int CKv2017::ConvertGuarded() {
 
   if (ListBlockTree || ListLayerTable) {
     const OdString listing = CutExtension(GetInputName()) + L"_listinfo.json";
-    std::ofstream stream(SystemFileName(listing), std::ios::out | std::ios::trunc);
+    // Gathered in memory and written whole.
+    std::ostringstream stream;
     bool written = true;
     if (ListBlockTree) written = CollectBlockTree(CurrentDatabase, stream) && written;
     if (ListLayerTable) written = WriteLayerTableJSON(CurrentDatabase, stream) && written;
-    stream.close();
-    if (!written) {
-      std::remove(SystemFileName(listing).c_str());
-      return kEngineUnsupportedOutput;
-    }
+    if (!written || !WriteWholeFile(SystemFileName(listing), stream.str())) return kEngineUnsupportedOutput;
     return kEngineOk;
   }
 

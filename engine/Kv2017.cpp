@@ -1,6 +1,7 @@
 // The engine object: construction, destruction, the input and output names, and the report of
 // a run that the kit's errors ended.
 #include "Kv2017.h"
+#include "common/RunLimits.h"
 
 #include <FreeImage.h>
 
@@ -100,8 +101,13 @@ bool CKv2017::CheckLayerName(const OdString& name) const {
 // ---- Failures of a run -------------------------------------------------------------------------
 
 int CKv2017::ReportRunFailure(const char* what, const OdString* description) {
+  // Without a description the caller is a catch-all handler: a passed run limit or exhausted
+  // memory is named as such.
+  const std::string failure = description ? std::string() : RunFailureMessage();
   if (description)
     PrintMessage("Teigha Error", *description);
+  else if (!failure.empty())
+    CriticalError(failure, m_inputName);
   else
     PrintMessage("Unknown Error.");
   if (what) VerboseMessage("Stopped in", what);
@@ -111,7 +117,8 @@ int CKv2017::ReportRunFailure(const char* what, const OdString* description) {
     ReleaseKitObjects();
   } catch (...) {
   }
-  return kEngineKitError;
+  if (failure.empty()) return kEngineKitError;
+  return failure == "Out of memory" ? kEngineOutOfMemory : kEngineRunLimit;
 }
 
 void GeWarningHandler(OdResult code) {

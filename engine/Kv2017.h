@@ -10,6 +10,7 @@
 
 #include "common/BlockAttributeOverride.h"
 #include "common/BoundingBox.h"
+#include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/ResBuf.h"
 #include "kit/ge/GeExtents.h"
@@ -37,7 +38,9 @@ enum EngineResult {
   kEngineUnreadableDrawing = -1012,  // every read attempt failed
   kEngineViewSetupFailed = -2002,    // a view could not be set up
   kEngineViewNotWritten = -2020,     // the writer failed to write a view
-  kEngineKitError = -3000,           // the kit raised an error the engine did not expect
+  kEngineKitError = -3000,
+  kEngineRunLimit = -3100,           // the drawing or its output passed a limit of the run
+  kEngineOutOfMemory = -3101,        // memory ran out           // the kit raised an error the engine did not expect
 };
 
 class CKv2017 {
@@ -242,6 +245,9 @@ class CKv2017 {
   bool GetRepositoryMode() const { return m_repositoryMode; }
   void SetHandleAllLayers() { m_handleAllLayers = true; }
   bool GetHandleAllLayers() const { return m_handleAllLayers; }
+  // The bounds of the run's work, handed to the writer.
+  void SetRunLimits(const RunLimits& limits) { m_limits = limits; }
+  const RunLimits& GetRunLimits() const { return m_limits; }
   void SetTooltips() { m_tooltips = true; }
   bool GetTooltips() const { return m_tooltips; }
   void SetCheckClosed() { m_checkClosed = true; }
@@ -474,6 +480,7 @@ class CKv2017 {
   bool m_zoomToHeader = false;
   int m_precision = 2;
   int m_maximumSize = 30000;
+  RunLimits m_limits;
   int m_margin = 18;
   TRANS_BASE2* m_writer = nullptr;
   std::streambuf* m_savedStdout = nullptr;
@@ -542,6 +549,9 @@ class CKv2017 {
   std::string m_watermarkLayout;
   int m_watermarkColor = 7;
   std::string m_watermarkRGB;
+  // The watermark text added for the view being converted; erased before the next view, so that
+  // each view shows its own watermark once.
+  OdDbObjectId m_watermarkId;
 };
 
 // Gzips a finished view file of a compressed-SVG run into the same name followed by "z" (once:

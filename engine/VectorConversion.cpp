@@ -3,6 +3,7 @@
 // layouts, and the compressed copy of an SVG.
 #include <sys/stat.h>
 
+#include "DrawingSize.h"
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
@@ -69,6 +70,14 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
   TraceScope trace("ConvertToVector");
   VerboseMessage("Convert to Vector");
 
+  // A drawing whose blocks would draw more than the run allows is refused before anything is
+  // drawn.
+  if (CurrentDatabase.get() &&
+      DrawingSizeEstimate(CurrentDatabase.get()).LargestSpacePrimitives() > static_cast<double>(m_limits.maxPrimitives)) {
+    CriticalError(PrimitiveLimitMessage(m_limits.maxPrimitives), GetInputName());
+    return kEngineRunLimit;
+  }
+
   // Step 1: the writer.
   TRANS_BASE2* writer = nullptr;
   switch (formatCode) {
@@ -93,6 +102,19 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
   OdDbDatabase* database = CurrentDatabase.get();
 
   // Step 2: settings before the writer becomes current.
+  writer->SetRunLimits(m_limits);
+  {
+    // Images come from the drawing's folder and the folders named for look-up only.
+    std::vector<std::string> folders;
+    const std::string named = SystemFileName(m_xrefPath);
+    for (size_t start = 0; start < named.size();) {
+      size_t end = named.find(';', start);
+      if (end == std::string::npos) end = named.size();
+      if (end > start) folders.push_back(named.substr(start, end - start));
+      start = end + 1;
+    }
+    writer->SetImageFolders(folders);
+  }
   writer->SetOutputLayersOff(m_outputLayersOff);
   writer->SetMeasurement(static_cast<int>(database->getMEASUREMENT()));
   writer->SetLinearUnitsFormat(database->getLUNITS());

@@ -5,6 +5,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/RunLimits.h"
 
 int MultiPageCounter = 0;
 
@@ -140,6 +141,7 @@ void DRAWSVG::OutputMultiPageMetadata(bool first) {
       try {
         write();
       } catch (...) {
+        RethrowRunFailure();
         PrintMessage("Error in OutputMultiPageMetadata", OdStringToUtf8(view.Name));
         OutputFailed = true;
         ok = false;

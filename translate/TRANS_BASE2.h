@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DrawingModel.h"
+#include "common/RunLimits.h"
 #include "GeExtents.h"
 #include "ModelGlobals.h"
 #include "OdAnsiString.h"
@@ -70,6 +71,15 @@ class TRANS_BASE2 {
   virtual bool WriterFlag16() { return false; }
   virtual int GetOutputFormat() { return 0; }
   virtual bool WriterFlag18() { return true; }
+
+  // ---- The bounds of the run ----
+  void SetRunLimits(const RunLimits& limits) {
+    Limits = limits;
+    DrawBudget.SetLimit(limits.maxPrimitives);
+  }
+  const RunLimits& GetRunLimits() const { return Limits; }
+  // Counts drawn primitives; throws RunLimitExceeded past the run's limit.
+  void ChargePrimitives(int64_t count = 1) { DrawBudget.Charge(count); }
 
   // ---- Run names ----
   void ResetView();
@@ -144,6 +154,10 @@ class TRANS_BASE2 {
   void SetMinTextHeight(double h) { MinTextHeight = h; }
   double GetMinTextHeight() const { return MinTextHeight; }
   void SetIgnoreImagePaths(bool on = true) { IgnoreImagePaths = on; }
+  // The folders named for look-up, from which a drawing's images may be read besides its own
+  // folder.
+  void SetImageFolders(const std::vector<std::string>& folders) { ImageFolders = folders; }
+  const std::vector<std::string>& GetImageFolders() const { return ImageFolders; }
   bool GetIgnoreImagePaths() const { return IgnoreImagePaths; }
   void SetPostfix(bool on = true) { Postfix = on; }
   bool GetPostfix() const { return Postfix; }
@@ -675,6 +689,9 @@ class TRANS_BASE2 {
                        const std::vector<std::string>& unlinked);
   void WriteLeasePlanFile(const std::string& base);
   int ViewSerialCounter = 0;
+  RunLimits Limits;
+  PrimitiveBudget DrawBudget;
+  std::vector<std::string> ImageFolders;
 };
 
 // Font file look-ups through fontconfig: by listing every font, and by fontconfig's matching.

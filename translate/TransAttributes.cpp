@@ -25,6 +25,7 @@ int TRANS_BASE2::CheckAttributes(bool, bool) {
   try {
     if (GetCurrentLayerName().iCompare(LastLayerName) == 0 && CurrentColorIndex == LastColorIndex) return 0;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in CheckAttributes");
   }
   return SetAttributes();
@@ -93,6 +94,7 @@ int TRANS_BASE2::SetAttributes() {
     CurrentFontGroup = nullptr;
     LastLayerName = layerName;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in SetAttributes");
   }
   return 0;

@@ -82,6 +82,7 @@ int TRANS_BASE2::SetColor(int index) {
     }
     CurrentColorIndex = index;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in SetColor");
   }
   return 0;

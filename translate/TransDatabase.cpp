@@ -32,6 +32,7 @@ bool LookupLayerTableEntry(const OdString& name, int& colorIndex, std::string& l
     if (!record.isNull() && !record->getName().isEmpty()) linetype = Ascii(record->getName());
     return true;
   } catch (...) {
+    RethrowRunFailure();
     return false;
   }
 }
@@ -46,6 +47,7 @@ bool ReadLayerTableStates(const OdString& name, bool& off, bool& frozen, bool& h
     plottable = layer->isPlottable();
     return true;
   } catch (...) {
+    RethrowRunFailure();
     return false;
   }
 }
@@ -55,6 +57,7 @@ OdString GetObjectName(const OdDbObjectId& id) {
     OdDbSymbolTableRecordPtr record(id.openObject());
     if (!record.isNull()) return record->getName();
   } catch (...) {
+    RethrowRunFailure();
   }
   return OdString();
 }
@@ -80,6 +83,7 @@ void TRANS_BASE2::ReadTextStyleTable(OdDbDatabase* database) {
       TextStyleFonts.emplace(key, style->fileName());
     }
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in ReadTextStyleTable");
   }
 }

@@ -123,6 +123,7 @@ int TRANS_BASE2::ScaleLayers(std::list<LayerRecord>& layers, double s, double ox
         try {
           scale();
         } catch (...) {
+          RethrowRunFailure();
           PrintMessage(message);
         }
       };
@@ -307,6 +308,7 @@ int TRANS_BASE2::GarbageCollection() {
     OutputExtentsFresh = true;
     ReportedExtentsValid = false;
   } catch (...) {
+    RethrowRunFailure();
   }
   return 0;
 }

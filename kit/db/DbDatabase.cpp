@@ -766,10 +766,9 @@ OdDbObjectId OdDbDatabase::getActiveLayoutBTRId() const {
 namespace {
 
 OdDbFileFormats::Writer writerFor(OdDb::SaveType fileType) {
-  // DWG files cannot be written yet; DXF (ASCII, and binary as kDxb) can.
-  if (fileType == OdDb::kDwg)
-    throw OdError(eNotImplementedYet, L"DWG writing is not available yet (save the drawing as DXF)");
   OdDbFileFormats::Writer writer = OdDbFileFormats::findWriter(fileType);
+  if (!writer && fileType == OdDb::kDwg)
+    throw OdError(eNotImplementedYet, L"writing DWG files is not available (no DWG writer is registered)");
   if (!writer) throw OdError(eNotImplementedYet, L"writing DXF files is not available (no DXF writer is registered)");
   return writer;
 }

@@ -166,9 +166,9 @@ class OdDbDatabase : public OdDbBaseDatabase {
   void setOriginalFileType(OdDb::SaveType type) { m_originalType = type; }
 
   // Writes the drawing: kDxf as an ASCII DXF file, kDxb as a binary one, in a release (AC1009,
-  // AC1012 to AC1032). kDwg raises OdError(eNotImplementedYet): DWG writing is not available
-  // yet. A file name is written through a temporary file beside it that replaces it only when
-  // complete; a failure raises OdError and leaves the target as it was.
+  // AC1012 to AC1032); kDwg as a DWG file (AC1024, AC1027 or AC1032, see OdDwgWriter) when the
+  // DWG module is initialised. A file name is written through a temporary file beside it that
+  // replaces it only when complete; a failure raises OdError and leaves the target as it was.
   void writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion fileVersion,
                  bool saveThumbnailImage = false, int dxfPrecision = 16);
   void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion fileVersion,

@@ -20,6 +20,11 @@ class DwgBitWriter {
   // The bytes written (the last one padded with zero bits).
   const std::vector<uint8_t>& bytes() const { return m_bytes; }
   void alignToByte() { m_pos = (m_pos + 7) & ~uint64_t(7); grow(); }
+  // Starts again from nothing (keeping the memory for the next use).
+  void clear() {
+    m_bytes.clear();
+    m_pos = 0;
+  }
   // Overwrites n bits at a position written before (sizes known only later).
   void patch(uint64_t bitPos, uint64_t value, unsigned n);
 
@@ -49,6 +54,10 @@ class DwgBitWriter {
   void H(uint8_t code, uint64_t value);
   void OT(int32_t type);
   void CMC(const DwgColor& c);
+  // An entity's colour (R2004 on: the index with flags, then RGB and transparency as set).
+  void ENC(const DwgColor& c);
+  // The bits another writer wrote, after these.
+  void append(const DwgBitWriter& other);
   // Texts from UTF-8: T in the code page, TU as UTF-16, TV by release.
   void T(const std::string& utf8);
   void TU(const std::string& utf8);

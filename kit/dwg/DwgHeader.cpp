@@ -3,9 +3,13 @@
 // and the releases that store it, so that a writer can walk the same table back.
 #include "DwgHeader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "DbHostAppServices.h"
+#include "DwgBitWriter.h"
 #include "DwgSections.h"
 #include "OdCharMapper.h"
 #include "OdError.h"
@@ -36,6 +40,7 @@ struct HeaderVar {
   int16_t code;
   R from, to;
   uint64_t DwgHeaderHandles::*own = nullptr;
+  double def = 0;  // what a writer gives a variable the drawing does not name (and those not kept)
 };
 
 constexpr R A = R::R13, Z = R::R2018;
@@ -43,9 +48,10 @@ constexpr R A = R::R13, Z = R::R2018;
 // The variables in the order the header stores them.
 const HeaderVar kHeaderVars[] = {
     {Hv::BLL, "$REQUIREDVERSIONS", 160, R::R2013, Z},
-    {Hv::BD, nullptr, 0, A, Z}, {Hv::BD, nullptr, 0, A, Z}, {Hv::BD, nullptr, 0, A, Z}, {Hv::BD, nullptr, 0, A, Z},
+    {Hv::BD, nullptr, 0, A, Z, nullptr, 412148564080.0}, {Hv::BD, nullptr, 0, A, Z, nullptr, 1.0},
+    {Hv::BD, nullptr, 0, A, Z, nullptr, 1.0}, {Hv::BD, nullptr, 0, A, Z, nullptr, 1.0},
     {Hv::TV, nullptr, 0, A, Z}, {Hv::TV, nullptr, 0, A, Z}, {Hv::TV, nullptr, 0, A, Z}, {Hv::TV, nullptr, 0, A, Z},
-    {Hv::BL, nullptr, 0, A, Z}, {Hv::BL, nullptr, 0, A, Z},
+    {Hv::BL, nullptr, 0, A, Z, nullptr, 24}, {Hv::BL, nullptr, 0, A, Z},
     {Hv::BS, nullptr, 0, A, R::R14},
     {Hv::Own, nullptr, 0, A, R::R2000},  // the current viewport entity header
     {Hv::B, "$DIMASO", 70, A, Z}, {Hv::B, "$DIMSHO", 70, A, Z},
@@ -81,9 +87,9 @@ const HeaderVar kHeaderVars[] = {
     {Hv::BS, "$SURFTYPE", 70, A, Z}, {Hv::BS, "$SURFTAB1", 70, A, Z}, {Hv::BS, "$SURFTAB2", 70, A, Z},
     {Hv::BS, "$SPLINETYPE", 70, A, Z}, {Hv::BS, "$SHADEDGE", 70, A, Z}, {Hv::BS, "$SHADEDIF", 70, A, Z},
     {Hv::BS, "$UNITMODE", 70, A, Z}, {Hv::BS, "$MAXACTVP", 70, A, Z},
-    {Hv::BS, nullptr, 0, A, Z},  // ISOLINES
+    {Hv::BS, nullptr, 0, A, Z, nullptr, 4},  // ISOLINES
     {Hv::BS, "$CMLJUST", 70, A, Z},
-    {Hv::BS, nullptr, 0, A, Z},  // TEXTQLTY
+    {Hv::BS, nullptr, 0, A, Z, nullptr, 50},  // TEXTQLTY
     {Hv::BD, "$LTSCALE", 40, A, Z}, {Hv::BD, "$TEXTSIZE", 40, A, Z}, {Hv::BD, "$TRACEWID", 40, A, Z},
     {Hv::BD, "$SKETCHINC", 40, A, Z}, {Hv::BD, "$FILLETRAD", 40, A, Z}, {Hv::BD, "$THICKNESS", 40, A, Z},
     {Hv::BD, "$ANGBASE", 50, A, Z}, {Hv::BD, "$PDSIZE", 40, A, Z}, {Hv::BD, "$PLINEWID", 40, A, Z},
@@ -91,7 +97,7 @@ const HeaderVar kHeaderVars[] = {
     {Hv::BD, "$USERR4", 40, A, Z}, {Hv::BD, "$USERR5", 40, A, Z},
     {Hv::BD, "$CHAMFERA", 40, A, Z}, {Hv::BD, "$CHAMFERB", 40, A, Z}, {Hv::BD, "$CHAMFERC", 40, A, Z},
     {Hv::BD, "$CHAMFERD", 40, A, Z},
-    {Hv::BD, nullptr, 0, A, Z},  // FACETRES
+    {Hv::BD, nullptr, 0, A, Z, nullptr, 0.5},  // FACETRES
     {Hv::BD, "$CMLSCALE", 40, A, Z}, {Hv::BD, "$CELTSCALE", 40, A, Z},
     {Hv::TV, "$MENU", 1, A, Z},
     {Hv::Time, "$TDCREATE", 40, A, Z}, {Hv::Time, "$TDUPDATE", 40, A, Z},
@@ -190,7 +196,7 @@ const HeaderVar kHeaderVars[] = {
     {Hv::Own, nullptr, 0, A, Z, &DwgHeaderHandles::groupDictionary},
     {Hv::Own, nullptr, 0, A, Z, &DwgHeaderHandles::mlinestyleDictionary},
     {Hv::Own, nullptr, 0, A, Z, &DwgHeaderHandles::namedObjects},
-    {Hv::BS, nullptr, 0, R::R2000, Z}, {Hv::BS, nullptr, 0, R::R2000, Z},  // TSTACKALIGN, TSTACKSIZE
+    {Hv::BS, nullptr, 0, R::R2000, Z, nullptr, 1}, {Hv::BS, nullptr, 0, R::R2000, Z, nullptr, 70},  // TSTACKALIGN, TSTACKSIZE
     {Hv::TV, "$HYPERLINKBASE", 1, R::R2000, Z}, {Hv::TV, "$STYLESHEET", 1, R::R2000, Z},
     {Hv::Own, nullptr, 0, R::R2000, Z, &DwgHeaderHandles::layoutDictionary},
     {Hv::Own, nullptr, 0, R::R2000, Z, &DwgHeaderHandles::plotSettingsDictionary},
@@ -579,4 +585,282 @@ int dwgLineWeightIndex(int lineWeight) {
   for (int i = 0; i < 32; ++i)
     if (dwgLineWeight(i) == lineWeight) return i;
   return 29;
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+namespace {
+
+const uint8_t kHeaderEnd[16] = {0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56,
+                                0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
+const uint8_t kClassesEnd[16] = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
+                                 0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
+
+// The values a new drawing has for the variables a database may not name.
+struct VarDefault {
+  const char* name;
+  double x, y, z;
+};
+const VarDefault kVarDefaults[] = {
+    {"$REGENMODE", 1, 0, 0}, {"$FILLMODE", 1, 0, 0}, {"$PSLTSCALE", 1, 0, 0}, {"$USRTIMER", 1, 0, 0},
+    {"$TILEMODE", 1, 0, 0}, {"$VISRETAIN", 1, 0, 0}, {"$PROXYGRAPHICS", 1, 0, 0}, {"$TREEDEPTH", 3020, 0, 0},
+    {"$LUNITS", 2, 0, 0}, {"$LUPREC", 4, 0, 0}, {"$ATTMODE", 1, 0, 0}, {"$SPLINESEGS", 8, 0, 0},
+    {"$SURFU", 6, 0, 0}, {"$SURFV", 6, 0, 0}, {"$SURFTYPE", 6, 0, 0}, {"$SURFTAB1", 6, 0, 0},
+    {"$SURFTAB2", 6, 0, 0}, {"$SPLINETYPE", 6, 0, 0}, {"$SHADEDGE", 3, 0, 0}, {"$SHADEDIF", 70, 0, 0},
+    {"$MAXACTVP", 64, 0, 0}, {"$LTSCALE", 1, 0, 0}, {"$TEXTSIZE", 0.2, 0, 0}, {"$TRACEWID", 0.05, 0, 0},
+    {"$SKETCHINC", 0.1, 0, 0}, {"$CMLSCALE", 1, 0, 0}, {"$CELTSCALE", 1, 0, 0}, {"$MENU", 0, 0, 0},
+    {"$TDCREATE", 2451545, 0, 0}, {"$TDUPDATE", 2451545, 0, 0}, {"$CECOLOR", 256, 0, 0},
+    {"$PLIMMAX", 12, 9, 0}, {"$LIMMAX", 12, 9, 0}, {"$PUCSXDIR", 1, 0, 0}, {"$PUCSYDIR", 0, 1, 0},
+    {"$UCSXDIR", 1, 0, 0}, {"$UCSYDIR", 0, 1, 0}, {"$EXTMIN", 1e20, 1e20, 1e20}, {"$EXTMAX", -1e20, -1e20, -1e20},
+    {"$PEXTMIN", 1e20, 1e20, 1e20}, {"$PEXTMAX", -1e20, -1e20, -1e20}, {"$DIMASO", 1, 0, 0}, {"$DIMSHO", 1, 0, 0},
+    {"$DIMSCALE", 1, 0, 0}, {"$DIMASZ", 0.18, 0, 0}, {"$DIMEXO", 0.0625, 0, 0}, {"$DIMDLI", 0.38, 0, 0},
+    {"$DIMEXE", 0.18, 0, 0}, {"$DIMTXT", 0.18, 0, 0}, {"$DIMCEN", 0.09, 0, 0}, {"$DIMALTF", 25.4, 0, 0},
+    {"$DIMLFAC", 1, 0, 0}, {"$DIMTFAC", 1, 0, 0}, {"$DIMGAP", 0.09, 0, 0}, {"$DIMTIH", 1, 0, 0},
+    {"$DIMTOH", 1, 0, 0}, {"$DIMALTD", 2, 0, 0}, {"$DIMDEC", 4, 0, 0}, {"$DIMTDEC", 4, 0, 0},
+    {"$DIMALTU", 2, 0, 0}, {"$DIMALTTD", 2, 0, 0}, {"$DIMLUNIT", 2, 0, 0}, {"$DIMDSEP", 46, 0, 0},
+    {"$DIMATFIT", 3, 0, 0}, {"$DIMLWD", -2, 0, 0}, {"$DIMLWE", -2, 0, 0}, {"$DIMFXL", 1, 0, 0},
+    {"$DIMJOGANG", 0.7853981633974483, 0, 0}, {"$DIMALTMZF", 100, 0, 0}, {"$DIMMZF", 100, 0, 0},
+    {"$SORTENTS", 127, 0, 0}, {"$HIDETEXT", 1, 0, 0}, {"$XCLIPFRAME", 2, 0, 0}, {"$DIMASSOC", 2, 0, 0},
+    {"$OBSCOLOR", 257, 0, 0}, {"$INTERSECTIONCOLOR", 257, 0, 0}, {"$STEPSPERSEC", 2, 0, 0},
+    {"$STEPSIZE", 6, 0, 0}, {"$3DDWFPREC", 2, 0, 0}, {"$LENSLENGTH", 50, 0, 0}, {"$PSOLWIDTH", 0.25, 0, 0},
+    {"$PSOLHEIGHT", 4, 0, 0}, {"$LOFTANG1", 1.5707963267948966, 0, 0}, {"$LOFTANG2", 1.5707963267948966, 0, 0},
+    {"$LOFTPARAM", 7, 0, 0}, {"$LOFTNORMALS", 1, 0, 0}, {"$LATITUDE", 37.795, 0, 0},
+    {"$LONGITUDE", -122.394, 0, 0}, {"$TIMEZONE", -8000, 0, 0}, {"$LIGHTGLYPHDISPLAY", 1, 0, 0},
+    {"$TILEMODELIGHTSYNCH", 1, 0, 0}, {"$INTERFERECOLOR", 1, 0, 0}, {"$REALWORLDSCALE", 1, 0, 0},
+};
+
+const VarDefault* varDefault(const char* name) {
+  static const std::unordered_map<std::string, const VarDefault*> table = [] {
+    std::unordered_map<std::string, const VarDefault*> t;
+    for (const VarDefault& d : kVarDefaults) t.emplace(d.name, &d);
+    return t;
+  }();
+  auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
+}
+
+const OdDbDxfGroup* firstGroup(const OdDbHeaderVars& vars, const char* name) {
+  const OdDbHeaderVars::Var* v = name ? vars.find(name) : nullptr;
+  return v && !v->groups.empty() ? &v->groups.front() : nullptr;
+}
+
+double varReal(const OdDbHeaderVars& vars, const HeaderVar& hv) {
+  const VarDefault* d = hv.name ? varDefault(hv.name) : nullptr;
+  double def = d ? d->x : hv.def;
+  if (!hv.name) return def;
+  return vars.getDouble(hv.name, def);
+}
+
+int64_t varInt(const OdDbHeaderVars& vars, const HeaderVar& hv) {
+  const VarDefault* d = hv.name ? varDefault(hv.name) : nullptr;
+  int64_t def = static_cast<int64_t>(d ? d->x : hv.def);
+  if (!hv.name) return def;
+  return vars.getInt(hv.name, def);
+}
+
+DwgPoint3 varPoint(const OdDbHeaderVars& vars, const HeaderVar& hv) {
+  const VarDefault* d = hv.name ? varDefault(hv.name) : nullptr;
+  OdGePoint3d def = d ? OdGePoint3d(d->x, d->y, d->z) : OdGePoint3d();
+  OdGePoint3d p = hv.name ? vars.getPoint(hv.name, def) : def;
+  return DwgPoint3{p.x, p.y, p.z};
+}
+
+std::string varText(const OdDbHeaderVars& vars, const HeaderVar& hv) {
+  if (!hv.name) return std::string();
+  const OdDbDxfGroup* g = firstGroup(vars, hv.name);
+  if (g && g->storage() == OdDxfCode::kText) return g->text;
+  if (std::strcmp(hv.name, "$MENU") == 0) return "acad";
+  return std::string();
+}
+
+// Puts the section's data between its sentinels, with the size, the high size and the CRC.
+std::vector<uint8_t> frameSection(const uint8_t* start, const uint8_t* end, const std::vector<uint8_t>& data,
+                                  bool highSize) {
+  std::vector<uint8_t> out(start, start + 16);
+  const uint32_t size = static_cast<uint32_t>(data.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(size >> (8 * i)));
+  if (highSize)
+    for (int i = 0; i < 4; ++i) out.push_back(0);
+  out.insert(out.end(), data.begin(), data.end());
+  uint16_t crc = DwgBitReader::crc8(0xC0C1, out.data() + 16, out.size() - 16);
+  out.push_back(static_cast<uint8_t>(crc));
+  out.push_back(static_cast<uint8_t>(crc >> 8));
+  out.insert(out.end(), end, end + 16);
+  return out;
+}
+
+// Joins data, strings and handles as the sections and objects of R2007 and later keep them:
+// the data start with a 32-bit bit size (counting from itself to the end of the strings).
+std::vector<uint8_t> joinStreams(DwgBitWriter& data, const DwgBitWriter& strings, const DwgBitWriter* handles,
+                                 bool unicode) {
+  if (unicode) {
+    const uint64_t n = strings.position();
+    if (n) {
+      data.append(strings);
+      if (n >= 0x8000) {
+        data.RS(static_cast<int16_t>(n >> 15));
+        data.RS(static_cast<int16_t>((n & 0x7FFF) | 0x8000));
+      } else {
+        data.RS(static_cast<int16_t>(n));
+      }
+      data.B(true);
+    } else {
+      data.B(false);
+    }
+    const uint64_t bitSize = data.position();
+    for (int q = 0; q < 4; ++q) data.patch(8 * static_cast<uint64_t>(q), (bitSize >> (8 * q)) & 0xFF, 8);
+  }
+  if (handles) data.append(*handles);
+  data.alignToByte();
+  return data.bytes();
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeDwgHeader(const DwgHeaderSource& src, DwgRelease rel, bool highSize) {
+  const bool unicode = rel >= DwgRelease::R2007;
+  DwgBitWriter d(rel, CP_UTF_8), strings(rel, CP_UTF_8), handles(rel, CP_UTF_8);
+  DwgBitWriter& h = unicode ? handles : d;
+  auto tv = [&](const std::string& s) {
+    if (unicode) strings.TU(s);
+    else d.T(s);
+  };
+  if (unicode) d.RL(0);  // the bit size, filled in at the end
+  const OdDbHeaderVars& vars = *src.vars;
+  auto ref = [&](uint64_t v) { h.H(5, src.written && !src.written(v) ? 0 : v); };
+  int64_t plotStyleType = 0;
+  for (const HeaderVar& v : kHeaderVars) {
+    if (rel < v.from || rel > v.to) continue;
+    switch (v.type) {
+      case Hv::B: d.B(varInt(vars, v) != 0); break;
+      case Hv::BS: {
+        int64_t x = varInt(vars, v);
+        if (v.name && std::strcmp(v.name, "$CEPSNTYPE") == 0) plotStyleType = x;
+        d.BS(static_cast<int16_t>(x));
+        break;
+      }
+      case Hv::BL: d.BL(static_cast<int32_t>(varInt(vars, v))); break;
+      case Hv::BD: d.BD(varReal(vars, v)); break;
+      case Hv::RC: d.RC(static_cast<uint8_t>(varInt(vars, v))); break;
+      case Hv::BLL: d.BLL(static_cast<uint64_t>(varInt(vars, v))); break;
+      case Hv::TV:
+        if (!v.name && &v == &kHeaderVars[5]) tv("m");
+        else tv(varText(vars, v));
+        break;
+      case Hv::CMC: {
+        DwgColor c;
+        c.index = static_cast<int16_t>(varInt(vars, v));
+        d.CMC(c);
+        break;
+      }
+      case Hv::Time: {
+        double t = varReal(vars, v);
+        if (!std::isfinite(t) || t < 0) t = 0;
+        double days = std::floor(t);
+        d.BL(static_cast<int32_t>(days));
+        d.BL(static_cast<int32_t>(std::llround((t - days) * 86400000.0)));
+        break;
+      }
+      case Hv::P3BD: d.P3BD(varPoint(vars, v)); break;
+      case Hv::P2RD: d.P2RD(varPoint(vars, v)); break;
+      case Hv::Seed: d.H(0, src.handseed); break;
+      case Hv::Name: {
+        const OdDbDxfGroup* g = firstGroup(vars, v.name);
+        std::string name = g && g->storage() == OdDxfCode::kText ? g->text : std::string();
+        ref(name.empty() || !src.recordOf ? 0 : src.recordOf(v.name, name));
+        break;
+      }
+      case Hv::Handle: ref(vars.getHandle(v.name, 0)); break;
+      case Hv::PlotStyle:
+        if (plotStyleType == 3) ref(vars.getHandle(v.name, 0));
+        break;
+      case Hv::Own: ref(v.own ? src.handles.*(v.own) : 0); break;
+      case Hv::Flags: {
+        int32_t f = dwgLineWeightIndex(static_cast<int>(vars.getInt("$CELWEIGHT", -1))) & 0x1F;
+        f |= static_cast<int32_t>((vars.getInt("$ENDCAPS", 0) & 3) << 5);
+        f |= static_cast<int32_t>((vars.getInt("$JOINSTYLE", 0) & 3) << 7);
+        if (!vars.getInt("$LWDISPLAY", 0)) f |= 0x200;
+        if (!vars.getInt("$XEDIT", 1)) f |= 0x400;
+        if (vars.getInt("$EXTNAMES", 1)) f |= 0x800;
+        if (vars.getInt("$PSTYLEMODE", 1)) f |= 0x2000;
+        if (vars.getInt("$OLESTARTUP", 0)) f |= 0x4000;
+        d.BL(f);
+        break;
+      }
+    }
+  }
+  std::vector<uint8_t> data = joinStreams(d, strings, unicode ? &handles : nullptr, unicode);
+  return frameSection(kHeaderStart, kHeaderEnd, data, highSize);
+}
+
+std::vector<uint8_t> encodeDwgClasses(const std::vector<DwgClass>& classes, DwgRelease rel, bool highSize) {
+  const bool unicode = rel >= DwgRelease::R2007;
+  DwgBitWriter d(rel, CP_UTF_8), strings(rel, CP_UTF_8);
+  auto tv = [&](const std::string& s) {
+    if (unicode) strings.TU(s);
+    else d.T(s);
+  };
+  if (unicode) d.RL(0);
+  int maxNumber = 499;
+  for (const DwgClass& c : classes) maxNumber = std::max(maxNumber, c.number);
+  if (rel >= DwgRelease::R2004) {
+    d.BS(static_cast<int16_t>(maxNumber));
+    d.RC(0);
+    d.RC(0);
+    d.B(true);
+  }
+  for (const DwgClass& c : classes) {
+    d.BS(static_cast<int16_t>(c.number));
+    d.BS(static_cast<int16_t>(c.proxyFlags));
+    tv(c.appName);
+    tv(c.className);
+    tv(c.dxfName);
+    d.B(c.wasZombie);
+    d.BS(static_cast<int16_t>(c.isEntity ? 0x1F2 : 0x1F3));
+    if (rel >= DwgRelease::R2004) {
+      d.BL(c.instanceCount);
+      d.BL(0);
+      d.BL(0);
+      d.BL(0);
+      d.BL(0);
+    }
+  }
+  std::vector<uint8_t> data = joinStreams(d, strings, nullptr, unicode);
+  return frameSection(kClassesStart, kClassesEnd, data, highSize);
+}
+
+std::vector<uint8_t> encodeDwgObjectMap(const std::vector<DwgMapEntry>& entries) {
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  auto closeBlock = [&](size_t at) {
+    const size_t size = out.size() - at;
+    out[at] = static_cast<uint8_t>(size >> 8);
+    out[at + 1] = static_cast<uint8_t>(size);
+    uint16_t crc = DwgBitReader::crc8(0xC0C1, out.data() + at, size);
+    out.push_back(static_cast<uint8_t>(crc >> 8));
+    out.push_back(static_cast<uint8_t>(crc));
+  };
+  while (i < entries.size()) {
+    const size_t at = out.size();
+    out.push_back(0);
+    out.push_back(0);
+    uint64_t handle = 0;
+    int64_t offset = 0;
+    while (i < entries.size()) {
+      DwgBitWriter w(DwgRelease::R2004);
+      w.UMC(entries[i].handle - handle);
+      w.MC(static_cast<int64_t>(entries[i].offset) - offset);
+      if (out.size() - at + w.bytes().size() > 2032) break;
+      out.insert(out.end(), w.bytes().begin(), w.bytes().end());
+      handle = entries[i].handle;
+      offset = static_cast<int64_t>(entries[i].offset);
+      ++i;
+    }
+    closeBlock(at);
+  }
+  const size_t at = out.size();
+  out.push_back(0);
+  out.push_back(0);
+  closeBlock(at);
+  return out;
 }

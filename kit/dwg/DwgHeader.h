@@ -8,6 +8,7 @@
 
 #include "DbDatabase.h"
 #include "DwgBitReader.h"
+#include <functional>
 
 // The handles the header names that reading needs: the tables, the dictionaries, the spaces
 // and the line types every drawing has.
@@ -71,3 +72,22 @@ std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAud
 int dwgLineWeight(int index);
 // The DWG index of a DXF line weight (the mirror of dwgLineWeight).
 int dwgLineWeightIndex(int lineWeight);
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+// What the header variables are written from: the drawing's variables, the handles of the
+// objects every drawing has, and the handle of the record a variable names ($CLAYER ...).
+struct DwgHeaderSource {
+  const OdDbHeaderVars* vars = nullptr;
+  DwgHeaderHandles handles;
+  uint64_t handseed = 0;
+  std::function<uint64_t(const std::string& variable, const std::string& name)> recordOf;
+  std::function<bool(uint64_t handle)> written;
+};
+// The sections "AcDb:Header", "AcDb:Classes" and "AcDb:Handles" of a release, whole (sentinels,
+// sizes, CRCs). highSize: the release and maintenance version put a high size word after the
+// size (R2010 and R2013 with maintenance versions above 3, R2018).
+std::vector<uint8_t> encodeDwgHeader(const DwgHeaderSource& source, DwgRelease release, bool highSize);
+std::vector<uint8_t> encodeDwgClasses(const std::vector<DwgClass>& classes, DwgRelease release, bool highSize);
+// The entries must be in increasing handle order.
+std::vector<uint8_t> encodeDwgObjectMap(const std::vector<DwgMapEntry>& entries);

@@ -26,6 +26,7 @@
 #include "DwgHeader.h"
 #include "DwgPrograms.h"
 #include "DwgSections.h"
+#include "DwgWriter.h"
 #include "OdCharMapper.h"
 
 namespace {
@@ -722,5 +723,9 @@ void odDwgInitialize() {
                                     [](OdDbDatabase* db, OdStreamBuf* stream, bool, OdDbAuditInfo* audit) {
                                       OdDwgReader::read(db, stream, audit);
                                     });
+    OdDbFileFormats::registerWriter(OdDb::kDwg, [](OdDbDatabase* db, OdStreamBuf* stream, OdDb::SaveType,
+                                                   OdDb::DwgVersion version, bool thumbnail, int) {
+      OdDwgWriter::write(db, stream, version, thumbnail);
+    });
   });
 }

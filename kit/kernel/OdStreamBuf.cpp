@@ -1,5 +1,6 @@
 #include "OdStreamBuf.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +54,25 @@ void OdRdFileBuf::open(const OdString& fileName) {
   m_data.clear();
   m_pos = 0;
   std::string path = odFileNameBytes(fileName);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  // Opened without waiting (a FIFO would wait for a writer) and read only when it is a regular
+  // file: devices, FIFOs and sockets never end or never begin.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     if (errno == ENOENT) throw OdError_FileNotFound(fileName);
     throw OdError_CantOpenFile(fileName);
   }
-  // One read into a buffer of the file's size (then whatever a growing file added).
   struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw OdError_CantOpenFile(fileName);
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    throw OdError_CantOpenFile(fileName);
+  }
+  // One read into a buffer of the file's size (then whatever a growing file added).
+  if (st.st_size > 0) {
     m_data.resize(static_cast<size_t>(st.st_size));
     size_t got = std::fread(m_data.data(), 1, m_data.size(), f);
     m_data.resize(got);

@@ -303,8 +303,8 @@ TEST_F(CompareDriver, DrawingsThatAreNotVersionsOfOneAnotherStopTheCompare) {
   OdDbDatabasePtr base = Read(Fixture("line.dxf")), revision = Read(Fixture("circle.dxf"));
   EXPECT_EQ(Compare(revision, base), -1);
   EXPECT_NE(output_.find("Files are not versions of one another. Aborting Compare."), std::string::npos) << output_;
-  EXPECT_NE(output_.find("Base Entity Type: OdDbLine"), std::string::npos) << output_;
-  EXPECT_NE(output_.find("New Entity Type: OdDbCircle"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("Base Entity Type: AcDbLine"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("New Entity Type: AcDbCircle"), std::string::npos) << output_;
   EXPECT_EQ(tally_.added, 0u);
   EXPECT_EQ(tally_.changed, 0u);
   EXPECT_TRUE(results_.empty());
@@ -327,7 +327,7 @@ TEST_F(CompareDriver, UnsupportedClassesAreMarkedAndNamed) {
   ASSERT_EQ(Compare(revision, base), 0);
   EXPECT_EQ(LayerOf(base.get(), "100"), "Unsupported Entity Type");
   EXPECT_EQ(tally_.unsupported, 1u);
-  EXPECT_NE(output_.find("WARNING: Unsupported entity type in Compare: OdDbRay"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("WARNING: Unsupported entity type in Compare: AcDbRay"), std::string::npos) << output_;
 }
 
 TEST_F(CompareDriver, ChangedBlockReferenceMovesItsAttributesAndIsCopied) {

@@ -279,17 +279,10 @@ TEST_F(FacilityRun, DX4sWritesNothingWithoutItsMapFileOrWhenListing) {
   EXPECT_TRUE(Has(run.out, "Input file: facility.dxf\n")) << run.out;
   EXPECT_FALSE(Exists("prepared.dxf"));
 
-  // A DWG output is written as DWG: a whole file, or (while the kit cannot write DWG) the kit's
-  // reason, -2001 and no file.
+  // A DWG output is written as DWG.
   run = Run({"facility.dxf", "prepared.dwg", "-DX4s=params/facility.json", "-QUIET"});
-  if (run.status == 0) {
-    EXPECT_EQ(Read("prepared.dwg").substr(0, 4), "AC10");
-  } else {
-    EXPECT_EQ(run.status, Status(-2001)) << run.out;
-    EXPECT_TRUE(Has(run.out, "Unable to save AutoCAD file: prepared.dwg\n")) << run.out;
-    EXPECT_TRUE(Has(run.out, "DWG writing is not available yet")) << run.out;
-    EXPECT_FALSE(Exists("prepared.dwg"));
-  }
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(Read("prepared.dwg").substr(0, 4), "AC10");
 }
 
 // ---- DX4 update ----------------------------------------------------------------------------------

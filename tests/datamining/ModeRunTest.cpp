@@ -159,17 +159,10 @@ TEST_F(ModeRun, AreaUpdateFailuresSaveNothing) {
   EXPECT_TRUE(Has(run.out, "Problem processing Space Changes")) << run.out;
   EXPECT_FALSE(Exists("updated.dxf"));
 
-  // A ".dwg" output is written as DWG: a whole file, or (while the kit cannot write DWG) the
-  // kit's error, -2001 and no file.
+  // A ".dwg" output is written as DWG.
   run = Run({"plan.dxf", "updated.dwg", "-DU2=areas.json", "-QUIET"});
-  if (run.status == 0) {
-    EXPECT_EQ(Read("updated.dwg").substr(0, 4), "AC10");
-  } else {
-    EXPECT_EQ(run.status, 47) << run.out;  // -2001
-    EXPECT_TRUE(Has(run.out, "Unable to save dwg file: ")) << run.out;
-    EXPECT_TRUE(Has(run.out, "DWG writing is not available yet")) << run.out;
-    EXPECT_FALSE(Exists("updated.dwg"));
-  }
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(Read("updated.dwg").substr(0, 4), "AC10");
 }
 
 // ---- Export data ---------------------------------------------------------------------------------

@@ -27,6 +27,8 @@
 #include "DbLayout.h"
 #include "DbSymbolTable.h"
 #include "DwgReader.h"
+#include "DwgWriter.h"
+#include "DxfReader.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
 #include "tests/support/TestEnvironment.h"
@@ -98,6 +100,7 @@ std::string OracleName(const OdDbEntity* e) {
   if (OdDb3dPolyline::cast(e).get()) return "POLYLINE3D";
   if (OdDbPolyFaceMesh::cast(e).get()) return "POLYLINE_PFACE";
   if (OdDbPolygonMesh::cast(e).get()) return "POLYLINE_MESH";
+  if (OdDbMInsertBlock::cast(e).get()) return "MINSERT";
   return OdCharMapper::wideToUtf8(e->isA()->dxfName());
 }
 
@@ -119,7 +122,8 @@ Census ReaderCensus(const std::string& file) {
       OdDbEntityPtr ent = e->entity();
       ++c.entities[OracleName(ent.get())];
       if (OdDbBlockReferencePtr ref = OdDbBlockReference::cast(ent.get()))
-        for (OdDbObjectIteratorPtr a = ref->attributeIterator(); !a->done(); a->step()) ++c.entities["ATTRIB"];
+        for (OdDbObjectIteratorPtr a = ref->attributeIterator(); !a->done(); a->step())
+          ++c.entities[OdDbMInsertBlock::cast(ent.get()).get() ? "MINSERT_ATTRIB" : "ATTRIB"];
     }
   }
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
@@ -128,8 +132,9 @@ Census ReaderCensus(const std::string& file) {
 }
 
 // What the oracle does not convert, for every file and for some.
-const std::set<std::string> kNeverConverted = {"POLYLINE_PFACE", "POLYLINE_MESH", "MESH",       "REGION",
-                                               "PDFUNDERLAY",    "DWFUNDERLAY",   "DGNUNDERLAY", "HELIX"};
+// (It converts no MINSERT, and so none of a MINSERT's attributes.)
+const std::set<std::string> kNeverConverted = {"POLYLINE_PFACE", "POLYLINE_MESH", "MESH",    "REGION",        "PDFUNDERLAY",
+                                               "DWFUNDERLAY",    "DGNUNDERLAY",   "HELIX",   "MINSERT",       "MINSERT_ATTRIB"};
 const std::map<std::string, std::set<std::string>> kNotConvertedIn = {
     {"acadsharp_sample_AC1018.dwg", {"WIPEOUT", "ACAD_TABLE", "MULTILEADER", "IMAGE"}},
 };
@@ -162,6 +167,55 @@ TEST_P(DwgOracle, ListsTheSameEntities) {
 INSTANTIATE_TEST_SUITE_P(Samples, DwgOracle, ::testing::ValuesIn(kvtest::SampleFiles("dwg", ".dwg")),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// The files the writer makes: the oracle reads each one and lists what our reader lists.
+class DwgOracleWritten : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DwgOracleWritten, ReadsOurFilesAsWeDo) {
+  KV_REQUIRE_FILE(GetParam());
+  KV_REQUIRE_TOOL(HaveOracle(), "node with tests/tools/node_modules (scripts/setup.sh runs npm ci there)");
+  const fs::path source(GetParam());
+  ExHostAppServices services;
+  OdDbDatabasePtr db = services.createDatabase(false);
+  {
+    std::ifstream in(GetParam(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (source.extension() == ".dwg")
+      OdDwgReader::read(db.get(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    else
+      OdDxfReader::read(db.get(), bytes.data(), bytes.size());
+  }
+  const fs::path dir = fs::path(KV_BINARY_DIR) / "kit_dwg_oracle_written";
+  fs::create_directories(dir);
+  for (OdDb::DwgVersion version : {OdDb::vAC24, OdDb::vAC32}) {
+    const fs::path file = dir / (source.stem().string() + "_" + std::to_string(int(version)) + ".dwg");
+    db->writeFile(OdString(file.string().c_str()), OdDb::kDwg, version);
+    const Census oracle = OracleCensus(file.string());
+    ASSERT_TRUE(oracle.ok) << file << ": the oracle failed: " << oracle.error;
+    const Census ours = ReaderCensus(file.string());
+    for (const auto& [type, n] : oracle.entities) {
+      auto it = ours.entities.find(type);
+      EXPECT_EQ(it == ours.entities.end() ? 0 : it->second, n) << file << ": " << type;
+    }
+    for (const auto& [type, n] : ours.entities)
+      if (!oracle.entities.count(type)) EXPECT_TRUE(kNeverConverted.count(type)) << file << ": " << n << " " << type;
+    EXPECT_EQ(ours.layers, oracle.layers) << file;
+  }
+}
+
+std::vector<std::string> WrittenSources() {
+  std::vector<std::string> out = kvtest::SampleFiles("dwg", ".dwg");
+  for (const std::string& f : kvtest::SampleFiles("dxf", ".dxf")) out.push_back(f);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DwgOracleWritten, ::testing::ValuesIn(WrittenSources()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).filename().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

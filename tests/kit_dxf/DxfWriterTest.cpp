@@ -1,5 +1,5 @@
-// Writing drawings: the file is replaced only when complete, errors are OdErrors, and DWG
-// writing says it is not there yet.
+// Writing drawings: the file is replaced only when complete, errors are OdErrors naming the file,
+// for DXF and DWG alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,19 +51,36 @@ OdDbDatabasePtr drawingWithALine(OdDbHostAppServices& services) {
 
 }  // namespace
 
-TEST(DxfWriter, DwgSaveTypeSaysDwgWritingIsNotAvailableAndWritesNothing) {
+TEST(DxfWriter, DwgSaveTypeWritesADwgFileThatReadsBack) {
   OdStaticRxObject<ExHostAppServices> services;
   OdDbDatabasePtr db = drawingWithALine(services);
   fs::path dir = freshFolder("dwg");
+  const fs::path target = dir / "out.dwg";
+  db->writeFile(OdString(target.string().c_str()), OdDb::kDwg, OdDb::vAC24, false, 16);
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"out.dwg"});
+  EXPECT_EQ(contents(target).substr(0, 6), "AC1024");
+  OdDbDatabasePtr back = services.readFile(OdString(target.string().c_str()));
+  OdDbBlockTableRecordPtr ms = back->getModelSpaceId().safeOpenObject();
+  OdDbObjectIteratorPtr it = ms->newIterator();
+  ASSERT_FALSE(it->done());
+  OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+  ASSERT_FALSE(line.isNull());
+  EXPECT_EQ(line->startPoint(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(line->endPoint(), OdGePoint3d(3, 4, 0));
+
+  OdSmartPtr<OdMemoryStream> mem = OdMemoryStream::createObject({});
+  db->writeFile(mem.get(), OdDb::kDwg, OdDb::vAC32);
+  EXPECT_EQ(std::string(mem->data().data(), 6), "AC1032");
+
+  // A folder that does not exist: OdError names the file, and nothing is left behind.
+  const fs::path missing = dir / "no-such-folder" / "out.dwg";
   try {
-    db->writeFile(OdString((dir / "out.dwg").string().c_str()), OdDb::kDwg, OdDb::vAC24, false, 16);
+    db->writeFile(OdString(missing.string().c_str()), OdDb::kDwg, OdDb::vAC32);
     FAIL() << "no error";
   } catch (const OdError& e) {
-    EXPECT_NE(utf8(e.description()).find("DWG writing is not available yet"), std::string::npos) << utf8(e.description());
+    EXPECT_NE(utf8(e.description()).find(missing.string()), std::string::npos) << utf8(e.description());
   }
-  OdSmartPtr<OdMemoryStream> mem = OdMemoryStream::createObject({});
-  EXPECT_THROW(db->writeFile(mem.get(), OdDb::kDwg, OdDb::vAC32), OdError);
-  EXPECT_TRUE(namesIn(dir).empty());
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"out.dwg"});
 }
 
 TEST(DxfWriter, FailuresRaiseOdErrorAndLeaveNoHalfWrittenFile) {

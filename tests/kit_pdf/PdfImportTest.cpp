@@ -350,7 +350,7 @@ TEST(PdfSamples, EverySampleImports) {
     const char* kind;
     int minimum;
   };
-  const Sample samples[] = {{"acadsharp_pdf-definition.pdf", "OdDbRasterImage", 1}, {"ezdxf_dimtad-dimjust.pdf", "OdDbText", 30}};
+  const Sample samples[] = {{"acadsharp_pdf-definition.pdf", "AcDbRasterImage", 1}, {"ezdxf_dimtad-dimjust.pdf", "AcDbText", 30}};
   for (const Sample& s : samples) {
     std::string path = kvtest::SamplePath(std::string("pdf/") + s.file);
     KV_REQUIRE_FILE(path);

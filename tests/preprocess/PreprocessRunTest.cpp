@@ -552,14 +552,15 @@ TEST_F(PreprocessRun, PostBindCopy) {
   Run("xref_host.dxf", {"-XP=refs"}, "plan.svg");
   EXPECT_FALSE(fs::exists(sandbox_.InWork("plan.svgpostbind.dxf")));
 
-  // A DWG copy cannot be written yet: that is said, and the conversion goes on.
+  // A DWG copy is written beside the output (and then no DXF copy).
   for (const std::vector<std::string>& options : {std::vector<std::string>{"-XP=refs", "-SAVEDWG"},
                                                   std::vector<std::string>{"-XP=refs", "-SAVEDWG", "-SAVEDXF"}}) {
+    fs::remove(sandbox_.InWork("plan.svgpostbind.dwg"));
     const ProgramRun dwg = Run("xref_host.dxf", options, "plan.svg");
     ASSERT_EQ(dwg.status, 0);
-    EXPECT_NE(dwg.out.find("DWG writing is not available"), std::string::npos) << dwg.out;
-    EXPECT_FALSE(fs::exists(sandbox_.InWork("plan.svgpostbind.dwg")));
-    EXPECT_FALSE(fs::exists(sandbox_.InWork("plan.svgpostbind.dxf"))) << "only the DWG copy is tried";
+    ASSERT_TRUE(fs::exists(sandbox_.InWork("plan.svgpostbind.dwg"))) << dwg.out;
+    EXPECT_EQ(kvtest::Slurp(sandbox_.InWork("plan.svgpostbind.dwg")).substr(0, 4), "AC10");
+    EXPECT_FALSE(fs::exists(sandbox_.InWork("plan.svgpostbind.dxf"))) << "only the DWG copy is written";
     EXPECT_TRUE(fs::exists(sandbox_.InWork("plan.svg")));
   }
 
