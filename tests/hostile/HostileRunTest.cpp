@@ -2,8 +2,13 @@
 // of arrays, outputs beyond the run's limits, and bad option values. A run past its limits ends
 // quickly with a message and a non-zero exit, and leaves no output behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,169 @@ TEST_F(RunLimit, BadValuesAreReportedAndTheDefaultsKept) {
     EXPECT_FALSE(Has(run.out, "Empty View")) << option;
     EXPECT_EQ(run.status, 0) << option;
     EXPECT_TRUE(fs::exists(box_.InWork("nested.svg"))) << option;
+  }
+}
+
+// Inputs that are no regular files end the run at once with a message and a non-zero exit:
+// a FIFO (which would wait for a writer), a link to an endless device, and a huge sparse file
+// of which only the head is probed.
+TEST(SpecialInput, IsRefusedWithoutWaitingOrReadingItWhole) {
+  ProgramSandbox box;
+  ASSERT_EQ(::mkfifo(box.InWork("pipe.dxf").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(box.InWork("pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", box.InWork("zero.dxf"));
+  fs::create_symlink("/dev/urandom", box.InWork("random.dwg"));
+  for (const char* input : {"pipe.dxf", "pipe.png", "zero.dxf", "random.dwg"}) {
+    ProgramRun run = box.Run({input, "out.svg"});
+    EXPECT_NE(run.status, 0) << input;
+    EXPECT_TRUE(Has(run.out, "Input File is not a regular file")) << input << "\n" << run.out;
+    EXPECT_FALSE(fs::exists(box.InWork("out.svg"))) << input;
+  }
+  {
+    std::ofstream(box.InWork("sparse.dxf"));
+    fs::resize_file(box.InWork("sparse.dxf"), std::uintmax_t{2} << 30);
+    ProgramRun run = box.Run({"sparse.dxf", "out.svg"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(Has(run.out, "Input File is not a DWG File")) << run.out;
+  }
+}
+
+// A subdivision mesh whose first face claims the smallest 32-bit count: the face list is
+// damaged there and nothing of it is drawn; the conversion goes on (and UBSan finds no
+// overflow).
+TEST(DamagedMesh, FaceCountOfTheSmallestIntegerIsADamagedList) {
+  ProgramSandbox box;
+  DxfText dxf;
+  dxf(0, "SECTION")(2, "ENTITIES");
+  dxf.Line(0, 0, 10, 10);
+  dxf(0, "MESH")(100, "AcDbEntity")(8, "0")(100, "AcDbSubDMesh")(71, "2")(72, "0")(91, "0")(92, "3");
+  dxf(10, 0.0)(20, 0.0)(30, 0.0)(10, 5.0)(20, 0.0)(30, 0.0)(10, 0.0)(20, 5.0)(30, 0.0);
+  dxf(93, "4")(90, std::to_string(INT_MIN))(90, "0")(90, "1")(90, "2");
+  dxf(0, "ENDSEC")(0, "EOF");
+  box.Write("mesh.dxf", dxf.str());
+  ProgramRun run = box.Run({"mesh.dxf", "mesh.svg"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(box.InWork("mesh.svg")));
+}
+
+// A parameter document of 100,000 nested arrays is refused with a message (it does not exhaust
+// the stack); one of 80,000 variables is read whole.
+TEST(ParameterDocument, DeepNestingIsRefusedAndManyVariablesAreRead) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  box.Write("deep.json", "{\"Parameters\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+  ProgramRun deep = box.Run({"nested.dxf", "out.svg", "-JSON=deep.json"});
+  EXPECT_NE(deep.status, 0);
+  EXPECT_TRUE(Has(deep.out, "Error in JSON parameters (deep.json): nested more than 512 levels deep")) << deep.out;
+  EXPECT_FALSE(fs::exists(box.InWork("out.svg")));
+
+  std::string variables = "{\"Variables\":{";
+  for (int i = 0; i < 80000; ++i) variables += std::string(i ? "," : "") + "\"v" + std::to_string(i) + "\":\"x\"";
+  box.Write("many.json", variables + "}}");
+  ProgramRun many = box.Run({"nested.dxf", "out.svg", "-JSON=many.json"});
+  EXPECT_EQ(many.status, 0) << many.out;
+  EXPECT_TRUE(fs::exists(box.InWork("out.svg")));
+}
+
+// An output folder that is missing (or a file) is found before the conversion.
+TEST(OutputFolder, IsCheckedBeforeConverting) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  struct Case {
+    const char* output;
+    const char* message;
+  } cases[] = {{"missing/out.svg", "Output Folder Does Not Exist: missing/out.svg"},
+               {"nested.dxf/out.svg", "Output Folder Does Not Exist: nested.dxf/out.svg"}};
+  for (const Case& c : cases) {
+    ProgramRun run = box.Run({"nested.dxf", c.output});
+    EXPECT_NE(run.status, 0) << c.output;
+    EXPECT_TRUE(Has(run.out, c.message)) << run.out;
+    EXPECT_FALSE(Has(run.out, "Output File Name")) << "the conversion did not start: " << c.output;
+  }
+}
+
+// Images a drawing names are taken only from the drawing's own folder and the folders named for
+// look-up; others count as missing, and a file that is no image never reaches the image
+// converter. make_image_drawing.py writes the drawing with four images: beside it, in the folder
+// above, in a folder elsewhere (absolute name), and "/etc/hostname".
+class ImagePaths : public testing::Test {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_TOOL(kvtest::HaveEzdxf(), "python3-ezdxf");
+    ASSERT_TRUE(kvtest::RunsCleanly(
+        {"/usr/bin/python3", std::string(KV_TEST_SOURCE_DIR) + "/make_image_drawing.py", box_.work()}));
+    fs::create_directory(box_.InWork("out"));
+  }
+  // The PNG files the run made of the drawing's images, and how many it embedded.
+  std::vector<std::string> ImagesMade(const ProgramRun& run, int* embedded) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(box_.InWork("out")))
+      if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::string svg = kvtest::Slurp(box_.InWork("out/plan.svg"));
+    *embedded = 0;
+    for (size_t at = svg.find("data:image/png;base64"); at != std::string::npos;
+         at = svg.find("data:image/png;base64", at + 1))
+      ++*embedded;
+    return names;
+  }
+  ProgramSandbox box_;
+};
+
+TEST_F(ImagePaths, OnlyTheDrawingsFolderByDefault) {
+  ProgramRun run = box_.Run({"drawing/plan.dxf", "out/plan.svg", "-VERBOSE"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded), std::vector<std::string>{"plan_inside__1.png"}) << run.out;
+  EXPECT_EQ(embedded, 1);
+  EXPECT_TRUE(Has(run.out, "Image outside the drawing's folder and the search folders: ../outside.png")) << run.out;
+  EXPECT_FALSE(Has(run.out, "convert:")) << "a file that is no image reached the converter\n" << run.out;
+  EXPECT_FALSE(Has(run.out, "hostname__")) << run.out;
+}
+
+TEST_F(ImagePaths, AndTheFoldersNamedForLookUp) {
+  ProgramRun run = box_.Run({"drawing/plan.dxf", "out/plan.svg", "-XREFPATH=" + box_.InWork("elsewhere")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded), (std::vector<std::string>{"plan_far__2.png", "plan_inside__1.png"}))
+      << run.out;
+  EXPECT_EQ(embedded, 2);
+}
+
+// 500 references to one image: the image is converted once and its data embedded once.
+TEST_F(ImagePaths, AnImageReferencedOftenIsConvertedAndEmbeddedOnce) {
+  ProgramRun run = box_.Run({"drawing/repeated.dxf", "out/plan.svg"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded).size(), 1u) << run.out;
+  EXPECT_EQ(embedded, 1);
+  const std::string svg = kvtest::Slurp(box_.InWork("out/plan.svg"));
+  size_t uses = 0;
+  for (size_t at = svg.find("xlink:href=\"#pw_imgsym_1\""); at != std::string::npos;
+       at = svg.find("xlink:href=\"#pw_imgsym_1\"", at + 1))
+    ++uses;
+  EXPECT_EQ(uses, 500u);
+}
+
+// An image of more pixels than any view shows is not converted (nor quantised).
+TEST_F(ImagePaths, AnImageBeyondThePixelBoundIsNotConverted) {
+  ProgramRun run = box_.Run({"drawing/huge.dxf", "out/plan.svg"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "Image too large to convert")) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded), std::vector<std::string>()) << run.out;
+  EXPECT_EQ(embedded, 0);
+}
+
+// A conversion leaves its outputs under their own names and no temporary file.
+TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  for (const char* format : {"-F=SVG", "-F=SVGZ", "-F=DXF"}) {
+    ProgramRun run = box.Run({"nested.dxf", "out", format});
+    EXPECT_EQ(run.status, 0) << format << "\n" << run.out;
+    for (const auto& entry : fs::directory_iterator(box.work()))
+      EXPECT_EQ(entry.path().filename().string().find(".kvpart"), std::string::npos) << format << " " << entry.path();
   }
 }
 
