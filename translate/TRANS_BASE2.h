@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DrawingModel.h"
@@ -703,6 +704,9 @@ class TRANS_BASE2 {
   int ViewSerialCounter = 0;
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
+  // The layer records of each layer list by name. Dropped whenever a list may move or go (a new
+  // view, the end of a drawing).
+  std::unordered_map<const std::list<LayerRecord>*, std::unordered_map<std::wstring, LayerRecord*>> LayerIndex;
   std::vector<std::string> ImageFolders;
 };
 

@@ -283,6 +283,7 @@ int TRANS_BASE2::GarbageCollection() {
     view.Groups.clear();
   }
   std::vector<ViewRecord>().swap(Views);
+  LayerIndex.clear();
   CurrentView = nullptr;
   std::vector<HyperlinkArea>().swap(HyperlinkAreas);
   NodeMapping.clear();
