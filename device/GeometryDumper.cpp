@@ -20,8 +20,12 @@ bool ParallelToZ(const OdGeVector3d& normal) { return normal.isParallelTo(OdGeVe
 
 void OutputPoints(OdGiDumper* dumper, PendingOutlines* pending, OdInt32 n, const OdGePoint3d* points) {
   if (!dumper) return;
-  PendingOutlines none;
-  dumper->outputPoints(n, points, pending ? *pending : none);
+  if (pending) {
+    dumper->outputPoints(n, points, *pending);
+  } else {
+    PendingOutlines none;
+    dumper->outputPoints(n, points, none);
+  }
 }
 
 // The angle of a vector in the XY plane, in [0, 2pi).
