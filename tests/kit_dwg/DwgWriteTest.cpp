@@ -3,6 +3,7 @@
 // tables and entities; files are written whole or not at all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "DbBlockTableRecord.h"
@@ -54,6 +55,45 @@ void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& wha
   EXPECT_EQ(recordNames(a->getRegAppTableId()), recordNames(b->getRegAppTableId())) << what;
   EXPECT_EQ(layoutNames(a), layoutNames(b)) << what;
   EXPECT_EQ(countsOf(a), countsOf(b)) << what;
+  // Header variables a drawing is drawn and edited by.
+  for (const char* name : {"$LTSCALE", "$CELTSCALE", "$INSUNITS", "$MEASUREMENT", "$LUNITS", "$LUPREC", "$AUNITS",
+                           "$ANGBASE", "$ANGDIR", "$PDMODE", "$PDSIZE", "$TEXTSIZE", "$DIMSCALE", "$DIMTXT", "$DIMASZ",
+                           "$CLAYER", "$TEXTSTYLE", "$CELTYPE", "$DIMSTYLE", "$CECOLOR", "$EXTMIN", "$EXTMAX",
+                           "$LIMMIN", "$LIMMAX", "$INSBASE", "$TILEMODE", "$PSLTSCALE", "$FILLMODE", "$MIRRTEXT",
+                           "$CELWEIGHT", "$LWDISPLAY", "$TDCREATE"}) {
+    const OdDbHeaderVars::Var* va = a->headerVars().find(name);
+    if (!va) continue;
+    const OdDbHeaderVars::Var* vb = b->headerVars().find(name);
+    ASSERT_NE(vb, nullptr) << what << " " << name;
+    if (va->groups.size() > 1) {
+      // A point (2D in some files, 3D in DWG).
+      const OdGePoint3d pa = a->headerVars().getPoint(name, OdGePoint3d()), pb = b->headerVars().getPoint(name, OdGePoint3d());
+      EXPECT_TRUE(pa.isEqualTo(pb, OdGeTol(1e-6 * (1 + pa.asVector().length())))) << what << " " << name;
+      continue;
+    }
+    // A record a file names without having it cannot be named by handle.
+    const std::string record = va->groups.empty() ? std::string() : va->groups[0].text;
+    const std::pair<const char*, OdDbObjectId> tables[] = {{"$CLAYER", a->getLayerTableId()},
+                                                           {"$TEXTSTYLE", a->getTextStyleTableId()},
+                                                           {"$CELTYPE", a->getLinetypeTableId()},
+                                                           {"$DIMSTYLE", a->getDimStyleTableId()}};
+    bool missing = false;
+    for (const auto& t : tables)
+      if (std::string(name) == t.first) {
+        OdDbSymbolTablePtr table = OdDbSymbolTable::cast(t.second.openObject().get());
+        missing = table.isNull() || table->getAt(OdCharMapper::utf8ToWide(record)).isNull();
+      }
+    if (missing) continue;
+    ASSERT_EQ(va->groups.size(), vb->groups.size()) << what << " " << name;
+    for (size_t i = 0; i < va->groups.size(); ++i) {
+      const OdDbDxfGroup &ga = va->groups[i], &gb = vb->groups[i];
+      switch (ga.storage()) {
+        case OdDxfCode::kDouble: EXPECT_NEAR(ga.d, gb.d, 1e-6 * (1 + std::fabs(ga.d))) << what << " " << name; break;
+        case OdDxfCode::kText: EXPECT_EQ(upper(ga.text), upper(gb.text)) << what << " " << name; break;
+        default: EXPECT_EQ(ga.i, gb.i) << what << " " << name; break;
+      }
+    }
+  }
   std::map<std::string, std::string> x = entityFacts(a), y = entityFacts(b);
   EXPECT_EQ(x.size(), y.size()) << what;
   for (auto& e : x) {
