@@ -531,12 +531,16 @@ OdDb::DwgVersion OdDwgWriter::writtenVersion(OdDb::DwgVersion v) {
 }
 
 void OdDwgWriter::write(OdDbDatabase* database, OdStreamBuf* stream, OdDb::DwgVersion version, bool saveThumbnail,
-                        OdDwgWriteStats* stats) {
+                        OdDwgWriteStats* stats, OdDbAuditInfo* audit) {
   if (!database) throw OdError(eNoDatabase);
   if (!stream) throw OdError(eNullObjectPointer, L"no output stream");
   OdDwgWriteStats local;
   DwgWriterRun run(database, releaseFor(version), stats ? *stats : local);
   std::vector<uint8_t> bytes = run.run(saveThumbnail);
+  if (audit)
+    for (const auto& [kind, count] : (stats ? *stats : local).leftOut)
+      audit->printInfo(OdString().format(L"%d objects %ls left out of the DWG file", int(count),
+                                         OdCharMapper::utf8ToWide(kind).c_str()));
   const uint8_t* p = bytes.data();
   size_t left = bytes.size();
   while (left) {

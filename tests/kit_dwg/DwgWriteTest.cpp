@@ -8,6 +8,8 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbDictionary.h"
+#include "DbMisc.h"
 #include "DbMText.h"
 #include "DbText.h"
 #include "DwgCompare.h"
@@ -16,6 +18,7 @@
 #include "DwgWriter.h"
 #include "DxfReader.h"
 #include "ExHostAppServices.h"
+#include "OdCharMapper.h"
 #include "OdStreamBuf.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -44,6 +47,27 @@ OdDbDatabasePtr ReadDwg(ExHostAppServices& services, const std::vector<char>& by
   OdDbDatabasePtr db = services.createDatabase(false);
   OdDwgReader::read(db.get(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr, stats);
   return db;
+}
+
+// The items of extended data as DWG keeps them: a point's y and z (1020..1035) only with its x
+// (some R12 files give them alone, which no DWG item holds).
+size_t XDataItems(const OdDbDxfGroupArray& groups) {
+  size_t n = 0;
+  int head = 0, next = 0;  // the point's x code, and the code of what may follow it (y, then z)
+  for (const OdDbDxfGroup& g : groups) {
+    if (g.code >= 1020 && g.code <= 1035) {
+      if (head && (g.code == head + 10 || g.code == head + 20) && g.code >= next) {
+        ++n;
+        next = g.code + 10;
+        if (g.code == head + 20) head = 0;
+      }
+      continue;
+    }
+    head = g.code >= 1010 && g.code <= 1015 ? g.code : 0;
+    next = head + 10;
+    ++n;
+  }
+  return n;
 }
 
 void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& what) {
@@ -93,6 +117,27 @@ void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& wha
         default: EXPECT_EQ(ga.i, gb.i) << what << " " << name; break;
       }
     }
+  }
+  // XRecords keep their items, and every object its extended data.
+  size_t xrecords = 0;
+  for (const OdDbStub& s : a->records()) {
+    if (s.object && !(s.flags & OdDbStub::kErased) && s.object->xDataGroups() && !s.object->xDataGroups()->empty()) {
+      OdDbObjectId idb = b->getOdDbObjectId(s.handle);
+      const OdDbObject* ob = idb.isNull() ? nullptr : idb.stub()->object;
+      if (ob && !s.object->isKindOf(OdDbProxyObject::desc()) && !s.object->isKindOf(OdDbProxyEntity::desc()))
+        EXPECT_EQ(XDataItems(*s.object->xDataGroups()), ob->xDataGroups() ? XDataItems(*ob->xDataGroups()) : 0u)
+            << what << ": extended data of " << std::hex << s.handle.value();
+    }
+    auto* xa = dynamic_cast<const OdDbXrecord*>(s.object);
+    if (!xa || (s.flags & OdDbStub::kErased)) continue;
+    OdDbObjectId idb = b->getOdDbObjectId(s.handle);
+    auto* xb = idb.isNull() ? nullptr : dynamic_cast<const OdDbXrecord*>(idb.stub()->object);
+    if (!xb) {
+      ADD_FAILURE() << what << ": XRecord " << s.handle.value() << " lost";
+      continue;
+    }
+    ++xrecords;
+    EXPECT_EQ(xa->data().size(), xb->data().size()) << what << ": XRecord " << std::hex << s.handle.value();
   }
   std::map<std::string, std::string> x = entityFacts(a), y = entityFacts(b);
   EXPECT_EQ(x.size(), y.size()) << what;
@@ -169,6 +214,29 @@ TEST(DwgWrite, TextLongerThanTheFormatHoldsIsCut) {
     EXPECT_EQ(mtexts, 1u) << r.name;
     EXPECT_EQ(texts, 1u) << r.name;
   }
+}
+
+// Objects read from DXF of classes the DWG reader does not decode have no known DWG form: they
+// are left out, counted, and noted in the audit information given.
+TEST(DwgWrite, UnknownObjectsFromDxfAreLeftOutWithANote) {
+  const std::string path = kvtest::SamplePath("dxf/ezdxf_colors.dxf");
+  KV_REQUIRE_FILE(path);
+  ExHostAppServices services;
+  OdDbDatabasePtr db = ReadSample(services, path);
+  struct Notes : OdDbAuditInfo {
+    std::vector<std::string> lines;
+    void printInfo(const OdString& info) override { lines.push_back(OdCharMapper::wideToUtf8(info)); }
+  } notes;
+  OdDwgWriteStats stats;
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
+  OdDwgWriter::write(db.get(), out.get(), OdDb::vAC24, false, &stats, &notes);
+  ASSERT_TRUE(stats.leftOut.count("VISUALSTYLE"));
+  EXPECT_EQ(notes.lines.size(), stats.leftOut.size());
+  bool said = false;
+  for (const std::string& line : notes.lines)
+    said = said || line == std::to_string(stats.leftOut["VISUALSTYLE"]) + " objects VISUALSTYLE left out of the DWG file";
+  EXPECT_TRUE(said);
+  ReadDwg(services, out->data());  // and the file reads
 }
 
 // The thumbnail goes into the file's preview when asked for, and only then.
