@@ -13,6 +13,7 @@
 #include "DbMText.h"
 #include "DbText.h"
 #include "DwgCompare.h"
+#include "DwgObjectWriter.h"
 #include "DwgPrograms.h"
 #include "DwgReader.h"
 #include "DwgWriter.h"
@@ -237,6 +238,39 @@ TEST(DwgWrite, UnknownObjectsFromDxfAreLeftOutWithANote) {
     said = said || line == std::to_string(stats.leftOut["VISUALSTYLE"]) + " objects VISUALSTYLE left out of the DWG file";
   EXPECT_TRUE(said);
   ReadDwg(services, out->data());  // and the file reads
+}
+
+// A count a drawing's groups give (hatch paths, edges, seeds ...) never makes the writer loop
+// past the groups the object has, and a short count is written as the reader reads it.
+TEST(DwgWrite, CountsAreBoundedByTheGroups) {
+  struct Context : DwgWriteContext {
+    uint64_t recordHandle(Table, const std::string&) const override { return 0; }
+    bool written(uint64_t) const override { return true; }
+    uint64_t modelSpace() const override { return 0; }
+    uint64_t paperSpace() const override { return 0; }
+  } context;
+  const struct {
+    int64_t given;
+    int32_t bl, bs;
+  } cases[] = {{3, 3, 3}, {-5, 0, 0}, {2000000000, 4, 4}, {int64_t(1) << 40, 4, 4}};
+  for (const auto& c : cases) {
+    std::vector<DwgOutGroup> groups(4);
+    groups[0].code = 100;
+    groups[0].text = "AcDbHatch";
+    for (int code : {91, 78}) {
+      DwgOutGroup g;
+      g.code = int16_t(code);
+      g.kind = DwgOutGroup::kInt;
+      g.i = c.given;
+      groups[code == 91 ? 1 : 2] = g;
+    }
+    groups[3].code = 10;
+    groups[3].kind = DwgOutGroup::kReal;
+    DwgObjectWriter w(DwgRelease::R2018, context);
+    w.begin(78, 0x20, std::move(groups));
+    EXPECT_EQ(w.countBL(91), c.bl) << c.given;
+    EXPECT_EQ(w.countBS(78), c.bs) << c.given;
+  }
 }
 
 // The thumbnail goes into the file's preview when asked for, and only then.
