@@ -171,7 +171,9 @@ TEST(DwgWrite, NewDrawingReadsBack) {
   ExHostAppServices services;
   OdDbDatabasePtr db = services.createDatabase(true);
   for (const Release& r : kReleases) {
-    std::vector<char> bytes = WriteDwg(db.get(), r.version);
+    OdDwgWriteStats written;
+    std::vector<char> bytes = WriteDwg(db.get(), r.version, &written);
+    EXPECT_TRUE(written.leftOut.empty()) << r.name << ": " << written.leftOut.begin()->first;
     ASSERT_GT(bytes.size(), 6u);
     EXPECT_EQ(std::string(bytes.data(), 6), r.name);
     OdDwgReadStats stats;
