@@ -1,5 +1,7 @@
 #include "RunDriver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -8,11 +10,11 @@
 #include <memory>
 
 #include "app/Banner.h"
-#include "app/EngineSetup.h"
 #include "app/KitSession.h"
 #include "app/ModeDispatch.h"
 #include "app/PdfPrinter.h"
 #include "common/ReleaseProbe.h"
+#include "common/WholeFiles.h"
 #include "app/RunStatistics.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
@@ -38,31 +40,54 @@ std::string WorkingFolder() {
   return ::getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
 }
 
+// Whether a name is a regular file, checked on the opened file (opened without waiting, so that
+// a FIFO does not hold the run). Devices, FIFOs and sockets are no drawings: they never end or
+// never begin.
+bool IsRegularFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;  // an unreadable file is reported where it is read
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+// The folder an output is written to must exist and take new files, which is checked before
+// the conversion so that a long conversion does not end in an output it cannot write. The
+// message of a folder that cannot be used, or empty.
+std::string OutputFolderProblem(const std::string& outputName) {
+  const size_t slash = outputName.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : outputName.substr(0, slash + 1);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "Output Folder Does Not Exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "Output Folder Is Not Writable";
+  return std::string();
+}
+
 // The run name of the statistics line of a conversion.
-const char* ConversionRunName(int outputFormat) {
+const char* ConversionRunName(FileFormat outputFormat) {
   switch (outputFormat) {
-    case 1007: return "Output To PDF";
-    case 1013: return "Output To DWG";
-    case 1014: return "Output To DXF";
+    case FileFormat::Pdf: return "Output To PDF";
+    case FileFormat::Dwg: return "Output To DWG";
+    case FileFormat::Dxf: return "Output To DXF";
     default: return "Conversion to SVG";
   }
 }
 
-// The engine road: settings, open, convert, close. The result is the run's exit value: 0 when
-// the output was produced, otherwise the engine's failure.
+// The engine road: open, convert, close. The result is the run's exit value: 0 when the output
+// was produced, otherwise the engine's failure.
 int RunEngineRoad(CParseCommandLine& store, CKv2017& engine, const OdString& inputExtension) {
-  CopySettingsToEngine(store, engine);
   engine.Ready = true;
   const int opened = engine.OpenInputFile(store.GetInputFile());
   if (opened == 0) {
     int converted = 0;
-    if (OutputFormatCode != 1013 && OutputFormatCode != 1014)
+    if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf)
       converted = store.GetMySQLMode() ? engine.ConvertMySQL() : engine.Convert();
     engine.CloseInputFile(false);
     return converted < 0 ? converted : 0;
   }
   // A PDF input copied to a PDF output is complete when the opening reports 1.
-  if (opened == 1 && OutputFormatCode == 1007 && inputExtension.iCompare(L"pdf") == 0) return 0;
+  if (opened == 1 && OutputFormatCode == FileFormat::Pdf && inputExtension.iCompare(L"pdf") == 0) return 0;
   return opened;
 }
 
@@ -98,6 +123,8 @@ OdString DefaultLogFileName(const OdString& output, const OdString& input) {
 
 int RunDriver(int argc, char** argv) {
   InstallCrashHandler();
+  // A run ended by a signal leaves no half-written output behind.
+  InstallPendingFileCleanup();
   StartClock = std::clock();
   std::srand(static_cast<unsigned>(GetMilliseconds() % 32000u));
   std::setlocale(LC_ALL, "");
@@ -141,6 +168,12 @@ int RunDriver(int argc, char** argv) {
   OdString inputName(ToAsciiString(store.GetInputFile(), L"\\u", OdString()).c_str());
   OdString folder, baseName, extension;
   SplitPath(inputName, folder, baseName, extension);
+  // The exit value of an input that is no regular file.
+  constexpr int kNoValidInput = -667;
+  if (!IsRegularFile(DecodeToUtf8(inputName))) {
+    PrintMessage("Input File is not a regular file", DecodeToUtf8(inputName));
+    return kNoValidInput;
+  }
   if (IsDrawingExtension(extension)) {
     int release = CheckDwgVersion(inputName);
     if (release < 0) return release;
@@ -186,7 +219,7 @@ int RunDriver(int argc, char** argv) {
   OutputFileName = store.GetOutputFile();
   SplitPath(InputFileName, folder, baseName, extension);
   OutputFormatCode = store.GetOutputFormat();
-  if (OutputFormatCode != 1013 && OutputFormatCode != 1014) StartGraphicsSystem();
+  if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf) StartGraphicsSystem();
 
   ModeRunInput run;
   run.input = InputFileName;
@@ -212,9 +245,16 @@ int RunDriver(int argc, char** argv) {
       break;
   }
 
+  // The exit value of a conversion whose output folder cannot be used.
+  constexpr int kOutputFolderUnusable = -668;
+  if (const std::string problem = OutputFolderProblem(DecodeToUtf8(OutputFileName)); !problem.empty()) {
+    PrintMessage(problem.c_str(), DecodeToUtf8(OutputFileName));
+    return kOutputFolderUnusable;
+  }
+
   {
-    auto engine = std::make_unique<CKv2017>();
-    engine->SetCompareFile(store.GetCompareFile());
+    const RunOptions options = store.GetRunOptions();
+    auto engine = std::make_unique<CKv2017>(options);
     if (IsPdfPrinterRun(extension, OutputFormatCode))
       exitValue = RunPdfPrinter(store, *engine);
     else

@@ -13,6 +13,7 @@
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
+#include "common/WholeFiles.h"
 #include "log/Messages.h"
 
 namespace {
@@ -84,6 +85,7 @@ void HandleCrashSignal(int signalNumber) {
   text[length++] = '\n';
   WriteAll(STDERR_FILENO, text, length);
   ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  RemovePendingFiles();
   ::_exit(1);
 }
 

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -398,4 +399,21 @@ std::string GetCurrentUser() {
     if (const passwd* pw = ::getpwuid(::geteuid())) user = std::string(pw->pw_name) + "\n";
   }
   return user;
+}
+
+bool IsInsideFolders(const std::string& path, const std::vector<std::string>& folders) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return false;
+  const std::string file = resolved;
+  std::free(resolved);
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    char* root = ::realpath(folder.c_str(), nullptr);
+    if (!root) continue;
+    std::string prefix = root;
+    std::free(root);
+    if (prefix.back() != '/') prefix += '/';
+    if (file.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
 }

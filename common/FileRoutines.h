@@ -17,6 +17,9 @@ bool fileExists(const char* path, bool verbose = false);
 bool fileExists(const OdString& path);
 bool IsDirectory(const std::string& path);
 bool IsFile(const std::string& path);
+// Whether a file, with every link on its way followed, lies inside one of the folders (each
+// resolved the same way). False for a file that does not exist.
+bool IsInsideFolders(const std::string& path, const std::vector<std::string>& folders);
 bool StatFile(const std::string& path, int& error);
 bool IsDirectoryErr(const std::string& path, int& error);
 bool DirectoryExists(std::string path);

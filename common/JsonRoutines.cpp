@@ -38,6 +38,27 @@ bool FindJsonMember(rapidjson::Value& value, std::string name, rapidjson::Value:
   return FindMember(value, std::move(name), member);
 }
 
+size_t JsonNestingDepth(const std::string& text) {
+  size_t depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 bool CheckJsonText(const std::string& text, std::string& copy) {
   copy.clear();
   if (text.empty()) {

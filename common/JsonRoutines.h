@@ -13,6 +13,10 @@ bool FindJsonMember(rapidjson::Value& value, std::string name, rapidjson::Value:
 
 // Copies a non-empty JSON text; an empty one prints "Empty JSON Object" and gives false.
 bool CheckJsonText(const std::string& text, std::string& copy);
+// How deep arrays and objects nest in a JSON text (brackets inside strings do not count).
+size_t JsonNestingDepth(const std::string& text);
+// The deepest nesting a JSON parameter document may have.
+constexpr size_t kJsonNestingLimit = 512;
 
 // The white space that the readers remove from JSON text before parsing: tabs and line breaks
 // everywhere, blanks only outside quotes. Asked once per character, in text order; the quote

@@ -1,4 +1,5 @@
 #include "RasterRoutines.h"
+#include "WholeFiles.h"
 
 #include <unistd.h>
 
@@ -78,10 +79,9 @@ bool SaveRasterImage(FIBITMAP* bitmap, const char* path, int flags, bool reduceC
   FIBITMAP* image = reduced ? reduced : bitmap;
   bool saved;
   if (CanReplaceByRename(path)) {
-    std::string temporary = std::string(path) + ".kvtmp";
-    saved = FreeImage_Save(fif, image, temporary.c_str(), flags) != FALSE;
-    if (saved) saved = std::rename(temporary.c_str(), path) == 0;
-    if (!saved) std::remove(temporary.c_str());
+    PendingFile pending(path);
+    saved = pending.IsOpen() && FreeImage_Save(fif, image, pending.TemporaryName().c_str(), flags) != FALSE &&
+            pending.Commit();
   } else {
     saved = FreeImage_Save(fif, image, path, flags) != FALSE;
   }
@@ -132,6 +132,15 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
     return 1;
   }
   RemovePartialFile(target);  // a failed conversion leaves no stale target
+  // An image larger than any view shows is not converted: its size is read from its header.
+  if (FIBITMAP* header = FreeImage_Load(FreeImage_GetFileType(located.c_str(), 0), located.c_str(), FIF_LOAD_NOPIXELS)) {
+    const double pixels = double(FreeImage_GetWidth(header)) * double(FreeImage_GetHeight(header));
+    FreeImage_Unload(header);
+    if (pixels > kMaxImagePixels) {
+      PrintMessage("Image too large to convert", located);
+      return 1;
+    }
+  }
   // First page or frame only; arguments go to the program directly, with no shell between.
   RunProgram({"convert", CommandPathArgument(located) + "[0]", CommandPathArgument(target)});
   FIBITMAP* bitmap = LoadRasterImage(located.c_str(), 0);
@@ -198,4 +207,18 @@ bool LocateRasterFile(const std::string& name, std::string& found, bool ignorePa
   }
   found.clear();
   return false;
+}
+
+bool IsImageFile(const std::string& path) {
+  if (!IsFile(path)) return false;
+  PrepareFreeImage();
+  if (FreeImage_GetFileType(path.c_str(), 0) != FIF_UNKNOWN) return true;
+  // A CALS raster starts with its text header.
+  char head[16] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  const std::string start(head, got);
+  return start.rfind("srcdocid:", 0) == 0 || start.rfind("rtype:", 0) == 0;
 }

@@ -1,8 +1,13 @@
 #include "ReleaseProbe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
@@ -36,6 +41,8 @@ const char* const kOldestDxfMarker = "AC1003";
 
 const char kBinaryDxfSentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // followed by a zero byte
 constexpr size_t kSentinelLength = 22;
+// How much of a file the probe reads: the header section of any real drawing lies within it.
+constexpr size_t kProbedPrefix = size_t{1} << 20;
 
 std::string TrimmedUpper(std::string line) {
   size_t first = line.find_first_not_of(" \t\r\n");
@@ -193,12 +200,31 @@ int DetectDwgVersion(const std::string& fileName, std::string& marker) {
   MakeLower(ext);
   if (ext != "dwg" && ext != "dxf") return kProbeNotDwgOrDxfName;
 
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in.is_open()) {
+  // Only the head of the file is read: the release is in its first section, and a file without
+  // end (a device, a huge sparse file) must not be read whole. Opened without waiting, and read
+  // only when it is a regular file (a FIFO or a device never ends, or never begins).
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     // A run that ends here must say why: the file is missing or cannot be read.
     PrintMessage("Unable to open file", fileName + " (" + std::strerror(errno) + ")");
     return kProbeCannotOpen;
   }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    PrintMessage("Input File is not a regular file", fileName);
+    return kProbeCannotOpen;
+  }
+  std::string head(kProbedPrefix, '\0');
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  head.resize(got);
+  std::istringstream in(head);
   if (ext == "dwg") {
     char bytes[6];
     in.read(bytes, sizeof(bytes));
@@ -216,7 +242,6 @@ int DetectDwgVersion(const std::string& fileName, std::string& marker) {
     marker = binary ? BinaryDxfMarker(in, sections) : TextDxfMarker(in, sections);
     if (marker.empty() && sections) marker = kOldestDxfMarker;
   }
-  in.close();
 
   // DWG files are read from R13 on; the older organisation of DWG files is not.
   const bool olderDwg = ext == "dwg" && (marker.rfind("AC1.", 0) == 0 || marker.rfind("AC2.", 0) == 0 ||

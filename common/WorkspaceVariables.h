@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <unordered_map>
 
 struct WorkspaceVariable {
   std::string prefix;  // shown in front of the field's content
@@ -17,8 +18,32 @@ struct WorkspaceVariable {
   bool SetWorkspaceVariable() const;
 };
 
+// The variables in the order they were first set, with an index by name (without regard to
+// case), so that a document with many variables is read in time linear in its size.
+class WorkspaceVariableList {
+ public:
+  using const_iterator = std::list<WorkspaceVariable>::const_iterator;
+  const_iterator begin() const { return m_entries.begin(); }
+  const_iterator end() const { return m_entries.end(); }
+  const WorkspaceVariable& front() const { return m_entries.front(); }
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
+  void clear() {
+    m_entries.clear();
+    m_byName.clear();
+  }
+  // The entry of that name, or null.
+  WorkspaceVariable* Find(const std::string& name);
+  void Append(const WorkspaceVariable& variable);
+
+ private:
+  static std::string Key(const std::string& name);
+  std::list<WorkspaceVariable> m_entries;
+  std::unordered_map<std::string, WorkspaceVariable*> m_byName;
+};
+
 // The process-wide list; filled by the parameter document, never emptied during a run.
-extern std::list<WorkspaceVariable> WorkspaceVariables;
+extern WorkspaceVariableList WorkspaceVariables;
 
 // Copies the first entry named `name` (without regard to case) into `variable`, with "/n" and
 // then "/P" in its prefix and value turned into "\P", the paragraph break of multi-line text.

@@ -38,11 +38,9 @@ int ProcessBOA(OdString input, OdString value, OdString roomLayers, OdString tex
 int ProcessDX3(OdString input, OdString compareFile, OdString value, OdString roomLayers, OdString textLayers,
                OdString hatchLayers);
 
-// Always 1 once it has run; the driver ends such a run with 0.
+// 1 after a run (the driver ends such a run with 0); -2000 when the drawing cannot be read and
+// -2004 when the distance file cannot be written.
 int CreateDistanceJSON(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
                        OdString textLayerPrefix);
 int CreateDummyEntities(OdString input, OdString output, OdString value, OdString roomLayers,
                         OdString textLayers);
-
-// The result of a mode that this build does not contain.
-constexpr int kModeNotAvailable = -2000;

@@ -31,9 +31,9 @@ bool IsExactClass(const OdRxObject* object, const wchar_t* className) {
 
 bool IsDimension(const OdRxObject* object) {
   static const wchar_t* const names[] = {
-      L"OdDbDimension",        L"OdDbOrdinateDimension",      L"OdDbDiametricDimension",
-      L"OdDbArcDimension",     L"OdDbAlignedDimension",       L"OdDb3PointAngularDimension",
-      L"OdDb2LineAngularDimension", L"OdDbRotatedDimension", L"OdDbRadialDimension"};
+      L"AcDbDimension",        L"AcDbOrdinateDimension",      L"AcDbDiametricDimension",
+      L"AcDbArcDimension",     L"AcDbAlignedDimension",       L"AcDb3PointAngularDimension",
+      L"AcDb2LineAngularDimension", L"AcDbRotatedDimension", L"AcDbRadialDimension"};
   if (!object) return false;
   // The answer depends on the class alone: it is worked out once per class.
   static std::unordered_map<const OdRxClass*, bool> known;

@@ -18,7 +18,7 @@ inline std::string AsciiText(const OdString& text) {
   return ToAsciiString(text, OdString(L"\\u"), OdString(), false);
 }
 
-// The run-time class of a kit class name ("OdDbHatch"), or null when the kit has none. The name
+// The run-time class of a class name ("AcDbHatch"), or null when the kit has none. The name
 // must be a literal (a text that lives and keeps its content for the whole run).
 OdRxClass* KitClass(const wchar_t* className);
 // The object is of the named class or derives from it.

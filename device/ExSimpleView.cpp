@@ -4,6 +4,7 @@
 #include "DeviceState.h"
 #include "ExGsSimpleDevice.h"
 #include "GeometryDumper.h"
+#include "common/RunLimits.h"
 
 OdGsViewPtr CreateExSimpleView() { return OdRxObjectImpl<ExSimpleView, OdGsView>::createObject(); }
 
@@ -84,10 +85,12 @@ void ExSimpleView::SetUpClipping() {
     popClipBoundary();
     pushed = false;
   } catch (...) {
+    RethrowRunFailure();
     if (pushed) {
       try {
         popClipBoundary();
       } catch (...) {
+        RethrowRunFailure();
       }
     }
   }

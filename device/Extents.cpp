@@ -10,7 +10,9 @@
 #include "DbCurve.h"
 #include "DbHeavyPolyline.h"
 #include "DbMText.h"
+#include "DbMisc.h"
 #include "DbPolyline.h"
+#include "DbRasterImage.h"
 #include "DbSolid.h"
 #include "DbText.h"
 #include "DeviceState.h"
@@ -18,6 +20,7 @@
 #include "ExSimpleView.h"
 #include "Messages.h"
 #include "ParameterGlobals.h"
+#include "common/RunLimits.h"
 
 namespace {
 
@@ -63,9 +66,21 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
       return false;
   }
   bool result = false;
-  if (IsKindOfClass(entity, L"OdDbTable")) {
+  if (IsKindOfClass(entity, L"AcDbTable")) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
+      box = e;
+      result = true;
+    } else if (const auto* table = dynamic_cast<const OdDbTable*>(entity)) {
+      // No drawn table to measure: the insertion point and the point the table's width and
+      // height away from it, each toward the table's direction.
+      const OdGePoint3d p = table->position();
+      const OdGeVector3d d = table->direction();
+      const double dx = d.x > 0 ? table->width() : -table->width();
+      const double dy = d.y > 0 ? table->height() : -table->height();
+      e.set(p, p);
+      e.addPoint(OdGePoint3d(p.x + dx, p.y, p.z));
+      e.addPoint(OdGePoint3d(p.x, p.y + dy, p.z));
       box = e;
       result = true;
     }
@@ -161,16 +176,24 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
     box = BoxOfPoints(points);
     return true;
   }
-  if (IsExactClass(entity, L"OdDbProxyEntity") || IsExactClass(entity, L"OdDbHatch")) {
+  if (IsExactClass(entity, L"AcDbProxyEntity") || IsExactClass(entity, L"AcDbHatch")) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box.addExt(e);
       return true;
     }
-    return IsExactClass(entity, L"OdDbHatch");
+    return IsExactClass(entity, L"AcDbHatch");
   }
-  if (IsKindOfClass(entity, L"OdDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+  if (IsKindOfClass(entity, L"AcDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+    // The image's boundary vertices: its clip boundary when it is clipped.
     OdGeExtents3d e;
+    OdGePoint3dArray vertices;
+    const auto* image = dynamic_cast<const OdDbRasterImage*>(entity);
+    if (image && image->getVertices(vertices) == eOk && !vertices.isEmpty()) {
+      for (const OdGePoint3d& v : vertices) e.addPoint(v);
+      box = e;
+      return true;
+    }
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box = e;
       return true;
@@ -224,6 +247,7 @@ bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, 
     if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
     return result;
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Error in CalculateEntityExtents");
     return false;
   }
@@ -297,6 +321,11 @@ void AddSpaceExtentsPoint(const OdGePoint3d& p) {
 void AddSpaceExtentsPoint(double x, double y) { AddSpaceExtentsPoint(OdGePoint3d(x, y, 0)); }
 
 void DrawExtentsFrame(ExSimpleView*, const OdGeExtents3d& box) {
+  // An empty box (nothing added its extents to the space) has no corners to show.
+  if (!box.isValidExtents()) {
+    WriteStdoutLine("DWG Extents:   none collected for this view");
+    return;
+  }
   WriteStdoutLine("DWG Extents:   minX - " + Num(box.minPoint().x) + "   minY - " + Num(box.minPoint().y));
   WriteStdoutLine("               maxX - " + Num(box.maxPoint().x) + "   maxY - " + Num(box.maxPoint().y));
 }

@@ -8,6 +8,7 @@
 #include "DbHostAppServices.h"
 #include "DeviceState.h"
 #include "FileRoutines.h"
+#include "common/WholeFiles.h"
 #include "GeometryDumper.h"
 #include "Messages.h"
 #include "OdAnsiString.h"
@@ -85,7 +86,11 @@ double fixAngles(double a) {
 int SaveRasterFile(const OdString& path, FIBITMAP* bitmap, int format, int flags) {
   VerboseMessage("Output File Name", AsciiText(path));
   const std::string file(OdAnsiString(path).c_str());
-  if (!bitmap || !FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(format), bitmap, file.c_str(), flags)) {
+  // Saved under a temporary name and renamed when complete.
+  PendingFile pending(file);
+  if (!bitmap || !pending.IsOpen() ||
+      !FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(format), bitmap, pending.TemporaryName().c_str(), flags) ||
+      !pending.Commit()) {
     PrintMessage("Error saving bitmap", AsciiText(path));
     return -2000;
   }
@@ -228,6 +233,11 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   VerboseMessage("Create Raster File", AsciiText(path));
   width = image->pixelWidth();
   height = image->pixelHeight();
+  // An image larger than any view shows is not converted.
+  if (static_cast<double>(width) * static_cast<double>(height) > kMaxImagePixels) {
+    PrintMessage("Image too large to convert", AsciiText(path));
+    return 1;
+  }
   const OdGiRasterImage::PixelFormatInfo format = image->pixelFormat();
   const OdUInt32 bpp = format.bitsPerPixel;
   const OdUInt32 line = image->scanLineSize();

@@ -137,6 +137,7 @@ void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
       SetSpaceExtents(box);
     }
   } catch (...) {
+    RethrowRunFailure();
     VerboseMessage("Error getting extents");
   }
 }
@@ -145,6 +146,8 @@ void ExSimpleView::DrawThroughKit(const OdGiDrawable* drawable) { OdGsBaseVector
 
 void ExSimpleView::draw(const OdGiDrawable* drawable) {
   if (!drawable) return;
+  // Every drawable, nested ones too, counts against the run's limit; past it the run ends.
+  if (CurrentWriter) CurrentWriter->ChargePrimitives();
   Pushed pushed;
   bool insideBlockReference = false;
   bool savedFillValid = false;
@@ -237,12 +240,12 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
     bool handOver = true;
     ContourType = 0;
-    if (!IsExactClass(entity, L"OdDbSun")) {
+    if (!IsExactClass(entity, L"AcDbSun")) {
       CurrentLineWidth = 0;
       ProcessHyperlinks(entity);
     }
 
-    if (IsExactClass(entity, L"OdDbWipeout")) {
+    if (IsExactClass(entity, L"AcDbWipeout")) {
       FillOverridden = true;
     } else {
       FillOverridden = HatchBoundary;
@@ -292,9 +295,15 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       OdGeExtents3d box;
       if (viewport->getGeomExtents(box) == eOk) ViewportExtentsList.push_back(box);
       CurrentViewportScale = viewport->customScale();
+      // The viewport's content is drawn by a view of its own; only its border is drawn here, with
+      // the viewport's class, so that the writer collects it as a viewport outline.
+      if (!ModelSpacePass) {
+        ResetLineType();
+        DrawThroughKit(entity);
+      }
       return;
     }
-    const bool isTable = IsExactClass(entity, L"OdDbTable");
+    const bool isTable = IsExactClass(entity, L"AcDbTable");
     if (isTable) {
       InsideTable = true;
       AddEntityExtents(entity);
@@ -323,7 +332,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       ProcessLineWeight(entity);
 
     bool classHandled = true;
-    if (IsExactClass(entity, L"OdDbMLeader")) {
+    if (IsExactClass(entity, L"AcDbMLeader")) {
       OdRxObjectPtrArray pieces;
       if (entity->explode(pieces) == eOk)
         for (const OdRxObjectPtr& piece : pieces)
@@ -331,7 +340,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       handOver = false;
     } else if (cls == OdDbMText::desc()) {
       classHandled = ProcessMText(entity);
-    } else if (IsExactClass(entity, L"OdDbOle2Frame")) {
+    } else if (IsExactClass(entity, L"AcDbOle2Frame")) {
       classHandled = ProcessOleFrame(entity);
     } else if (cls == OdDbText::desc()) {
       classHandled = ProcessText(entity);
@@ -347,11 +356,11 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       classHandled = Process2dPolyline(entity);
     } else if (cls == OdDbPolyline::desc()) {
       classHandled = ProcessPolyline(entity);
-    } else if (IsExactClass(entity, L"OdDbHatch")) {
+    } else if (IsExactClass(entity, L"AcDbHatch")) {
       classHandled = ProcessHatch(entity);
-    } else if (IsExactClass(entity, L"OdDbRegion")) {
+    } else if (IsExactClass(entity, L"AcDbRegion")) {
       // Regions take the generic path as they are.
-    } else if (IsExactClass(entity, L"OdDbRasterImage")) {
+    } else if (IsExactClass(entity, L"AcDbRasterImage")) {
       classHandled = ProcessRasterImage(entity);
     } else {
       FillSuppressOnce = false;
@@ -376,6 +385,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       try {
         DrawThroughKit(drawable);
       } catch (...) {
+        RethrowRunFailure();
       }
     }
     ColorLocked = false;
@@ -383,7 +393,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(switchedEntity); writable.get())
         writable->setLinetype(ownLinetype, true);
     }
-    if (IsExactClass(entity, L"OdDbHatch")) {
+    if (IsExactClass(entity, L"AcDbHatch")) {
       if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
       CurrentHatchHandle.clear();
     }
@@ -391,6 +401,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (isTable) InsideTable = false;
     FillOn = savedFill;
   } catch (...) {
+    RethrowRunFailure();
     ColorLocked = false;
     if (savedFillValid) FillOn = savedFill;
     if (IsDebugLevel(0))
@@ -401,10 +412,10 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
 bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToContinuous, OdDbObjectId& ownLinetype) {
   const OdRxClass* cls = entity->isA();
   static const wchar_t* const genericClasses[] = {
-      L"OdDbCircle", L"OdDbPoint",    L"OdDbSpline",       L"OdDbLine",         L"OdDbEllipse",
-      L"OdDbRegion", L"OdDbHatch",    L"OdDbSolid",        L"OdDbPolyline",     L"OdDb2dPolyline",
-      L"OdDb3dPolyline", L"OdDbLeader", L"OdDbMLeader",    L"OdDbText",         L"OdDbMText",
-      L"OdDbMPolygon", L"OdDbWipeout", L"OdDbProxyEntity", L"OdDbRasterImage",  L"OdDbArc"};
+      L"AcDbCircle", L"AcDbPoint",    L"AcDbSpline",       L"AcDbLine",         L"AcDbEllipse",
+      L"AcDbRegion", L"AcDbHatch",    L"AcDbSolid",        L"AcDbPolyline",     L"AcDb2dPolyline",
+      L"AcDb3dPolyline", L"AcDbLeader", L"AcDbMLeader",    L"AcDbText",         L"AcDbMText",
+      L"AcDbMPolygon", L"AcDbWipeout", L"AcDbProxyEntity", L"AcDbRasterImage",  L"AcDbArc"};
   // Whether a class is drawn the generic way is worked out once per class.
   static std::unordered_map<const OdRxClass*, bool> genericByClass;
   auto known = genericByClass.find(cls);
@@ -423,6 +434,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
         OdGeExtents3d box;
         if (CalculateEntityExtents(this, entity, box) && CurrentSpace >= 0) SetSpaceExtents(box);
       } catch (...) {
+        RethrowRunFailure();
         PrintMessage("Error getting extents");
       }
     }
@@ -432,7 +444,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
   if (entity->visibility() == OdDb::kInvisible) return false;
 
   OdRxObjectPtrArray pieces;
-  if (IsExactClass(entity, L"OdDbProxyEntity") && entity->explode(pieces) == eOk && !pieces.isEmpty()) {
+  if (IsExactClass(entity, L"AcDbProxyEntity") && entity->explode(pieces) == eOk && !pieces.isEmpty()) {
     AddEntityExtents(entity);
     for (const OdRxObjectPtr& piece : pieces) {
       auto* part = dynamic_cast<OdDbEntity*>(piece.get());
@@ -522,6 +534,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
       AddLineTypeName(name);
     }
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Warning: Problem Setting Color and LineType");
   }
 

@@ -69,26 +69,43 @@ bool ExSimpleView::ProcessRasterImage(const OdDbEntity* entity) {
     return false;
   }
 
-  // The names of the PNG file: the output's folder and name, the image's name and a number.
   // The image file itself is read where it lies, under its own name.
-  std::string inFolder, inName, inExtension, outFolder, outName, outExtension, imgFolder, imgName, imgExtension;
   const OdString inputName = CurrentWriter ? CurrentWriter->GetInputFileName() : OdString();
+  const std::string realPath = FileBytes(found);
+  std::string located;
+  const bool ignorePaths = CurrentWriter && CurrentWriter->GetIgnoreImagePaths();
+  const bool wasLocated = LocateRasterFile(realPath, located, ignorePaths, inputName);
+  const std::string imageFile = wasLocated ? located : realPath;
+  // A drawing may name any file: only images inside its own folder or a folder named for
+  // look-up are read, and only files that hold an image reach the converter. Others count as
+  // missing.
+  std::vector<std::string> folders = CurrentWriter ? CurrentWriter->GetImageFolders() : std::vector<std::string>();
+  {
+    const std::string drawing = DecodeToUtf8(inputName);
+    const size_t slash = drawing.rfind('/');
+    folders.push_back(slash == std::string::npos ? std::string(".") : drawing.substr(0, slash + 1));
+  }
+  if (!IsInsideFolders(imageFile, folders)) {
+    VerboseMessage("Image outside the drawing's folder and the search folders", AsciiText(source));
+    CriticalError("Raster File Not found", source);
+    return false;
+  }
+  if (!IsImageFile(imageFile)) {
+    VerboseMessage("Not an image file", AsciiText(source));
+    CriticalError("Raster File Not found", source);
+    return false;
+  }
+
+  // The names of the PNG file: the output's folder and name, the image's name and a number.
+  std::string inFolder, inName, inExtension, outFolder, outName, outExtension, imgFolder, imgName, imgExtension;
   const OdString outputBase = CurrentWriter ? CurrentWriter->GetOutputFileBase() : OdString();
   SplitPath(AccentFreeAscii(inputName), inFolder, inName, inExtension);
   SplitPath(AccentFreeAscii(outputBase), outFolder, outName, outExtension);
   SplitPath(AccentFreeAscii(found), imgFolder, imgName, imgExtension);
   const std::string png = outFolder + outName + "_" + imgName + "__" + std::to_string(++ImageCounter) + ".png";
-
-  const std::string realPath = FileBytes(found);
-  std::string located;
-  const bool ignorePaths = CurrentWriter && CurrentWriter->GetIgnoreImagePaths();
   const OdString pngName = Utf8ToOdString(png);
-  if (LocateRasterFile(realPath, located, ignorePaths, inputName)) {
-    ConvertToPNG(located, png, brightness);
-  } else {
-    ConvertToPNG(realPath, png, brightness);
-    PrintMessage("Source File Name", png);
-  }
+  ConvertToPNG(imageFile, png, brightness);
+  if (!wasLocated) PrintMessage("Source File Name", png);
   if (loaded) def->unload();
   if (const OdResult r = def->setSourceFileName(pngName); r != eOk) PrintMessage("Error Setting Source File Name", static_cast<int>(r));
   if (const OdResult r = def->setActiveFileName(pngName); r != eOk) PrintMessage("Error Setting Active File Name", static_cast<int>(r));

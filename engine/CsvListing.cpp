@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iomanip>
+#include <sstream>
 #include <vector>
 
 #include "Kv2017.h"
+#include "common/WholeFiles.h"
 #include "PreprocessSteps.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
@@ -62,8 +64,8 @@ int CKv2017::CreateCSVFile(OdDbDatabasePtr database, const OdString& name) {
   TraceScope trace("CreateCSVFile");
   if (database.isNull()) return 0;
   const std::string fileName = CsvFileName(name, IsCSVNameEmpty());
-  std::ofstream file(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file) PrintMessage("Unable to create CSV file", fileName);
+  // Gathered in memory and written whole.
+  std::ostringstream file;
 
   OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
@@ -75,7 +77,7 @@ int CKv2017::CreateCSVFile(OdDbDatabasePtr database, const OdString& name) {
   BlocksOnPath.assign(1, modelSpace->objectId().stub());
   OutputCSVBlock(file, modelSpace->newIterator(), 1.0);
   BlocksOnPath.clear();
-  file.close();
+  if (!WriteWholeFile(fileName, file.str())) PrintMessage("Unable to create CSV file", fileName);
   return 0;
 }
 

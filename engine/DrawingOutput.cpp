@@ -11,6 +11,7 @@
 
 #include "EngineNames.h"
 #include "Kv2017.h"
+#include "common/WholeFiles.h"
 #include "kit/kernel/OdError.h"
 #include "kit/kernel/OdStreamBuf.h"
 #include "log/Messages.h"
@@ -25,13 +26,13 @@ int WriteDrawingFile(OdDbDatabase* database, const OdString& inputName, const Od
     return kEngineNamesEqual;
   }
   // The temporary file lies beside the target, so the final rename stays on one file system.
-  std::string temporary = path + ".kvpart-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
+  // It is known to the process until renamed, so that a signal that ends the run removes it.
+  PendingFile pending(path);
+  if (!pending.IsOpen()) {
     PrintMessage("Error  ", std::string("cannot create ") + path + ": " + std::strerror(errno));
     return -1;
   }
-  ::close(fd);
+  const std::string temporary = pending.TemporaryName();
   try {
     OdSmartPtr<OdWrFileBuf> stream = OdWrFileBuf::createObject(OdString(temporary.c_str()));
     database->writeFile(stream.get(), type, version, false, 16);
@@ -47,19 +48,15 @@ int WriteDrawingFile(OdDbDatabase* database, const OdString& inputName, const Od
       mode &= ~mask;
     }
     ::chmod(temporary.c_str(), mode);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-      const std::string reason = std::strerror(errno);
-      std::remove(temporary.c_str());
-      PrintMessage("Error  ", "cannot write " + path + ": " + reason);
+    if (!pending.Commit()) {
+      PrintMessage("Error  ", "cannot write " + path + ": " + std::strerror(errno));
       return -1;
     }
     return 0;
   } catch (const OdError& error) {
-    std::remove(temporary.c_str());
     PrintMessage("Error  ", error.description());
     return -1;
   } catch (...) {
-    std::remove(temporary.c_str());
     PrintMessage("Unexpected error saving dwg file");
     return -1;
   }

@@ -13,6 +13,8 @@ packages=(
   python3 python3-ezdxf python3-matplotlib python3-pypdf gdal-bin
   chromium nodejs
 )
+# Debian ships npm as its own package; a Node.js from elsewhere brings its own npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,10 +31,4 @@ else
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The independent readers the tests compare with (LibreDWG's WebAssembly build for DWG files),
-# exactly as the lock file gives them; installed again only when the lock file changed.
-tools="$(cd "$(dirname "$0")/.." && pwd)/tests/tools"
-if [ ! -f "$tools/node_modules/.package-lock.json" ] || [ "$tools/package-lock.json" -nt "$tools/node_modules/.package-lock.json" ]; then
-  echo "setup: npm ci in tests/tools"
-  (cd "$tools" && npm ci --no-audit --no-fund)
-fi
+"$(dirname "$0")/test-tools.sh"

@@ -1,4 +1,5 @@
 #include "OutputFiles.h"
+#include "common/WholeFiles.h"
 
 #include <zlib.h>
 
@@ -206,20 +207,15 @@ int SMEMORYFILE::Close() {
   int result = 0;
   if (!m_fileName.empty()) {
     const std::string name = m_fileName;
-    std::ofstream out(name, std::ios::out | std::ios::trunc | std::ios::binary);
     int error = 0;
-    if (!out.is_open()) {
+    // A document the memory stream could not hold whole (memory ran out) is not written. The
+    // file is written under a temporary name and renamed when complete.
+    if (!m_buffer.good()) {
+      error = ENOMEM;
+      result = 1;
+    } else if (!WriteWholeFile(name, m_buffer.str())) {
       error = errno;
       result = 1;
-    } else {
-      const std::string text = m_buffer.str();
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.close();
-      if (out.fail()) {
-        error = errno;
-        result = 1;
-        RemovePartialFile(name);  // no half-written document is left behind
-      }
     }
     if (result != 0) ReportWriteError(name, error);
     m_fileName.clear();
@@ -251,7 +247,8 @@ bool SMEMORYFILE::WriteLine(const std::string& text) {
 
 bool SMEMORYFILE::WriteRaw() {
   const std::string name = !m_fileName.empty() ? m_fileName : WideToUtf8(m_wideFileName.str());
-  gzFile gz = gzopen(name.c_str(), "wb");
+  PendingFile pending(name);
+  gzFile gz = pending.IsOpen() ? gzopen(pending.TemporaryName().c_str(), "wb") : nullptr;
   if (!gz) {
     ReportWriteError(name, errno);
     return false;
@@ -261,9 +258,7 @@ bool SMEMORYFILE::WriteRaw() {
   bool ok = gzwrite(gz, &length, sizeof(length)) == static_cast<int>(sizeof(length));
   if (ok && !text.empty()) ok = gzwrite(gz, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size());
   ok = gzclose(gz) == Z_OK && ok;
-  if (!ok) {
-    ReportWriteError(name, errno);
-    RemovePartialFile(name);
-  }
+  ok = ok && m_buffer.good() && pending.Commit();
+  if (!ok) ReportWriteError(name, errno);
   return ok;
 }

@@ -183,6 +183,46 @@ std::string XmlAttrKeepReferences(const std::string& text) {
 
 std::string XmlAttr(const std::string& text) { return Escape(XmlDecodeReferences(text), true); }
 
+std::string CssFontFamilies(const std::string& list) {
+  auto plain = [](const std::string& name) {
+    if (std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (unsigned char c : name)
+      if (!std::isalnum(c) && c != ' ' && c != '-' && c != '_') return false;
+    return true;
+  };
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = list.find(',', start);
+    const bool last = comma == std::string::npos;
+    if (last) comma = list.size();
+    std::string name = list.substr(start, comma - start);
+    const std::size_t first = name.find_first_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    if (!name.empty()) {
+      if (!out.empty()) out += ", ";
+      if (plain(name)) {
+        out += name;
+      } else {
+        out += '\'';
+        for (unsigned char c : name) {
+          if (c == '\'' || c == '\\' || c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\%X ", c);
+            out += escaped;
+          } else {
+            out += static_cast<char>(c);
+          }
+        }
+        out += '\'';
+      }
+    }
+    if (last) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
 std::string XmlText(const std::string& text) { return Escape(XmlDecodeReferences(text), false); }
 
 bool IsAcceptedLink(const std::string& decodedLink) {

@@ -22,6 +22,11 @@ std::string XmlEscapeAttr(const std::string& text);
 // The value for an attribute, where a text that was already escaped stays escaped once:
 // references are resolved first, then the result is escaped.
 std::string XmlAttr(const std::string& text);
+// A CSS font-family value from a comma-separated list of font names. A name that is not a plain
+// sequence of words (letters, digits, blanks, "-" and "_", not starting with a digit) is quoted,
+// its quotes, backslashes and control characters escaped, so that a font name from a drawing
+// can never end the declaration or start another.
+std::string CssFontFamilies(const std::string& list);
 // The same for element text (& < > escaped; quotes stay).
 std::string XmlText(const std::string& text);
 // Element text taken literally: & < > escaped, nothing decoded.

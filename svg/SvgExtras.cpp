@@ -7,6 +7,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/RunLimits.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ int DRAWSVG::OutputThumbnail(ViewRecord& view, std::list<LayerRecord>& layers) {
         }
       }
     } catch (...) {
+      RethrowRunFailure();
       PrintMessage("Error in OutputFill");
     }
   });
@@ -115,6 +117,7 @@ int DRAWSVG::OutputThumbnail(ViewRecord& view, std::list<LayerRecord>& layers) {
         }
       }
     } catch (...) {
+      RethrowRunFailure();
       PrintMessage("Error in OutputThumbPath");
     }
     for (const LineRecord& line : g.Lines) {

@@ -4,6 +4,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/RunLimits.h"
 
 int DRAWSVG::GetPolylineDirection(PointList& points) {
   CoordinateTolerance = std::min(SvgTolerance, 0.1);
@@ -125,6 +126,7 @@ bool DRAWSVG::OutputFill(std::vector<PolylineRecord> fills) {
         startNew = true;
       }
     } catch (...) {
+      RethrowRunFailure();
       PrintMessage("Error in OutputFill");
       TruncateStream(mark);
       if (openAtMark) os << " Z \"/>\n";

@@ -3,6 +3,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/RunLimits.h"
 
 std::string BlockIdText;
 std::string AttributeIdText;
@@ -167,6 +168,7 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
     }
     if (name.find(L"NODE_") == 0) InsideNodeGroup = true;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in BeginGroup", OdStringToUtf8(name));
     if (OutputStream) {
       if (pushed) {
@@ -193,6 +195,7 @@ int DRAWSVG::EndGroup(const OdString& name, int) {
     // The end tag that matches what BeginGroup wrote ("</a>", "</g>" or nothing).
     PopElement();
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in EndGroup", OdStringToUtf8(name));
   }
   return 0;

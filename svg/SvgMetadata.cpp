@@ -5,6 +5,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/RunLimits.h"
 
 int MultiPageCounter = 0;
 
@@ -90,7 +91,7 @@ void DRAWSVG::OutputMultiPageMetadata(bool first) {
     os << "<text id=\"planwright_geoLocation\"></text>\n";
     os << "<text id=\"planwright_lmsfBuilding\"></text>\n";
     os << "<text id=\"planwright_lmsfFloor\"></text>\n";
-    const int currentPage = GetInputType() == 1007 ? GetCurrentPage() : 1;
+    const int currentPage = GetInputType() == FileFormat::Pdf ? GetCurrentPage() : 1;
     os << "<text id=\"planwright_multiPages" << suffix << "\">\n";
     os << "{ \"multiPages\": " << GetViewCount() << ", \n";
     os << "                   \"currentPage\":" << currentPage << ",\n";
@@ -140,6 +141,7 @@ void DRAWSVG::OutputMultiPageMetadata(bool first) {
       try {
         write();
       } catch (...) {
+        RethrowRunFailure();
         PrintMessage("Error in OutputMultiPageMetadata", OdStringToUtf8(view.Name));
         OutputFailed = true;
         ok = false;

@@ -6,6 +6,7 @@
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
 #include "SvgSupport.h"
+#include "common/RunLimits.h"
 
 namespace {
 
@@ -322,6 +323,7 @@ bool DRAWSVG::OutputPath(std::vector<PolylineRecord> polylines, bool styled, boo
     }
     closeElement();
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in OutputPath");
     // The polyline being written is dropped; what was open before it is closed.
     TruncateStream(mark);

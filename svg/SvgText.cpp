@@ -110,7 +110,7 @@ bool DRAWSVG::OutputFonts(std::vector<FontGroupRecord> fonts, const std::string&
       Trim(text);
       if (!text.empty() && text[0] == ',') text.erase(0, 1);
       ReplaceAll(text, ".shx", "");
-      os << "<g id=\"" << NextId("pwfont_") << "\" style=\"font-family: " << XmlAttr(text) << "\" >\n";
+      os << "<g id=\"" << NextId("pwfont_") << "\" style=\"font-family: " << XmlAttr(CssFontFamilies(text)) << "\" >\n";
       familyOpen = true;
       first = false;
     }

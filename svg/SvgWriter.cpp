@@ -8,6 +8,7 @@
 #include "SvgEscape.h"
 #include "SvgSupport.h"
 #include "common/NameRoutines.h"
+#include "common/RunLimits.h"
 
 const char* const PlanwrightNamespaceUri = "http://www.fenwickdale.com/planwright/";
 
@@ -155,6 +156,7 @@ int DRAWSVG::ResetFile() {
     SafeDepth = 0;
     NewDocumentId();
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in SVG ResetFile");
   }
   return 0;
@@ -212,6 +214,8 @@ void DRAWSVG::MarkSafePoint() {
   if (!OutputStream) return;
   SafePosition = static_cast<std::streamoff>(OutputStream->tellp());
   SafeDepth = OpenElements.size();
+  // A document past the run's output limit ends the run.
+  if (SafePosition > GetRunLimits().maxOutputBytes) ThrowOutputLimit(GetRunLimits().maxOutputBytes);
 }
 
 void DRAWSVG::PushElement(const std::string& closeTag) {
@@ -253,6 +257,7 @@ bool DRAWSVG::Guarded(const char* what, const std::function<void()>& step) {
     step();
     return true;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage((std::string("Error in ") + what).c_str(), OdStringToUtf8(OutputFileName));
     OutputFailed = true;
     return false;
@@ -321,7 +326,7 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
         }
         writeBody(name);
         writeTrailer();
-        if (OutputFormatCode == 1017 && page != PdfPageCount) {
+        if (OutputFormatCode == FileFormat::Svgz && page != PdfPageCount) {
           const OdString file = OutputFileName + L".svg";
           if (!TemporaryFiles.contains(file)) {
             // Only a page that was compressed may go: a failed compression keeps its ".svg".
@@ -466,6 +471,7 @@ int DRAWSVG::SetHyperlink(const OdString& address, const OdString& description) 
     CurrentHyperlink = address;
     CurrentHyperlinkText = description;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in SetHyperlink");
   }
   return 0;

@@ -224,6 +224,7 @@ bool lxGetFontPath(const std::string& font, std::string& path) {
     WriteStdoutLine("Missing Font: " + font);
     MissingFonts.push_back(font);
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Problem in lsGetFontPath", font);
   }
   return false;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "OdCharMapper.h"
+#include "common/WholeFiles.h"
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
 #include "common/FileRoutines.h"
@@ -38,12 +39,7 @@ void WriteNameList(JsonWriter& w, const char* key, const std::vector<std::string
 
 // Writes the document in one piece; the file is closed on every path.
 bool WriteJsonFile(const std::string& path, const rapidjson::StringBuffer& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.GetString(), static_cast<std::streamsize>(text.GetSize()));
-  out.put('\n');
-  out.close();
-  return !out.fail();
+  return WriteWholeFile(path, std::string(text.GetString(), text.GetSize()) + "\n");
 }
 
 }  // namespace

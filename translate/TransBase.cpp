@@ -41,7 +41,7 @@ TRANS_BASE2::TRANS_BASE2() {
   OutputFileBase.empty();
   SetColor(7);
   SetCurrentLayerName(OdString());
-  SetInputType(0);
+  SetInputType(FileFormat::None);
   SetBackground(255);
 
   HatchDepth = 0;
@@ -150,6 +150,7 @@ void TRANS_BASE2::SetInputFile(const OdString& name) {
   try {
     InputFileName = name;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error setting Input File Name");
   }
 }
@@ -171,6 +172,7 @@ void TRANS_BASE2::SetOutputFile(const OdString& name) {
     OutputFileName = name;
     if (OutputFileBase.isEmpty()) OutputFileBase = NameWithoutExtension(name);
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error setting Output File Name");
   }
 }

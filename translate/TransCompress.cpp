@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "TRANS_BASE2.h"
+#include "common/WholeFiles.h"
 #include "TransSupport.h"
 
 long TRANS_BASE2::GetOutputFileSize(const std::string& fileName) {
@@ -21,7 +22,9 @@ int TRANS_BASE2::CompressOutputFile(const OdString& input, const OdString& outpu
   const std::string outName = DecodeToUtf8(output);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(inName.c_str(), "rb"), &std::fclose);
   if (!in) return 0;
-  gzFile gz = gzopen(outName.c_str(), "wb");
+  // Written under a temporary name and renamed when complete.
+  PendingFile pending(outName);
+  gzFile gz = pending.IsOpen() ? gzopen(pending.TemporaryName().c_str(), "wb") : nullptr;
   if (!gz) return 0;
 
   bool ok = true;
@@ -38,10 +41,8 @@ int TRANS_BASE2::CompressOutputFile(const OdString& input, const OdString& outpu
   }
   if (std::ferror(in.get())) ok = false;
   if (gzclose(gz) != Z_OK) ok = false;
-  if (!ok) {
-    // The SVG stays; a partial compressed file must not pass for a finished one.
-    struct stat info;
-    if (stat(outName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(outName.c_str());
+  if (!ok || !pending.Commit()) {
+    // The SVG stays; a partial compressed file never takes the compressed file's name.
     CriticalError("Error writing compressed file", outName);
     return 0;
   }

@@ -68,6 +68,7 @@ const char* TRANS_BASE2::FormatCoordinate(double value, std::string& buffer, con
   try {
     buffer = FixedText(value, CoordinateDecimals);
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage(errorText);
   }
   return buffer.c_str();

@@ -95,6 +95,7 @@ int TRANS_BASE2::BeginGroup(const OdString& name, bool) {
     LastLayerName.empty();
     LastColorIndex = -1;
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in BeginGroup", name);
   }
   return 0;
@@ -124,6 +125,7 @@ int TRANS_BASE2::EndGroup(const OdString& name) {
       }
     }
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in EndGroup", name);
   }
   return 0;

@@ -28,6 +28,7 @@ int TRANS_BASE2::SetPathAttributes(bool) {
   try {
     CheckAttributes();
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in SetPathAttributes");
   }
   return 0;
@@ -92,6 +93,7 @@ int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString&
     StampPath(line, true, width, widthKind, linetype, linetypeScale, continuous);
     CurrentColorGroup->Lines.push_back(std::move(line));
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Problem in DrawLine", ::CurrentEntityHandle);
   }
   return 0;
@@ -121,6 +123,7 @@ int TRANS_BASE2::fdsDrawArc(OdGePoint2d center, double radius, double startAngle
     StampPath(arc, false, width, widthKind, linetype, linetypeScale, continuous);
     CurrentColorGroup->Arcs.push_back(std::move(arc));
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in DrawArc");
   }
   return 0;
@@ -145,6 +148,7 @@ int TRANS_BASE2::fdsDrawCircle(OdGePoint2d center, double radius, bool filled, c
     StampPath(circle, false, width, widthKind, linetype, linetypeScale, continuous);
     CurrentColorGroup->Ellipses.push_back(std::move(circle));
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in DrawCircle");
   }
   return 0;
@@ -185,6 +189,7 @@ int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double m
     StampPath(outline, true, width, widthKind, linetype, linetypeScale, continuous);
     CurrentColorGroup->Polylines.push_back(std::move(outline));
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in DrawEllipse");
   }
   return 0;
@@ -249,6 +254,7 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
     }
     (filled ? CurrentColorGroup->Fills : CurrentColorGroup->Polylines).push_back(std::move(path));
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Problem in DrawPolyline");
   }
   return 0;
@@ -339,6 +345,7 @@ int TRANS_BASE2::fdsAddLine(const PointList& points, std::vector<LineRecord>* ta
     line.SpaceIndex = CurrentSpaceIndex;
     target->push_back(std::move(line));
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in AddLine");
   }
   return 0;
@@ -361,6 +368,7 @@ int TRANS_BASE2::fdsAddPolyline(const PointList& points, std::vector<PolylineRec
     if (!CurrentHyperlink.isEmpty()) path.Hyperlink = Ascii(CurrentHyperlink);
     target->push_back(std::move(path));
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in AddPolyline");
   }
   return 0;
@@ -381,6 +389,7 @@ int TRANS_BASE2::fdsAddPolyline(PolylineRecord& record, const OdString& linetype
     record.Hyperlink = CurrentHyperlink.isEmpty() ? std::string() : Ascii(CurrentHyperlink);
     target->push_back(record);
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in AddPolyline");
   }
   return 0;
@@ -400,6 +409,7 @@ int TRANS_BASE2::fdsAddArc(ArcRecord& record, const OdString& linetype, double l
     record.Hyperlink = CurrentHyperlink.isEmpty() ? std::string() : Ascii(CurrentHyperlink);
     CurrentArcs->push_back(record);
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in AddArc");
   }
   return 0;
@@ -419,6 +429,7 @@ int TRANS_BASE2::fdsAddLine(LineRecord& record, const OdString& linetype, double
     record.Hyperlink = CurrentHyperlink.isEmpty() ? std::string() : Ascii(CurrentHyperlink);
     CurrentLines->push_back(record);
   } catch (...) {
+    RethrowRunFailure();
     WriteStdoutLine("Problem in AddLine");
   }
   return 0;
@@ -461,6 +472,7 @@ int TRANS_BASE2::ExtractAttribute(const OdString& name, const std::vector<std::p
         return 1;
       }
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in ExtractAttribute");
   }
   return 0;

@@ -45,6 +45,7 @@ FontGroupRecord* TRANS_BASE2::SetFont(std::string& fontName, double size, const 
     CurrentColorGroup->FontGroups.push_back(std::move(group));
     return &CurrentColorGroup->FontGroups.back();
   } catch (...) {
+    RethrowRunFailure();
     PrintMessage("Error in SetFont");
     return nullptr;
   }
@@ -155,6 +156,7 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
         IntakeScale * (along * std::sin(a) * h * w * 0.67 * n + rise * 0.8 * std::cos(a) * h * w) + position.y;
     AddExtentsPoint(true, cx, cy);
   } catch (...) {
+    RethrowRunFailure();
   }
   return 0;
 }

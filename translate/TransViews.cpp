@@ -98,6 +98,7 @@ bool TRANS_BASE2::DefineView(const OdString& name, int type) {
   }
   if (!found) {
     Views.emplace_back(name, type);
+    LayerIndex.clear();  // the views' layer lists may have moved
     CurrentView = &Views.back();
     CurrentView->Serial = ++NextViewSerial;
     CurrentLayer = nullptr;
@@ -195,6 +196,7 @@ int TRANS_BASE2::GetViewNameEntry(const OdString& name) const {
     for (std::size_t i = 0; i < ViewList.size(); ++i)
       if (EqualsNoCase(Ascii(ViewList[i].ViewName), wanted)) return static_cast<int>(i);
   } catch (...) {
+    RethrowRunFailure();
   }
   return -1;
 }
@@ -205,6 +207,7 @@ int TRANS_BASE2::GetViewFileNameEntry(const OdString& fileName) const {
     for (std::size_t i = 0; i < ViewList.size(); ++i)
       if (ViewList[i].FileName.iCompare(wanted) == 0) return static_cast<int>(i);
   } catch (...) {
+    RethrowRunFailure();
   }
   return -1;
 }

@@ -2,6 +2,8 @@
 // multileaders, multilines and subdivision meshes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "DbDatabase.h"
@@ -427,10 +429,11 @@ class SubDMeshPE : public OdGsDbEntityDrawPE {
     // Faces must name existing vertices: a damaged list is drawn up to its first bad face.
     unsigned end = 0;
     while (end < faces.size()) {
-      OdInt32 count = std::abs(faces[end]);
-      if (count < 1 || end + 1 + static_cast<unsigned>(count) > faces.size()) break;
+      // The count in 64 bits: the negative of the smallest 32-bit count does not fit in 32.
+      const int64_t count = std::llabs(static_cast<int64_t>(faces[end]));
+      if (count < 1 || end + 1 + count > static_cast<int64_t>(faces.size())) break;
       bool ok = true;
-      for (OdInt32 k = 1; k <= count; ++k) {
+      for (int64_t k = 1; k <= count; ++k) {
         OdInt32 vi = faces[end + static_cast<unsigned>(k)];
         if (vi < 0 || static_cast<unsigned>(vi) >= verts.size()) ok = false;
       }

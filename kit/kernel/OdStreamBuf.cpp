@@ -1,11 +1,13 @@
 #include "OdStreamBuf.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "OdAnsiString.h"
@@ -53,14 +55,25 @@ void OdRdFileBuf::open(const OdString& fileName) {
   m_data.clear();
   m_pos = 0;
   std::string path = odFileNameBytes(fileName);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  // Opened without waiting (a FIFO would wait for a writer) and read only when it is a regular
+  // file: devices, FIFOs and sockets never end or never begin.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     if (errno == ENOENT) throw OdError_FileNotFound(fileName);
     throw OdError_CantOpenFile(fileName);
   }
-  // One read into a buffer of the file's size (then whatever a growing file added).
   struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw OdError_CantOpenFile(fileName);
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    throw OdError_CantOpenFile(fileName);
+  }
+  // One read into a buffer of the file's size (then whatever a growing file added).
+  if (st.st_size > 0) {
     m_data.resize(static_cast<size_t>(st.st_size));
     size_t got = std::fread(m_data.data(), 1, m_data.size(), f);
     m_data.resize(got);
@@ -148,22 +161,38 @@ void OdMemoryStream::putBytes(const void* buffer, OdUInt32 numBytes) {
 void odWriteFileReplacing(const OdString& fileName, const std::function<void(OdStreamBuf& out)>& write) {
   if (fileName.isEmpty()) throw OdError(eInvalidInput, L"no output file name");
   static std::atomic<unsigned> counter{0};
+  OdString name = fileName;
+  std::string target = odFileNameBytes(fileName);
+  struct stat existing {};
+  // A link stays a link: the file it names is the one replaced.
+  if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+      name = OdCharMapper::utf8ToWide(target);
+    }
+  }
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe (such as /dev/null) is written in place: a file renamed over it would
+    // take the place of the device itself.
+    OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(name);
+    write(*out);
+    out->close();
+    return;
+  }
   // Beside the target, so that the rename stays on one file system.
-  int slash = std::max(fileName.reverseFind(L'/'), fileName.reverseFind(L'\\'));
-  OdString folder = slash >= 0 ? fileName.left(slash + 1) : OdString();
-  OdString base = slash >= 0 ? fileName.mid(slash + 1) : fileName;
+  int slash = std::max(name.reverseFind(L'/'), name.reverseFind(L'\\'));
+  OdString folder = slash >= 0 ? name.left(slash + 1) : OdString();
+  OdString base = slash >= 0 ? name.mid(slash + 1) : name;
   OdString suffix;
   suffix.format(L".%u.%u.kvtmp", static_cast<unsigned>(::getpid()), counter++);
-  const std::string target = odFileNameBytes(fileName);
   const OdString tmpName = folder + L"." + base + suffix;
   const std::string tmp = odFileNameBytes(tmpName);
   try {
     OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(tmpName);
     write(*out);
     out->close();
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-      ::chmod(tmp.c_str(), existing.st_mode & 07777);
+    if (::stat(target.c_str(), &existing) == 0) ::chmod(tmp.c_str(), existing.st_mode & 07777);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw OdError(eFileWriteError, OdString(std::strerror(errno)));
   } catch (...) {
     std::remove(tmp.c_str());

@@ -52,14 +52,30 @@ OdRxClass::OdRxClass(const OdString& name, OdRxClass* parent, const OdString& dx
                      Constructor constructor)
     : m_name(name), m_dxfName(dxfName), m_appName(appName), m_parent(parent), m_constructor(constructor) {}
 
+namespace {
+
+// The name a database class answers with: the drawing's own class name, the one a DXF file
+// carries as its subclass marker and CLASSES entry ("AcDbLine" for the kit's OdDbLine).
+OdString drawingClassName(const OdString& name) {
+  const std::wstring& text = name.str();
+  if (text.size() > 4 && text.compare(0, 4, L"OdDb") == 0) return OdString(L"AcDb" + text.substr(4));
+  return name;
+}
+
+}  // namespace
+
 OdRxClass* OdRxClass::registerClass(const OdString& name, OdRxClass* parent, const OdString& dxfName,
                                     const OdString& appName, Constructor constructor) {
   ClassDictionary& d = dictionary();
   std::lock_guard<std::mutex> guard(d.lock);
   auto it = d.byName.find(name.str());
   if (it != d.byName.end()) return it->second;
-  auto* cls = new OdRxClass(name, parent, dxfName, appName, constructor);  // kept for the process
+  const OdString shown = drawingClassName(name);
+  auto* cls = new OdRxClass(shown, parent, dxfName, appName, constructor);  // kept for the process
   d.byName[name.str()] = cls;
+  // The class is found by both names; a kit class takes the drawing name over a class that a
+  // drawing registered under it.
+  if (shown.str() != name.str()) d.byName[shown.str()] = cls;
   if (!dxfName.isEmpty()) d.byDxfName.emplace(dxfName.str(), cls);
   return cls;
 }

@@ -83,10 +83,12 @@ class OdRxClass : public OdRxObject {
  public:
   using Constructor = OdRxObjectPtr (*)();
 
-  // Registers a class in the class dictionary (by name and by DXF name) and returns it.
+  // Registers a class in the class dictionary (by name and by DXF name) and returns it. A
+  // database class registered as "OdDbLine" answers name() with the drawing's class name
+  // "AcDbLine".
   static OdRxClass* registerClass(const OdString& name, OdRxClass* parent, const OdString& dxfName,
                                   const OdString& appName, Constructor constructor);
-  // Looks a class up by its class name ("OdDbLine") or by its DXF name ("LINE").
+  // Looks a class up by its class name ("AcDbLine", or the kit's "OdDbLine") or by its DXF name ("LINE").
   static OdRxClass* findByName(const OdString& name);
   static OdRxClass* findByDxfName(const OdString& dxfName);
 

@@ -88,8 +88,8 @@ TEST(CompareRun, DrawingsThatAreNotVersionsOfOneAnotherFail) {
       sandbox.Run({Fixture("line.dxf"), "out.svg", "-F=SVG", "-QUIET", "-COMPARE=" + Fixture("circle.dxf")});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.out.find("Files are not versions of one another. Aborting Compare."), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Base Entity Type: OdDbLine"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("New Entity Type: OdDbCircle"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Base Entity Type: AcDbLine"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("New Entity Type: AcDbCircle"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(sandbox.InWork("out.svg")));
 }
 

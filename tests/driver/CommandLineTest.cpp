@@ -88,7 +88,7 @@ const Row kRows[] = {
     {"ProbeNotADrawing", {"note.DXF", "out.svg"}, {{"note.DXF", "hello\n"}}, 25,
      {"Input File is not a DWG File: note.DXF\n"}, {}, ""},
     {"ProbeUpperCaseName", {"PLAN.DWG", "out.svg", "-VERBOSE"}, {{"PLAN.DWG", "AC1032xx"}}, 1,
-     {"AutoCAD 2018/2019/2020/2021/2022/2023\n", "Error reading input file. Check that it exists."}, {},
+     {"AutoCAD 2018/2019/2020/2021/2022/2023\n", "Error reading input file. The file exists but could not be read"}, {},
      "Conversion to SVG"},
     {"ProbeDxfRelease", {"plan.dxf", "out.svg", "-VERBOSE"}, {{"plan.dxf", kDxf2000}}, 0,
      {"AutoCAD 2000/2000i/2002\n"}, {}, "Conversion to SVG"},
@@ -118,8 +118,8 @@ const Row kRows[] = {
      {"DX2 requires a DWG or DXF input\n"}, {"DX2 is not available"}, "DX2"},
     {"BlockModeNeedsADrawing", {"in.dgn", "out.json", "-DX5"}, {{"in.dgn", "x"}}, 23,
      {"DX5\n", "DX5 requires a DWG or DXF input\n"}, {}, "DX5"},
-    {"DistancesNotAvailable", {"in.dxf", "out.json", "-ODJ"}, {{"in.dxf", kDxf2000}}, 48,
-     {"CreateDistanceJSON is not available in this build\n"}, {}, "CreateDistanceJSON"},
+    {"DistancesOfAnEmptyPlan", {"in.dxf", "out.json", "-ODJ"}, {{"in.dxf", kDxf2000}}, 0,
+     {"Input File: in.dxf\n"}, {"not available"}, "CreateDistanceJSON"},
     {"ExportRunsOnAnyInput", {"in.dgn", "out.json", "-EXPORT", "-RL=R", "-TL=T"}, {{"in.dgn", "x"}}, 48,
      {"Unable to read dwg file: in.dgn\n"}, {}, "ExportData"},
     {"BA1WithoutDrawingConverts", {"in.dwf", "out.svg", "-BA1"}, {{"in.dwf", "x"}}, 255,
@@ -188,6 +188,8 @@ TEST_F(CommandLine, RunLogLiesBesideTheOutput) {
                {"out/report.log", "out/report.log.log"}};
   for (const Case& c : cases) {
     std::filesystem::create_directories(std::filesystem::path(box_.InWork(c.log)).parent_path());
+    // The output's folder too: a conversion into a missing folder ends before it starts.
+    std::filesystem::create_directories(std::filesystem::path(box_.InWork(c.output)).parent_path());
     ProgramRun run = box_.Run({"in.dxf", c.output, "-LOG", "-VERBOSE"});
     std::string log = kvtest::Slurp(box_.InWork(c.log));
     EXPECT_TRUE(Has(log, "Version: V25.11.152r\n")) << c.output << "\n" << run.out;
@@ -242,7 +244,7 @@ TEST_F(CommandLine, FlowTracePairsEveryEntryWithItsExit) {
   EXPECT_TRUE(stack.empty());
   EXPECT_GE(pairs, 5);
   EXPECT_TRUE(Has(run.out, "--> CKv2017\nadinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly\n<-- CKv2017()\n")) << run.out;
-  EXPECT_TRUE(Has(run.out, "--> SetOffLayers\n<-- SetOffLayers()\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "--> CloseInputFile\n<-- CloseInputFile()\n")) << run.out;
   // The engine's destruction also destroys its writer, whose steps are traced inside it.
   EXPECT_TRUE(Has(run.out, "--> ~CKv2017\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "<-- ~CKv2017()\n")) << run.out;

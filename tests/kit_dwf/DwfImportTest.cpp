@@ -172,12 +172,12 @@ TEST(DwfImport, EveryPageBecomesALayoutOnItsSheet) {
   EXPECT_NEAR(layouts[0].width, 279.4, 1e-6);
   EXPECT_NEAR(layouts[0].height, 215.9, 1e-6);
   EXPECT_NEAR(layouts[1].width, 215.9, 1e-6);
-  EXPECT_EQ(layouts[0].counts["OdDbViewport"], 1);
-  EXPECT_EQ(layouts[0].counts["OdDbLine"], 1);
-  EXPECT_EQ(layouts[0].counts["OdDbText"], 1);
-  EXPECT_EQ(layouts[0].counts["OdDbHatch"], 1);
-  EXPECT_EQ(layouts[0].counts["OdDbCircle"], 1);
-  EXPECT_EQ(layouts[0].counts["OdDbRasterImage"], 1);
+  EXPECT_EQ(layouts[0].counts["AcDbViewport"], 1);
+  EXPECT_EQ(layouts[0].counts["AcDbLine"], 1);
+  EXPECT_EQ(layouts[0].counts["AcDbText"], 1);
+  EXPECT_EQ(layouts[0].counts["AcDbHatch"], 1);
+  EXPECT_EQ(layouts[0].counts["AcDbCircle"], 1);
+  EXPECT_EQ(layouts[0].counts["AcDbRasterImage"], 1);
   EXPECT_FALSE(db->getTILEMODE());
   EXPECT_EQ(db->currentLayoutId(), db->findLayoutNamed(L"Ground Floor"));
 
@@ -320,6 +320,9 @@ TEST(DwfImport, RectangularViewportsClipWhatTheyHold) {
   w.poly32({{500, 500}, {500, 2000}, {600, 2000}});  // leaves the viewport: the part inside stays
   w.circle32(5000, 5000, 10);                        // wholly outside: left out
   w.circle32(500, 500, 10);
+  // Wholly outside too, though its right edge lies beyond the coordinates' range (summed in 32
+  // bits it wrapped round to the left of the viewport, and the circle was kept).
+  w.circle32(2000000000, 500, 1000000000);
   w.raw("(Viewport '')").line32(-500, -500, 5000, -500);  // no viewport: drawn whole
   OdDbDatabasePtr db = newDatabase();
   ASSERT_EQ(importBytes(db, dwftest::dwfPackage({{"V", w.out, 11, 8.5, 0.001, 1}})).result, 0);
@@ -382,9 +385,9 @@ TEST(DwfSamples, EveryTwoDimensionalSampleImports) {
     int minEntities;
     const char* entityType;
   };
-  const Sample samples[] = {{kvtest::SamplePath("dwf/ezdxf_underlay.dwf"), 2, "OdDbRasterImage"},
+  const Sample samples[] = {{kvtest::SamplePath("dwf/ezdxf_underlay.dwf"), 2, "AcDbRasterImage"},
 #if KV_HAVE_DWF_TOOLKIT_SAMPLES
-                            {toolkitSample("dwftoolkit_content.dwf"), 5000, "OdDbLine"},
+                            {toolkitSample("dwftoolkit_content.dwf"), 5000, "AcDbLine"},
 #endif
   };
   for (const Sample& s : samples) {

@@ -2,6 +2,9 @@
 // texts, block groups and room nodes. Every piece they write is checked by a strict parser.
 #include "SvgTestSupport.h"
 
+#include "DbRasterImage.h"
+#include "NameRoutines.h"
+
 namespace {
 
 using svgtest::CountOf;
@@ -139,7 +142,7 @@ TEST_F(Elements, FillsWithTheirStoredOpacity) {
   // Paper space: a space class; a wipeout is opaque; degenerate triangles are left out.
   ModelSpacePass = false;
   PolylineRecord wipeout = Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-  wipeout.EntityClass = "AcDbWipeout";
+  wipeout.EntityClass = OdStringToUtf8(OdDbWipeout::desc()->name());  // the class name the device records
   wipeout.SpaceIndex = 2;
   PolylineRecord thin = Polyline({{0, 0}, {1, 0}, {0, 0.01}});
   writer->OutputFill({wipeout, thin});

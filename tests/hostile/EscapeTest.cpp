@@ -1,0 +1,38 @@
+// Names from drawings placed into the SVG's style declarations: a font name can never end the
+// font-family declaration or add one of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "svg/SvgEscape.h"
+
+namespace {
+
+TEST(CssFontFamilies, PlainNamesStayAndOthersAreQuotedAndEscaped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Arial, helvetica, sans-serif", "Arial, helvetica, sans-serif"},
+      {"Arial Unicode MS,  times ,serif", "Arial Unicode MS, times, serif"},
+      {", arial, helvetica", "arial, helvetica"},
+      {"x;fill:red", "'x;fill:red'"},
+      {"a'b", "'a\\27 b'"},
+      {"a\\b", "'a\\5C b'"},
+      {"line\nbreak", "'line\\A break'"},
+      {"3D Font", "'3D Font'"},
+      {"x}<style>", "'x}<style>'"},
+  };
+  for (const auto& [list, expected] : cases) EXPECT_EQ(CssFontFamilies(list), expected) << list;
+}
+
+// The quoted name is one CSS string: no quote inside it ends it early; in the attribute it is
+// XML-escaped as well, so no double quote ends the attribute.
+TEST(CssFontFamilies, AnInjectedDeclarationStaysInsideItsQuotes) {
+  const std::string value = CssFontFamilies("Evil\"; fill: url(javascript:x); x: \\'");
+  ASSERT_GE(value.size(), 2u);
+  EXPECT_EQ(value.front(), '\'');
+  EXPECT_EQ(value.find('\'', 1), value.size() - 1) << value;
+  EXPECT_EQ(XmlAttr(value).find('"'), std::string::npos) << XmlAttr(value);
+}
+
+}  // namespace
