@@ -1,4 +1,4 @@
-// Writing DWG files: every sample drawing (DWG and DXF) written as AC1024 and AC1032 and read
+// Writing DWG files: every sample drawing (DWG and DXF) written as AC1024, AC1027 and AC1032 and read
 // back by the DWG reader holds the same database; a new drawing written and read back keeps its
 // tables and entities; files are written whole or not at all.
 #include <gtest/gtest.h>
@@ -165,7 +165,7 @@ struct Release {
   OdDb::DwgVersion version;
   const char* name;
 };
-const Release kReleases[] = {{OdDb::vAC24, "AC1024"}, {OdDb::vAC32, "AC1032"}};
+const Release kReleases[] = {{OdDb::vAC24, "AC1024"}, {OdDb::vAC27, "AC1027"}, {OdDb::vAC32, "AC1032"}};
 
 TEST(DwgWrite, NewDrawingReadsBack) {
   ExHostAppServices services;
