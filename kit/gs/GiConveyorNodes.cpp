@@ -75,6 +75,10 @@ void OdGiXformNode::polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVe
   m_next->polylineProc(n, xformPoints(n, pts), pNormal ? &nn : nullptr, pExtrusion ? &ex : nullptr, marker);
 }
 
+void OdGiXformNode::filledAreaProc(OdInt32 n, const OdGePoint3d* pts) {
+  m_next->filledAreaProc(n, xformPoints(n, pts));
+}
+
 void OdGiXformNode::polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal,
                                 const OdGeVector3d* pExtrusion) {
   OdGeVector3d nn, ex;
@@ -509,7 +513,7 @@ void OdGiClipNode::clipChain(const OdGePoint3d* pts, unsigned n, const OdGeVecto
   for (const auto& ch : chains) m_next->polylineProc(static_cast<OdInt32>(ch.size()), ch.data(), pNormal);
 }
 
-void OdGiClipNode::clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal) {
+void OdGiClipNode::clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal, bool area) {
   std::vector<OdGePoint3d> poly(pts, pts + n);
   if (poly.size() > 1 && poly.front().isEqualTo(poly.back())) poly.pop_back();
   for (const auto& r : m_regions) {
@@ -535,7 +539,18 @@ void OdGiClipNode::clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVect
     for (auto& p : poly) p.transformBy(r.fromClip);
     if (poly.size() < 3) return;
   }
-  m_next->polygonProc(static_cast<OdInt32>(poly.size()), poly.data(), pNormal);
+  if (area)
+    m_next->filledAreaProc(static_cast<OdInt32>(poly.size()), poly.data());
+  else
+    m_next->polygonProc(static_cast<OdInt32>(poly.size()), poly.data(), pNormal);
+}
+
+void OdGiClipNode::filledAreaProc(OdInt32 n, const OdGePoint3d* pts) {
+  if (n <= 0) return;
+  Where w = classify(pts, static_cast<unsigned>(n));
+  if (w == kOutside) return;
+  if (w == kInside) m_next->filledAreaProc(n, pts);
+  else clipFilled(pts, static_cast<unsigned>(n), nullptr, true);
 }
 
 void OdGiClipNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, OdUInt32 fromIndex,
@@ -588,7 +603,8 @@ void OdGiClipNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, O
   for (unsigned i = fromIndex; i < last; ++i) {
     OdGePoint3dArray outline;
     OdGiGeometryUtils::widePlineSegment(pl, i, m, outline, segs);
-    if (outline.size() >= 3) clipFilled(outline.getPtr(), outline.size(), nullptr);
+    // Each wide segment stays a filled band, cut at the clip edge.
+    if (outline.size() >= 3) clipFilled(outline.getPtr(), outline.size(), nullptr, true);
     else clipChain(outline.getPtr(), outline.size(), nullptr);
   }
   (void)size;

@@ -175,6 +175,38 @@ TEST_F(FidelityRun, CompressedRunOfAllViewsLeavesOnlyCompressedFiles) {
   }
 }
 
+std::pair<double, double> ViewBoxSize(const pugi::xml_document& doc);
+
+// ---- Wide polylines ---------------------------------------------------------------------------
+
+// The fills of a document: elements that carry an opacity (the writer's filled areas).
+std::vector<std::string> FillOutlines(const pugi::xml_document& doc) {
+  std::vector<std::string> found;
+  for (const pugi::xpath_node& n : doc.select_nodes("//path[@opacity]")) found.push_back(n.node().attribute("d").value());
+  return found;
+}
+
+TEST_F(FidelityRun, TaperedSegmentsAreFilledBandsAlsoWhereAViewCutsThem) {
+  for (const char* option : {"-MODEL", "-LAYOUT=Layout1"}) {
+    SCOPED_TRACE(option);
+    const ProgramRun run = Convert("wide.dxf", {"-F=SVG", option, "-QUIET"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(doc, Written("out.svg")));
+    std::string outlines;
+    for (const std::string& d : FillOutlines(doc)) outlines += d;
+    // Two bands, each a closed area of its own.
+    size_t moves = 0;
+    for (char c : outlines) moves += c == 'M';
+    EXPECT_EQ(moves, 2u) << Written("out.svg");
+    if (std::string(option) != "-MODEL") {
+      // The band that crosses the viewport's right edge ends on it.
+      const std::string right = std::to_string(static_cast<int>(ViewBoxSize(doc).first));
+      EXPECT_TRUE(Has(outlines, "L" + right + ",")) << outlines;
+    }
+  }
+}
+
 // ---- Watermarks -----------------------------------------------------------------------------
 
 // The texts of a document that read `text`, with the translation of their group.

@@ -39,7 +39,18 @@ def far(path):
     doc.saveas(path)
 
 
-DRAWINGS = {'classes.dxf': classes, 'far.dxf': far}
+def wide(path):
+    """Tapered polyline segments, one inside a viewport's window and one crossing its right edge."""
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (100, 0), (100, 60), (0, 60)], close=True)
+    msp.add_lwpolyline([(10, 50, 2, 6), (40, 50, 6, 2)], format='xyse')
+    msp.add_lwpolyline([(60, 30, 2, 6), (140, 30, 6, 2)], format='xyse')
+    sheet(doc).add_viewport(center=(150, 100), size=(200, 120), view_center_point=(50, 30), view_height=60)
+    doc.saveas(path)
+
+
+DRAWINGS = {'classes.dxf': classes, 'far.dxf': far, 'wide.dxf': wide}
 
 if __name__ == '__main__':
     folder = sys.argv[1]
