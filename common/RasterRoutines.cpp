@@ -132,6 +132,15 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
     return 1;
   }
   RemovePartialFile(target);  // a failed conversion leaves no stale target
+  // An image larger than any view shows is not converted: its size is read from its header.
+  if (FIBITMAP* header = FreeImage_Load(FreeImage_GetFileType(located.c_str(), 0), located.c_str(), FIF_LOAD_NOPIXELS)) {
+    const double pixels = double(FreeImage_GetWidth(header)) * double(FreeImage_GetHeight(header));
+    FreeImage_Unload(header);
+    if (pixels > kMaxImagePixels) {
+      PrintMessage("Image too large to convert", located);
+      return 1;
+    }
+  }
   // First page or frame only; arguments go to the program directly, with no shell between.
   RunProgram({"convert", CommandPathArgument(located) + "[0]", CommandPathArgument(target)});
   FIBITMAP* bitmap = LoadRasterImage(located.c_str(), 0);

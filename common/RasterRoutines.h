@@ -25,6 +25,8 @@ bool GetRasterSize(const std::string& name, int64_t& width, int64_t& height);
 // empty). 1 when the source is not found, else 0.
 int ConvertRasterFile(const std::string& source, std::string& target);
 // Any raster file to PNG; brightness 0..100, 50 unchanged. 1 when the source cannot be located.
+// The most pixels an image conversion takes on (64 million: far beyond what a view shows).
+constexpr double kMaxImagePixels = 64.0 * 1024 * 1024;
 int ConvertToPNG(const std::string& source, const std::string& target, int brightness);
 int AdjustBrightness(const std::string& source, const std::string& target, int brightness);
 // The image file a drawing references: at its stored path, in the working folder, next to the

@@ -233,6 +233,11 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   VerboseMessage("Create Raster File", AsciiText(path));
   width = image->pixelWidth();
   height = image->pixelHeight();
+  // An image larger than any view shows is not converted.
+  if (static_cast<double>(width) * static_cast<double>(height) > kMaxImagePixels) {
+    PrintMessage("Image too large to convert", AsciiText(path));
+    return 1;
+  }
   const OdGiRasterImage::PixelFormatInfo format = image->pixelFormat();
   const OdUInt32 bpp = format.bitsPerPixel;
   const OdUInt32 line = image->scanLineSize();

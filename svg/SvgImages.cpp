@@ -1,6 +1,8 @@
 // DRAWSVG: raster images, embedded as Base64 data or linked, optionally clipped; SVG images are
 // placed with a use element.
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
@@ -9,6 +11,11 @@
 bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
+  // An image file placed more than once is embedded once, as a symbol that each placement uses:
+  // its data is not repeated per reference.
+  std::map<std::string, int> placements;
+  for (const ImageRecord& image : images) ++placements[image.FileName];
+  std::map<std::string, std::string> symbols;
   for (std::size_t i = 0; i < images.size(); ++i) {
     if (FailureHook) FailureHook("OutputEmbeddedImages");
     const ImageRecord& image = images[i];
@@ -76,6 +83,24 @@ bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
       clipped = true;
     }
 
+    if (EmbedImages && placements[image.FileName] > 1) {
+      std::string& symbol = symbols[image.FileName];
+      if (symbol.empty()) {
+        symbol = "pw_imgsym_" + std::to_string(symbols.size());
+        os << "<defs><symbol id=\"" << symbol << "\"><image width=\"100%\" height=\"100%\" xlink:href=\"";
+        SetBase64Output(OutputStream);
+        os << "data:image/png;base64,";
+        VerboseMessage("base64_encode", image.FileName);
+        Base64EncodeFile(image.FileName.c_str());
+        os << "\" /></symbol></defs>\n";
+      }
+      os << "<use xlink:href=\"#" << symbol << "\" x=\"" << X(X0) << "\" y=\"" << Y(Y0) << "\" width=\"" << X(w)
+         << "\" height=\"" << Y(h) << "\"";
+      if (rot != 0) os << " transform=\"rotate(" << -rot << " " << X(X0) << " " << Y(Y0 + h) << ")\"";
+      if (clipped) os << " clip-path=\"url(#Clip_" << ClipPathCounter << ")\"";
+      os << " />\n";
+      continue;
+    }
     os << "<image x=\"" << X(X0) << "\" y=\"" << Y(Y0) << "\" width=\"" << X(w) << "\" height=\"" << Y(h) << "\"";
     if (rot != 0) os << " transform=\"rotate(" << -rot << " " << X(X0) << " " << Y(Y0 + h) << ")\"";
     os << " xlink:href=\"";

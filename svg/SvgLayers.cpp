@@ -1,6 +1,7 @@
 // DRAWSVG: the body of a view: the layer groups with their colour groups, block groups, the image
 // layer, the PDF fills, the watermark layer and the layers that occur only in block references.
 #include <cstdlib>
+#include <unordered_set>
 
 #include "DRAWSVG.h"
 #include "SvgEscape.h"
@@ -101,7 +102,7 @@ bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O) {
   if (!OffLayerFilter.empty()) return !ContainsNoCase(OffLayerFilter, F);
   bool written = false;
   bool off = false, frozen = false, hidden = false, plottable = false;
-  if (ReadLayerTableStates(O, off, frozen, hidden, plottable) || GetLayerInfo(O, &off, &frozen, &hidden, &plottable)) {
+  if (ReadLayerTableStates(Drawing, O, off, frozen, hidden, plottable) || GetLayerInfo(O, &off, &frozen, &hidden, &plottable)) {
     LastLayerPlottable = plottable;
     written = !off && !frozen && !hidden;
   }
@@ -513,16 +514,18 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     if (LayerFiles) CloseLayerFile();
   }
 
-  // 5. Layers that occur only inside block references.
+  // 5. Layers that occur only inside block references. The handled names and the candidates
+  // are looked up in sets, so that a drawing of many layers is not compared name by name.
+  std::unordered_set<std::wstring> handledNames;
+  for (const OdString& name : handled) handledNames.insert(name.str());
   std::vector<std::pair<OdString, OdString>> candidates;
+  std::unordered_set<std::wstring> candidateNames;
   for (unsigned i = 0; i < SvgLayerNames.size(); ++i) {
     const OdString& E = SvgLayerNames[i];
     // Handled names are kept in their output form; a layer is handled under that form too.
-    if (handled.contains(OutputNameBase(E))) continue;
-    bool known = false;
-    for (const auto& c : candidates)
-      if (c.first == E) known = true;
-    if (!known) candidates.emplace_back(E, i < DrawingLayerNames.size() ? DrawingLayerNames[i] : E);
+    if (handledNames.count(OutputNameBase(E).str())) continue;
+    if (candidateNames.insert(E.str()).second)
+      candidates.emplace_back(E, i < DrawingLayerNames.size() ? DrawingLayerNames[i] : E);
   }
   for (const auto& [E, O] : candidates) {
     if (!IsPdfPageLayer(E)) {
@@ -543,7 +546,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
     const std::string O5 = OutputName(E, false);
     const std::string display = DisplayName(Ascii(O), false);
-    const std::string suffix = handled.contains(OdString(O5)) ? "_block" : "";
+    const std::string suffix = handledNames.count(OdString(O5).str()) ? "_block" : "";
     std::ostream& os = *OutputStream;
     const std::string P = Postfix();
     os << "<g id=\"layer_" << P << A(O5 + suffix) << "\" class=\"layer_" << P << A(O5 + suffix);

@@ -1,5 +1,6 @@
 // DRAWSVG: layer and group names made safe for SVG ids, classes and texts.
 #include <cstdio>
+#include <unordered_set>
 
 #include "DRAWSVG.h"
 #include "SvgSupport.h"
@@ -67,12 +68,15 @@ void DRAWSVG::EscapeName(OdString& name) {
 }
 
 int DRAWSVG::StandardizeLayerNames() {
-  auto standardize = [this](LayerRecord& layer, const OdString& trimmed) {
+  // The names already listed, so that each layer is checked against them without a walk.
+  std::unordered_set<std::wstring> listed;
+  for (const OdString& name : SvgLayerNames) listed.insert(name.str());
+  auto standardize = [this, &listed](LayerRecord& layer, const OdString& trimmed) {
     layer.NarrowName = Ascii(trimmed);
     OdString escaped(trimmed);
     EscapeName(escaped);
     layer.OutputName = escaped;
-    if (!SvgLayerNames.contains(escaped)) {
+    if (listed.insert(escaped.str()).second) {
       SvgLayerNames.append(escaped);
       DrawingLayerNames.append(trimmed);
     }

@@ -64,12 +64,15 @@ int TRANS_BASE2::SetAttributes() {
       layers = &CurrentView->Layers;
     if (!layers) return 0;  // no view to file into
 
+    // The list's layers by name: finding the layer does not walk every layer of the view.
+    std::unordered_map<std::wstring, LayerRecord*>& index = LayerIndex[layers];
+    if (index.size() != layers->size()) {
+      index.clear();
+      for (LayerRecord& layer : *layers) index.emplace(layer.Name.str(), &layer);
+    }
     bool found = false;
-    for (LayerRecord& layer : *layers)
-      if (DefineLayerAttributes(layer)) {
-        found = true;
-        break;
-      }
+    if (auto known = index.find(CurrentLayerName.str()); known != index.end())
+      found = DefineLayerAttributes(*known->second);
     if (!found) {
       LayerRecord layer;
       layer.Name = layerName;
@@ -78,7 +81,7 @@ int TRANS_BASE2::SetAttributes() {
       layer.NarrowName = hex;
       int colorIndex = 7;
       std::string linetype = "CONTINUOUS";
-      if (!LookupLayerTableEntry(layerName, colorIndex, linetype)) {
+      if (!LookupLayerTableEntry(Drawing, layerName, colorIndex, linetype)) {
         colorIndex = 7;
         linetype = "CONTINUOUS";
       }
@@ -87,6 +90,7 @@ int TRANS_BASE2::SetAttributes() {
       layer.ColorGroups.emplace_back(CurrentColorIndex, layerName);
       layers->push_back(std::move(layer));
       CurrentLayer = &layers->back();
+      index.emplace(CurrentLayer->Name.str(), CurrentLayer);
       CurrentColorGroup = &CurrentLayer->ColorGroups.back();
     }
     LastColorIndex = CurrentColorIndex;

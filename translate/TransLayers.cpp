@@ -1,13 +1,45 @@
 // TRANS_BASE2: the drawing's layer definitions and the layer lists of the run.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
 
+namespace {
+
+// The definitions of LayerDefinitionList by name without regard to case, so that a drawing of
+// many layers is defined and looked up in linear time. Rebuilt whenever the list changed other
+// than through DefineLayer; every hit is checked against the list.
+std::unordered_map<std::wstring, size_t> LayerDefinitionIndex;
+
+std::wstring FoldedName(const OdString& name) {
+  OdString folded(name);
+  folded.makeLower();
+  return folded.str();
+}
+
+const LayerDefinition* FindLayerDefinition(const OdString& name) {
+  if (LayerDefinitionIndex.size() != LayerDefinitionList.size()) {
+    LayerDefinitionIndex.clear();
+    for (size_t i = 0; i < LayerDefinitionList.size(); ++i)
+      LayerDefinitionIndex.emplace(FoldedName(LayerDefinitionList[i].Name), i);
+  }
+  auto known = LayerDefinitionIndex.find(FoldedName(name));
+  if (known == LayerDefinitionIndex.end()) return nullptr;
+  if (known->second < LayerDefinitionList.size() && LayerDefinitionList[known->second].Name.iCompare(name) == 0)
+    return &LayerDefinitionList[known->second];
+  // A name that folds like another but compares apart, or a list changed behind the index.
+  for (const LayerDefinition& d : LayerDefinitionList)
+    if (d.Name.iCompare(name) == 0) return &d;
+  return nullptr;
+}
+
+}  // namespace
+
 void TRANS_BASE2::DefineLayer(const OdString& name, bool off, bool frozen, bool hidden, bool plottable) {
   KV_TRACE("DefineLayer");
-  for (const LayerDefinition& d : LayerDefinitionList)
-    if (d.Name.iCompare(name) == 0) return;
+  if (FindLayerDefinition(name)) return;
   LayerDefinition d;
   d.Name = name;
   d.IsOff = off;
@@ -15,19 +47,18 @@ void TRANS_BASE2::DefineLayer(const OdString& name, bool off, bool frozen, bool 
   d.IsHidden = hidden;
   d.IsPlottable = plottable;
   LayerDefinitionList.push_back(d);
+  LayerDefinitionIndex.emplace(FoldedName(name), LayerDefinitionList.size() - 1);
 }
 
 bool TRANS_BASE2::GetLayerInfo(const OdString& name, bool* off, bool* frozen, bool* hidden, bool* plottable) {
   KV_TRACE("GetLayerInfo");
-  for (const LayerDefinition& d : LayerDefinitionList) {
-    if (d.Name.iCompare(name) != 0) continue;
-    if (off) *off = d.IsOff;
-    if (frozen) *frozen = d.IsFrozen;
-    if (hidden) *hidden = d.IsHidden;
-    if (plottable) *plottable = d.IsPlottable;
-    return true;
-  }
-  return false;
+  const LayerDefinition* d = FindLayerDefinition(name);
+  if (!d) return false;
+  if (off) *off = d->IsOff;
+  if (frozen) *frozen = d->IsFrozen;
+  if (hidden) *hidden = d->IsHidden;
+  if (plottable) *plottable = d->IsPlottable;
+  return true;
 }
 
 int TRANS_BASE2::AddHandleLayer(const OdString& list) {

@@ -98,6 +98,7 @@ bool TRANS_BASE2::DefineView(const OdString& name, int type) {
   }
   if (!found) {
     Views.emplace_back(name, type);
+    LayerIndex.clear();  // the views' layer lists may have moved
     CurrentView = &Views.back();
     CurrentView->Serial = ++NextViewSerial;
     CurrentLayer = nullptr;

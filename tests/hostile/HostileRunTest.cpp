@@ -298,6 +298,31 @@ TEST_F(ImagePaths, AndTheFoldersNamedForLookUp) {
   EXPECT_EQ(embedded, 2);
 }
 
+// 500 references to one image: the image is converted once and its data embedded once.
+TEST_F(ImagePaths, AnImageReferencedOftenIsConvertedAndEmbeddedOnce) {
+  ProgramRun run = box_.Run({"drawing/repeated.dxf", "out/plan.svg"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded).size(), 1u) << run.out;
+  EXPECT_EQ(embedded, 1);
+  const std::string svg = kvtest::Slurp(box_.InWork("out/plan.svg"));
+  size_t uses = 0;
+  for (size_t at = svg.find("xlink:href=\"#pw_imgsym_1\""); at != std::string::npos;
+       at = svg.find("xlink:href=\"#pw_imgsym_1\"", at + 1))
+    ++uses;
+  EXPECT_EQ(uses, 500u);
+}
+
+// An image of more pixels than any view shows is not converted (nor quantised).
+TEST_F(ImagePaths, AnImageBeyondThePixelBoundIsNotConverted) {
+  ProgramRun run = box_.Run({"drawing/huge.dxf", "out/plan.svg"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "Image too large to convert")) << run.out;
+  int embedded = 0;
+  EXPECT_EQ(ImagesMade(run, &embedded), std::vector<std::string>()) << run.out;
+  EXPECT_EQ(embedded, 0);
+}
+
 // A conversion leaves its outputs under their own names and no temporary file.
 TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
   ProgramSandbox box;
