@@ -200,6 +200,11 @@ class OdGiClipNode : public OdGiConveyorNode {
   Where classifyEllipse(const OdGePoint3d& c, const OdGeVector3d& u, const OdGeVector3d& v) const;
   // Clips an open chain (closed chains repeat their first point) and hands on the pieces.
   void clipChain(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal);
+  // Clips the circular arc c + r (sv cos t + (nn x sv) sin t), t in [0, sweep], and hands on the
+  // parts inside as arcs of the same circle.
+  void clipArc(const OdGePoint3d& c, double r, const OdGeVector3d& nn, const OdGeVector3d& sv, double sweep,
+               bool wholeCircle, const OdGeVector3d* ext);
+  bool insideAll(const OdGePoint3d& world) const;
   // Clips a filled polygon; an area (a wide segment) is handed on as one.
   void clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal, bool area = false);
   bool fillOn() const;

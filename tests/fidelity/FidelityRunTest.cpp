@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
@@ -205,6 +206,28 @@ TEST_F(FidelityRun, TaperedSegmentsAreFilledBandsAlsoWhereAViewCutsThem) {
       EXPECT_TRUE(Has(outlines, "L" + right + ",")) << outlines;
     }
   }
+}
+
+// ---- Arcs at a view edge ----------------------------------------------------------------------
+
+TEST_F(FidelityRun, ArcsCutByAViewportStayArcs) {
+  const ProgramRun run = Convert("arcs.dxf", {"-F=SVG", "-LAYOUT=Layout1", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, Written("out.svg")));
+  size_t arcs = 0, longest = 0;
+  for (const pugi::xpath_node& n : doc.select_nodes("//path")) {
+    const std::string d = n.node().attribute("d").value();
+    size_t lines = 0;
+    for (char c : d) {
+      arcs += c == 'A';
+      lines += c == 'l' || c == 'L';
+    }
+    longest = std::max(longest, lines);
+  }
+  // The door swing's visible half and the circle's visible half, each one arc.
+  EXPECT_EQ(arcs, 2u) << Written("out.svg");
+  EXPECT_LT(longest, 5u) << "a cut arc written as a chain of short lines";
 }
 
 // ---- Watermarks -----------------------------------------------------------------------------

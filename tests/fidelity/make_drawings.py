@@ -50,7 +50,18 @@ def wide(path):
     doc.saveas(path)
 
 
-DRAWINGS = {'classes.dxf': classes, 'far.dxf': far, 'wide.dxf': wide}
+def arcs(path):
+    """A door swing crossing the right edge of a viewport's window and a circle cut by its left edge."""
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (100, 0), (100, 60), (0, 60)], close=True)
+    msp.add_arc((100, 30), 20, 90, 270)
+    msp.add_circle((0, 30), 10)
+    sheet(doc).add_viewport(center=(150, 100), size=(200, 120), view_center_point=(50, 30), view_height=60)
+    doc.saveas(path)
+
+
+DRAWINGS = {'classes.dxf': classes, 'far.dxf': far, 'wide.dxf': wide, 'arcs.dxf': arcs}
 
 if __name__ == '__main__':
     folder = sys.argv[1]
