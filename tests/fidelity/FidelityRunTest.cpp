@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <pugixml.hpp>
 #include <regex>
 #include <set>
@@ -228,6 +229,37 @@ TEST_F(FidelityRun, ArcsCutByAViewportStayArcs) {
   // The door swing's visible half and the circle's visible half, each one arc.
   EXPECT_EQ(arcs, 2u) << Written("out.svg");
   EXPECT_LT(longest, 5u) << "a cut arc written as a chain of short lines";
+}
+
+// ---- Plot styles ------------------------------------------------------------------------------
+
+// A plot style table named by the option or by the environment colours the SVG as it plots.
+TEST_F(FidelityRun, ColourTableMakesTheDrawingGreen) {
+  const std::string table = Drawing("green.ctb");
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> env;
+  } cases[] = {{"option", {"-CTB=" + table}, {}}, {"environment", {}, {{"CTBFILE", table}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {Drawing("classes.dxf"), "out.svg", "-F=SVG", "-MODEL", "-QUIET"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = box_.Run(args, std::string(), c.env);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(Has(run.out, "CTB File Ignored")) << run.out;
+    const std::string svg = Written("out.svg");
+    // Every stroke and fill colour of the drawing's colour classes is green (white is the
+    // background's).
+    const std::regex colour("(stroke|fill): (#[0-9A-Fa-f]{3,6});");
+    size_t green = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), colour); it != std::sregex_iterator(); ++it) {
+      const std::string value = (*it)[2];
+      if (value == "#0F0") ++green;
+      else EXPECT_TRUE(value == "#FFF") << value;
+    }
+    EXPECT_GT(green, 0u);
+  }
 }
 
 // ---- Watermarks -----------------------------------------------------------------------------

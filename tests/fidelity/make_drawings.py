@@ -5,6 +5,7 @@ watermark positions, wide polylines and arcs at a view edge, texts and fills in 
 """
 import os
 import sys
+import zlib
 
 import ezdxf
 
@@ -61,7 +62,19 @@ def arcs(path):
     doc.saveas(path)
 
 
-DRAWINGS = {'classes.dxf': classes, 'far.dxf': far, 'wide.dxf': wide, 'arcs.dxf': arcs}
+def green_ctb(path):
+    """A colour-dependent plot style table that plots every colour index green."""
+    green = 0xC300FF00 - (1 << 32)  # a true colour, as the table stores it (signed)
+    body = 'aci_table_available=TRUE\nplot_style{\n'
+    for i in range(255):
+        body += ' %d{\n  name="Color_%d\n  color=%d\n }\n' % (i, i + 1, green)
+    body += '}\n'
+    head = b'PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec'
+    with open(path, 'wb') as out:
+        out.write(head + b'\0' * (60 - len(head)) + zlib.compress((body + '\0').encode()))
+
+
+DRAWINGS = {'green.ctb': green_ctb, 'classes.dxf': classes, 'far.dxf': far, 'wide.dxf': wide, 'arcs.dxf': arcs}
 
 if __name__ == '__main__':
     folder = sys.argv[1]
