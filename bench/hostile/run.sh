@@ -16,7 +16,7 @@ run() {
   rm -f out.svg
   local status=0
   /usr/bin/time -f "%e %M" -o time.txt "$program" "$@" > log.txt 2>&1 || status=$?
-  read -r seconds kilobytes < time.txt
+  read -r seconds kilobytes < <(tail -n 1 time.txt)
   printf "%-22s exit %-4s %7ss %8s MB  svg: %s\n" "$name" "$status" "$seconds" "$((kilobytes / 1024))" \
     "$([ -f out.svg ] && echo yes || echo no)"
 }
