@@ -3,6 +3,8 @@
 // Each reads its input drawing itself and returns the run's exit value.
 #pragma once
 
+#include <cstdint>
+
 #include "datamining/DataMiningState.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/kernel/OdString.h"
@@ -55,6 +57,14 @@ int RunDX5(const ModeNames& names, DataMiningState& state, DataMiningOptions& op
 // without its first prefix-length characters. 1 after a run.
 int RunSpaceDistances(const ModeNames& names, const OdString& textPrefix, DataMiningState& state,
                       DataMiningOptions& options);
+// Demonstration lease plan (CreateDummyEntities, CDE): tenants, figures, labels, plan-view
+// hatches and hyperlinks for every room that holds a room number, the drawing saved under the
+// output name (DXF for ".dxf", DWG otherwise) and the three JSON side files beside it. The basic
+// form leaves every room without an "Areas" entry vacant. All draws come from one engine seeded
+// with the seed. 0 after a run; -2000 unreadable drawing; -2001 no colour table or the drawing
+// not saved; -2004 a side file not written.
+int RunLeasePlan(const ModeNames& names, DataMiningState& state, DataMiningOptions& options, bool basic,
+                 std::uint32_t seed);
 // The first reference of the title block in paper space sets the property, project and sheet
 // from its MALLNAME, PROJECTNO and SHEETNO attributes; 1 when there is one.
 int ReadTitleBlock(OdDbDatabase* database, const OdString& blockName, OdString& property, OdString& project,

@@ -44,6 +44,3 @@ int CreateDistanceJSON(OdString input, OdString output, OdString value, OdString
                        OdString textLayerPrefix);
 int CreateDummyEntities(OdString input, OdString output, OdString value, OdString roomLayers,
                         OdString textLayers);
-
-// The result of a mode that this build does not contain.
-constexpr int kModeNotAvailable = -2000;

@@ -299,6 +299,11 @@ void AddSpaceExtentsPoint(const OdGePoint3d& p) {
 void AddSpaceExtentsPoint(double x, double y) { AddSpaceExtentsPoint(OdGePoint3d(x, y, 0)); }
 
 void DrawExtentsFrame(ExSimpleView*, const OdGeExtents3d& box) {
+  // An empty box (nothing added its extents to the space) has no corners to show.
+  if (!box.isValidExtents()) {
+    WriteStdoutLine("DWG Extents:   none collected for this view");
+    return;
+  }
   WriteStdoutLine("DWG Extents:   minX - " + Num(box.minPoint().x) + "   minY - " + Num(box.minPoint().y));
   WriteStdoutLine("               maxX - " + Num(box.maxPoint().x) + "   maxY - " + Num(box.maxPoint().y));
 }

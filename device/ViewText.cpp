@@ -2,6 +2,7 @@
 // texts turned into multi-line texts, background masks.
 #include <ctime>
 
+#include "DbBlockTableRecord.h"
 #include "DbMText.h"
 #include "DbTables.h"
 #include "DbText.h"
@@ -17,6 +18,24 @@
 #include "WorkspaceVariables.h"
 
 namespace {
+
+// The extents of the entities of the block that holds a text, the text itself and the
+// watermark layer left out; empty when none has extents.
+OdGeExtents3d OwnerContentExtents(const OdDbEntity* text) {
+  OdGeExtents3d all;
+  OdDbObjectPtr owner = text->ownerId().openObject();
+  const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(owner.get());
+  if (!block) return all;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    if (it->objectId() == text->objectId()) continue;
+    OdDbObjectPtr object = it->entity();
+    const auto* entity = dynamic_cast<const OdDbEntity*>(object.get());
+    if (!entity || entity->layer().iCompare(L"fdsWatermarks") == 0) continue;
+    OdGeExtents3d box;
+    if (entity->getGeomExtents(box) == eOk && box.isValidExtents()) all.addExt(box);
+  }
+  return all;
+}
 
 bool HasFieldDelimiter(const std::string& text, bool atStart) {
   if (text.size() < 3) return false;
@@ -212,12 +231,21 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
   if (string.left(marker.getLength()) == marker) {
     text->setTextString(string.mid(marker.getLength()));
     OdGePoint3d position = text->position();
-    if (CurrentSpace >= 0 && static_cast<size_t>(CurrentSpace) < SpaceDrawingExtents.size()) {
-      const OdGeExtents3d& box = SpaceDrawingExtents[static_cast<size_t>(CurrentSpace)];
+    OdGeExtents3d box;
+    if (CurrentSpace >= 0 && static_cast<size_t>(CurrentSpace) < SpaceDrawingExtents.size())
+      box = SpaceDrawingExtents[static_cast<size_t>(CurrentSpace)];
+    // A view that collects no space extents (a model-space view) takes the extents of the
+    // drawing the text lies in.
+    if (!box.isValidExtents()) box = OwnerContentExtents(text);
+    if (box.isValidExtents()) {
+      const OdGePoint3d given = position;
       const double fx = position.x / 100, fy = position.y / 100;
       position.x = box.minPoint().x + fx * (box.maxPoint().x - box.minPoint().x);
       position.y = box.minPoint().y + fy * (box.maxPoint().y - box.minPoint().y);
       text->setPosition(position);
+      // A text aligned by its alignment point (the watermark sits on its bottom line) moves
+      // with it.
+      text->setAlignmentPoint(text->alignmentPoint() + (position - given));
     }
   }
   return true;

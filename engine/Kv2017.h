@@ -549,6 +549,9 @@ class CKv2017 {
   std::string m_watermarkLayout;
   int m_watermarkColor = 7;
   std::string m_watermarkRGB;
+  // The watermark text added for the view being converted; erased before the next view, so that
+  // each view shows its own watermark once.
+  OdDbObjectId m_watermarkId;
 };
 
 // Gzips a finished view file of a compressed-SVG run into the same name followed by "z" (once:

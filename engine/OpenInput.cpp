@@ -117,8 +117,13 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
       if (BeginsWith(extension, rasterExtension)) raster = true;
     if (raster) {
       m_rasterInputDone = true;
-      // Raster inputs go straight to the raster writer, which this build does not contain.
-      PrintMessage("Output Format Not Supported for Direct Raster Conversion");
+      // Raster inputs go straight to the raster writer, which this build does not contain: for
+      // the formats that writer would take the message names the missing conversion instead of
+      // calling the format unsupported.
+      if (m_outputFormat == 1016 || m_outputFormat == 1017 || m_outputFormat == 1007)
+        PrintMessage("Raster Input Conversion Not Available in This Build", inputName);
+      else
+        PrintMessage("Output Format Not Supported for Direct Raster Conversion");
       return 1;
     }
     if (BeginsWith(extension, ".dwg")) {
@@ -126,6 +131,7 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
     } else if (BeginsWith(extension, ".dxf")) {
       m_inputType = 1014;
     } else {
+      PrintMessage("Input File Type Not Supported", inputName);
       return kEngineUnsupportedInput;
     }
     VerboseMessage("Read input DWG/DXF file");
@@ -148,7 +154,11 @@ int CKv2017::WriteDrawingOutput() {
 int CKv2017::ScanDrawingTables() {
   TraceScope trace("ScanDrawingTables");
   if (CurrentDatabase.isNull()) {
-    PrintMessage("Error reading input file. Check that it exists.", m_inputName);
+    // A file that is there but could not be read is not asked to exist.
+    if (fileExists(SystemFileName(m_inputName)))
+      PrintMessage("Error reading input file. The file exists but could not be read", m_inputName);
+    else
+      PrintMessage("Error reading input file. Check that it exists.", m_inputName);
     return 1;
   }
   if (!QuietMode) PrintMessage("Input File Name", m_inputName);

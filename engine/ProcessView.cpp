@@ -113,6 +113,28 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   VerboseMessage("ConvertToVectorByView");
   CurrentDevice->eraseAllViews();
 
+  // A watermark that goes into model space is added before the view is set up, so that the
+  // view's extents, worked out from the model-space geometry, hold it wherever it lies.
+  const bool watermarkFirst = m_watermarkLayout.empty() && (name.iCompare(L"ModelSpace") == 0 ||
+                                                             name.iCompare(L"Last Saved View") == 0);
+  if (watermarkFirst) {
+    m_palette = m_background == 0 ? odcmAcadDarkPalette() : odcmAcadLightPalette();
+    m_paletteCount = 256;
+    ProcessCustomerWatermark(CurrentDatabase, name);
+    // The drawing's own extents, when it has them, grow to hold the watermark too.
+    OdDbObjectPtr watermark = m_watermarkId.isNull() ? OdDbObjectPtr() : m_watermarkId.openObject();
+    const auto* text = dynamic_cast<const OdDbEntity*>(watermark.get());
+    OdGeExtents3d box;
+    const OdGePoint3d extMin = CurrentDatabase->getEXTMIN(), extMax = CurrentDatabase->getEXTMAX();
+    if (text && text->getGeomExtents(box) == eOk && box.isValidExtents() && extMax.x >= extMin.x &&
+        extMax.y >= extMin.y && extMax.x - extMin.x < 1e20) {
+      box.addPoint(extMin);
+      box.addPoint(extMax);
+      CurrentDatabase->setEXTMIN(box.minPoint());
+      CurrentDatabase->setEXTMAX(box.maxPoint());
+    }
+  }
+
   VerboseMessage("Set View");
   try {
     SetView();
@@ -167,7 +189,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   for (int i = 0; m_palette && i < count; ++i) colors.push_back(m_palette[i]);
   writer->SetPalette(colors);
 
-  ProcessCustomerWatermark(CurrentDatabase, name);
+  if (!watermarkFirst) ProcessCustomerWatermark(CurrentDatabase, name);
 
   VerboseMessage("Scale Drawing");
   double w = static_cast<double>(m_width), h = static_cast<double>(m_height);

@@ -270,8 +270,10 @@ int CKv2017::SetUpConversion() {
         if (m_inputType == 1000 && IsLayoutEmpty(name)) continue;
         if (name.iCompare(L"Model") == 0 || name.iCompare(L"Modelspace") == 0 || name.iCompare(L"OLE") == 0) continue;
         OdString file = m_outputBaseName;
+        bool ownName = false;
         if (plan.firstOutput || (plan.singleOutput && name.iCompare(m_layoutName) == 0)) {
           plan.firstOutput = false;
+          ownName = true;
         } else {
           file += L"_Layout_";
           file += EscapeFileNamePart(name);
@@ -285,8 +287,12 @@ int CKv2017::SetUpConversion() {
         const OdString view = ViewNameEscape(name);
         plan.lastFileName = file;
         const OdString listed = FileForm(file);
-        WriteStdoutLine("LayoutName: " + ToAsciiString(view, OdString(L"\\u"), OdString()) +
-                        "   FileName: " + ToAsciiString(listed, OdString(L"\\u"), OdString()));
+        // The line names a file the run writes: every layout's when layouts are converted one
+        // by one, the output itself when one layout is.
+        const bool written = plan.singleOutput ? (ownName && name.iCompare(m_layoutName) == 0) : plan.convertLayouts;
+        if (written)
+          WriteStdoutLine("LayoutName: " + ToAsciiString(view, OdString(L"\\u"), OdString()) +
+                          "   FileName: " + ToAsciiString(listed, OdString(L"\\u"), OdString()));
         writer->AddViewToList(view, listed);
       }
     }
@@ -337,11 +343,8 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
       if (database->getTILEMODE()) SetDPI(m_alternateDpi);
       clearSpaces();
       result = ProcessView(OdString(L"Last Saved View"), 0, plan.firstOutput);
-      plan.firstOutput = false;
-      if (result < 0) {
-        VerboseMessage("ERROR:  code ", result);
-        return result;
-      }
+      // Compressed like every later view: the plain file is a temporary one.
+      if (!afterView(result, false)) return result;
     }
     if (plan.convertModel && !IsModelSpaceEmpty()) {
       restoreSize();

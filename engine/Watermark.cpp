@@ -87,6 +87,15 @@ int WatermarkColorIndex(const std::string& rgbText, const ODCOLORREF* palette, i
 int CKv2017::ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& viewName) {
   TraceScope trace("ProcessCustomerWatermark");
   if (m_watermarkContents.isEmpty() || database.isNull()) return 0;
+  // The text of the view before goes: a model-space watermark of the last saved view would
+  // otherwise show again, overlapping, in the model-space view and in the layouts' viewports.
+  if (!m_watermarkId.isNull()) {
+    if (m_watermarkId.isValid() && !m_watermarkId.isErased()) {
+      OdDbObjectPtr previous = m_watermarkId.openObject(OdDb::kForWrite);
+      if (!previous.isNull()) previous->erase();
+    }
+    m_watermarkId = OdDbObjectId();
+  }
   const bool noLayout = m_watermarkLayout.empty();
   if (noLayout ? !IsModelView(viewName) : viewName.iCompare(OdString(m_watermarkLayout.c_str())) != 0) return 0;
   VerboseMessage("Processing Watermark");
@@ -129,8 +138,9 @@ int CKv2017::ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& 
   const OdDbObjectId styleId = getStyle(database.get(), style.c_str());
   const OdDbObjectId layer = getLayerByName(database.get(), "fdsWatermarks");
   if (text.find(L"\\P") >= 0)
-    addMTextEnt(block.get(), position, text, height, layer, color, styleId, m_watermarkAngle, 0, 1);
+    m_watermarkId = addMTextEnt(block.get(), position, text, height, layer, color, styleId, m_watermarkAngle, 0, 1);
   else
-    addTextEnt(block.get(), position, position, text, height, layer, color, m_watermarkAngle, 0.0, 1.0, styleId, 0, 1);
+    m_watermarkId =
+        addTextEnt(block.get(), position, position, text, height, layer, color, m_watermarkAngle, 0.0, 1.0, styleId, 0, 1);
   return 0;
 }

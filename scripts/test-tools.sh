@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the independent readers the tests compare with (LibreDWG's WebAssembly build for DWG
-# files) into tests/tools, exactly as its lock file gives them; again only when the lock file
+# files) into tests/tools from the package kept in tests/tools/vendor, exactly as the lock file
+# gives it, without reaching a registry; again only when the lock file
 # changed. Run by scripts/setup.sh and by scripts/test.sh, so that a second clone on a machine
 # already set up tests as much as the first.
 set -euo pipefail
@@ -13,5 +14,5 @@ if [ ! -f "$tools/node_modules/.package-lock.json" ] || [ "$tools/package-lock.j
     exit 0
   fi
   echo "test tools: npm ci in tests/tools"
-  (cd "$tools" && npm ci --no-audit --no-fund)
+  (cd "$tools" && npm ci --offline --no-audit --no-fund)
 fi

@@ -64,8 +64,10 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
       }
     }
   }
+  // ::DwfInput is the engine's flag of an imported DWF package; the writer's own member of that
+  // name (TRANS_BASE2) is not it.
   double L = GetLineWidthScale();
-  if (DwfInput && L < 1.0) L = 1.0;
+  if (::DwfInput && L < 1.0) L = 1.0;
 
   os << E("\t\t    --fdsLineWeightScale: ") << L << ";\n";
   os << E("\t\t    --fdsMinLineWidth: ") << GetMinLineWidth() << ";\n";
@@ -91,7 +93,7 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
   os << E("\t\t    r: calc(var(--fdsCalcFixedLineWidth)/2.0);") << "\n";
   os << "\t\t}\n";
   os << "\t\t.ZWhl {\n" << E("\t\t    stroke-width: var(--fdsHLWidth);") << "\n\t\t}\n";
-  const char* zeroWidth = (DgnInput || DwfInput) ? "\t\t    stroke-width: calc(var(--fdsCalcMinLineWeight)*2);"
+  const char* zeroWidth = (::DgnInput || ::DwfInput) ? "\t\t    stroke-width: calc(var(--fdsCalcMinLineWeight)*2);"
                                                  : "\t\t    stroke-width: var(--fdsCalcMinLineWeight);";
   os << "\t\t.ZW {\n" << E(zeroWidth) << "\n\t\t}\n";
   for (int factor : {6, 10, 20, 100}) {

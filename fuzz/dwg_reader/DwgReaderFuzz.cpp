@@ -1,12 +1,13 @@
 // Feeds arbitrary bytes to the DWG reader, plain and recovering. A reading may end in OdError
 // (bad input); anything else (a crash, a sanitizer report, a hang, another exception) is a
-// fault. What recovery makes of smaller inputs is written as DXF and must read again (for the
-// large sample drawings that would take most of the time the fuzzer has).
+// fault. What recovery makes of smaller inputs is written as DXF and as DWG, and each must read
+// again (for the large sample drawings that would take most of the time the fuzzer has).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "DwgReader.h"
+#include "DwgWriter.h"
 #include "DxfReader.h"
 #include "DxfWriter.h"
 #include "OdCharMapper.h"
@@ -41,6 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UseDrawing(again);
   } catch (const OdError& e) {
     std::fprintf(stderr, "a recovered drawing written as DXF does not read again: %s\n",
+                 OdCharMapper::wideToUtf8(e.description()).c_str());
+    __builtin_trap();
+  }
+  OdSmartPtr<OdMemoryStream> dwg = OdMemoryStream::createObject({});
+  try {
+    OdDwgWriter::write(recovered, dwg, OdDb::vAC32, false);
+  } catch (const OdError&) {
+    return 0;
+  }
+  try {
+    OdDbDatabasePtr again(new OdDbDatabase);
+    const std::vector<char>& bytes = dwg->data();
+    OdDwgReader::read(again, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    UseDrawing(again);
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "a recovered drawing written as DWG does not read again: %s\n",
                  OdCharMapper::wideToUtf8(e.description()).c_str());
     __builtin_trap();
   }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <sys/stat.h>
@@ -130,8 +131,14 @@ class ViewportClip : public W2dSink {
   }
   void ellipse(const W2dRendition& r, W2dPoint c, OdInt32 major, OdInt32 minor, double s, double e, double t,
                bool filled) override {
-    OdInt32 radius = std::max(std::abs(major), std::abs(minor));
-    W2dContour corners{{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}};
+    // The square round the ellipse, worked out in 64 bits and held to the coordinates' range: a
+    // file's centre and radii may lie anywhere in that range, and their sum outside it.
+    const OdInt64 radius = std::max(std::llabs(OdInt64{major}), std::llabs(OdInt64{minor}));
+    auto held = [](OdInt64 v) {
+      return static_cast<OdInt32>(std::clamp<OdInt64>(v, std::numeric_limits<OdInt32>::min(),
+                                                      std::numeric_limits<OdInt32>::max()));
+    };
+    W2dContour corners{{held(c.x - radius), held(c.y - radius)}, {held(c.x + radius), held(c.y + radius)}};
     if (inside(r, {corners})) m_next.ellipse(r, c, major, minor, s, e, t, filled);
   }
   void text(const W2dRendition& r, W2dPoint p, const std::wstring& s, const W2dPoint* box) override {

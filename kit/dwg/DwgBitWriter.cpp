@@ -7,13 +7,29 @@
 #include "OdCharMapper.h"
 
 void DwgBitWriter::bits(uint64_t v, unsigned n) {
-  for (unsigned i = n; i-- > 0;) {
-    size_t byte = static_cast<size_t>(m_pos >> 3);
-    if (byte >= m_bytes.size()) m_bytes.push_back(0);
-    uint8_t mask = static_cast<uint8_t>(0x80 >> (m_pos & 7));
-    if ((v >> i) & 1) m_bytes[byte] |= mask;
-    else m_bytes[byte] &= static_cast<uint8_t>(~mask);
-    ++m_pos;
+  if (n == 0) return;
+  if (n == 8 && (m_pos & 7) == 0) {
+    // A whole byte on a byte boundary (most raw values).
+    const size_t byte = static_cast<size_t>(m_pos >> 3);
+    if (byte == m_bytes.size()) m_bytes.push_back(static_cast<uint8_t>(v));
+    else m_bytes[byte] = static_cast<uint8_t>(v);
+    m_pos += 8;
+    return;
+  }
+  if (n < 64) v &= (uint64_t(1) << n) - 1;
+  const size_t need = static_cast<size_t>((m_pos + n + 7) >> 3);
+  if (m_bytes.size() < need) m_bytes.resize(need, 0);
+  // A byte at a time: the part of v that fits the current byte, most significant bits first.
+  while (n > 0) {
+    const size_t byte = static_cast<size_t>(m_pos >> 3);
+    const unsigned room = 8 - static_cast<unsigned>(m_pos & 7);
+    const unsigned take = room < n ? room : n;
+    const unsigned shift = room - take;
+    const uint8_t ones = static_cast<uint8_t>((1u << take) - 1);
+    const uint8_t chunk = static_cast<uint8_t>((v >> (n - take)) & ones);
+    m_bytes[byte] = static_cast<uint8_t>((m_bytes[byte] & ~(ones << shift)) | (chunk << shift));
+    m_pos += take;
+    n -= take;
   }
 }
 
@@ -178,6 +194,8 @@ void DwgBitWriter::CMC(const DwgColor& c) {
 
 void DwgBitWriter::T(const std::string& utf8) {
   std::string bytes = OdCharMapper::fromWide(OdCharMapper::utf8ToWide(utf8), m_codePage);
+  // The length is 16 bits: a longer text is cut.
+  if (bytes.size() > 0xFFFF) bytes.resize(0xFFFF);
   BS(static_cast<int16_t>(bytes.size()));
   RB(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
@@ -195,6 +213,8 @@ void DwgBitWriter::TU(const std::string& utf8) {
       units.push_back(static_cast<uint16_t>(c));
     }
   }
+  // The length is 16 bits: a longer text is cut (not inside a surrogate pair).
+  if (units.size() > 0xFFFF) units.resize((units[0xFFFE] & 0xFC00) == 0xD800 ? 0xFFFE : 0xFFFF);
   BS(static_cast<int16_t>(units.size()));
   for (uint16_t u : units) RS(static_cast<int16_t>(u));
 }

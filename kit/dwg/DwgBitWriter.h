@@ -20,6 +20,11 @@ class DwgBitWriter {
   // The bytes written (the last one padded with zero bits).
   const std::vector<uint8_t>& bytes() const { return m_bytes; }
   void alignToByte() { m_pos = (m_pos + 7) & ~uint64_t(7); grow(); }
+  // Starts again from nothing (keeping the memory for the next use).
+  void clear() {
+    m_bytes.clear();
+    m_pos = 0;
+  }
   // Overwrites n bits at a position written before (sizes known only later).
   void patch(uint64_t bitPos, uint64_t value, unsigned n);
 

@@ -2,6 +2,7 @@
 #include "DwgObjectWriter.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 #include "DwgHeader.h"
@@ -27,9 +28,10 @@ void DwgObjectWriter::begin(int type, uint64_t handle, std::vector<DwgOutGroup>&
   m_reactors.clear();
   m_cursor.clear();
   m_xdata.clear();
-  m_data = DwgBitWriter(m_release, CP_UTF_8);
-  m_strings = DwgBitWriter(m_release, CP_UTF_8);
-  m_handles = DwgBitWriter(m_release, CP_UTF_8);
+  m_keptTail = false;
+  m_data.clear();
+  m_strings.clear();
+  m_handles.clear();
   // The common head: handle, application groups (reactors, extension dictionary), owner; the
   // body starts with the first subclass marker. Extended data (1000 and up) close the object.
   m_groups.clear();
@@ -241,6 +243,7 @@ void DwgObjectWriter::writeExtendedData() {
                 units.push_back(uint16_t(c));
               }
             }
+            if (units.size() > 0x7FFF) units.resize(0x7FFF);
             items.RC(0);
             items.RS(int16_t(units.size()));
             for (uint16_t u : units) items.RS(int16_t(u));
@@ -309,7 +312,8 @@ void DwgObjectWriter::writeExtendedData() {
     }
     k = j;
     const size_t size = items.bytes().size();
-    if (!app || size == 0 || size > 0x7FFF) continue;
+    // (A block's size is 16 bits: a larger block cannot be stored and is left out.)
+    if (!app || size == 0 || size > 0xFFFF) continue;
     m_data.BS(int16_t(size));
     m_data.H(5, app);
     m_data.append(items);
@@ -453,9 +457,38 @@ void DwgObjectWriter::beginEntity() {
   if (plotKind == 3) H(5, plotStyle);
 }
 
+void DwgObjectWriter::writeKeptData() {
+  size_t k = 0;
+  while (k < m_groups.size() && m_groups[k].code != 93) ++k;
+  uint64_t bits = 0;
+  if (k < m_groups.size()) {
+    m_taken[k] = 1;
+    bits = uint64_t(m_groups[k].kind == DwgOutGroup::kInt ? m_groups[k].i : 0);
+    ++k;
+  }
+  std::string bytes;
+  for (; k < m_groups.size() && m_groups[k].code == 310; ++k) {
+    bytes += m_groups[k].text;
+    m_taken[k] = 1;
+  }
+  if (bits > uint64_t(bytes.size()) * 8) bits = uint64_t(bytes.size()) * 8;
+  for (uint64_t at = 0; at < bits; at += 8) {
+    const unsigned n = unsigned(std::min<uint64_t>(8, bits - at));
+    m_data.bits(uint64_t(uint8_t(bytes[size_t(at / 8)])) >> (8 - n), n);
+  }
+  m_keptTail = true;
+  for (; k < m_groups.size() && m_groups[k].code != 94; ++k) {
+    const DwgOutGroup& g = m_groups[k];
+    const uint8_t code = g.code == 350 ? 2 : g.code == 360 ? 3 : g.code == 340 ? 5 : g.code == 330 ? 4 : 0;
+    if (!code) continue;
+    m_taken[k] = 1;
+    H(code, g.kind == DwgOutGroup::kHandle ? g.h : std::strtoull(g.text.c_str(), nullptr, 16));
+  }
+}
+
 void DwgObjectWriter::finish(std::vector<uint8_t>& out) {
   DwgBitWriter& all = m_data;
-  if (since(DwgRelease::R2007)) {
+  if (since(DwgRelease::R2007) && !m_keptTail) {
     const uint64_t n = m_strings.position();
     if (n) {
       all.append(m_strings);

@@ -6,6 +6,7 @@
 // here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -89,6 +90,15 @@ class DwgObjectWriter {
   int rc(int code, int def = 0) { int v = int(integer(code, def)); m_data.RC(uint8_t(v)); return v; }
   double bd(int code, double def = 0) { double v = real(code, def); m_data.BD(v); return v; }
   double rd(int code, double def = 0) { double v = real(code, def); m_data.RD(v); return v; }
+  // Counts given by groups, written as the reader reads them: never more than the object has
+  // groups (nor than the code holds), so that a count a file gives cannot make the writer loop on
+  // nothing.
+  int32_t bounded(int64_t n, int64_t most = 0x7FFFFFFF) const {
+    const int64_t limit = std::min<int64_t>(most, int64_t(m_groups.size()));
+    return int32_t(n < 0 ? 0 : n > limit ? limit : n);
+  }
+  int32_t countBL(int code) { int32_t n = bounded(integer(code)); m_data.BL(n); return n; }
+  int countBS(int code) { int n = bounded(integer(code), 0x7FFF); m_data.BS(int16_t(n)); return n; }
   // An angle given in degrees, stored in radians.
   double angleBD(int code, double defDegrees = 0);
   DwgPoint3 p2rd(int code) { DwgPoint3 p = point(code, DwgPoint3(), false); m_data.P2RD(p); return p; }
@@ -107,6 +117,10 @@ class DwgObjectWriter {
   // A handle reference of a record the group names (layer 8, style 7 ...).
   uint64_t hName(int code, DwgWriteContext::Table table, uint8_t refCode = 5);
   void H(uint8_t refCode, uint64_t value) { m_handles.H(refCode, m_ctx.written(value) ? value : 0); }
+  // The data an object of an undecoded class was read with (93: its bits, with the string
+  // stream and its flag; 310: the bytes), then the handles kept after them (330, 340, 350, 360).
+  // The string stream is then the kept one: finish() adds none.
+  void writeKeptData();
 
  private:
   void writeExtendedData();
@@ -126,4 +140,5 @@ class DwgObjectWriter {
   std::vector<uint8_t> m_taken;
   std::unordered_map<int, size_t> m_cursor;
   uint64_t m_sizeFieldAt = 0;  // R2000-R2007: where the data's bit size goes
+  bool m_keptTail = false;     // the data end with kept bits that hold their own string stream
 };

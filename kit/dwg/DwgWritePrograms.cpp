@@ -18,6 +18,43 @@
 
 namespace dwgwrite {
 
+uint64_t textFields(DwgObjectWriter& w, int verticalCode) {
+  DwgBitWriter& d = w.data();
+  double thickness = w.real(39);
+  DwgPoint3 at = w.point(10);
+  double height = w.real(40, 0.2);
+  std::string value = w.text(1);
+  double rotation = w.real(50) * 3.14159265358979323846 / 180.0;
+  double width = w.real(41, 1);
+  double oblique = w.real(51) * 3.14159265358979323846 / 180.0;
+  uint64_t style = w.context().recordHandle(DwgWriteContext::kStyle, w.text(7, "Standard"));
+  int generation = int(w.integer(71)), horizontal = int(w.integer(72));
+  bool hasAlignment = w.has(11);
+  DwgPoint3 align = w.point(11, at);
+  DwgPoint3 normal = w.point(210, DwgPoint3{0, 0, 1});
+  int vertical = int(w.integer(verticalCode));
+  int flags = (at.z == 0 ? 1 : 0) | (hasAlignment ? 0 : 2) | (oblique == 0 ? 4 : 0) | (rotation == 0 ? 8 : 0) |
+              (width == 1 ? 16 : 0) | (generation == 0 ? 32 : 0) | (horizontal == 0 ? 64 : 0) | (vertical == 0 ? 128 : 0);
+  d.RC(uint8_t(flags));
+  if (!(flags & 1)) d.RD(at.z);
+  d.P2RD(at);
+  if (!(flags & 2)) {
+    d.DD(align.x, at.x);
+    d.DD(align.y, at.y);
+  }
+  d.BE(normal);
+  d.BT(thickness);
+  if (!(flags & 4)) d.RD(oblique);
+  if (!(flags & 8)) d.RD(rotation);
+  d.RD(height);
+  if (!(flags & 16)) d.RD(width);
+  w.TV(value);
+  if (!(flags & 32)) d.BS(int16_t(generation));
+  if (!(flags & 64)) d.BS(int16_t(horizontal));
+  if (!(flags & 128)) d.BS(int16_t(vertical));
+  return style;
+}
+
 namespace {
 
 using T = DwgWriteContext;
@@ -539,55 +576,7 @@ void point(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
 
 void text(DwgObjectWriter& w, const OdDbObject*, const DwgWriteLinks&) {
   w.beginEntity();
-  DwgBitWriter& d = w.data();
-  double thickness = w.real(39);
-  DwgPoint3 at = w.point(10);
-  double height = w.real(40, 0.2);
-  std::string value = w.text(1);
-  double rotation = w.real(50) * 3.14159265358979323846 / 180.0;
-  double width = w.real(41, 1);
-  double oblique = w.real(51) * 3.14159265358979323846 / 180.0;
-  uint64_t style = w.context().recordHandle(T::kStyle, w.text(7, "Standard"));
-  int generation = int(w.integer(71)), horizontal = int(w.integer(72));
-  bool hasAlignment = w.has(11);
-  DwgPoint3 align = w.point(11, at);
-  DwgPoint3 normal = w.point(210, DwgPoint3{0, 0, 1});
-  int vertical = int(w.integer(73));
-  if (w.before(DwgRelease::R2000)) {
-    d.BD(at.z);
-    d.P2RD(at);
-    d.P2RD(align);
-    d.P3BD(normal);
-    d.BD(thickness);
-    d.BD(oblique);
-    d.BD(rotation);
-    d.BD(height);
-    d.BD(width);
-    w.TV(value);
-    d.BS(int16_t(generation));
-    d.BS(int16_t(horizontal));
-    d.BS(int16_t(vertical));
-  } else {
-    int flags = (at.z == 0 ? 1 : 0) | (hasAlignment ? 0 : 2) | (oblique == 0 ? 4 : 0) | (rotation == 0 ? 8 : 0) |
-                (width == 1 ? 16 : 0) | (generation == 0 ? 32 : 0) | (horizontal == 0 ? 64 : 0) | (vertical == 0 ? 128 : 0);
-    d.RC(uint8_t(flags));
-    if (!(flags & 1)) d.RD(at.z);
-    d.P2RD(at);
-    if (!(flags & 2)) {
-      d.DD(align.x, at.x);
-      d.DD(align.y, at.y);
-    }
-    d.BE(normal);
-    d.BT(thickness);
-    if (!(flags & 4)) d.RD(oblique);
-    if (!(flags & 8)) d.RD(rotation);
-    d.RD(height);
-    if (!(flags & 16)) d.RD(width);
-    w.TV(value);
-    if (!(flags & 32)) d.BS(int16_t(generation));
-    if (!(flags & 64)) d.BS(int16_t(horizontal));
-    if (!(flags & 128)) d.BS(int16_t(vertical));
-  }
+  uint64_t style = textFields(w, 73);
   w.H(5, style);
 }
 
@@ -707,5 +696,5 @@ const DwgWriteKind* dwgWriteKindOf(const OdDbObject* object) {
     return t;
   }();
   auto it = table.find(OdCharMapper::wideToUtf8(object->dxfName()));
-  return it == table.end() ? nullptr : it->second;
+  return it == table.end() ? dwgWriteKindMore(object) : it->second;
 }

@@ -29,3 +29,17 @@ struct DwgWriteKind {
   DwgWriteProgram program;
 };
 const DwgWriteKind* dwgWriteKindOf(const OdDbObject* object);
+namespace dwgwrite {
+// The kinds of the second group of programs (see dwgWriteKindOf).
+const DwgWriteKind* dwgWriteKindMore(const OdDbObject* object);
+// How an entity or object of a class the reader does not decode is written: its common part
+// and the data it was read with (the type is its class's).
+const DwgWriteKind* dwgWriteKeptKind(bool entity);
+}  // namespace dwgwrite
+
+namespace dwgwrite {
+// The fields TEXT, ATTRIB and ATTDEF share (the vertical alignment from verticalCode: 73 for a
+// text, 74 for attributes); returns the text style's handle, which the caller writes after its
+// own fields.
+uint64_t textFields(DwgObjectWriter& w, int verticalCode);
+}  // namespace dwgwrite

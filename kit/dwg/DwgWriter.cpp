@@ -4,14 +4,18 @@
 #include "DwgWriter.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
 #include "DbDictionary.h"
 #include "DbDxfOutFiler.h"
+#include "DbMisc.h"
 #include "DbSymbolTable.h"
 #include "DbTables.h"
+#include "DwgBytes.h"
 #include "DwgHeader.h"
 #include "DwgObjectWriter.h"
 #include "DwgSections.h"
@@ -94,7 +98,7 @@ class DwgWriterRun : public DwgWriteContext {
   DwgWriterRun(OdDbDatabase* db, DwgRelease release, OdDwgWriteStats& stats)
       : m_db(db), m_release(release), m_stats(stats) {}
 
-  std::vector<uint8_t> run();
+  std::vector<uint8_t> run(bool thumbnail);
 
   uint64_t recordHandle(Table table, const std::string& name) const override {
     auto it = m_names[table].find(OdDbSymbolTable::key(OdCharMapper::utf8ToWide(name)));
@@ -109,7 +113,11 @@ class DwgWriterRun : public DwgWriteContext {
     OdDbObject* object;
     const DwgWriteKind* kind;
     uint64_t handle;
+    int type;               // the fixed type, or 0 for a class of the classes section
+    std::string className;  // the class's DXF name
   };
+  // How an object is written (false: it is left out, and why).
+  bool kindOf(OdDbObject* object, Item& item, std::string& why) const;
   void prepare();
   void collect();
   void nameTables();
@@ -142,6 +150,40 @@ void DwgWriterRun::prepare() {
       OdDbBlockEndPtr end = OdDbBlockEnd::createObject();
       btr->setBlockEndId(m_db->addOdDbObject(end, btr->objectId()));
     }
+    // Every polyline and every reference with attributes ends with its SEQEND.
+    for (OdDbStub* e : btr->entityIds()) {
+      auto* ent = e && e->object ? dynamic_cast<OdDbEntity*>(e->object) : nullptr;
+      if (!ent || (e->flags & OdDbStub::kErased)) continue;
+      std::vector<OdDbStub*> subs;
+      ent->subentityIds(subs);
+      const bool needsEnd = !subs.empty() || OdCharMapper::wideToUtf8(ent->dxfName()) == "POLYLINE";
+      if (needsEnd && !ent->subentitySeqendId().isValid()) {
+        OdDbSequenceEndPtr seqend = OdDbSequenceEnd::createObject();
+        seqend->setPropertiesFrom(ent, false);
+        ent->appendSubentityId(m_db->addOdDbObject(seqend, ent->objectId()).stub(), true);
+      }
+    }
+  }
+  // Every application named in extended data has its record.
+  if (auto* apps = objectOf<OdDbRegAppTable>(m_db->getRegAppTableId())) {
+    std::set<std::wstring> seen;
+    std::vector<OdString> missing;
+    for (const OdDbStub& s : m_db->records()) {
+      if (!s.object || (s.flags & OdDbStub::kErased)) continue;
+      const OdDbDxfGroupArray* x = s.object->xDataGroups();
+      if (!x) continue;
+      for (const OdDbDxfGroup& g : *x) {
+        if (g.code != 1001) continue;
+        OdString name = OdCharMapper::utf8ToWide(g.text);
+        if (OdString(name).trim().isEmpty() || !seen.insert(OdDbSymbolTable::key(name)).second) continue;
+        if (apps->getAt(name).isNull()) missing.push_back(name);
+      }
+    }
+    for (const OdString& name : missing) {
+      OdDbRegAppTableRecordPtr rec = OdDbRegAppTableRecord::createObject();
+      rec->setName(name);
+      apps->add(rec);
+    }
   }
   m_db->updateWellKnownIds();
   m_modelSpace = handleOf(m_db->getModelSpaceId());
@@ -151,32 +193,62 @@ void DwgWriterRun::prepare() {
 void DwgWriterRun::collect() {
   // An object is written when the writer has a program for it and it and its owners are not
   // erased.
-  std::unordered_map<const OdDbStub*, bool> gone;
-  std::function<bool(const OdDbStub*, int)> ownerGone = [&](const OdDbStub* s, int depth) -> bool {
-    if (!s || !s->object) return false;
-    auto it = gone.find(s);
-    if (it != gone.end()) return it->second;
-    bool g = (s->flags & OdDbStub::kErased) != 0;
-    if (!g && depth < 64) {
+  auto ownerGone = [&](const OdDbStub* s, int) {
+    for (int depth = 0; s && s->object && depth < 64; ++depth) {
+      if (s->flags & OdDbStub::kErased) return true;
       OdDbStub* owner = s->object->ownerId().stub();
-      if (owner && owner != s && owner->database == m_db) g = ownerGone(owner, depth + 1);
+      if (!owner || owner == s || owner->database != m_db) return false;
+      s = owner;
     }
-    gone[s] = g;
-    return g;
+    return false;
   };
   for (const OdDbStub& s : m_db->records()) {
     if (!s.object || ownerGone(&s, 0)) continue;
     const uint64_t h = s.handle.value();
     if (!h) continue;
-    const DwgWriteKind* kind = dwgWriteKindOf(s.object);
-    if (!kind) {
-      ++m_stats.leftOut[OdCharMapper::wideToUtf8(s.object->dxfName())];
+    Item item{s.object, nullptr, h, 0, std::string()};
+    std::string why;
+    if (!kindOf(s.object, item, why)) {
+      ++m_stats.leftOut[OdCharMapper::wideToUtf8(s.object->dxfName()) + why];
       continue;
     }
     if (!m_written.insert(h).second) continue;
-    m_items.push_back({s.object, kind, h});
+    m_items.push_back(std::move(item));
   }
   std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.handle < b.handle; });
+}
+
+bool DwgWriterRun::kindOf(OdDbObject* object, Item& item, std::string& why) const {
+  const DwgWriteKind* kind = dwgWriteKindOf(object);
+  if (!kind) return false;
+  item.kind = kind;
+  item.type = kind->type;
+  if (kind->dxfName) item.className = kind->dxfName;
+  if (kind->type != 498 && kind->type != 499) return true;
+  // Proxies, and the objects of classes the reader does not decode (kept as proxies with their
+  // class number): their data are written back as read, which only a file of the releases that
+  // keep texts in a string stream (R2007 on) gives in the form these releases need.
+  if (m_db->originalFileType() != OdDb::kDwg || m_db->originalFileVersion() < OdDb::vAC21) {
+    why = " (data kept from another release)";
+    return false;
+  }
+  int classId = 0;
+  if (auto* e = dynamic_cast<const OdDbProxyEntity*>(object)) classId = e->originalClassId();
+  if (auto* o = dynamic_cast<const OdDbProxyObject*>(object)) classId = o->originalClassId();
+  if (classId == 0) return true;  // a proxy as such
+  item.kind = dwgwrite::dwgWriteKeptKind(kind->entity);
+  if (classId < 500) {
+    item.type = classId;
+    return true;
+  }
+  const size_t index = size_t(classId - 500);
+  if (index >= m_db->dxfClasses().size()) {
+    why = " (class unknown)";
+    return false;
+  }
+  item.type = 0;
+  item.className = OdCharMapper::wideToUtf8(m_db->dxfClasses()[index].dxfName);
+  return !item.className.empty();
 }
 
 void DwgWriterRun::nameTables() {
@@ -224,6 +296,16 @@ void DwgWriterRun::links(const Item& item, DwgWriteLinks& l) const {
     l.end = handleOf(btr->blockEndId());
     for (OdDbStub* e : btr->entityIds())
       if (keep(e)) l.entries.push_back(e->handle.value());
+    return;
+  }
+  if (auto* ent = dynamic_cast<const OdDbEntity*>(o)) {
+    // A complex entity: its vertices or attributes, and its SEQEND.
+    std::vector<OdDbStub*> subs;
+    ent->subentityIds(subs);
+    for (OdDbStub* e : subs)
+      if (keep(e)) l.entries.push_back(e->handle.value());
+    OdDbStub* seqend = ent->subentitySeqendId().stub();
+    if (keep(seqend)) l.end = seqend->handle.value();
   }
 }
 
@@ -231,8 +313,8 @@ std::vector<DwgClass> DwgWriterRun::classes() {
   std::vector<DwgClass> out;
   std::unordered_map<std::string, size_t> at;
   for (const Item& item : m_items) {
-    if (item.kind->type != 0) continue;
-    std::string name = item.kind->dxfName;
+    if (item.type != 0) continue;
+    const std::string& name = item.className;
     auto it = at.find(name);
     if (it != at.end()) {
       ++out[it->second].instanceCount;
@@ -251,6 +333,8 @@ std::vector<DwgClass> DwgWriterRun::classes() {
         c.className = OdCharMapper::wideToUtf8(info.className);
         c.appName = OdCharMapper::wideToUtf8(info.appName);
         c.proxyFlags = info.proxyFlags;
+        c.wasZombie = info.wasAProxy;
+        c.isEntity = info.isEntity;
       }
     if (c.appName.empty()) c.appName = "ObjectDBX Classes";
     at.emplace(name, out.size());
@@ -308,7 +392,43 @@ DwgHeaderSource DwgWriterRun::headerSource() const {
   return s;
 }
 
-std::vector<uint8_t> DwgWriterRun::run() {
+// The preview section: the drawing's thumbnail (a device-independent bitmap) when asked for and
+// there is one, else none. Image places are given from the start of the section.
+std::vector<uint8_t> previewSection(const OdDbDatabase* db, bool thumbnail) {
+  static const uint8_t kStart[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                     0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+  static const uint8_t kEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                                   0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+  std::string bmp;
+  if (thumbnail)
+    for (const OdDbDxfSection& s : db->otherSections())
+      if (s.name == "THUMBNAILIMAGE") {
+        for (const OdDbDxfGroup& g : s.groups)
+          if (g.code == 310) bmp += g.text;
+        break;
+      }
+  // Only a bitmap with its 40-byte header is stored.
+  const auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(bmp[at])) | (uint32_t(uint8_t(bmp[at + 1])) << 8) | (uint32_t(uint8_t(bmp[at + 2])) << 16) |
+           (uint32_t(uint8_t(bmp[at + 3])) << 24);
+  };
+  if (bmp.size() < 40 || le32(0) != 40 || bmp.size() > 0x7FFFFFFF) bmp.clear();
+  std::vector<uint8_t> out(kStart, kStart + 16);
+  const uint32_t count = bmp.empty() ? 0 : 1;
+  const uint32_t overall = 1 + 9 * count + uint32_t(bmp.size());
+  dwgPut32(out, overall);
+  out.push_back(uint8_t(count));
+  if (count) {
+    out.push_back(2);
+    dwgPut32(out, uint32_t(out.size() + 8));
+    dwgPut32(out, uint32_t(bmp.size()));
+    out.insert(out.end(), bmp.begin(), bmp.end());
+  }
+  out.insert(out.end(), kEnd, kEnd + 16);
+  return out;
+}
+
+std::vector<uint8_t> DwgWriterRun::run(bool thumbnail) {
   prepare();
   collect();
   nameTables();
@@ -333,8 +453,8 @@ std::vector<uint8_t> DwgWriterRun::run() {
     capture.beginObject(item.object, table ? OdString(L"TABLE") : item.object->dxfName());
     item.object->dxfOutFields(capture);
     capture.endObject();
-    int type = item.kind->type;
-    if (type == 0) type = m_classNumbers[item.kind->dxfName];
+    int type = item.type;
+    if (type == 0) type = m_classNumbers[item.className];
     DwgWriteLinks l;
     links(item, l);
     writer.begin(type, item.handle, std::move(capture.groups));
@@ -350,6 +470,7 @@ std::vector<uint8_t> DwgWriterRun::run() {
   // The template: no description, and the measurement system.
   const int measurement = int(m_db->headerVars().getInt("$MEASUREMENT", 0));
   sections.others.push_back({"AcDb:Template", {0, 0, uint8_t(measurement), uint8_t(measurement >> 8)}});
+  sections.others.push_back({"AcDb:Preview", previewSection(m_db, thumbnail)});
   return writeDwgSections(sections, m_release);
 }
 
@@ -367,10 +488,9 @@ void OdDwgWriter::write(OdDbDatabase* database, OdStreamBuf* stream, OdDb::DwgVe
                         OdDwgWriteStats* stats) {
   if (!database) throw OdError(eNoDatabase);
   if (!stream) throw OdError(eNullObjectPointer, L"no output stream");
-  (void)saveThumbnail;
   OdDwgWriteStats local;
   DwgWriterRun run(database, releaseFor(version), stats ? *stats : local);
-  std::vector<uint8_t> bytes = run.run();
+  std::vector<uint8_t> bytes = run.run(saveThumbnail);
   const uint8_t* p = bytes.data();
   size_t left = bytes.size();
   while (left) {

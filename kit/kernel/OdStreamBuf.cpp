@@ -167,14 +167,22 @@ void odWriteFileReplacing(const OdString& fileName, const std::function<void(OdS
   OdString suffix;
   suffix.format(L".%u.%u.kvtmp", static_cast<unsigned>(::getpid()), counter++);
   const std::string target = odFileNameBytes(fileName);
+  struct stat existing {};
+  if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    // A device, a pipe (such as /dev/null) or a link is written through: a file renamed over it
+    // would take the place of the device or the link itself.
+    OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(fileName);
+    write(*out);
+    out->close();
+    return;
+  }
   const OdString tmpName = folder + L"." + base + suffix;
   const std::string tmp = odFileNameBytes(tmpName);
   try {
     OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(tmpName);
     write(*out);
     out->close();
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (::stat(target.c_str(), &existing) == 0)
       ::chmod(tmp.c_str(), existing.st_mode & 07777);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw OdError(eFileWriteError, OdString(std::strerror(errno)));
   } catch (...) {

@@ -381,3 +381,34 @@ TEST_F(CompareDriver, EngineComparesTheCurrentDrawingWithAFile) {
 }
 
 }  // namespace
+
+// One drawing read from its DWG file and from the DXF file the CAD program saved of it, in the
+// same release: the same entities under the same handles, so nothing is added or deleted and no
+// class differs. What differs is only numbers: the compare has no tolerance, and the DXF file
+// holds 16 significant digits where the DWG file holds the whole double (coordinates, radii,
+// angles, bulges, dimension variables such as dimaltf and dimjogang differ in their last digits).
+// The dimension style "custom_dim_style" has true colours for its dimension and extension
+// lines, which the DWG file keeps and its DXF file gives only as colour numbers; the reader's
+// nearest colour numbers are not the ones the CAD program wrote. The spline 434 of the 2018 file
+// is read with its fit points alone, so its control points and knot tolerance differ from those
+// of the DXF file. No layer, colour, line weight, line type, text or style of an entity differs.
+TEST_F(CompareDriver, OneDrawingAsDwgAndAsDxfDiffersOnlyInNumbers) {
+  for (const char* release : {"AC1018", "AC1032"}) {
+    SCOPED_TRACE(release);
+    const std::string dwg = kvtest::SamplePath(std::string("dwg/acadsharp_sample_") + release + ".dwg");
+    const std::string dxf = kvtest::SamplePath(std::string("dxf/acadsharp_sample_") + release + "_ascii.dxf");
+    KV_REQUIRE_FILE(dwg);
+    KV_REQUIRE_FILE(dxf);
+    OdDbDatabasePtr base = Read(dxf), revision = Read(dwg);
+    ASSERT_EQ(Compare(revision, base), 0) << output_;
+    EXPECT_EQ(tally_.added, 0u);
+    EXPECT_EQ(tally_.deleted, 0u);
+    EXPECT_EQ(tally_.abandoned, 0u);
+    EXPECT_GT(tally_.unchanged, 0u);
+    for (const auto& [handle, r] : results_) {
+      EXPECT_FALSE(r.Layer || r.Color || r.LineWeight || r.LineStyle || r.Style || r.Text)
+          << handle << ": " << Describe(r);
+      EXPECT_TRUE(r.Coordinates || r.Size || r.Angle || r.Parameter) << handle;
+    }
+  }
+}

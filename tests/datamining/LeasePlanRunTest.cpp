@@ -1,6 +1,7 @@
-// The space-distance mode run as the program on floor plans that make_corridor_plan.py writes
-// with ezdxf: the distance file is parsed as JSON and its distances compared with the walking
-// distances worked out by hand for the plan.
+// The space-distance and lease-plan modes run as the program on floor plans that
+// make_corridor_plan.py and make_lease_plan.py write with ezdxf: the distance file is parsed as JSON
+// and its distances compared with the walking distances worked out by hand for the plan; the lease
+// plan is read back with ezdxf (lease_facts.py) and held against its side files.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <spawn.h>
@@ -85,6 +86,14 @@ Distances ReadDistances(const std::string& text) {
   return result;
 }
 
+// What lease_facts.py reads from a drawing.
+rapidjson::Document Facts(const std::string& path) {
+  int status = -1;
+  const std::string facts = RunCommand({"/usr/bin/python3", kScripts + "/lease_facts.py", path}, &status);
+  EXPECT_EQ(status, 0) << facts;
+  return ParseJson(facts);
+}
+
 class LeasePlanRun : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -93,6 +102,8 @@ class LeasePlanRun : public testing::Test {
     int status = -1;
     generated_ = RunCommand({"/usr/bin/python3", kScripts + "/make_corridor_plan.py", plans_}, &status);
     made_ = status == 0;
+    generated_ += RunCommand({"/usr/bin/python3", kScripts + "/make_lease_plan.py", plans_}, &status);
+    made_ = made_ && status == 0;
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -237,6 +248,277 @@ TEST_F(LeasePlanRun, DistanceFailuresAreNegativeResults) {
   EXPECT_EQ(run.status, 256 - 2004 % 256) << run.out;
   EXPECT_TRUE(Has(run.out, "the distance file would replace the input drawing")) << run.out;
   EXPECT_TRUE(Has(Read("corridor.dxf"), "AcDbLine"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Lease plans ---------------------------------------------------------------------------------
+
+const char* const kRoomTextLayers[] = {"Lumisift_Name", "Lumisift_Area", "Lumisift_Sales", "Lumisift_Costs",
+                                       "Lumisift_ID"};
+
+// The colours make_lease_plan.py gives each layer's entries.
+struct Colour {
+  int r, g, b;
+  bool solid;
+  double spacing;
+};
+Colour ColourOf(const std::string& layer, int code) {
+  if (layer == "VIEW-EXPIRATIONS-LEASE-PLAN") return {40 * code, 0, 0, true, 0};
+  if (layer == "VIEW-OCCUPANCY-COST-PLAN") return {0, 50 * code, 0, false, code + 0.5};
+  if (layer == "VIEW-SALES-PRODUCTIVITY-PLAN") return {0, 0, 80 * code, true, 0};
+  return {30 * code, 30 * code, 30 * code, true, 0};
+}
+
+std::string Unwrapped(std::string text) {
+  for (size_t at; (at = text.find("\\P")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
+// The side files of a run, parsed.
+struct SideFiles {
+  rapidjson::Document spaces, simple, detailed;
+  std::vector<std::string> ids;
+};
+
+class LeasePlanFiles : public LeasePlanRun {
+ protected:
+  SideFiles ReadSideFiles(const std::string& base) {
+    SideFiles files;
+    files.spaces = ParseJson(Read(base + "_spaces.json"));
+    files.simple = ParseJson(Read(base + "_simple.json"));
+    files.detailed = ParseJson(Read(base + "_detailed.json"));
+    if (files.spaces.IsObject())
+      for (const rapidjson::Value& space : files.spaces["spaces"].GetArray())
+        files.ids.push_back(String(space["spaceNumber"]));
+    return files;
+  }
+};
+
+TEST_F(LeasePlanFiles, PlanWrittenAndReadBack) {
+  const ProgramRun run = Run({"leaseplan.dxf", "out.dxf", "-CDE=params.json", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(box_.Statistics(), ",CreateDummyEntities,"));
+  EXPECT_TRUE(Has(run.out, "Creating new DWG file: out.dxf\n")) << run.out;
+  const SideFiles files = ReadSideFiles("out");
+  ASSERT_TRUE(files.simple.IsObject() && files.detailed.IsObject());
+  // Rooms in outline order; the room without a number is left out.
+  EXPECT_EQ(files.ids, (std::vector<std::string>{"101", "2529", "103", "1 0&4"}));
+  const rapidjson::Document facts = Facts(box_.InWork("out.dxf"));
+  ASSERT_TRUE(facts.IsObject());
+
+  std::vector<std::string> layers;
+  for (const rapidjson::Value& layer : facts["layers"].GetArray()) layers.push_back(String(layer));
+  for (const char* layer : kRoomTextLayers)
+    EXPECT_NE(std::find(layers.begin(), layers.end(), layer), layers.end()) << layer;
+
+  // The five labels of every room, in room order, agreeing with the side files.
+  std::map<std::string, std::vector<const rapidjson::Value*>> labels;
+  for (const rapidjson::Value& text : facts["mtexts"].GetArray()) labels[String(text["layer"])].push_back(&text);
+  for (const char* layer : kRoomTextLayers) ASSERT_EQ(labels[layer].size(), 4u) << layer;
+  const rapidjson::Value& simpleAreas = files.simple["Areas"];
+  for (unsigned i = 0; i < 4; ++i) {
+    const rapidjson::Value& space = files.spaces["spaces"][i];
+    const rapidjson::Value& texts = simpleAreas[i]["Text"];
+    EXPECT_EQ(Unwrapped(String((*labels["Lumisift_Name"][i])["text"])), String(space["spaceHeader"]));
+    EXPECT_EQ(String((*labels["Lumisift_ID"][i])["text"]), files.ids[i]);
+    EXPECT_EQ(String((*labels["Lumisift_Area"][i])["text"]), String(texts[0]["Value"]));
+    EXPECT_EQ(String((*labels["Lumisift_Costs"][i])["text"]), String(texts[2]["Value"]));
+    EXPECT_EQ(String((*labels["Lumisift_Sales"][i])["text"]), String(texts[3]["Value"]));
+    // The green number's height (3) sets the label height.
+    EXPECT_EQ((*labels["Lumisift_Name"][i])["height"].GetDouble(), 3.75);
+    EXPECT_EQ(String((*labels["Lumisift_Name"][i])["style"]), "Bold");
+    EXPECT_EQ((*labels["Lumisift_Area"][i])["height"].GetDouble(), 3.0);
+    EXPECT_EQ(String((*labels["Lumisift_Area"][i])["style"]), "Standard");
+    EXPECT_EQ((*labels["Lumisift_Area"][i])["attachment"].GetInt(), 7);  // bottom left
+    EXPECT_EQ((*labels["Lumisift_Area"][i])["color"].GetInt(), 7);
+  }
+  // Room 101's labels stack down from 2.5 heights above its number at (20, 15).
+  const double expectedY[] = {22.5, 18.0, 13.5, 9.0, 4.5};
+  const char* const stack[] = {"Lumisift_Name", "Lumisift_ID", "Lumisift_Area", "Lumisift_Sales", "Lumisift_Costs"};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ((*labels[stack[k]][0])["at"][0].GetDouble(), 20.0) << stack[k];
+    EXPECT_EQ((*labels[stack[k]][0])["at"][1].GetDouble(), expectedY[k]) << stack[k];
+  }
+  // The room with an "Areas" entry shows its texts.
+  EXPECT_EQ(String(files.spaces["spaces"][2]["spaceHeader"]), "Found \"Tenant\" Ltd");
+  EXPECT_EQ(String(simpleAreas[2]["Text"][2]["Value"]), "$200");
+  EXPECT_EQ(String(simpleAreas[2]["Text"][3]["Value"]), "$1,000");
+  ASSERT_EQ(simpleAreas[2]["Areas"].Size(), 1u);
+  EXPECT_EQ(String(simpleAreas[2]["Areas"][0]["ColorCode"]), "2");
+
+  // Room numbers are hidden; texts that are no room numbers stay.
+  for (const rapidjson::Value& text : facts["texts"].GetArray())
+    EXPECT_EQ(text["invisible"].GetBool(), String(text["text"]) != "999") << String(text["text"]);
+  for (const rapidjson::Value& text : facts["mtexts"].GetArray())
+    if (String(text["layer"]) == "RM-ID")
+      EXPECT_EQ(text["invisible"].GetBool(), String(text["text"]) == "B-L03-M2529") << String(text["text"]);
+
+  // One hatch per hatch entry, in the entry's colour, over its room, made in entry order.
+  const double firstX[] = {0, 40, 60, 80};
+  std::vector<std::string> hatchHandles;
+  unsigned h = 0;
+  const rapidjson::Value& hatches = facts["hatches"];
+  for (unsigned i = 0; i < 4; ++i)
+    for (const rapidjson::Value& entry : simpleAreas[i]["Areas"].GetArray()) {
+      ASSERT_LT(h, hatches.Size());
+      const rapidjson::Value& hatch = hatches[h++];
+      const std::string layer = String(entry["Layer"]);
+      const Colour colour = ColourOf(layer, std::stoi(String(entry["ColorCode"])));
+      EXPECT_EQ(String(hatch["layer"]), layer);
+      EXPECT_EQ(hatch["rgb"][0].GetInt(), colour.r) << layer;
+      EXPECT_EQ(hatch["rgb"][1].GetInt(), colour.g) << layer;
+      EXPECT_EQ(hatch["rgb"][2].GetInt(), colour.b) << layer;
+      EXPECT_EQ(hatch["solid"].GetBool(), colour.solid) << layer;
+      if (!colour.solid) {
+        EXPECT_EQ(String(hatch["pattern"]), "U");
+        EXPECT_DOUBLE_EQ(hatch["angle"].GetDouble(), 45.0);
+        EXPECT_DOUBLE_EQ(hatch["spacing"].GetDouble(), colour.spacing);
+      }
+      EXPECT_EQ(hatch["points"][0][0].GetDouble(), firstX[i]) << layer;
+      hatchHandles.push_back(String(hatch["handle"]));
+    }
+  EXPECT_EQ(h, hatches.Size());
+  EXPECT_GE(h, 4u);
+  // The new hatches lie at the bottom of the draw order.
+  const rapidjson::Value& order = facts["draworder"];
+  ASSERT_GE(order.Size(), hatchHandles.size());
+  for (size_t k = 0; k < hatchHandles.size(); ++k) EXPECT_EQ(String(order[static_cast<unsigned>(k)]), hatchHandles[k]);
+
+  // Each numbered room links to the demonstration page with its id encoded.
+  const rapidjson::Value& polylines = facts["polylines"];
+  ASSERT_EQ(polylines.Size(), 5u);
+  for (unsigned i = 0; i < 4; ++i)
+    EXPECT_EQ(String(polylines[i]["description"]), "Room ID: " + files.ids[i]);
+  EXPECT_EQ(String(polylines[0]["link"]), "https://demo.planwright.example/rltl?s=&id=101");
+  EXPECT_EQ(String(polylines[3]["link"]), "https://demo.planwright.example/rltl?s=&id=1%200%264");
+  EXPECT_EQ(String(polylines[4]["link"]), "");
+
+  // The food-court room takes a food name unless its draw left it vacant.
+  const rapidjson::Value& foodCourt = files.detailed["data"]["spaces"][1];
+  if (String(foodCourt["spaceHeader"]) != "Vacant")
+    EXPECT_EQ(String(foodCourt["detailTabs"][0]["detail"]["Merchandise Category"]), "350 - Food Court");
+}
+
+// The basic form: every room without an "Areas" entry is vacant and hatched on the five vacant
+// plan views, whatever the hatch layers.
+TEST_F(LeasePlanFiles, BasicFormLeavesRoomsVacant) {
+  ProgramRun run = Run({"leaseplan.dxf", "out.dxf", "-CDE-Basic=params.json", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  SideFiles files = ReadSideFiles("out");
+  ASSERT_EQ(files.ids.size(), 4u);
+  for (unsigned i = 0; i < 4; ++i) {
+    const std::string header = String(files.spaces["spaces"][i]["spaceHeader"]);
+    EXPECT_EQ(header, i == 2 ? "Found \"Tenant\" Ltd" : "Vacant") << files.ids[i];
+  }
+  const rapidjson::Value& vacantHatches = files.simple["Areas"][0]["Areas"];
+  ASSERT_EQ(vacantHatches.Size(), 5u);
+  EXPECT_EQ(String(vacantHatches[0]["Layer"]), "VIEW-BUDGET-PLAN");
+  EXPECT_EQ(String(vacantHatches[0]["ColorCode"]), "3");
+  EXPECT_EQ(String(vacantHatches[4]["Layer"]), "VIEW-STATUS-PLAN");
+  EXPECT_EQ(String(files.detailed["data"]["spaces"][0]["detailTabs"][0]["caption"]), "Tenant Information (Vacant)");
+
+  // The value "*basic*" and layers from the command line: no "Areas", every room vacant.
+  run = Run({"leaseplan.dxf", "basic.dxf", "-CDE=*basic*", "-RL=RM", "-TL=RM-ID", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  files = ReadSideFiles("basic");
+  ASSERT_EQ(files.ids.size(), 4u);
+  for (const rapidjson::Value& space : files.spaces["spaces"].GetArray())
+    EXPECT_EQ(String(space["spaceHeader"]), "Vacant");
+  const rapidjson::Document facts = Facts(box_.InWork("basic.dxf"));
+  EXPECT_EQ(facts["hatches"].Size(), 20u);
+}
+
+// Without room numbers: the side files with empty lists, no drawing.
+TEST_F(LeasePlanFiles, PlanWithoutRoomNumbers) {
+  const ProgramRun run = Run({"corridor.dxf", "out.dxf", "-CDE", "-RL=RM", "-TL=RM-ID", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_FALSE(Exists("out.dxf"));
+  EXPECT_EQ(Read("out_spaces.json"), "{\n\t\t\"spaces\" : [\n\n\t]\n}");
+  EXPECT_EQ(Read("out_simple.json"), "{\n\t\"Areas\": [\n\n\t]\n}\n");
+  EXPECT_EQ(Read("out_detailed.json"),
+            "{\n\t\"data\" : {\n\t\t\"planType\" : \"Lease Plan\",\n\t\t\"propertyNumber\" : \"Sample Property\",\n"
+            "\t\t\"planName\" : \"Sample Floor\",\n\t\t\"spaces\" : [\n\t\t]\n\t}\n}\n");
+}
+
+// Without a green multi-line number the labels take the largest single-line number's height.
+TEST_F(LeasePlanFiles, LabelHeightWithoutGreenNumbers) {
+  const ProgramRun run = Run({"textonly.dxf", "out.dxf", "-CDE=*basic*", "-RL=RM", "-TL=RM-ID", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const rapidjson::Document facts = Facts(box_.InWork("out.dxf"));
+  int labels = 0;
+  for (const rapidjson::Value& text : facts["mtexts"].GetArray()) {
+    const std::string layer = String(text["layer"]);
+    if (layer == "Lumisift_Name") EXPECT_EQ(text["height"].GetDouble(), 5.0);
+    if (layer == "Lumisift_Area") EXPECT_EQ(text["height"].GetDouble(), 4.0);
+    labels += layer.rfind("Lumisift_", 0) == 0;
+  }
+  EXPECT_EQ(labels, 10);
+}
+
+TEST_F(LeasePlanFiles, FailuresAreReported) {
+  // An unreadable drawing.
+  box_.Write("broken.dxf", "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n  0\nSECTION\n"
+                           "  2\nENTITIES\n  0\nLINE\n 10\nabc\n");
+  ProgramRun run = Run({"broken.dxf", "out.dxf", "-CDE=params.json", "-QUIET"});
+  EXPECT_EQ(run.status, 48) << run.out;  // -2000
+  EXPECT_TRUE(Has(run.out, "Unable to read dwg file: broken.dxf\n")) << run.out;
+
+  // A side file that cannot be written: the others and the drawing are still written.
+  fs::create_directory(box_.InWork("out_simple.json"));
+  run = Run({"leaseplan.dxf", "out.dxf", "-CDE=params.json", "-QUIET"});
+  EXPECT_EQ(run.status, 256 - 2004 % 256) << run.out;
+  EXPECT_TRUE(Has(run.out, "Unable to write report")) << run.out;
+  EXPECT_TRUE(Exists("out.dxf"));
+  EXPECT_FALSE(ParseJson(Read("out_spaces.json")).HasParseError());
+
+  // No colour table.
+  fs::remove(box_.InWork("LayerColors.csv"));
+  run = Run({"leaseplan.dxf", "none.dxf", "-CDE=params.json", "-QUIET"});
+  EXPECT_EQ(run.status, 256 - 2001 % 256) << run.out;
+  EXPECT_TRUE(Has(run.out, "No Layer Color Table found: LayerColor.csv\n")) << run.out;
+  EXPECT_FALSE(Exists("none.dxf"));
+  EXPECT_FALSE(Exists("none_spaces.json"));
+}
+
+// A colour entry the kit refuses (a pattern without spacing) on the expiry view: every tenant
+// room fails at its hatches, is reported and left out; the other rooms are completed and saved.
+TEST_F(LeasePlanFiles, FailedRoomIsReportedAndTheRunGoesOn) {
+  std::string table;
+  for (int code = 1; code <= 5; ++code)
+    table += "VIEW-EXPIRATIONS-LEASE-PLAN," + std::to_string(code) + ",0,0,45,0,Broken\n";
+  table += "VIEW-EXPIRATIONS-LEASE-PLAN,10,10,10,SOLID,0,Vacant\n";
+  table += "VIEW-OCCUPANCY-COST-PLAN,0,50,0,SOLID,0,Cost\nVIEW-SALES-PRODUCTIVITY-PLAN,0,0,80,SOLID,0,Sales\n";
+  for (const char* layer : {"VIEW-BUDGET-PLAN", "VIEW-DEEP-DIVE-LEASE-PLAN", "VIEW-STANDARD-PLAN", "VIEW-STATUS-PLAN"})
+    for (int code = 1; code <= 6; ++code) table += std::string(layer) + "," + std::to_string(code) + ",2,3,SOLID,0,Any\n";
+  box_.Write("LayerColors.csv", table);
+  const ProgramRun run = Run({"leaseplan.dxf", "out.dxf", "-CDE=params.json", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const SideFiles files = ReadSideFiles("out");
+  // Room 103 (its "Areas" entry: the hatch code's own failure is reported by the area colouring).
+  EXPECT_TRUE(Has(run.out, "Error in SetAreaColor")) << run.out;
+  EXPECT_NE(std::find(files.ids.begin(), files.ids.end(), "103"), files.ids.end());
+  for (const std::string id : {"101", "2529", "1 0&4"}) {
+    const bool listed = std::find(files.ids.begin(), files.ids.end(), id) != files.ids.end();
+    // A listed room was left vacant by its draw; a tenant room failed and is named.
+    EXPECT_NE(listed, Has(run.out, "Error in CreateDummyEntities: room " + id + " (")) << id << "\n" << run.out;
+  }
+  EXPECT_TRUE(Exists("out.dxf"));
+}
+
+// DWG output is written as DWG; until the kit writes DWG the save fails with its reason.
+TEST_F(LeasePlanFiles, DwgOutput) {
+  const ProgramRun run = Run({"leaseplan.dxf", "out.dwg", "-CDE=params.json", "-QUIET"});
+  EXPECT_TRUE(Exists("out_spaces.json"));
+  if (run.status == 0) {
+    EXPECT_EQ(Read("out.dwg").substr(0, 4), "AC10");
+  } else {
+    EXPECT_EQ(run.status, 256 - 2001 % 256) << run.out;
+    EXPECT_TRUE(Has(run.out, "Unable to save dwg file")) << run.out;
+    EXPECT_FALSE(Exists("out.dwg"));
+  }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ const Row kRows[] = {
     {"ProbeNotADrawing", {"note.DXF", "out.svg"}, {{"note.DXF", "hello\n"}}, 25,
      {"Input File is not a DWG File: note.DXF\n"}, {}, ""},
     {"ProbeUpperCaseName", {"PLAN.DWG", "out.svg", "-VERBOSE"}, {{"PLAN.DWG", "AC1032xx"}}, 1,
-     {"AutoCAD 2018/2019/2020/2021/2022/2023\n", "Error reading input file. Check that it exists."}, {},
+     {"AutoCAD 2018/2019/2020/2021/2022/2023\n", "Error reading input file. The file exists but could not be read"}, {},
      "Conversion to SVG"},
     {"ProbeDxfRelease", {"plan.dxf", "out.svg", "-VERBOSE"}, {{"plan.dxf", kDxf2000}}, 0,
      {"AutoCAD 2000/2000i/2002\n"}, {}, "Conversion to SVG"},
@@ -250,16 +250,14 @@ TEST_F(CommandLine, FlowTracePairsEveryEntryWithItsExit) {
   EXPECT_TRUE(Has(run.out, "<-- ~CKv2017()\n")) << run.out;
 }
 
-// The self test runs whatever the input; it writes "testfile.dwg" in the working folder or says
-// why it could not.
+// The self test runs whatever the input; it writes "testfile.dwg" (AC1032) in the working folder.
 TEST_F(CommandLine, SelfTestWhateverTheInput) {
   box_.Write("in.pdf", "%PDF-1.4\n");
   ProgramRun run = box_.Run({"in.pdf", "out.svg", "-DX2=TestText"});
   EXPECT_FALSE(Has(run.out, "requires a DWG or DXF input")) << run.out;
-  if (run.status == 0)
-    EXPECT_TRUE(std::filesystem::exists(box_.InWork("testfile.dwg")));
-  else
-    EXPECT_TRUE(Has(run.out, "Teigha Error: ")) << run.out;
+  EXPECT_EQ(run.status, 0) << run.out;
+  ASSERT_TRUE(std::filesystem::exists(box_.InWork("testfile.dwg"))) << run.out;
+  EXPECT_EQ(kvtest::Slurp(box_.InWork("testfile.dwg")).substr(0, 6), "AC1032");
   EXPECT_TRUE(Has(box_.Statistics(), ",DX2,"));
 }
 

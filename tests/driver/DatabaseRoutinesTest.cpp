@@ -303,12 +303,8 @@ TEST(SelfTest, WritesTheDrawingOrSaysWhyNot) {
   std::string out = kvtest::CaptureOut([&] { result = RunSelfTest(); });
   const bool written = std::filesystem::exists(dir / "testfile.dwg");
   ASSERT_EQ(::chdir(previous), 0);
-  if (result == 0) {
-    EXPECT_TRUE(written);
-  } else {
-    EXPECT_FALSE(written);
-    EXPECT_NE(out.find("Teigha Error: "), std::string::npos) << out;
-  }
+  EXPECT_EQ(result, 0) << out;
+  EXPECT_TRUE(written);
   EXPECT_EQ(odInitializeCount(), 0);
   kvtest::ResetPrinters();
 }

@@ -1,16 +1,21 @@
 // The built program converting drawings end to end: every sample DXF to SVG and compressed SVG,
-// model space and layouts by the space options, the DXF output, and the runs that must fail.
+// model space and layouts by the space options, the DXF output (into a file or through a pipe),
+// and the runs that must fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramRunner.h"
@@ -323,5 +328,42 @@ INSTANTIATE_TEST_SUITE_P(Samples, DxfRun,
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// A DXF output named by a pipe (as a device such as /dev/null would be) is written through it:
+// the pipe stays a pipe and its reader gets the whole drawing. A temporary file renamed over the
+// name would have taken the pipe's place.
+TEST(DxfOutput, ThroughAPipe) {
+  ProgramSandbox sandbox;
+  const std::string pipe = sandbox.InWork("out.dxf");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> ended{false};
+  std::string got;
+  std::thread drain([&] {
+    char buffer[1 << 16];
+    for (;;) {
+      const bool last = ended;  // read once more after the program has ended, then stop
+      const ssize_t n = ::read(reader, buffer, sizeof(buffer));
+      if (n > 0) {
+        got.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (last) break;
+      ::usleep(1000);
+    }
+  });
+  const ProgramRun run = sandbox.Run({std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf", "out.dxf", "-F=DXF", "-QUIET"});
+  ended = true;
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(run.status, 0) << run.out;
+  struct stat st {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(got.find("SECTION"), got.find_first_not_of(" 0\r\n")) << got.substr(0, 40);
+  EXPECT_NE(got.find("EOF"), std::string::npos);
+  EXPECT_EQ(FilesIn(sandbox.work()), (std::set<std::string>{"out.dxf"}));
+}
 
 }  // namespace

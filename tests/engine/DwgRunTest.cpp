@@ -1,7 +1,8 @@
 // The built program converting DWG files: every sample DWG to SVG; the SVG of a DWG file with a
 // DXF twin (the same drawing saved as DXF) matching the twin's, layer group by layer group and
 // element kind by element kind; DWG to DXF output that ezdxf reads with the twin's entities; and
-// DWG files of releases before R13 refused with a clear message.
+// DWG files of releases before R13 refused with a clear message; DXF drawings written as DWG
+// (-F=DWG) that convert as the drawing they were written from.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -178,6 +179,32 @@ TEST_P(DwgRun, WritesDxfWithTheSameEntities) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DwgRun, testing::ValuesIn(DwgNames()), TestName);
+
+// -F=DWG: the DXF drawing is written as DWG, exits 0, and the DWG converts to the same SVG
+// (layer groups and element kinds) as the DXF drawing.
+class DwgOutput : public testing::TestWithParam<std::string> {};
+
+TEST_P(DwgOutput, ConvertsLikeTheDrawingItWasWrittenFrom) {
+  KV_REQUIRE_FILE(kvtest::SamplePath("dxf/" + GetParam()));
+  ProgramSandbox sandbox;
+  const std::string input = Stage(sandbox, "dxf", GetParam());
+  const ProgramRun write = sandbox.Run({input, "copy.dwg", "-F=DWG", "-QUIET"});
+  ASSERT_EQ(write.status, 0) << write.out;
+  ASSERT_TRUE(fs::exists(sandbox.InWork("copy.dwg"))) << write.out;
+  EXPECT_EQ(kvtest::Slurp(sandbox.InWork("copy.dwg")).substr(0, 4), "AC10");
+  const ProgramRun fromDwg = sandbox.Run({sandbox.InWork("copy.dwg"), "from_dwg.svg", "-F=SVG", "-QUIET"});
+  ASSERT_EQ(fromDwg.status, 0) << fromDwg.out;
+  const ProgramRun fromDxf = sandbox.Run({input, "from_dxf.svg", "-F=SVG", "-QUIET"});
+  ASSERT_EQ(fromDxf.status, 0) << fromDxf.out;
+  const SvgCensus a = Census(sandbox.InWork("from_dwg.svg")), b = Census(sandbox.InWork("from_dxf.svg"));
+  EXPECT_EQ(a.error, "");
+  EXPECT_EQ(a.elements, b.elements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DwgOutput,
+                         testing::Values("acadsharp_sample_AC1015_ascii.dxf", "acadsharp_sample_AC1032_ascii.dxf",
+                                         "ezdxf_hatches_1.dxf", "ezdxf_multi_insert_with_attribs.dxf"),
+                         TestName);
 
 TEST(DwgRunOlder, ReleasesBeforeR13AreRefused) {
   ProgramSandbox sandbox;

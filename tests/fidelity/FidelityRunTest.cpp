@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <regex>
@@ -151,5 +152,154 @@ TEST_F(FidelityRun, EntitiesCarryTheDrawingsClassNames) {
   EXPECT_TRUE(Has(sheet, "--fdsNumberOfSVGViewports: 1;")) << sheet.substr(0, 4000);
   EXPECT_TRUE(Has(Written("out__ModelSpace.svg"), "--fdsNumberOfSVGViewports: 0;"));
 }
+
+// ---- Compressed output of every view ---------------------------------------------------------
+
+TEST_F(FidelityRun, CompressedRunOfAllViewsLeavesOnlyCompressedFiles) {
+  const ProgramRun plain = Convert("classes.dxf", {"-F=SVG", "-ALL"});
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  std::set<std::string> expected;
+  for (const std::string& name : FilesIn(box_.work())) {
+    if (fs::path(name).extension() == ".svg") expected.insert(name + "z");
+    fs::remove(box_.InWork(name));
+  }
+  ASSERT_EQ(expected.count("out.svgz"), 1u) << plain.out;
+
+  const ProgramRun packed = Convert("classes.dxf", {"-F=SVGZ", "-ALL"}, "out.svgz");
+  ASSERT_EQ(packed.status, 0) << packed.out;
+  EXPECT_EQ(FilesIn(box_.work()), expected) << packed.out;
+  for (const std::string& name : expected) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(Load(doc, Gunzip(box_.InWork(name)))) << name;
+    EXPECT_TRUE(doc.child("svg")) << name;
+  }
+}
+
+// ---- Watermarks -----------------------------------------------------------------------------
+
+// The texts of a document that read `text`, with the translation of their group.
+struct PlacedText {
+  double x = 0, y = 0;
+};
+std::vector<PlacedText> TextsReading(const pugi::xml_document& doc, const std::string& text) {
+  std::vector<PlacedText> found;
+  for (const pugi::xpath_node& n : doc.select_nodes("//text")) {
+    if (text != n.node().child_value()) continue;
+    PlacedText placed;
+    const std::string transform = n.node().parent().attribute("transform").value();
+    std::sscanf(transform.c_str(), "translate(%lf %lf", &placed.x, &placed.y);
+    found.push_back(placed);
+  }
+  return found;
+}
+
+// The width and height of a document's view box.
+std::pair<double, double> ViewBoxSize(const pugi::xml_document& doc) {
+  double x = 0, y = 0, w = 0, h = 0;
+  std::sscanf(doc.child("svg").attribute("viewBox").value(), "%lf %lf %lf %lf", &x, &y, &w, &h);
+  return {w, h};
+}
+
+TEST_F(FidelityRun, WatermarkOnceInEveryModelView) {
+  const ProgramRun run = Convert("classes.dxf", {"-F=SVG", "-ALL", "-WM_CON=CONFIDENTIAL", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const struct {
+    const char* file;
+    size_t count;
+  } views[] = {{"out.svg", 1}, {"out__ModelSpace.svg", 1}, {"out_Layout_Layout1.svg", 0}};
+  for (const auto& view : views) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(doc, Written(view.file))) << view.file;
+    EXPECT_EQ(TextsReading(doc, "CONFIDENTIAL").size(), view.count) << view.file;
+  }
+}
+
+TEST_F(FidelityRun, WatermarkAtPercentOfTheModelExtents) {
+  const ProgramRun run = Convert("far.dxf", {"-F=SVG", "-WM_CON=CONFIDENTIAL", "-WM_X=50%", "-WM_Y=50%", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, Written("out.svg")));
+  const auto placed = TextsReading(doc, "CONFIDENTIAL");
+  ASSERT_EQ(placed.size(), 1u) << Written("out.svg");
+  // The room is 100 by 60 units and the text, inside it, adds nothing to its height; the text
+  // grows it to the right. The text starts in the middle, its bottom on the middle line.
+  const double height = ViewBoxSize(doc).second, unit = height / 60;
+  EXPECT_NEAR(placed[0].x / unit, 50, 1);
+  const double baseline = (height - placed[0].y) / unit;
+  EXPECT_GT(baseline, 30);
+  EXPECT_LT(baseline, 36);
+}
+
+TEST_F(FidelityRun, WatermarkAtTheOriginIsInTheView) {
+  // The drawing lies far from the origin; the view grows to hold the watermark.
+  const ProgramRun run = Convert("far.dxf", {"-F=SVG", "-WM_CON=CONFIDENTIAL", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, Written("out.svg")));
+  const auto placed = TextsReading(doc, "CONFIDENTIAL");
+  ASSERT_EQ(placed.size(), 1u) << Written("out.svg");
+  EXPECT_GE(placed[0].x, 0);
+  EXPECT_LE(placed[0].y, ViewBoxSize(doc).second);
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+struct MessageCase {
+  const char* name;
+  const char* input;   // a made drawing, or a file the case writes into the work folder
+  std::vector<std::string> options;
+  std::vector<std::string> said;     // texts the run prints
+  std::vector<std::string> unsaid;   // texts it must not print
+  int status;                        // the exit status
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageRun : public FidelityRun, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessageRun, SaysWhatHappened) {
+  const MessageCase& c = GetParam();
+  std::string input = c.input;
+  if (input == "truncated.dwg") {
+    const std::string sample = kvtest::SamplePath("dwg/acadsharp_sample_AC1018.dwg");
+    KV_REQUIRE_FILE(sample);
+    box_.Write(input, Slurp(sample).substr(0, 3000));
+  } else if (input == "plan.old.txt" || input == "plan") {
+    box_.Write(input, Slurp(Drawing("classes.dxf")));
+  } else if (input == "picture.png") {
+    const std::string sample = kvtest::SamplePath("dxf/image2.png");
+    KV_REQUIRE_FILE(sample);
+    box_.Write(input, Slurp(sample));
+  } else {
+    input = Drawing(input);
+  }
+  std::vector<std::string> args = {input, "out.svg", "-QUIET"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const ProgramRun run = box_.Run(args);
+  EXPECT_EQ(run.status, c.status) << run.out;
+  for (const std::string& text : c.said) EXPECT_TRUE(Has(run.out, text)) << text << "\n" << run.out;
+  for (const std::string& text : c.unsaid) EXPECT_FALSE(Has(run.out, text)) << text << "\n" << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageRun,
+    testing::Values(
+        MessageCase{"UnreadableDrawingThatExists", "truncated.dwg", {},
+                    {"Error reading input file. The file exists but could not be read: truncated.dwg"},
+                    {"Check that it exists"}, 1},
+        MessageCase{"UnknownExtension", "plan.old.txt", {}, {"Input File Type Not Supported: plan.old.txt"}, {}, 23},
+        MessageCase{"NoExtension", "plan", {}, {"Input File Type Not Supported: plan"}, {}, 23},
+        MessageCase{"RasterInputToSvg", "picture.png", {"-F=SVG"},
+                    {"Raster Input Conversion Not Available in This Build"},
+                    {"Output Format Not Supported for Direct Raster Conversion"}, 1},
+        MessageCase{"RasterInputToDwg", "picture.png", {"-F=DWG"},
+                    {"Output Format Not Supported for Direct Raster Conversion"}, {}, 1},
+        MessageCase{"ModelSpaceRunNamesNoLayoutFile", "classes.dxf", {"-F=SVG"}, {},
+                    {"FileName:", "1e+20", "-1e+20"}, 0},
+        MessageCase{"OneLayoutNamesItsOwnFile", "classes.dxf", {"-F=SVG", "-LAYOUT=Layout1"},
+                    {"LayoutName: Layout1   FileName: out.svg"}, {"_Layout_"}, 0},
+        MessageCase{"AllViewsNameEveryLayoutFile", "classes.dxf", {"-F=SVG", "-ALL"},
+                    {"LayoutName: Layout1   FileName: out_Layout_Layout1.svg"}, {"1e+20"}, 0}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

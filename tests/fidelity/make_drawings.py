@@ -30,7 +30,16 @@ def classes(path):
     doc.saveas(path)
 
 
-DRAWINGS = {'classes.dxf': classes}
+def far(path):
+    """A room far from the origin, with no header extents: the view is worked out from the geometry."""
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(1000, 1000), (1100, 1000), (1100, 1060), (1000, 1060)], close=True)
+    msp.add_line((1000, 1030), (1100, 1030))
+    doc.saveas(path)
+
+
+DRAWINGS = {'classes.dxf': classes, 'far.dxf': far}
 
 if __name__ == '__main__':
     folder = sys.argv[1]

@@ -1,7 +1,8 @@
 // Imported drawings against renderings of their sources, by their ink: a DWF or PDF sample is
 // imported, written as DXF (its pictures as PNG files beside it), converted to SVG by the program,
 // rendered by headless Chromium, and compared with the source's own rendering (the thumbnail a
-// DWF package carries; poppler's pdftoppm for a PDF). Both pictures are cut to their ink, brought
+// DWF package carries; poppler's pdftoppm for a PDF). The program's own road from the sample to
+// SVG (kv2025 plan.dwf plan.svg) is rendered and scored the same way. Both pictures are cut to their ink, brought
 // to one size and compared pixel by pixel with a tolerance of a few pixels; the score is the F1
 // of ink found in both (1 is a perfect match).
 #include <FreeImage.h>
@@ -178,6 +179,17 @@ class ImportVisual : public ::testing::Test {
     fs::path dxf = folder / (name + ".dxf"), svg = folder / (name + ".svg"), png = folder / (name + ".png");
     db->writeFile(OdString(dxf.string().c_str()), OdDb::kDxf, OdDb::vAC24);
     EXPECT_EQ(run({KV_PROGRAM, dxf.string(), svg.string()}, (folder / (name + ".log")).string()), 0);
+    return screenshot(svg, png);
+  }
+
+  // The sample converted by the program itself into a PNG file.
+  std::string renderSource(const std::string& source, const std::string& name) {
+    fs::path svg = folder / (name + ".program.svg"), png = folder / (name + ".program.png");
+    EXPECT_EQ(run({KV_PROGRAM, source, svg.string()}, (folder / (name + ".program.log")).string()), 0);
+    return screenshot(svg, png);
+  }
+
+  std::string screenshot(const fs::path& svg, const fs::path& png) {
     EXPECT_TRUE(fs::exists(svg));
     run({"timeout", "120", "/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
          "--user-data-dir=" + (folder / "profile").string(), "--window-size=2500,2500", "--screenshot=" + png.string(), "file://" + svg.string()});
@@ -185,10 +197,10 @@ class ImportVisual : public ::testing::Test {
     return png.string();
   }
 
-  void report(const char* name, const Score& s) {
+  void report(const std::string& name, const Score& s) {
     std::cout << "ink score " << name << ": F1 " << s.f1 << " (precision " << s.precision << ", recall " << s.recall
               << ", aspect ratio " << s.aspect << ")" << std::endl;
-    RecordProperty(std::string(name) + "_f1", std::to_string(s.f1));
+    RecordProperty(name + "_f1", std::to_string(s.f1));
   }
 
   fs::path folder;
@@ -230,6 +242,9 @@ TEST_F(ImportVisual, DwfSamplesMatchTheirThumbnails) {
     Score score = compareInk(render(db, s.file), thumb, true);
     report(s.file, score);
     EXPECT_GE(score.f1, s.minimum) << s.file;
+    Score program = compareInk(renderSource(path, s.file), thumb, true);
+    report(std::string(s.file) + "_program", program);
+    EXPECT_GE(program.f1, s.minimum) << s.file << " through the program";
   }
 }
 
@@ -255,5 +270,8 @@ TEST_F(ImportVisual, PdfSamplesMatchPopplersRendering) {
     Score score = compareInk(render(db, s.file), reference + ".png");
     report(s.file, score);
     EXPECT_GE(score.f1, s.minimum) << s.file;
+    Score program = compareInk(renderSource(path, s.file), reference + ".png");
+    report(std::string(s.file) + "_program", program);
+    EXPECT_GE(program.f1, s.minimum) << s.file << " through the program";
   }
 }

@@ -320,6 +320,9 @@ TEST(DwfImport, RectangularViewportsClipWhatTheyHold) {
   w.poly32({{500, 500}, {500, 2000}, {600, 2000}});  // leaves the viewport: the part inside stays
   w.circle32(5000, 5000, 10);                        // wholly outside: left out
   w.circle32(500, 500, 10);
+  // Wholly outside too, though its right edge lies beyond the coordinates' range (summed in 32
+  // bits it wrapped round to the left of the viewport, and the circle was kept).
+  w.circle32(2000000000, 500, 1000000000);
   w.raw("(Viewport '')").line32(-500, -500, 5000, -500);  // no viewport: drawn whole
   OdDbDatabasePtr db = newDatabase();
   ASSERT_EQ(importBytes(db, dwftest::dwfPackage({{"V", w.out, 11, 8.5, 0.001, 1}})).result, 0);

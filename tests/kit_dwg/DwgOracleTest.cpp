@@ -100,6 +100,7 @@ std::string OracleName(const OdDbEntity* e) {
   if (OdDb3dPolyline::cast(e).get()) return "POLYLINE3D";
   if (OdDbPolyFaceMesh::cast(e).get()) return "POLYLINE_PFACE";
   if (OdDbPolygonMesh::cast(e).get()) return "POLYLINE_MESH";
+  if (OdDbMInsertBlock::cast(e).get()) return "MINSERT";
   return OdCharMapper::wideToUtf8(e->isA()->dxfName());
 }
 
@@ -121,7 +122,8 @@ Census ReaderCensus(const std::string& file) {
       OdDbEntityPtr ent = e->entity();
       ++c.entities[OracleName(ent.get())];
       if (OdDbBlockReferencePtr ref = OdDbBlockReference::cast(ent.get()))
-        for (OdDbObjectIteratorPtr a = ref->attributeIterator(); !a->done(); a->step()) ++c.entities["ATTRIB"];
+        for (OdDbObjectIteratorPtr a = ref->attributeIterator(); !a->done(); a->step())
+          ++c.entities[OdDbMInsertBlock::cast(ent.get()).get() ? "MINSERT_ATTRIB" : "ATTRIB"];
     }
   }
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
@@ -130,8 +132,9 @@ Census ReaderCensus(const std::string& file) {
 }
 
 // What the oracle does not convert, for every file and for some.
-const std::set<std::string> kNeverConverted = {"POLYLINE_PFACE", "POLYLINE_MESH", "MESH",       "REGION",
-                                               "PDFUNDERLAY",    "DWFUNDERLAY",   "DGNUNDERLAY", "HELIX"};
+// (It converts no MINSERT, and so none of a MINSERT's attributes.)
+const std::set<std::string> kNeverConverted = {"POLYLINE_PFACE", "POLYLINE_MESH", "MESH",    "REGION",        "PDFUNDERLAY",
+                                               "DWFUNDERLAY",    "DGNUNDERLAY",   "HELIX",   "MINSERT",       "MINSERT_ATTRIB"};
 const std::map<std::string, std::set<std::string>> kNotConvertedIn = {
     {"acadsharp_sample_AC1018.dwg", {"WIPEOUT", "ACAD_TABLE", "MULTILEADER", "IMAGE"}},
 };
@@ -205,7 +208,9 @@ TEST_P(DwgOracleWritten, ReadsOurFilesAsWeDo) {
 }
 
 std::vector<std::string> WrittenSources() {
-  return {kvtest::SamplePath("dxf/ezdxf_AC1003_LINE_Example.dxf"), kvtest::SamplePath("dxf/ezdxf_Leica_Disto_S910.dxf")};
+  std::vector<std::string> out = kvtest::SampleFiles("dwg", ".dwg");
+  for (const std::string& f : kvtest::SampleFiles("dxf", ".dxf")) out.push_back(f);
+  return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DwgOracleWritten, ::testing::ValuesIn(WrittenSources()),

@@ -5,8 +5,12 @@
 
 #include <filesystem>
 
+#include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbMText.h"
+#include "DbText.h"
 #include "DwgCompare.h"
+#include "DwgPrograms.h"
 #include "DwgReader.h"
 #include "DwgWriter.h"
 #include "DxfReader.h"
@@ -62,6 +66,15 @@ void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& wha
   }
 }
 
+// Whether the DWG reader has a program for objects of a DXF name.
+bool ReaderDecodes(const std::string& dxfName) {
+  if (dwgClassType(dxfName)) return true;
+  for (int type = 0; type < 500; ++type)
+    if (const DwgTypeInfo* info = dwgFixedType(type))
+      if (dxfName == info->dxfName) return true;
+  return false;
+}
+
 struct Release {
   OdDb::DwgVersion version;
   const char* name;
@@ -83,6 +96,66 @@ TEST(DwgWrite, NewDrawingReadsBack) {
   }
 }
 
+// A text longer than the 16-bit length DWG gives texts is cut to that length: the file still
+// reads, with the first 65535 characters.
+TEST(DwgWrite, TextLongerThanTheFormatHoldsIsCut) {
+  ExHostAppServices services;
+  OdDbDatabasePtr db = services.createDatabase(true);
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbMTextPtr mtext = OdDbMText::createObject();
+  std::wstring longText(70000, L'x');
+  longText[65534] = L'y';
+  mtext->setContents(OdString(longText.c_str()));
+  ms->appendOdDbEntity(mtext);
+  OdDbTextPtr text = OdDbText::createObject();
+  text->setTextString(L"short");
+  ms->appendOdDbEntity(text);
+  for (const Release& r : kReleases) {
+    OdDbDatabasePtr back = ReadDwg(services, WriteDwg(db.get(), r.version));
+    OdDbBlockTableRecordPtr space = back->getModelSpaceId().safeOpenObject();
+    size_t mtexts = 0, texts = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      if (OdDbMTextPtr m = OdDbMText::cast(it->entity().get())) {
+        ++mtexts;
+        const OdString got = m->contents();
+        EXPECT_EQ(got.getLength(), 65535) << r.name;
+        if (got.getLength() == 65535) EXPECT_EQ(got[65534], L'y');
+      }
+      if (OdDbTextPtr t = OdDbText::cast(it->entity().get())) {
+        ++texts;
+        EXPECT_EQ(t->textString(), OdString(L"short"));
+      }
+    }
+    EXPECT_EQ(mtexts, 1u) << r.name;
+    EXPECT_EQ(texts, 1u) << r.name;
+  }
+}
+
+// The thumbnail goes into the file's preview when asked for, and only then.
+std::string Thumbnail(OdDbDatabase* db) {
+  std::string bmp;
+  for (const OdDbDxfSection& s : db->otherSections())
+    if (s.name == "THUMBNAILIMAGE")
+      for (const OdDbDxfGroup& g : s.groups)
+        if (g.code == 310) bmp += g.text;
+  return bmp;
+}
+
+TEST(DwgWrite, PreviewImageOnOrOff) {
+  const std::string path = kvtest::SamplePath("dxf/ezdxf_text_mirror_shx_font.dxf");
+  KV_REQUIRE_FILE(path);
+  ExHostAppServices services;
+  OdDbDatabasePtr db = ReadSample(services, path);
+  const std::string bmp = Thumbnail(db.get());
+  ASSERT_GT(bmp.size(), 40u);
+  for (bool on : {true, false}) {
+    OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
+    OdDwgWriter::write(db.get(), out.get(), OdDb::vAC32, on);
+    OdDbDatabasePtr back = ReadDwg(services, out->data());
+    EXPECT_EQ(Thumbnail(back.get()), on ? bmp : std::string()) << on;
+  }
+}
+
 class DwgWriteSamples : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DwgWriteSamples, RoundTripHoldsTheSameDatabase) {
@@ -99,15 +172,20 @@ TEST_P(DwgWriteSamples, RoundTripHoldsTheSameDatabase) {
     std::string misfits;
     for (auto& m : stats.misfitKinds) misfits += m.first + " ";
     EXPECT_EQ(stats.dataMisfits, 0u) << name << " " << r.name << ": " << misfits;
-    std::string left;
-    for (auto& m : written.leftOut) left += m.first + "=" + std::to_string(m.second) + " ";
-    EXPECT_TRUE(written.leftOut.empty()) << name << " " << r.name << " left out: " << left;
+    // Only what the DWG reader keeps as unknown may be left out: objects of classes it does not
+    // decode read from a DXF file (their DWG form is not known), and the kept data of a release
+    // whose form differs (said in the name).
+    for (auto& m : written.leftOut)
+      EXPECT_TRUE(m.first.find(" (") != std::string::npos || !ReaderDecodes(m.first))
+          << name << " " << r.name << ": " << m.second << " " << m.first << " left out";
     ExpectSameDatabase(db.get(), back.get(), name + " " + r.name);
   }
 }
 
 std::vector<std::string> AllSamples() {
-  return {kvtest::SamplePath("dxf/ezdxf_AC1003_LINE_Example.dxf"), kvtest::SamplePath("dxf/ezdxf_Leica_Disto_S910.dxf")};
+  std::vector<std::string> out = kvtest::SampleFiles("dwg", ".dwg");
+  for (const std::string& f : kvtest::SampleFiles("dxf", ".dxf")) out.push_back(f);
+  return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DwgWriteSamples, ::testing::ValuesIn(AllSamples()),

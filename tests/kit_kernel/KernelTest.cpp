@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "OdAnsiString.h"
 #include "OdArray.h"
@@ -170,4 +175,37 @@ TEST(OdStreamBuf, FilesAndMemory) {
   mem->rewind();
   EXPECT_EQ(mem->getByte(), 'a');
   std::remove(odFileNameBytes(name).c_str());
+}
+
+// A file written whole replaces a file of that name, but a pipe (or a device such as /dev/null)
+// is written in place and stays what it is: a file renamed over it would take its place.
+TEST(OdStreamBuf, WholeFilesReplaceFilesButNotPipes) {
+  const std::string folder = KV_BINARY_DIR "/stream_whole_test";
+  ::mkdir(folder.c_str(), 0755);
+  const std::string file = folder + "/plain.bin", pipe = folder + "/pipe.bin";
+  std::remove(file.c_str());
+  std::remove(pipe.c_str());
+  auto write = [](const char* text) {
+    return [text](OdStreamBuf& out) { out.putBytes(text, static_cast<OdUInt32>(std::strlen(text))); };
+  };
+  odWriteFileReplacing(OdString(file.c_str()), write("first"));
+  odWriteFileReplacing(OdString(file.c_str()), write("second"));
+  auto in = OdRdFileBuf::createObject(OdString(file.c_str()));
+  EXPECT_EQ(in->length(), 6u);
+
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  // A reader that does not wait, so that the writer can open the pipe and its few bytes fit.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  odWriteFileReplacing(OdString(pipe.c_str()), write("through the pipe"));
+  char buffer[64] = {};
+  const ssize_t got = ::read(reader, buffer, sizeof(buffer));
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "through the pipe");
+  struct stat st {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  std::remove(file.c_str());
+  std::remove(pipe.c_str());
+  ::rmdir(folder.c_str());
 }

@@ -1,6 +1,7 @@
 // The PDF import on PDF files that cairo writes here (pages of several sizes with lines, fills,
 // texts and a picture), through the document, the importer module and its properties, on
-// encrypted and damaged files, and on the sample PDF files.
+// encrypted and damaged files, and on the sample PDF files; and the program's page choice and
+// page files on a generated three-page document.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <ft2build.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
@@ -33,6 +35,7 @@
 #include "OdCharMapper.h"
 #include "PdfImport.h"
 #include "PdfImportModule.h"
+#include "ProgramRunner.h"
 #include "RxModule.h"
 #include "TestEnvironment.h"
 
@@ -363,5 +366,66 @@ TEST(PdfSamples, EverySampleImports) {
     for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step())
       counts[OdCharMapper::wideToUtf8(it->objectId().safeOpenObject()->isA()->name())]++;
     EXPECT_GE(counts[s.kind], s.minimum) << s.file;
+  }
+}
+
+// The program on a three-page document: which pages it imports (the page option, the view mode
+// that takes every page, a page the document lacks), the line it prints for each, and the SVG
+// file of each page: "plan.svg" for the first, "plan_Page_<n>.svg" for the others of a run over
+// every page, each holding its own page's layers (the third page's picture, 4 by 2 pixels, is
+// below the size at which pictures are drawn, so that page's file holds no layer group).
+TEST(PdfRuns, PageChoiceAndTheFilesOfThePages) {
+  const std::string pdf = writeThreePages();
+  KV_REQUIRE_TOOL(!pdf.empty(), kFontFile);
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<int> imported;
+    // Each SVG file written, with a layer that only its page has ("" for the one layer of a
+    // single page imported without page layers, which holds that page's geometry).
+    std::map<std::string, std::string> files;
+    const char* shows;  // text in plan.svg of the page it holds
+  } rows[] = {
+      {"last saved view: the first page", {}, {1}, {{"plan.svg", ""}}, "Hello plan"},
+      {"every page", {"-ALL"}, {1, 2, 3},
+       {{"plan.svg", "PDF_Text"}, {"plan_Page_2.svg", "PDF2_Geometry"}, {"plan_Page_3.svg", ""}},
+       "Hello plan"},
+      {"the second page", {"-PG=2"}, {2}, {{"plan.svg", ""}}, nullptr},
+      {"a page the document lacks", {"-PG=9"}, {1}, {{"plan.svg", ""}}, "Hello plan"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kvtest::ProgramSandbox sandbox;
+    std::vector<std::string> args = {pdf, "plan.svg"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const kvtest::ProgramRun run = sandbox.Run(args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string expected;
+    for (int page : row.imported) expected += "PDF Importing Page #" + std::to_string(page) + " of 3\n";
+    std::string printed;
+    for (size_t at = run.out.find("PDF Importing Page #"); at != std::string::npos;
+         at = run.out.find("PDF Importing Page #", at + 1))
+      printed += run.out.substr(at, run.out.find('\n', at) + 1 - at);
+    EXPECT_EQ(printed, expected) << run.out;
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(sandbox.work()))
+      if (entry.path().extension() == ".svg") written.insert(entry.path().filename().string());
+    std::set<std::string> wanted;
+    for (const auto& [file, layer] : row.files) wanted.insert(file);
+    EXPECT_EQ(written, wanted);
+    for (const auto& [file, layer] : row.files) {
+      const std::string svg = kvtest::Slurp(sandbox.InWork(file));
+      if (!layer.empty()) EXPECT_NE(svg.find("pwjs:layerName=\"" + layer + "\""), std::string::npos) << file;
+      for (const char* other : {"PDF_Text", "PDF2_Geometry", "PDF3_Images"})
+        if (layer != other) EXPECT_EQ(svg.find(std::string("pwjs:layerName=\"") + other + "\""), std::string::npos) << file << " " << other;
+    }
+    const std::string first = kvtest::Slurp(sandbox.InWork("plan.svg"));
+    if (row.shows) {
+      EXPECT_NE(first.find(row.shows), std::string::npos);
+    } else {
+      // The second page: its one line, and nothing of the first page.
+      EXPECT_EQ(first.find("Hello plan"), std::string::npos);
+      EXPECT_NE(first.find("<path"), std::string::npos);
+    }
   }
 }

@@ -824,12 +824,13 @@ TEST_F(Preprocess, WatermarkEntities) {
   };
   engine->SetWatermarkContents(OdString(L"W"));
   engine->SetWatermarkSize(0);
+  // Each call takes the watermark of the call before away: a view shows its own only.
+  const size_t before = ModelSpace().size();
   for (const Row& row : rows) {
     engine->SetWatermarkX(row.settings[0]);
     engine->SetWatermarkY(row.settings[1]);
     engine->SetWatermarkAnchor(row.settings[2]);
     engine->SetWatermarkLayout(row.settings[3]);
-    const size_t before = ModelSpace().size();
     engine->ProcessCustomerWatermark(CurrentDatabase, OdString(row.view));
     const std::vector<OdDbEntityPtr> after = ModelSpace();
     const std::string label = std::string(row.view) + " " + row.settings[2] + " " + row.settings[3];

@@ -350,6 +350,28 @@ TEST_F(Document, EveryFileHasItsOwnPostfix) {
   EXPECT_EQ(postfixes.size(), 5u);
 }
 
+// A drawing imported from a DWF package or a DGN design file draws its zero-width lines twice as
+// wide, and a DWF package's line-weight scale is at least 1 (the engine's input flags, not any
+// flag of the writer's own).
+TEST_F(Document, ImportedDrawingsWidenTheirLines) {
+  struct Case {
+    bool dwf, dgn;
+    const char* scale;
+    bool doubled;
+  } cases[] = {{false, false, "0.5", false}, {true, false, "1", true}, {false, true, "0.5", true}};
+  for (const Case& c : cases) {
+    DwfInput = c.dwf;
+    DgnInput = c.dgn;
+    writer->SetLineWidthScale(0.5);
+    AddGroup(AddLayer(AddView(), OdString(L"Walls"))).Lines.push_back(Line(0, 0, 100, 100));
+    const std::string text = Write();
+    EXPECT_NE(text.find(std::string("--fdsLineWeightScale: ") + c.scale + ";"), std::string::npos) << c.dwf << c.dgn;
+    EXPECT_EQ(text.find(".ZW {\n\t\t    stroke-width: calc(var(--fdsCalcMinLineWeight)*2);") != std::string::npos, c.doubled)
+        << c.dwf << c.dgn;
+  }
+  DwfInput = DgnInput = false;
+}
+
 TEST_F(Document, LineTypeScaleDoesNotCompound) {
   writer->SetLinetypeScale(2.0);
   for (int i = 0; i < 3; ++i) {
