@@ -6,7 +6,7 @@
 #include "engine/Kv2017.h"
 
 // Whether the printer path takes a run: PDF output from a dwf, dgn, pcf, dwg, dxf or plt input.
-bool IsPdfPrinterRun(const OdString& inputExtension, int outputFormatCode);
+bool IsPdfPrinterRun(const OdString& inputExtension, FileFormat outputFormatCode);
 
 // Prints the input to the PDF output. 0 when the PDF was written; negative on failure.
 int RunPdfPrinter(CParseCommandLine& store, CKv2017& engine);

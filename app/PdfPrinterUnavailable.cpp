@@ -2,8 +2,8 @@
 #include "PdfPrinter.h"
 #include "log/Messages.h"
 
-bool IsPdfPrinterRun(const OdString& inputExtension, int outputFormatCode) {
-  if (outputFormatCode != 1007) return false;
+bool IsPdfPrinterRun(const OdString& inputExtension, FileFormat outputFormatCode) {
+  if (outputFormatCode != FileFormat::Pdf) return false;
   for (const wchar_t* ext : {L"dwf", L"dgn", L"pcf", L"dwg", L"dxf", L"plt"})
     if (inputExtension.iCompare(ext) == 0) return true;
   return false;

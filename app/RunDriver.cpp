@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "app/Banner.h"
-#include "app/EngineSetup.h"
 #include "app/KitSession.h"
 #include "app/ModeDispatch.h"
 #include "app/PdfPrinter.h"
@@ -66,31 +65,29 @@ std::string OutputFolderProblem(const std::string& outputName) {
 }
 
 // The run name of the statistics line of a conversion.
-const char* ConversionRunName(int outputFormat) {
+const char* ConversionRunName(FileFormat outputFormat) {
   switch (outputFormat) {
-    case 1007: return "Output To PDF";
-    case 1013: return "Output To DWG";
-    case 1014: return "Output To DXF";
+    case FileFormat::Pdf: return "Output To PDF";
+    case FileFormat::Dwg: return "Output To DWG";
+    case FileFormat::Dxf: return "Output To DXF";
     default: return "Conversion to SVG";
   }
 }
 
-// The engine road: settings, open, convert, close. The result is the run's exit value: 0 when
-// the output was produced, otherwise the engine's failure.
+// The engine road: open, convert, close. The result is the run's exit value: 0 when the output
+// was produced, otherwise the engine's failure.
 int RunEngineRoad(CParseCommandLine& store, CKv2017& engine, const OdString& inputExtension) {
-  CopySettingsToEngine(store, engine);
-  engine.SetRunLimits(store.GetRunLimits());
   engine.Ready = true;
   const int opened = engine.OpenInputFile(store.GetInputFile());
   if (opened == 0) {
     int converted = 0;
-    if (OutputFormatCode != 1013 && OutputFormatCode != 1014)
+    if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf)
       converted = store.GetMySQLMode() ? engine.ConvertMySQL() : engine.Convert();
     engine.CloseInputFile(false);
     return converted < 0 ? converted : 0;
   }
   // A PDF input copied to a PDF output is complete when the opening reports 1.
-  if (opened == 1 && OutputFormatCode == 1007 && inputExtension.iCompare(L"pdf") == 0) return 0;
+  if (opened == 1 && OutputFormatCode == FileFormat::Pdf && inputExtension.iCompare(L"pdf") == 0) return 0;
   return opened;
 }
 
@@ -222,7 +219,7 @@ int RunDriver(int argc, char** argv) {
   OutputFileName = store.GetOutputFile();
   SplitPath(InputFileName, folder, baseName, extension);
   OutputFormatCode = store.GetOutputFormat();
-  if (OutputFormatCode != 1013 && OutputFormatCode != 1014) StartGraphicsSystem();
+  if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf) StartGraphicsSystem();
 
   ModeRunInput run;
   run.input = InputFileName;
@@ -256,8 +253,8 @@ int RunDriver(int argc, char** argv) {
   }
 
   {
-    auto engine = std::make_unique<CKv2017>();
-    engine->SetCompareFile(store.GetCompareFile());
+    const RunOptions options = store.GetRunOptions();
+    auto engine = std::make_unique<CKv2017>(options);
     if (IsPdfPrinterRun(extension, OutputFormatCode))
       exitValue = RunPdfPrinter(store, *engine);
     else

@@ -197,18 +197,18 @@ bool HasMySQLWildcards(const OdString& text) {
 
 // ---- Output-name derivation ----------------------------------------------------------------------
 
-int CParseCommandLine::DeriveOutputName(int format, const OdString& input, OdString& output,
+int CParseCommandLine::DeriveOutputName(FileFormat format, const OdString& input, OdString& output,
                                         const OdString& outputDirectory) const {
-  static const std::map<int, const char*> extensions = {
-      {1000, ".dwf"}, {1001, ".svf"}, {1004, ".ai"},  {1005, ".eps"}, {1006, ".ps"},
-      {1007, ".pdf"}, {1008, ".plt"}, {1009, ".hp2"}, {1010, ".igs"}, {1011, ".cdl"},
-      {1012, ".cgm"}, {1013, ".dwg"}, {1014, ".dxf"}, {1016, ".svg"}, {1017, ".svg"},
-      {1018, ".svg"}, {1020, ".txt"}, {1022, ".swf"}, {1023, ".js"},  {2000, ".jpg"},
-      {2001, ".png"}, {2002, ".gif"}, {2003, ".tif"}, {2004, ".wmf"}, {2005, ".psd"},
-      {2006, ".tga"}, {2007, ".eps"}, {2008, ".sun"}, {2009, ".wpg"}, {2010, ".pct"},
-      {2011, ".gem"}, {2012, ".mac"}, {2013, ".pcx"}, {2017, ".pdf"}, {2018, ".svg"},
-      {2019, ".svg"}, {2020, ".png"}, {2100, ".awd"}, {2101, ".cal"}, {2102, ".g4"},
-      {2103, ".tif"}, {2105, ".fax"}, {2106, ".ica"}, {2107, ".ica"}, {2108, ".wfx"}};
+  static const std::map<FileFormat, const char*> extensions = {
+      {FileFormat::Dwf, ".dwf"}, {FileFormat::Svf, ".svf"}, {FileFormat::Ai, ".ai"},  {FileFormat::Eps, ".eps"}, {FileFormat::Ps, ".ps"},
+      {FileFormat::Pdf, ".pdf"}, {FileFormat::Plt, ".plt"}, {FileFormat::Hp2, ".hp2"}, {FileFormat::Iges, ".igs"}, {FileFormat::Cdl, ".cdl"},
+      {FileFormat::Cgm, ".cgm"}, {FileFormat::Dwg, ".dwg"}, {FileFormat::Dxf, ".dxf"}, {FileFormat::Svg, ".svg"}, {FileFormat::Svgz, ".svg"},
+      {FileFormat::SimpleSvg, ".svg"}, {FileFormat::Text, ".txt"}, {FileFormat::Swf, ".swf"}, {FileFormat::JavaScript, ".js"},  {FileFormat::Jpeg, ".jpg"},
+      {FileFormat::Png, ".png"}, {FileFormat::Gif, ".gif"}, {FileFormat::Tiff, ".tif"}, {FileFormat::RasterWmf, ".wmf"}, {FileFormat::Psd, ".psd"},
+      {FileFormat::Tga, ".tga"}, {FileFormat::RasterEps, ".eps"}, {FileFormat::SunRaster, ".sun"}, {FileFormat::Wpg, ".wpg"}, {FileFormat::Pict, ".pct"},
+      {FileFormat::Gem, ".gem"}, {FileFormat::MacPaint, ".mac"}, {FileFormat::Pcx, ".pcx"}, {FileFormat::RasterPdf, ".pdf"}, {FileFormat::RasterSvg, ".svg"},
+      {FileFormat::RasterSvgz, ".svg"}, {FileFormat::JsonRaster, ".png"}, {FileFormat::Awd, ".awd"}, {FileFormat::Cals, ".cal"}, {FileFormat::G4, ".g4"},
+      {FileFormat::Ccitt, ".tif"}, {FileFormat::Fax, ".fax"}, {FileFormat::Ioca, ".ica"}, {FileFormat::IocaMono, ".ica"}, {FileFormat::WinFax, ".wfx"}};
 
   OdString base;
   if (outputDirectory.isEmpty()) {
@@ -383,7 +383,7 @@ int CParseCommandLine::Parse(int argc, const char* const* argv) {
         Margin = 0;
         Orientation = -1;
         Units = 0;
-        OutputFormat = 1000;
+        OutputFormat = FileFormat::Dwf;
         Precision = 2;
         ProcessSubDirectories = false;
         Watermark.empty();

@@ -13,6 +13,8 @@
 
 #include "common/BlockAttributeOverride.h"
 #include "common/BoundingBox.h"
+#include "common/FileFormat.h"
+#include "common/RunOptions.h"
 #include "common/ParameterGlobals.h"
 #include "common/RunLimits.h"
 #include "kit/kernel/OdAnsiString.h"
@@ -43,6 +45,9 @@ class CParseCommandLine {
   // Every member back to its initial value, the parameter globals to their start values.
   void Reset();
 
+  // The settings of a conversion run, taken from the parameters read so far.
+  RunOptions GetRunOptions() const;
+
   // ---- Command line ----------------------------------------------------------------------------
   // Fills the store from the program arguments (argv[0] is the program and is skipped).
   // Result 0; non-zero when a JSON parameter document named on the command line could not be
@@ -56,7 +61,7 @@ class CParseCommandLine {
   // Plain split at the first "=", both parts exactly as typed.
   void SplitAtEquals(const OdString& token, OdString& name, OdString& text) const;
   // The output name from the input name, output folder and format code; result 1.
-  int DeriveOutputName(int format, const OdString& input, OdString& output,
+  int DeriveOutputName(FileFormat format, const OdString& input, OdString& output,
                        const OdString& outputDirectory) const;
   // The parameter table on standard output, or as a JSON file named by the JSON option; 0.
   int PrintHelp() const;
@@ -154,7 +159,7 @@ class CParseCommandLine {
 
   // ---- Integer getters -------------------------------------------------------------------------
   int GetPageNumber() const { return PageNumber; }
-  int GetOutputFormat() const { return OutputFormat; }
+  FileFormat GetOutputFormat() const { return OutputFormat; }
   int GetBackground() const { return Background; }
   int GetSheetTemplate() const { return SheetTemplate; }
   int GetColorMode() const { return ColorMode; }
@@ -182,9 +187,9 @@ class CParseCommandLine {
   int GetJpegQuality() const { return RasterQuality; }
   int GetFaxCompression() const { return FaxCompression; }
   int GetCcittCompression() const { return CcittCompression; }
-  int GetRasterFormat() const { return RasterImageType; }
+  FileFormat GetRasterFormat() const { return RasterImageType; }
   int GetWatermarkColor() const { return WatermarkColor; }
-  int GetTreatAs() const { return TreatAs; }
+  FileFormat GetTreatAs() const { return TreatAs; }
   int GetPointsAsCircles() const { return PointsAsCircles; }
   int GetLanguage() const { return Language; }
 
@@ -335,13 +340,13 @@ class CParseCommandLine {
   void SetHandleBased(bool value) { HandleBased = value; }
   void SetListArea(bool value) { ListArea = value; }
   void SetFontSizeMinimum(double value) { FontSizeMinimum = value; }
-  void SetRasterFormat(int value) { RasterImageType = value; }
+  void SetRasterFormat(FileFormat value) { RasterImageType = value; }
   void SetRasterPath(const OdString& value) { RasterPath = value; }
   void SetNodeMap(const OdString& value) { NodeMap = value; }
   void SetInputFile(const OdString& value) { InputFile = value; }
   void SetOutputFile(const OdString& value) { OutputFile = value; }
   void SetCodePage(const OdAnsiString& value) { CodePage = value; }
-  void SetTreatAs(int value) { TreatAs = value; }
+  void SetTreatAs(FileFormat value) { TreatAs = value; }
   void SetLanguage(int value) { Language = value; }
   void SetPageNumber(int value) { PageNumber = value; }
   void SetOrientation(int value) { Orientation = value; }
@@ -436,7 +441,7 @@ class CParseCommandLine {
   int Orientation = -1;
   int Units = 0;
   double LineTypeDivisor = 0.125;
-  int OutputFormat = 1016;
+  FileFormat OutputFormat = FileFormat::Svg;
   int Precision = 2;
   bool ProcessSubDirectories = false;
   bool HighResolution = false;
@@ -489,7 +494,7 @@ class CParseCommandLine {
   bool PreventDocSecure = false;
   bool PreventFillForms = false;
   bool PreventAccessSupport = false;
-  int TreatAs = 0;
+  FileFormat TreatAs = FileFormat::None;
   OdAnsiString DefaultHatch;
   OdString SolidHatch;
   BlockAttributeOverrideList BlockAttributes;
@@ -505,7 +510,7 @@ class CParseCommandLine {
   int RasterQuality = 25;
   int FaxCompression = 2;
   int CcittCompression = 2;
-  int RasterImageType = 0;
+  FileFormat RasterImageType = FileFormat::None;
   bool bListGiven = false;
   bool LenientHyperlinks = true;
   double LineSpacing = 1.0;

@@ -395,38 +395,38 @@ void CParseCommandLine::ProcessGeneralText(const std::string& key, const std::st
     WorkspaceFileName = wide;
   } else if (is({"Format"})) {
     if (word({"SVG"})) {
-      OutputFormat = 1016;
+      OutputFormat = FileFormat::Svg;
       FormatExt = L"svg";
       LineWeightMinimum = 0.6;
       if (RasterRequested) {
         RasterSvg = true;
-        if (RasterImageType == 0) RasterImageType = 2001;
+        if (RasterImageType == FileFormat::None) RasterImageType = FileFormat::Png;
       }
     } else if (word({"SVGZ"})) {
-      OutputFormat = 1017;
+      OutputFormat = FileFormat::Svgz;
       FormatExt = L"svgz";
       LineWeightMinimum = 0.6;
       if (RasterRequested) {
         RasterSvgz = true;
-        if (RasterImageType == 0) RasterImageType = 2001;
+        if (RasterImageType == FileFormat::None) RasterImageType = FileFormat::Png;
       }
     } else if (word({"SSVG", "SIMPLESVG"})) {
-      OutputFormat = 1018;
+      OutputFormat = FileFormat::SimpleSvg;
       LineWeightMinimum = 0.6;
     } else if (word({"EXT"})) {
-      OutputFormat = 1019;
+      OutputFormat = FileFormat::ExtentsReport;
     } else if (word({"PDF"})) {
-      OutputFormat = 1007;
+      OutputFormat = FileFormat::Pdf;
     } else if (word({"GIF"})) {
-      OutputFormat = 2002;
+      OutputFormat = FileFormat::Gif;
     } else if (word({"PNG"})) {
-      OutputFormat = 2001;
+      OutputFormat = FileFormat::Png;
     } else if (word({"JPG", "JPEG"})) {
-      OutputFormat = 2000;
+      OutputFormat = FileFormat::Jpeg;
     } else if (word({"TIFF"})) {
-      OutputFormat = 2003;
+      OutputFormat = FileFormat::Tiff;
     } else if (word({"TIFFG4", "CCITT"})) {
-      OutputFormat = 2103;
+      OutputFormat = FileFormat::Ccitt;
     }
   } else if (is({"Fontpath", "FPath"})) {
     FontPath = wide;
@@ -632,15 +632,15 @@ void CParseCommandLine::ProcessGeneralText(const std::string& key, const std::st
   } else if (is({"TREATRGB"})) {
     TreatRGB = true;
   } else if (is({"TREATAS"})) {
-    int code = 0;
+    FileFormat code = FileFormat::None;
     if (word({"DGN", "PCF"}))
-      code = 1021;
+      code = FileFormat::Dgn;
     else if (word({"DWF"}))
-      code = 1000;
+      code = FileFormat::Dwf;
     else if (word({"DWG"}))
-      code = 1013;
+      code = FileFormat::Dwg;
     else if (word({"DXF"}))
-      code = 1014;
+      code = FileFormat::Dxf;
     SetTreatAs(code);
   } else if (is({"UNIT", "UNITS"})) {
     struct Unit {

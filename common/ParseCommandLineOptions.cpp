@@ -159,7 +159,7 @@ class Option {
 
 // The image format inside rasterized output: PNG unless one was chosen.
 void RasterDefault(CParseCommandLine& store) {
-  if (store.GetRasterFormat() == 0) store.SetRasterFormat(2001);
+  if (store.GetRasterFormat() == FileFormat::None) store.SetRasterFormat(FileFormat::Png);
 }
 
 void SetMode(int modeNumber, std::initializer_list<std::pair<bool*, bool>> flags, const OdString& value) {
@@ -229,15 +229,15 @@ void SetUnits(CParseCommandLine& store, const Option& option, bool decimetres) {
 }
 
 void SetTreatAsByWord(CParseCommandLine& store, const OdString& text) {
-  store.SetTreatAs(0);
+  store.SetTreatAs(FileFormat::None);
   if (text.iCompare(L"DGN") == 0 || text.iCompare(L"PCF") == 0)
-    store.SetTreatAs(1021);
+    store.SetTreatAs(FileFormat::Dgn);
   else if (text.iCompare(L"DWF") == 0)
-    store.SetTreatAs(1000);
+    store.SetTreatAs(FileFormat::Dwf);
   else if (text.iCompare(L"DWG") == 0)
-    store.SetTreatAs(1013);
+    store.SetTreatAs(FileFormat::Dwg);
   else if (text.iCompare(L"DXF") == 0)
-    store.SetTreatAs(1014);
+    store.SetTreatAs(FileFormat::Dxf);
 }
 
 void SetHandleLayers(CParseCommandLine& store, const OdString& text) {
@@ -346,7 +346,7 @@ void ProcessWatermark(CParseCommandLine& store, const Option& option) {
 
 bool CParseCommandLine::ProcessFormat(int number, const OdString& value) {
   if (number != 0) {
-    OutputFormat = number;
+    OutputFormat = static_cast<FileFormat>(number);  // a format given by its number
     return true;
   }
   OdString text = value;
@@ -362,7 +362,7 @@ bool CParseCommandLine::ProcessFormat(int number, const OdString& value) {
     PrintLine("cals - CALS Raster Type 1");
     PrintLine("<<< End of Output Format List >>>");
     PrintLine("");
-    OutputFormat = -1;
+    OutputFormat = FileFormat::ListShown;
     return false;
   }
   if (text.getAt(0) == L'.') text = text.mid(1);
@@ -376,7 +376,7 @@ bool CParseCommandLine::ProcessFormat(int number, const OdString& value) {
     return false;
   };
   if (is({L"SVG"})) {
-    OutputFormat = 1016;
+    OutputFormat = FileFormat::Svg;
     LineWeightMinimum = 0.6;
     if (RasterRequested) {
       RasterSvg = true;
@@ -384,7 +384,7 @@ bool CParseCommandLine::ProcessFormat(int number, const OdString& value) {
     }
     FormatExt = L"svg";
   } else if (is({L"SVGZ"})) {
-    OutputFormat = 1017;
+    OutputFormat = FileFormat::Svgz;
     PrintMessage("SVGZ");
     LineWeightMinimum = 0.6;
     if (RasterRequested) {
@@ -393,103 +393,103 @@ bool CParseCommandLine::ProcessFormat(int number, const OdString& value) {
     }
     FormatExt = L"svgz";
   } else if (is({L"SSVG", L"SIMPLESVG"})) {
-    OutputFormat = 1018;
+    OutputFormat = FileFormat::SimpleSvg;
     LineWeightMinimum = 0.6;
   } else if (is({L"EXT"})) {
-    OutputFormat = 1019;
+    OutputFormat = FileFormat::ExtentsReport;
   } else if (is({L"PDF"})) {
-    OutputFormat = 1007;
+    OutputFormat = FileFormat::Pdf;
   } else if (is({L"DXF"})) {
-    OutputFormat = 1014;
+    OutputFormat = FileFormat::Dxf;
   } else if (is({L"DWG"})) {
-    OutputFormat = 1013;
+    OutputFormat = FileFormat::Dwg;
   } else if (is({L"DWF"})) {
-    OutputFormat = 1000;
+    OutputFormat = FileFormat::Dwf;
   } else if (is({L"WMF"})) {
-    OutputFormat = 1003;
+    OutputFormat = FileFormat::Wmf;
   } else if (is({L"TXT", L"TEXT"})) {
-    OutputFormat = 1020;
+    OutputFormat = FileFormat::Text;
   } else if (is({L"DXFB"})) {
-    OutputFormat = 1015;
+    OutputFormat = FileFormat::BinaryDxf;
     FormatExt = L"dxf";
   } else if (is({L"JPG"})) {
-    OutputFormat = 2000;
+    OutputFormat = FileFormat::Jpeg;
   } else if (is({L"JPEG"})) {
-    OutputFormat = 2000;
+    OutputFormat = FileFormat::Jpeg;
     FormatExt = L"jpg";
   } else if (is({L"JPG0"})) {
-    OutputFormat = 2000;
+    OutputFormat = FileFormat::Jpeg;
     RasterQuality = 2;
     FormatExt = L"jpg";
   } else if (is({L"TIFF", L"TIF"})) {
-    OutputFormat = 2003;
+    OutputFormat = FileFormat::Tiff;
   } else if (is({L"GIF"})) {
-    OutputFormat = 2002;
+    OutputFormat = FileFormat::Gif;
   } else if (is({L"BMP"})) {
-    OutputFormat = 2014;
+    OutputFormat = FileFormat::Bmp;
   } else if (is({L"WMFR"})) {
-    OutputFormat = 2004;
+    OutputFormat = FileFormat::RasterWmf;
   } else if (is({L"PSD"})) {
-    OutputFormat = 2005;
+    OutputFormat = FileFormat::Psd;
   } else if (is({L"PNG"})) {
-    OutputFormat = 2001;
+    OutputFormat = FileFormat::Png;
   } else if (is({L"JSR"})) {
-    OutputFormat = 2020;
+    OutputFormat = FileFormat::JsonRaster;
   } else if (is({L"TGA"})) {
-    OutputFormat = 2006;
+    OutputFormat = FileFormat::Tga;
   } else if (is({L"EPSR"})) {
-    OutputFormat = 2007;
+    OutputFormat = FileFormat::RasterEps;
     FormatExt = L"eps";
   } else if (is({L"SUN"})) {
-    OutputFormat = 2008;
+    OutputFormat = FileFormat::SunRaster;
   } else if (is({L"WPG"})) {
-    OutputFormat = 2009;
+    OutputFormat = FileFormat::Wpg;
   } else if (is({L"PCT", L"PICT"})) {
-    OutputFormat = 2010;
+    OutputFormat = FileFormat::Pict;
   } else if (is({L"GEM"})) {
-    OutputFormat = 2011;
+    OutputFormat = FileFormat::Gem;
   } else if (is({L"MPNT"})) {
-    OutputFormat = 2012;
+    OutputFormat = FileFormat::MacPaint;
   } else if (is({L"PCX"})) {
-    OutputFormat = 2013;
+    OutputFormat = FileFormat::Pcx;
   } else if (is({L"AWD"})) {
-    OutputFormat = 2100;
+    OutputFormat = FileFormat::Awd;
   } else if (is({L"CALS"})) {
-    OutputFormat = 2101;
+    OutputFormat = FileFormat::Cals;
     ColorMode = 1;
   } else if (is({L"G4"})) {
-    OutputFormat = 2102;
+    OutputFormat = FileFormat::G4;
     ColorMode = 1;
   } else if (is({L"CCITT"})) {
-    OutputFormat = 2103;
+    OutputFormat = FileFormat::Ccitt;
     ColorMode = 1;
     FormatExt = L"tiff";
   } else if (is({L"RPDF"})) {
-    OutputFormat = 1007;
+    OutputFormat = FileFormat::Pdf;
     RasterPdf = true;
     RasterDefault(*this);
     FormatExt = L"pdf";
   } else if (is({L"RSVG"})) {
-    OutputFormat = 1016;
+    OutputFormat = FileFormat::Svg;
     RasterSvg = true;
     RasterDefault(*this);
     FormatExt = L"svg";
   } else if (is({L"RSVGZ"})) {
-    OutputFormat = 1017;
+    OutputFormat = FileFormat::Svgz;
     RasterSvgz = true;
     RasterDefault(*this);
     FormatExt = L"svgz";
   } else if (is({L"FAX"})) {
-    OutputFormat = 2105;
+    OutputFormat = FileFormat::Fax;
   } else if (is({L"IOCA"})) {
-    OutputFormat = 2106;
+    OutputFormat = FileFormat::Ioca;
   } else if (is({L"IOCAMO"})) {
-    OutputFormat = 2107;
+    OutputFormat = FileFormat::IocaMono;
   } else if (is({L"WINFAX"})) {
-    OutputFormat = 2108;
+    OutputFormat = FileFormat::WinFax;
     FormatExt = L"wfx";
   } else {
-    OutputFormat = 0;
+    OutputFormat = FileFormat::None;
   }
   return true;
 }
@@ -676,13 +676,13 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
     PrintProgramHistory();
   } else if (o.Is({"RASTER"})) {
     RasterRequested = true;
-    if (OutputFormat == 1016) {
+    if (OutputFormat == FileFormat::Svg) {
       RasterSvg = true;
       RasterDefault(*this);
-    } else if (OutputFormat == 1017) {
+    } else if (OutputFormat == FileFormat::Svgz) {
       RasterSvgz = true;
       RasterDefault(*this);
-    } else if (OutputFormat != 0) {
+    } else if (OutputFormat != FileFormat::None) {
       PrintMessage("Cannot mix -raster with non-SVG/SVGZ formats");
     }
   } else if (o.Is({"F"})) {
@@ -781,36 +781,36 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
   } else if (o.Is({"SAVEDWG"})) {
     SaveDwg = true;
   } else if (o.Is({"DWF"})) {
-    OutputFormat = 1000;
+    OutputFormat = FileFormat::Dwf;
     FormatExt = L"dwf";
   } else if (o.Is({"PDF"})) {
-    OutputFormat = 1007;
+    OutputFormat = FileFormat::Pdf;
     FormatExt = L"pdf";
   } else if (o.Is({"DXF"})) {
-    OutputFormat = 1014;
+    OutputFormat = FileFormat::Dxf;
     FormatExt = L"dxf";
   } else if (o.Is({"DWG"})) {
-    OutputFormat = 1013;
+    OutputFormat = FileFormat::Dwg;
     FormatExt = L"dwg";
   } else if (o.Is({"SVG"})) {
-    OutputFormat = 1016;
+    OutputFormat = FileFormat::Svg;
     if (RasterRequested) {
       RasterSvg = true;
       RasterDefault(*this);
     }
     FormatExt = L"svg";
   } else if (o.Is({"RSVG"})) {
-    OutputFormat = 1016;
+    OutputFormat = FileFormat::Svg;
     RasterSvg = true;
     RasterDefault(*this);
     FormatExt = L"svg";
   } else if (o.Is({"RSVGZ"})) {
-    OutputFormat = 1017;
+    OutputFormat = FileFormat::Svgz;
     RasterSvgz = true;
     RasterDefault(*this);
     FormatExt = L"svgz";
   } else if (o.Is({"SVGZ"})) {
-    OutputFormat = 1017;
+    OutputFormat = FileFormat::Svgz;
     PrintMessage("SVGZ");
     if (RasterRequested) {
       RasterSvgz = true;
@@ -818,7 +818,7 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
     }
     FormatExt = L"svgz";
   } else if (o.Is({"SSVG", "SIMPLESVG"})) {
-    OutputFormat = 1018;
+    OutputFormat = FileFormat::SimpleSvg;
     FormatExt = L"svg";
   } else if (o.Is({"VERBOSE", "TRACE"})) {
     SetVerbose();
@@ -865,36 +865,36 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
   } else if (o.Is({"FLR", "FLOOR"})) {
     o.NonEmptyText(FloorName);
   } else if (o.Is({"JPG", "JPEG"})) {
-    OutputFormat = 2000;
+    OutputFormat = FileFormat::Jpeg;
     FormatExt = L"jpg";
   } else if (o.Is({"JPG0"})) {
-    OutputFormat = 2000;
+    OutputFormat = FileFormat::Jpeg;
     RasterQuality = 2;
     FormatExt = L"jpg";
   } else if (o.Is({"TIFF", "TIF"})) {
-    OutputFormat = 2003;
+    OutputFormat = FileFormat::Tiff;
     FormatExt = L"tif";
   } else if (o.Is({"CCITT"})) {
-    OutputFormat = 2103;
+    OutputFormat = FileFormat::Ccitt;
     ColorMode = 1;
     FormatExt = L"tiff";
   } else if (o.Is({"RPDF"})) {
-    OutputFormat = 2017;
+    OutputFormat = FileFormat::RasterPdf;
     ColorMode = 1;
     FormatExt = L"pdf";
   } else if (o.Is({"GIF"})) {
-    OutputFormat = 2002;
+    OutputFormat = FileFormat::Gif;
     FormatExt = L"gif";
   } else if (o.Is({"PNG"})) {
-    OutputFormat = 2001;
+    OutputFormat = FileFormat::Png;
     FormatExt = L"png";
   } else if (o.Is({"CAL", "CALS"})) {
-    OutputFormat = 2101;
+    OutputFormat = FileFormat::Cals;
     ColorMode = 1;
     FormatExt = L"cal";
   } else if (o.Is({"JSR"})) {
-    OutputFormat = 2020;
-    SetRasterFormat(2001);
+    OutputFormat = FileFormat::JsonRaster;
+    SetRasterFormat(FileFormat::Png);
     FormatExt = L"png";
   } else if (o.Is({"HATCHLAYER", "HATCHLAYERS"})) {
     HLayers = text;
@@ -1138,11 +1138,11 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
     std::string lower = o.NarrowText();
     MakeLower(lower);
     if (lower.find("jpg") != std::string::npos || lower.find("jpeg") != std::string::npos)
-      SetRasterFormat(2000);
+      SetRasterFormat(FileFormat::Jpeg);
     else if (lower.find("png") != std::string::npos)
-      SetRasterFormat(2001);
+      SetRasterFormat(FileFormat::Png);
     else if (lower.find("gif") != std::string::npos)
-      SetRasterFormat(2002);
+      SetRasterFormat(FileFormat::Gif);
   } else if (o.Is({"VIEW"})) {
     ViewName = text.isEmpty() ? OdString(IntToString(number)) : text;
     SpaceMode = 13;
@@ -1290,7 +1290,7 @@ bool CParseCommandLine::ProcessTwoLetter(const std::string& upper, int number, c
   else if (is("BW")) ColorMode = 1;
   else if (is("GS")) ColorMode = 2;
   else if (is("G4")) {
-    OutputFormat = 2102;
+    OutputFormat = FileFormat::G4;
     FormatExt = L"g4";
     ColorMode = 1;
   } else if (is("MM")) Units = 5;
@@ -1388,7 +1388,7 @@ bool CParseCommandLine::ProcessTwoLetter(const std::string& upper, int number, c
   } else if (is("MB")) {
     AddBlockSubstitutions(text, false);
   } else if (is("JS")) {
-    OutputFormat = 1023;
+    OutputFormat = FileFormat::JavaScript;
     FormatExt = L"js";
     Precision = 2;
     DefaultSize = false;

@@ -5,7 +5,7 @@ OdString ProgramFolderWide;
 bool QuietMode = false;
 OdString InputFileName;
 OdString OutputFileName;
-int OutputFormatCode = 0;
+FileFormat OutputFormatCode = FileFormat::None;
 const std::string ProgramVersion = std::string("V") + "25.11" + ".152" + "r";
 const std::string ProductName = "Kestrelvane 2025";
 std::clock_t StartClock = 0;

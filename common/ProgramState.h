@@ -5,13 +5,14 @@
 #include <string>
 
 #include "OdString.h"
+#include "common/FileFormat.h"
 
 extern std::string ProgramFolder;       // the program's folder with its trailing separator, or empty
 extern OdString ProgramFolderWide;      // the same folder with a trailing "/"
 extern bool QuietMode;                  // no banner, no file-name echoes, no timing line
 extern OdString InputFileName;          // the settled input name (escaped form)
 extern OdString OutputFileName;         // the settled output name
-extern int OutputFormatCode;            // 1007 PDF, 1013 DWG, 1014 DXF, 1016 SVG, ...
+extern FileFormat OutputFormatCode;     // the output format of the run
 extern const std::string ProgramVersion;
 extern const std::string ProductName;
 extern std::clock_t StartClock;         // processor clock at program start

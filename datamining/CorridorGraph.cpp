@@ -288,21 +288,36 @@ bool CorridorGraph::NodeAcrossLine(const DistanceNode& from, OdDbHandle handle, 
 
 int CorridorGraph::FindCorridorPaths() {
   const size_t n = m_nodes.size();
-  m_forward.assign(n, {});
-  m_backward.assign(n, {});
   m_rows.clear();
+  struct Directed {
+    int From, To;
+    double Length;
+  };
+  std::vector<Directed> steps;
   std::unordered_map<std::uint64_t, double> shortest;  // per directed node pair
   for (const DistanceNode& node : m_nodes)
     for (OdDbHandle handle : node.Lines) {
       int next = -1;
       double length = 0;
       if (!NodeAcrossLine(node, handle, next, length)) continue;
-      m_forward[static_cast<size_t>(node.Id)].push_back(Step{next, length});
-      m_backward[static_cast<size_t>(next)].push_back(Step{node.Id, length});
+      steps.push_back(Directed{node.Id, next, length});
       const std::uint64_t key = (static_cast<std::uint64_t>(node.Id) << 32) | static_cast<std::uint32_t>(next);
       auto it = shortest.find(key);
       if (it == shortest.end() || length < it->second) shortest[key] = length;
     }
+  auto fill = [&](StepTable& table, bool reverse) {
+    table.First.assign(n + 1, 0);
+    for (const Directed& d : steps) ++table.First[static_cast<size_t>(reverse ? d.To : d.From) + 1];
+    for (size_t i = 0; i < n; ++i) table.First[i + 1] += table.First[i];
+    table.Steps.assign(steps.size(), Step{0, 0});
+    std::vector<int> at(table.First.begin(), table.First.end() - 1);
+    for (const Directed& d : steps) {
+      const int from = reverse ? d.To : d.From;
+      table.Steps[static_cast<size_t>(at[static_cast<size_t>(from)]++)] = Step{reverse ? d.From : d.To, d.Length};
+    }
+  };
+  fill(m_forward, false);
+  fill(m_backward, true);
   // Most networks walk the same both ways; then one search per node serves both directions.
   m_symmetric = true;
   for (const auto& [key, length] : shortest) {
@@ -316,18 +331,23 @@ int CorridorGraph::FindCorridorPaths() {
   return 0;
 }
 
-void CorridorGraph::Search(int source, const std::vector<std::vector<Step>>& steps, std::vector<double>& out) {
+void CorridorGraph::Search(const std::vector<std::pair<int, double>>& sources, const StepTable& steps,
+                           std::vector<double>& out) {
   ++m_searches;
   out.assign(m_nodes.size(), kNoWay);
   using Entry = std::pair<double, int>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-  out[static_cast<size_t>(source)] = 0;
-  open.push({0.0, source});
+  for (const auto& [node, length] : sources) {
+    if (node < 0 || static_cast<size_t>(node) >= m_nodes.size() || !(length < out[static_cast<size_t>(node)])) continue;
+    out[static_cast<size_t>(node)] = length;
+    open.push({length, node});
+  }
   while (!open.empty()) {
     const auto [d, u] = open.top();
     open.pop();
     if (d > out[static_cast<size_t>(u)]) continue;
-    for (const Step& step : steps[static_cast<size_t>(u)]) {
+    for (int k = steps.First[static_cast<size_t>(u)]; k < steps.First[static_cast<size_t>(u) + 1]; ++k) {
+      const Step& step = steps.Steps[static_cast<size_t>(k)];
       const double nd = d + step.Length;
       if (nd < out[static_cast<size_t>(step.To)]) {
         out[static_cast<size_t>(step.To)] = nd;
@@ -347,8 +367,8 @@ const CorridorGraph::Row& CorridorGraph::RowOf(int source) {
   if (m_rows.size() >= kRowsKept) m_rows.erase(m_rows.begin());
   Row row;
   row.Source = source;
-  Search(source, m_forward, row.Forward);
-  if (!m_symmetric) Search(source, m_backward, row.Backward);
+  Search({{source, 0.0}}, m_forward, row.Forward);
+  if (!m_symmetric) Search({{source, 0.0}}, m_backward, row.Backward);
   m_rows.push_back(std::move(row));
   return m_rows.back();
 }
@@ -357,9 +377,20 @@ double CorridorGraph::NodeDistance(int a, int b) {
   const int n = static_cast<int>(m_nodes.size());
   if (a < 0 || b < 0 || a >= n || b >= n) return kNoWay;
   if (a == b) return 0.0;
-  if (m_forward.size() != m_nodes.size()) FindCorridorPaths();
+  if (m_forward.First.size() != m_nodes.size() + 1) FindCorridorPaths();
   const Row& row = RowOf(a);
   const double there = row.Forward[static_cast<size_t>(b)];
   if (m_symmetric) return there;
   return std::min(there, row.Backward[static_cast<size_t>(b)]);
+}
+
+const std::vector<double>& CorridorGraph::DistancesFrom(int first, double firstLength, int second,
+                                                       double secondLength) {
+  if (m_forward.First.size() != m_nodes.size() + 1) FindCorridorPaths();
+  const std::vector<std::pair<int, double>> start{{first, firstLength}, {second, secondLength}};
+  if (start != m_seeded || m_seededRow.size() != m_nodes.size()) {
+    Search(start, m_forward, m_seededRow);
+    m_seeded = start;
+  }
+  return m_seededRow;
 }

@@ -91,6 +91,17 @@ class CorridorGraph {
   // two directions); a node is 0 from itself; kNoWay when no way joins them.
   double NodeDistance(int a, int b);
 
+  // Whether every step over a line can be walked back at the same length (then a search from a
+  // node gives the distances both ways).
+  bool IsSymmetric() {
+    if (m_forward.First.size() != m_nodes.size() + 1) FindCorridorPaths();
+    return m_symmetric;
+  }
+  // The walking distance to every node from a point between two nodes, that lies the given
+  // lengths away from them (a node of -1 is left out); kNoWay where no way leads. The result of
+  // the last call is kept for the next one with the same start.
+  const std::vector<double>& DistancesFrom(int first, double firstLength, int second, double secondLength);
+
   // The first chain edge joining the two nodes.
   bool FindCorridorEdge(int a, int b, int& id, double& length) const;
   bool IsLineInAnyPath(OdDbHandle handle) const;
@@ -123,7 +134,12 @@ class CorridorGraph {
   // The step from a node over one of its lines: the node at the line's other end and the
   // distance to it.
   bool NodeAcrossLine(const DistanceNode& from, OdDbHandle handle, int& next, double& length) const;
-  void Search(int source, const std::vector<std::vector<Step>>& steps, std::vector<double>& out);
+  // The steps of every node in one array: node n's steps are [first[n], first[n + 1]).
+  struct StepTable {
+    std::vector<int> First;
+    std::vector<Step> Steps;
+  };
+  void Search(const std::vector<std::pair<int, double>>& sources, const StepTable& steps, std::vector<double>& out);
   const Row& RowOf(int source);
 
   std::vector<DistanceNode> m_nodes;
@@ -131,8 +147,10 @@ class CorridorGraph {
   std::vector<DistanceEdge> m_edges;
   std::unordered_map<OdUInt64, Segment> m_segments;
   std::unordered_map<std::uint64_t, std::vector<int>> m_grid;  // node ids by tolerance cell
-  std::vector<std::vector<Step>> m_forward, m_backward;
+  StepTable m_forward, m_backward;
   bool m_symmetric = true;
   std::vector<Row> m_rows;  // recent single-source results
+  std::vector<std::pair<int, double>> m_seeded;  // the start of the kept DistancesFrom result
+  std::vector<double> m_seededRow;
   long m_searches = 0;
 };

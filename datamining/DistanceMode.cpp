@@ -1,6 +1,7 @@
 // The space distance mode: reads a floor plan, builds its corridor network, and writes for every
 // space (room-number text) the walking distance to every other space and its neighbouring
 // spaces into "<output>_distance.json". The drawing itself is not changed.
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -47,7 +48,7 @@ class SpaceDistanceRun {
 
   void Collect();
   void Prepare();
-  std::string Report();
+  void Report(std::ostream& out);
 
  private:
   void AddSpace(const OdDbEntity* entity, const OdString& text, const OdGePoint3d& position);
@@ -61,6 +62,7 @@ class SpaceDistanceRun {
   CorridorGraph m_graph;
   std::vector<CorridorSegment> m_corridorLines;  // in the order of CorridorLineIds
   std::vector<SpacePlace> m_places;              // per space
+  std::vector<std::string> m_numbers;           // per space: its number as JSON string body
   std::vector<std::vector<size_t>> m_outlinesOfSpace;   // outlines holding each space
   std::vector<std::vector<size_t>> m_usedSpacesOfOutline;  // used spaces inside each outline
   std::vector<OdDbCurvePtr> m_curves;           // per outline, null when it does not open
@@ -146,6 +148,9 @@ void SpaceDistanceRun::Prepare() {
     if (curve->getGeomExtents(m_curveExtents[o]) != eOk) m_curveExtents[o] = OdGeExtents3d();
   }
 
+  m_numbers.clear();
+  for (const TextItem& text : m_state.TextItems) m_numbers.push_back(EscapeJsonText(OdStringToUtf8(text.Text)));
+
   // Each space's place on the corridors and the leg from its room wall, once.
   m_places.assign(spaces, SpacePlace());
   for (size_t s = 0; s < spaces; ++s) {
@@ -169,15 +174,17 @@ void SpaceDistanceRun::WriteSpaceDistances(std::ostream& out, size_t space) {
   const TextItem& self = m_state.TextItems[static_cast<unsigned>(space)];
   out << "\t\t\t\"distances\": [\n";
   bool first = true;
+  char number[32];
   for (size_t t = 0; t < m_state.TextItems.size(); ++t) {
     const TextItem& other = m_state.TextItems[static_cast<unsigned>(t)];
     if (EqualsNoCase(other.Text, self.Text)) continue;
     const double distance = GetSpaceDistance(m_graph, m_places[space], m_places[t]);
-    const double value = CutDistance(distance, m_state.DrawingUnitsCode);
+    // As the standard stream writes a number: at most six significant digits.
+    std::snprintf(number, sizeof(number), "%g", CutDistance(distance, m_state.DrawingUnitsCode));
     if (!first) out << ",\n";
     first = false;
-    out << "\t\t\t\t{\n\t\t\t\t\"spaceNumber\": \"" << EscapeJsonText(OdStringToUtf8(other.Text)) << "\",\n"
-        << "\t\t\t\t\"Distance\": " << JsonNumber(value) << "\n\t\t\t\t}";
+    out << "\t\t\t\t{\n\t\t\t\t\"spaceNumber\": \"" << m_numbers[t] << "\",\n"
+        << "\t\t\t\t\"Distance\": " << number << "\n\t\t\t\t}";
   }
   if (!first) out << "\n";
   out << "\t\t\t],\n";
@@ -230,8 +237,7 @@ void SpaceDistanceRun::WriteAdjacentSpaces(std::ostream& out, size_t space) {
         for (int k = 0; k < crossings; ++k) {
           if (!first) out << ",\n";
           first = false;
-          out << "\t\t\t\t{\n\t\t\t\t\"spaceNumber\": \"" << EscapeJsonText(OdStringToUtf8(neighbour.Text))
-              << "\"\n\t\t\t\t}";
+          out << "\t\t\t\t{\n\t\t\t\t\"spaceNumber\": \"" << m_numbers[b] << "\"\n\t\t\t\t}";
         }
       }
     }
@@ -240,8 +246,7 @@ void SpaceDistanceRun::WriteAdjacentSpaces(std::ostream& out, size_t space) {
   out << "\t\t\t]\n";
 }
 
-std::string SpaceDistanceRun::Report() {
-  std::ostringstream out;
+void SpaceDistanceRun::Report(std::ostream& out) {
   out << "{\n\t\"data\" : {\n"
       << "\t\t\"planType\" : \"Lease Plan\",\n"
       << "\t\t\"propertyNumber\" : \"" << EscapeJsonText(OdStringToUtf8(PropertyName)) << "\",\n"
@@ -250,15 +255,13 @@ std::string SpaceDistanceRun::Report() {
       << "\t\t\"spaces\" : [\n";
   for (size_t s = 0; s < m_state.TextItems.size(); ++s) {
     if (s) out << ",\n";
-    out << "\t\t\t{\n\t\t\t\"spaceNumber\": \""
-        << EscapeJsonText(OdStringToUtf8(m_state.TextItems[static_cast<unsigned>(s)].Text)) << "\", \n";
+    out << "\t\t\t{\n\t\t\t\"spaceNumber\": \"" << m_numbers[s] << "\", \n";
     WriteSpaceDistances(out, s);
     WriteAdjacentSpaces(out, s);
     out << "\t\t\t}";
   }
   if (!m_state.TextItems.isEmpty()) out << "\n";
   out << "\t\t]\n\t}\n}\n";
-  return out.str();
 }
 
 }  // namespace
@@ -321,7 +324,7 @@ int RunSpaceDistances(const ModeNames& names, const OdString& textPrefix, DataMi
       PrintMessage("Unable to write report", "the distance file would replace the input drawing");
       return kReportNotWritten;
     }
-    if (!WriteReportFile(reportName, run.Report())) return kReportNotWritten;
+    if (!WriteReportFile(reportName, [&](std::ostream& out) { run.Report(out); })) return kReportNotWritten;
   } catch (const OdError& error) {
     PrintMessage("Problem in CreateDistanceJSON", OdStringToUtf8(error.description()));
     return kReportNotWritten;

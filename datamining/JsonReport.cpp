@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "common/NameRoutines.h"
@@ -129,6 +130,36 @@ bool WriteReportFile(const OdString& name, const std::string& text) {
   }
   const int reason = errno;
   if (descriptor >= 0 && !written) std::remove(temporary.c_str());
+  if (!written) PrintMessage("Unable to write report", path + " (" + std::strerror(reason) + ")");
+  return written;
+}
+
+bool WriteReportFile(const OdString& name, const std::function<void(std::ostream&)>& write) {
+  const std::string path = DecodeToUtf8(name);
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  bool written = descriptor >= 0;
+  int reason = errno;
+  if (written) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    written = ::fchmod(descriptor, 0666 & ~mask) == 0;
+    ::close(descriptor);
+    if (written) {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      write(out);
+      out.flush();
+      written = out.good();
+      out.close();
+      written = written && !out.fail();
+    }
+    if (!written) reason = errno ? errno : EIO;
+    written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) {
+      reason = errno ? errno : reason;
+      std::remove(temporary.c_str());
+    }
+  }
   if (!written) PrintMessage("Unable to write report", path + " (" + std::strerror(reason) + ")");
   return written;
 }

@@ -3,6 +3,8 @@
 // reports written whole or not at all.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "kit/kernel/OdString.h"
@@ -25,3 +27,6 @@ OdString FinalExtension(const OdString& name);
 // Writes the report under a temporary name beside it and renames it into place. On failure the
 // message "Unable to write report" with the name, no file, and false.
 bool WriteReportFile(const OdString& name, const std::string& text);
+// The same for a report written piece by piece into the stream (a large report is never held in
+// memory whole).
+bool WriteReportFile(const OdString& name, const std::function<void(std::ostream&)>& write);

@@ -129,18 +129,17 @@ double LeasePlanRun::TextHeight() const {
 
 void LeasePlanRun::PrepareTextStyles() {
   OdDbSymbolTablePtr styles = m_database->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
-  auto prepare = [&](const wchar_t* name, const wchar_t* typeface, bool bold) {
+  auto prepare = [&](const wchar_t* name, const wchar_t* typeface) {
     const OdDbObjectId existing = styles->getAt(OdString(name));
     if (!existing.isNull()) {
       OdDbTextStyleTableRecordPtr style = existing.safeOpenObject(OdDb::kForWrite);
       style->setFont(OdString(typeface), false, false, 0, 54);
       return existing;
     }
-    (void)bold;
     return addStyle(OdDbDatabasePtr(m_database), OdString(name), OdString(typeface), 10.0, 1.0, 10.0, 0.0);
   };
-  m_regularStyle = prepare(L"Standard", L"Arial", false);
-  m_boldStyle = prepare(L"Bold", L"Arial Bold", true);
+  m_regularStyle = prepare(L"Standard", L"Arial");
+  m_boldStyle = prepare(L"Bold", L"Arial Bold");
 }
 
 void LeasePlanRun::AttachHyperlink(const RoomOutline& outline, const std::string& roomId) {

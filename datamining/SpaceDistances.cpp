@@ -68,6 +68,16 @@ double GetSpaceDistance(CorridorGraph& graph, const SpacePlace& a, const SpacePl
   };
   double best = CorridorGraph::kNoWay;
   if (a.Line == b.Line) best = a.Projection.distanceTo(b.Projection);
+  if (graph.IsSymmetric()) {
+    // One search from the first foot (over either end of its line) serves every other space.
+    const std::vector<double>& from =
+        graph.DistancesFrom(a.StartNode, a.StartNode < 0 ? 0.0 : leg(a.StartNode, a.Projection), a.EndNode,
+                            a.EndNode < 0 ? 0.0 : leg(a.EndNode, a.Projection));
+    for (int j : {b.StartNode, b.EndNode})
+      if (j >= 0 && from[static_cast<size_t>(j)] != CorridorGraph::kNoWay)
+        best = std::min(best, from[static_cast<size_t>(j)] + leg(j, b.Projection));
+    return best == CorridorGraph::kNoWay ? 0.0 : best + a.OutlineLeg + b.OutlineLeg;
+  }
   for (int i : {a.StartNode, a.EndNode}) {
     if (i < 0) continue;
     for (int j : {b.StartNode, b.EndNode}) {
@@ -82,12 +92,16 @@ double GetSpaceDistance(CorridorGraph& graph, const SpacePlace& a, const SpacePl
 }
 
 double CutDistance(double distance, int unitsCode) {
+  double tenths;
   switch (unitsCode) {
-    case 1: return std::trunc(distance / 1.2) / 10.0;
-    case 4: return std::trunc(distance / 100.0) / 10.0;
-    case 5: return std::trunc(distance / 10.0) / 10.0;
-    default: return std::trunc(distance * 10.0) / 10.0;
+    case 1: tenths = distance / 1.2; break;
+    case 4: tenths = distance / 100.0; break;
+    case 5: tenths = distance / 10.0; break;
+    default: tenths = distance * 10.0; break;
   }
+  // A sum of lengths that should be a whole number of tenths may come out a hair below it; such
+  // a hair is not cut away.
+  return std::trunc(tenths + 1e-9 * std::max(1.0, std::fabs(tenths))) / 10.0;
 }
 
 OdString DistanceFileName(const OdString& output) {

@@ -10,7 +10,9 @@
 #include "DbCurve.h"
 #include "DbHeavyPolyline.h"
 #include "DbMText.h"
+#include "DbMisc.h"
 #include "DbPolyline.h"
+#include "DbRasterImage.h"
 #include "DbSolid.h"
 #include "DbText.h"
 #include "DeviceState.h"
@@ -67,6 +69,18 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
   if (IsKindOfClass(entity, L"AcDbTable")) {
     OdGeExtents3d e;
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
+      box = e;
+      result = true;
+    } else if (const auto* table = dynamic_cast<const OdDbTable*>(entity)) {
+      // No drawn table to measure: the insertion point and the point the table's width and
+      // height away from it, each toward the table's direction.
+      const OdGePoint3d p = table->position();
+      const OdGeVector3d d = table->direction();
+      const double dx = d.x > 0 ? table->width() : -table->width();
+      const double dy = d.y > 0 ? table->height() : -table->height();
+      e.set(p, p);
+      e.addPoint(OdGePoint3d(p.x + dx, p.y, p.z));
+      e.addPoint(OdGePoint3d(p.x, p.y + dy, p.z));
       box = e;
       result = true;
     }
@@ -171,7 +185,15 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
     return IsExactClass(entity, L"AcDbHatch");
   }
   if (IsKindOfClass(entity, L"AcDbRasterImage") || cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+    // The image's boundary vertices: its clip boundary when it is clipped.
     OdGeExtents3d e;
+    OdGePoint3dArray vertices;
+    const auto* image = dynamic_cast<const OdDbRasterImage*>(entity);
+    if (image && image->getVertices(vertices) == eOk && !vertices.isEmpty()) {
+      for (const OdGePoint3d& v : vertices) e.addPoint(v);
+      box = e;
+      return true;
+    }
     if (entity->getGeomExtents(e) == eOk && e.isValidExtents()) {
       box = e;
       return true;

@@ -45,8 +45,8 @@ bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p) 
   if (!(r > 0 && r <= h / 2)) return false;
   const OdGePoint2d center = *circle.GetCenter();
   double lw = CurrentLineWidth;
-  const int format = writer->GetOutputFormat();
-  if (format == 1016 || format == 1017) lw *= 0.75;
+  const FileFormat format = writer->GetOutputFormat();
+  if (IsSvgFormat(format)) lw *= 0.75;
   if (lw >= r || FillOn) {
     writer->fdsDrawCircle(1, OdString("CONTINUOUS"), true, 1, center.x, center.y, r, 1.0, 0.0);
   } else {

@@ -310,11 +310,11 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   const bool wideBlank = font ? font->getInternalLeading() == 0 : true;
   if (dir / up < 0.1) dir = 0.67 * up;
   double c;
-  const int format = writer ? writer->GetOutputFormat() : 0;
+  const FileFormat format = writer ? writer->GetOutputFormat() : FileFormat::None;
   if (font && font->getFileName().iCompare(L"romans") == 0) {
     c = 1.5 * h * dir / up;
     wf *= 1.15;
-  } else if (format == 1016 || format == 1017 || format == 1023 || format == 1007) {
+  } else if (IsSvgFormat(format) || format == FileFormat::JavaScript || format == FileFormat::Pdf) {
     c = 0.9 * h * dir / up;
   } else {
     c = 1.3 * h * dir / up;

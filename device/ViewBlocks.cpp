@@ -313,7 +313,7 @@ bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
       PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
       RoomLabelFound = true;
     }
-    if (attribute->isInvisible() && CurrentWriter && CurrentWriter->GetOutputFormat() == 1007) return false;
+    if (attribute->isInvisible() && CurrentWriter && CurrentWriter->GetOutputFormat() == FileFormat::Pdf) return false;
     if (CurrentLayerName == OdString(L"0") && !BlockLayer.isEmpty()) {
       CurrentLayerName = BlockLayer;
       {

@@ -22,16 +22,16 @@
 
 namespace {
 
-bool IsRasterFormat(int code) {
+bool IsRasterFormat(FileFormat code) {
   switch (code) {
-    case 2000: case 2001: case 2002: case 2003: case 2101: case 2102: case 2103:
+    case FileFormat::Jpeg: case FileFormat::Png: case FileFormat::Gif: case FileFormat::Tiff: case FileFormat::Cals: case FileFormat::G4: case FileFormat::Ccitt:
       return true;
     default:
       return false;
   }
 }
 
-bool IsVectorFormat(int code) { return code == 1016 || code == 1017 || code == 1018 || code == 1019 || code == 1007; }
+bool IsVectorFormat(FileFormat code) { return code == FileFormat::Svg || code == FileFormat::Svgz || code == FileFormat::SimpleSvg || code == FileFormat::ExtentsReport || code == FileFormat::Pdf; }
 
 }  // namespace
 
@@ -70,16 +70,16 @@ int CKv2017::ConvertGuarded() {
     return kEngineOk;
   }
 
-  const int code = m_outputFormat;
-  if (IsRasterFormat(code) || m_rasterSvg) return ConvertToRaster(code, true, false);
+  const FileFormat code = m_options.OutputFormat;
+  if (IsRasterFormat(code) || m_options.RasterSvg) return ConvertToRaster(code, true, false);
   if (IsVectorFormat(code)) {
     const int result = ConvertToVector(code, true, false);
     DeleteTemporaryFiles();
     return result;
   }
-  if (code == 1013) return SaveAs(0, 0);
-  if (code == 1014) return SaveAs(1, 0);
-  PrintMessage("Unsupported Output Format", code);
+  if (code == FileFormat::Dwg) return SaveAs(0, 0);
+  if (code == FileFormat::Dxf) return SaveAs(1, 0);
+  PrintMessage("Unsupported Output Format", FormatNumber(code));
   return kEngineUnsupportedOutput;
 }
 
@@ -103,7 +103,7 @@ int CKv2017::ConvertMySQL() {
 
 int CKv2017::SaveAs(int dxf, int version) {
   TraceScope trace("SaveAs");
-  if ((dxf == 0 && m_inputType == 1013) || (dxf == 1 && m_inputType == 1014)) {
+  if ((dxf == 0 && m_inputType == FileFormat::Dwg) || (dxf == 1 && m_inputType == FileFormat::Dxf)) {
     PrintMessage("Input and Output Formats must differ");
     return kEngineSameFormat;
   }
@@ -129,7 +129,7 @@ int CKv2017::StripExt(OdString& name, const OdString& extension) {
   return 0;
 }
 
-std::string CKv2017::ConvertToVectorString(int formatCode, bool closeDatabase) {
+std::string CKv2017::ConvertToVectorString(FileFormat formatCode, bool closeDatabase) {
   TraceScope trace("ConvertToVectorString");
   ConvertToVector(formatCode, closeDatabase, true);
   if (!m_writer) return std::string();

@@ -18,7 +18,6 @@ OdDbObjectId addLayer(OdDbDatabase* database, const char* name) {
 }
 
 OdDbObjectId getLayer(OdDbDatabase* database, const OdString& name) {
-  if (!database) database = CurrentDatabase.get();
   if (!database) return OdDbObjectId();
   {
     OdDbSymbolTablePtr table = database->getLayerTableId().safeOpenObject();
@@ -35,7 +34,6 @@ OdDbObjectId getLayerByName(OdDbDatabase* database, const char* name) {
 // ---- Text styles -----------------------------------------------------------------------------------
 
 OdDbObjectId getStyle(OdDbDatabase* database, const char* styleName) {
-  if (!database) database = CurrentDatabase.get();
   if (!database) return OdDbObjectId();
   OdDbSymbolTablePtr table = database->getTextStyleTableId().safeOpenObject();
   const OdString name(styleName ? styleName : "");

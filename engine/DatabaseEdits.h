@@ -14,17 +14,16 @@
 // addLayer(database, name) (device/DeviceSupport.h): the layer of that name, made with the kit's
 // defaults when the layer table lacks it; a null id for an empty name.
 OdDbObjectId addLayer(OdDbDatabase* database, const char* name);
-// The layer of that name, created when missing. A null database means CurrentDatabase; a null
-// id when there is none.
+// The layer of that name in the database, created when missing; a null id without a database.
 OdDbObjectId getLayer(OdDbDatabase* database, const OdString& name);
-// The layer of that name in the database (a null database means CurrentDatabase), created when
-// missing; a null id for an empty name or when there is no database.
+// The layer of that name in the database, created when missing; a null id for an empty name or
+// without a database.
 OdDbObjectId getLayerByName(OdDbDatabase* database, const char* name);
 
 // ---- Text styles -------------------------------------------------------------------------------
 
-// The text style of that name, or a null id; a null database means CurrentDatabase. Nothing is
-// created.
+// The text style of that name in the database, or a null id (also without a database). Nothing
+// is created.
 OdDbObjectId getStyle(OdDbDatabase* database, const char* styleName);
 
 // ---- Blocks ------------------------------------------------------------------------------------

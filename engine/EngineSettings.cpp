@@ -1,5 +1,5 @@
-// The engine's settings: the setters the run driver calls with the parameter values, and the
-// getters the conversion steps read.
+// The engine's working values that the run changes (layout and view names, font, black and white,
+// resolution, layers switched off in the output), and the values it reads process-wide.
 #include "EngineState.h"
 #include "Kv2017.h"
 #include "common/StringUtils.h"
@@ -27,43 +27,9 @@ void SplitEscapedNames(std::vector<std::string>& names, const OdString& text) {
 
 // ---- Names, paths and texts ----------------------------------------------------------------------
 
-int CKv2017::SetCTBName(const OdString& name) {
-  LogValue("CTB File Name", name);
-  m_ctbName = name;
-  return 0;
-}
-
-int CKv2017::SetCSVName(const OdString& name) {
-  TraceScope trace("SetCSVName");
-  LogValue("CSV File Name", name);
-  m_csvName = name;
-  return 0;
-}
-
-int CKv2017::SetCSVName(const char* name) {
-  TraceScope trace("SetCSVName");
-  VerboseMessage("CSV File Name", name ? name : "");
-  m_csvName = Utf8ToOdString(name ? name : "");
-  return 0;
-}
-
-int CKv2017::SetXrefPath(const OdString& path) {
-  TraceScope trace("SetXrefPath");
-  if (path.isEmpty()) return -1;
-  m_xrefPath = path;
-  return 0;
-}
-
-int CKv2017::SetFontPath(const OdString& path) {
-  TraceScope trace("SetFontPath");
-  if (path.isEmpty()) return -1;
-  m_fontPath = path;
-  return 0;
-}
-
 bool CKv2017::GetFontPath(OdString& path) const {
   TraceScope trace("GetFontPath");
-  path = m_fontPath;
+  path = m_options.FontPath;
   return !path.isEmpty();
 }
 
@@ -83,33 +49,11 @@ int CKv2017::SetViewName(const char* name) { return SetViewName(Utf8ToOdString(n
 
 void CKv2017::SetDefaultFont(const OdString& font) { m_defaultFont = OdAnsiString(font); }
 
-void CKv2017::SetDefaultItalicFont(const OdString& font) { m_defaultItalicFont = OdAnsiString(font); }
-
-void CKv2017::SetBlankAttributes(const OdString& text) {
-  TraceScope trace("SetBlankAttributes");
-  m_blankAttributes = text;
-}
-
 // ---- Layer, block and attribute lists --------------------------------------------------------------
 
 void CKv2017::SetRoomLayers(const OdString& text) {
   m_roomLayers = text;
   EngineRoomLayersGiven = true;
-}
-
-void CKv2017::SetAttributeLayers(const OdString& text) {
-  PrintMessage("ALayer", text);
-  m_attributeLayers = text;
-}
-
-int CKv2017::SetHandleLayers(const OdString& text) {
-  m_handleLayers = text;
-  return 0;
-}
-
-void CKv2017::SetBlocksOff(const OdString& text) {
-  TraceScope trace("SetBlocksOff");
-  AppendListText(m_blocksOff, text);
 }
 
 void CKv2017::SetBlocksOffVector(const OdString& text) {
@@ -144,43 +88,7 @@ void CKv2017::SetPartOnLayers(const OdString& text) {
   SplitEscapedNames(m_partOnLayerNames, m_partOnLayers);
 }
 
-int CKv2017::SetBlockName(const OdString& text) {
-  TraceScope trace("SetBlockName");
-  m_blockName = text;
-  SplitList(BlockNameList, text, OdString(L";"));
-  return 0;
-}
-
-int CKv2017::SetBlockNameLayer(const OdString& text) {
-  TraceScope trace("SetBlockNameLayer");
-  m_blockNameLayer = text;
-  SplitList(m_blockNameLayerList, text, OdString(L";"), true);
-  return 0;
-}
-
-int CKv2017::SetAttributeKey(const OdString& text) {
-  TraceScope trace("SetAttributeKey");
-  m_attributeKey = text;
-  SplitList(AttributeKeyList, text, OdString(L";"));
-  return 0;
-}
-
-int CKv2017::SetAttributeName(const OdString& text) {
-  TraceScope trace("SetAttributeName");
-  AttributeNameText = text;
-  SplitList(AttributeNameList, text, OdString(L";"));
-  return 0;
-}
-
 bool CKv2017::HasAttributeNames() const { return !AttributeNameList.isEmpty(); }
-
-int CKv2017::SetSolidHatch(const OdString& text) {
-  TraceScope trace("SetSolidHatch");
-  AppendListText(m_solidHatch, text);
-  m_solidHatch.makeUpper();
-  SplitList(m_solidHatchList, m_solidHatch, OdString(L";"), true);
-  return 0;
-}
 
 int CKv2017::SetOutputLayerOff(const OdString& name) {
   TraceScope trace("SetOutputLayerOff");
@@ -192,126 +100,16 @@ int CKv2017::SetOutputLayerOff(const OdString& name) {
 
 // ---- Switches ------------------------------------------------------------------------------------
 
-void CKv2017::SetInvisibleAttributes(int mode) {
-  TraceScope trace("SetInvisibleAttributes");
-  InvisibleAttributesOn = mode != 0;
-}
-
 bool CKv2017::GetInvisibleAttributes() const { return InvisibleAttributesOn; }
 
-void CKv2017::SetJSUnicode() {
-  TraceScope trace("SetJSUnicode");
-  m_jsUnicode = true;
-}
-
-void CKv2017::SetPostfix() {
-  TraceScope trace("SetPostfix");
-  m_postfix = true;
-}
-
-void CKv2017::SetBreakByLayer(int value) {
-  TraceScope trace("SetBreakByLayer");
-  m_breakByLayer = value != 0;
-}
-
-int CKv2017::SetRepositoryMode() {
-  m_repositoryMode = true;
-  return 0;
-}
-
-int CKv2017::SetListViews() {
-  m_listViews = true;
-  return 0;
-}
-
-int CKv2017::SetIncludeAllLayers() {
-  EngineIncludeAllLayers = true;
-  return 0;
-}
-
 bool CKv2017::GetIncludeAllLayers() const { return EngineIncludeAllLayers; }
-
-void CKv2017::SetRasterSvgz(int value) {
-  m_rasterSvg = value != 0;
-  m_rasterSvgz = value != 0;
-}
-
-int CKv2017::SetAutoTrim(bool value) {
-  m_autoTrim = value;
-  return 0;
-}
-
-int CKv2017::SetCSVOutput() {
-  m_csvOutput = true;
-  return 0;
-}
-
-int CKv2017::SetTextScaling(bool value) {
-  m_textScaling = value;
-  return 0;
-}
-
-int CKv2017::SetZoomExtents() {
-  m_zoomExtents = true;
-  return 0;
-}
 
 int CKv2017::SetBlackWhite(int value) {
   m_blackWhite = value != 0;
   return 0;
 }
 
-int CKv2017::SetGreyscale(int value) {
-  m_greyscale = value != 0;
-  return 0;
-}
-
-void CKv2017::SetVerbose(int value) { VerboseFlag = value != 0; }
-
-void CKv2017::SetNetwork() { EngineNetworkFlag = true; }
-
 // ---- Numbers, codes and sizes ------------------------------------------------------------------------
-
-void CKv2017::SetPageNumber(int value) {
-  TraceScope trace("SetPageNumber");
-  m_pageNumber = value;
-}
-
-int CKv2017::SetSpaceMode(int value) {
-  m_spaceMode = value;
-  return 0;
-}
-
-int CKv2017::SetVersion(int value) {
-  m_version = value;
-  return 0;
-}
-
-int CKv2017::SetOutputFormat(int code) {
-  m_outputFormat = code;
-  return 0;
-}
-
-int CKv2017::SetHeight(OdInt64 height) {
-  m_requestedHeight = m_height = height;
-  return 0;
-}
-
-int CKv2017::SetWidth(OdInt64 width) {
-  m_requestedWidth = m_width = width;
-  return 0;
-}
-
-int CKv2017::SetSize(OdInt64 size) {
-  m_requestedWidth = m_requestedHeight = size;
-  SetDrawingSize(size);
-  return 0;
-}
-
-int CKv2017::SetBackground(int value) {
-  m_background = value;
-  return 0;
-}
 
 int CKv2017::SetDPI(int value) {
   PrintMessage("DPI", value);
@@ -319,18 +117,10 @@ int CKv2017::SetDPI(int value) {
   return 0;
 }
 
-int CKv2017::SetPrecision(int value) {
-  m_precision = value;
-  return 0;
-}
-
 int CKv2017::SetUnits(int code) {
   TraceScope trace("SetUnits");
-  // Units per inch of the codes 0 to 8 (none, inch, foot, yard, mile, millimetre, centimetre,
-  // metre, decimetre); miles count like inches.
-  static const double kUnitsPerInch[] = {1.0, 1.0, 1.0 / 12, 1.0 / 36, 1.0, 25.4, 2.54, 0.0254, 0.254};
   m_units = code;
-  if (code >= 0 && code <= 8) m_unitsPerInch = kUnitsPerInch[code];
+  if (code >= 0 && code <= 8) m_unitsPerInch = UnitsPerInchOf(code);
   return 0;
 }
 
@@ -348,22 +138,7 @@ int UnitsCodeOfInsunits(int insunits) {
   }
 }
 
-void CKv2017::SetSvgTolerance(double value) {
-  m_svgTolerance = value;
-  m_svgToleranceGiven = true;
-}
-
-void CKv2017::SetLineWeightMinimum(double value) {
-  EngineLineWeightMinimum = value;
-  MinimumLineWeight = value;
-}
-
 double CKv2017::GetLineWeightMinimum() const { return EngineLineWeightMinimum; }
-
-void CKv2017::SetLineWidthScale(double value) {
-  EngineLineWidthScale = value;
-  LineWidthScale = value;
-}
 
 double CKv2017::GetLineWidthScale() const { return EngineLineWidthScale; }
 

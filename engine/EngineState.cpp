@@ -1,15 +1,7 @@
 #include "EngineState.h"
 
-OdGsLayoutHelperPtr LayoutHelper;
-OdGsDevicePtr CurrentDevice;
-OdGiContextForDbDatabasePtr DisplayContext;
 
-void ReleaseKitObjects() {
-  LayoutHelper.release();
-  CurrentDevice.release();
-  DisplayContext.release();
-  CurrentDatabase.release();
-}
+void ReleaseKitObjects() { CurrentDatabase.release(); }
 
 OdStringArray BlockNameList;
 // AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).

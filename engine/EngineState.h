@@ -1,10 +1,9 @@
 // Program-wide state of the conversion engine's module that other subsystems read without an
 // engine pointer (the drawing device, the writers, the data-mining modes and the run driver).
 //
-// One conversion runs at a time on one thread. The kit objects held here (the drawing, the
-// display context, the device and the layout helper) must be empty before the kit is shut down:
-// the engine releases them when a conversion ends and in its destructor, and ReleaseKitObjects
-// does it on any other road.
+// One conversion runs at a time on one thread. The run's drawing must be released before the kit
+// is shut down: the engine releases it (with its own kit objects, engine/ConversionKit.h) when a
+// conversion ends and in its destructor, and ReleaseKitObjects does it on any other road.
 #pragma once
 
 #include <string>
@@ -22,14 +21,8 @@
 
 // The run's drawing, CurrentDatabase (empty until an input is opened), is declared with the
 // drawing model, which reads its tables (translate/TransDatabase.h).
-// The layout helper of the view being converted (null between views).
-extern OdGsLayoutHelperPtr LayoutHelper;
-// The drawing device of the current conversion.
-extern OdGsDevicePtr CurrentDevice;
-// The display context of the current conversion.
-extern OdGiContextForDbDatabasePtr DisplayContext;
 
-// Empties the four kit objects above (the layout helper first, the drawing last).
+// Empties the run's drawing.
 void ReleaseKitObjects();
 
 // ---- Lists the engine's settings fill ----------------------------------------------------------

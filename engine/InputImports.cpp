@@ -51,7 +51,7 @@ CKv2017::ImportOutcome CKv2017::ImportDwf() {
     PrintMessage("Could not create dwf importer");
     return {false, 0};  // the post-open check reports the missing drawing
   }
-  m_inputType = 1000;
+  m_inputType = FileFormat::Dwf;
   CurrentDatabase = AppServices.createDatabase(true, OdDb::kEnglish);
   SetDwfImportProperties(importer->properties(), CurrentDatabase.get(), m_inputName, GetPageNumber());
   VerboseMessage("Begin Importing DWF");
@@ -182,7 +182,7 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
       // A page whose pictures could not all be imported has the rest of its content.
       if (result == OdImporter::success || result == 7) ++imported;
     }
-    m_inputType = 1007;
+    m_inputType = FileFormat::Pdf;
     PdfImported = true;
     SetProcessUninitializedLayouts(false);
     VerboseMessage("PdfImport complete");
@@ -212,10 +212,10 @@ int CKv2017::CopyPdfInput() {
 int CKv2017::SaveImportedDrawing(bool pdf, bool& saved) {
   TraceScope trace("SaveImportedDrawing");
   saved = false;
-  const bool asDwg = pdf ? (SaveImportedPdfAsDwg || m_outputFormat == 1013) : (GetSaveDwg() || m_outputFormat == 1013);
-  const bool asDxf = !asDwg && (pdf ? m_outputFormat == 1014 : (GetSaveDxf() || m_outputFormat == 1014));
+  const bool asDwg = pdf ? (SaveImportedPdfAsDwg || m_options.OutputFormat == FileFormat::Dwg) : (GetSaveDwg() || m_options.OutputFormat == FileFormat::Dwg);
+  const bool asDxf = !asDwg && (pdf ? m_options.OutputFormat == FileFormat::Dxf : (GetSaveDxf() || m_options.OutputFormat == FileFormat::Dxf));
   if (!asDwg && !asDxf) return 0;
-  const bool toOutput = asDwg ? m_outputFormat == 1013 : m_outputFormat == 1014;
+  const bool toOutput = asDwg ? m_options.OutputFormat == FileFormat::Dwg : m_options.OutputFormat == FileFormat::Dxf;
   const OdString target = toOutput ? m_outputName : m_inputName + (asDwg ? L".dwg" : L".dxf");
   const int written = WriteDrawingFile(CurrentDatabase.get(), m_inputName, target, asDwg ? OdDb::kDwg : OdDb::kDxf,
                                        OdDb::vAC24);
@@ -310,9 +310,9 @@ CKv2017::ImportOutcome CKv2017::ImportDgn() {
       (this->*list.set)(layers);
     }
     // A DWG or DXF output is the imported drawing, written as it is.
-    if (m_outputFormat == 1013 || m_outputFormat == 1014) {
+    if (m_options.OutputFormat == FileFormat::Dwg || m_options.OutputFormat == FileFormat::Dxf) {
       const int written = WriteDrawingFile(CurrentDatabase.get(), m_inputName, m_outputName,
-                                           m_outputFormat == 1013 ? OdDb::kDwg : OdDb::kDxf, OdDb::vAC24);
+                                           m_options.OutputFormat == FileFormat::Dwg ? OdDb::kDwg : OdDb::kDxf, OdDb::vAC24);
       CurrentDatabase.release();
       return {true, written};
     }

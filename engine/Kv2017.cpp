@@ -18,18 +18,34 @@
 #include "services/HostServices.h"
 #include "translate/TRANS_BASE2.h"
 
-CKv2017::CKv2017() {
+CKv2017::CKv2017(const RunOptions& options)
+    : m_options(options),
+      m_outputName(options.OutputName),
+      m_layoutName(options.LayoutName),
+      m_viewName(options.ViewName),
+      m_spaceMode(options.SpaceMode),
+      m_height(options.Height),
+      m_width(options.Width),
+      m_zoomExtents(options.ZoomExtents),
+      m_xrefPath(options.XrefPath),
+      m_roomLayers(options.RoomLayers),
+      m_units(options.Units),
+      m_unitsPerInch(options.UnitsPerInch),
+      m_pageNumber(options.PageNumber),
+      m_processUninitializedLayouts(options.ProcessUninitializedLayouts),
+      m_offLayers(options.OffLayers),
+      m_onLayers(options.OnLayers),
+      m_partOffLayers(options.PartOffLayers),
+      m_partOnLayers(options.PartOnLayers),
+      m_offLayerNames(options.OffLayerNames),
+      m_onLayerNames(options.OnLayerNames),
+      m_partOffLayerNames(options.PartOffLayerNames),
+      m_partOnLayerNames(options.PartOnLayerNames),
+      m_blockName(options.BlockName),
+      m_defaultFont(options.DefaultFont),
+      m_blackWhite(options.BlackWhite),
+      m_dpi(options.Dpi) {
   TraceScope trace("CKv2017");
-  SetDefaultFont(OdString(L"ARIAL"));
-  SetDefaultItalicFont(OdString(L"ARIALI"));
-  SetBackground(255);
-  SetViewResetFlag(false);
-  SetSheetTemplate(0);
-  SetSaveDwg(0);
-  SetUnified(0);
-  InvisibleAttributesOn = false;
-  SetLineWeightMinimum(0.3);
-  SetLineWidthScale(1.0);
   m_boundingBox.Clear();
   const OdString codePageMap = AppServices.findFile(OdString(L"adinit.dat"));
   if (!codePageMap.isEmpty())
@@ -38,6 +54,29 @@ CKv2017::CKv2017() {
     PrintMessage("adinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly");
   FreeImage_Initialise(FALSE);
   CurrentDatabase.release();
+  TakeUpOptions();
+}
+
+void CKv2017::TakeUpOptions() {
+  if (!m_options.CtbName.isEmpty()) LogValue("CTB File Name", m_options.CtbName);
+  if (!m_options.CsvName.isEmpty()) LogValue("CSV File Name", m_options.CsvName);
+  if (m_options.DpiGiven) PrintMessage("DPI", m_options.Dpi);
+  if (!m_options.AttributeLayers.isEmpty()) PrintMessage("ALayer", m_options.AttributeLayers);
+  // The values the drawing device and the writer read process-wide.
+  InvisibleAttributesOn = m_options.InvisibleAttributes != 0;
+  EngineLineWeightMinimum = MinimumLineWeight = m_options.LineWeightMinimum;
+  EngineLineWidthScale = LineWidthScale = m_options.LineWidthScale;
+  ColorQuantization = m_options.ColorQuantization;
+  StrokeAllShxFlag = m_options.StrokeAllShx;
+  if (m_options.IncludeAllLayers) EngineIncludeAllLayers = true;
+  if (m_options.Network) EngineNetworkFlag = true;
+  if (!m_roomLayers.isEmpty()) EngineRoomLayersGiven = true;
+  if (!m_options.BlockName.isEmpty()) SplitList(BlockNameList, m_options.BlockName, OdString(L";"));
+  if (!m_options.AttributeKey.isEmpty()) SplitList(AttributeKeyList, m_options.AttributeKey, OdString(L";"));
+  if (!m_options.AttributeName.isEmpty()) {
+    AttributeNameText = m_options.AttributeName;
+    SplitList(AttributeNameList, m_options.AttributeName, OdString(L";"));
+  }
 }
 
 CKv2017::~CKv2017() {
@@ -57,13 +96,19 @@ CKv2017::~CKv2017() {
   }
   // Every kit object of the run goes before the kit does, whatever road the run took.
   try {
-    ReleaseKitObjects();
+    ReleaseKit();
   } catch (...) {
   }
   try {
     FreeImage_DeInitialise();
   } catch (...) {
   }
+}
+
+void CKv2017::ReleaseKit() {
+  m_kit.Release();
+  if (m_writer) m_writer->SetDrawing(nullptr);
+  ReleaseKitObjects();
 }
 
 // ---- Names -------------------------------------------------------------------------------------
@@ -114,7 +159,7 @@ int CKv2017::ReportRunFailure(const char* what, const OdString* description) {
   // The run cannot go on: nothing of the kit may outlive it.
   try {
     if (m_writer && CurrentWriter == m_writer) CurrentWriter = nullptr;
-    ReleaseKitObjects();
+    ReleaseKit();
   } catch (...) {
   }
   if (failure.empty()) return kEngineKitError;

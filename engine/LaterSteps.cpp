@@ -13,7 +13,7 @@
 
 // ---- Raster output ----------------------------------------------------------------------------------
 
-int CKv2017::ConvertToRaster(int, bool, bool) {
+int CKv2017::ConvertToRaster(FileFormat, bool, bool) {
   TraceScope trace("ConvertToRaster");
   VerboseMessage("ConvertToRaster");
   // The bitmap device comes from the kit's module "WinBitmap.txv"; a module without a device

@@ -23,12 +23,12 @@
 namespace {
 
 // Shows the active viewport record's view in the layout helper's view of model space.
-void ShowRecordView(const OdDbObjectId& recordId) {
-  if (LayoutHelper.isNull() || !LayoutHelper->activeView()) return;
+void ShowRecordView(OdGsLayoutHelper* layout, const OdDbObjectId& recordId) {
+  if (!layout || !layout->activeView()) return;
   OdDbObjectPtr record = recordId.openObject();
   if (record.isNull()) return;
   OdAbstractViewPEPtr from(record);
-  OdGsView* view = LayoutHelper->activeView();
+  OdGsView* view = layout->activeView();
   OdAbstractViewPEPtr to(view);
   to->setView(view, from->target(record.get()), from->direction(record.get()), from->upVector(record.get()),
               from->fieldWidth(record.get()), from->fieldHeight(record.get()), from->isPerspective(record.get()));
@@ -85,15 +85,15 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
   try {
     OdGiContextForDbDatabasePtr context = OdGiContextForDbDatabase::createObject();
     context->setDatabase(database, true);
-    DisplayContext = context;
-    LayoutHelper = OdDbGsManager::setupActiveLayoutViews(CurrentDevice.get(), DisplayContext.get());
+    m_kit.Context = context;
+    m_kit.Layout = OdDbGsManager::setupActiveLayoutViews(m_kit.Device.get(), m_kit.Context.get());
   } catch (const OdError& error) {
     PrintMessage("ERROR", error.description());
-    LayoutHelper.release();
+    m_kit.Layout.release();
     return;
   } catch (...) {
     VerboseMessage("ARRGGHHH !!!");
-    LayoutHelper.release();
+    m_kit.Layout.release();
     return;
   }
   VerboseMessage("    after setupActiveLayoutViews");
@@ -163,7 +163,7 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       VerboseMessage("    Zoom To Header");
       if (headerZoom) {
         VerboseMessage("    Define Layer Helper");
-        activeView = LayoutHelper->activeView();
+        activeView = m_kit.Layout->activeView();
         VerboseMessage("    Get Viewport Table");
         VerboseMessage("    Define Abstract View Pointer");
         try {
@@ -172,7 +172,7 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
           const OdGePoint3d center = extMin + (extMax - extMin) / 2;
           view->setView(record.get(), center, OdGeVector3d::kZAxis, view->upVector(record.get()), 1.02 * modelWidth,
                         1.02 * modelHeight, false, OdGeVector2d(0, 0));
-          ShowRecordView(activeId);
+          ShowRecordView(m_kit.Layout.get(), activeId);
         } catch (...) {
         }
       } else {
@@ -198,7 +198,7 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
             OdAbstractViewPEPtr view(record);
             OdGeExtents3d eye;
             zoomed = view->zoomExtents(record.get(), EyeBox(view, record.get(), geometry, geometryResult == eOk, eye), 1.02);
-            if (zoomed) ShowRecordView(activeId);
+            if (zoomed) ShowRecordView(m_kit.Layout.get(), activeId);
           } catch (...) {
             zoomed = false;
           }
@@ -216,7 +216,7 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
         VerboseMessage("    ZoomToExtents");
         OdGeExtents3d eye;
         if (view->zoomExtents(record.get(), EyeBox(view, record.get(), geometry, geometryResult == eOk, eye), 1.02))
-          ShowRecordView(activeId);
+          ShowRecordView(m_kit.Layout.get(), activeId);
       }
       VerboseMessage("    Define Layer Helper");
       VerboseMessage("    Get Viewport Table");

@@ -105,7 +105,7 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
   ImportOutcome imported{false, 0};
   if (BeginsWith(extension, ".dwf") || IsTreatAsDwf()) {
     imported = ImportDwf();
-  } else if (BeginsWith(extension, ".pdf") && m_outputFormat == 1007) {
+  } else if (BeginsWith(extension, ".pdf") && m_options.OutputFormat == FileFormat::Pdf) {
     return CopyPdfInput();
   } else if (BeginsWith(extension, ".pdf")) {
     imported = ImportPdf();
@@ -120,23 +120,23 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
       // Raster inputs go straight to the raster writer, which this build does not contain: for
       // the formats that writer would take the message names the missing conversion instead of
       // calling the format unsupported.
-      if (m_outputFormat == 1016 || m_outputFormat == 1017 || m_outputFormat == 1007)
+      if (m_options.OutputFormat == FileFormat::Svg || m_options.OutputFormat == FileFormat::Svgz || m_options.OutputFormat == FileFormat::Pdf)
         PrintMessage("Raster Input Conversion Not Available in This Build", inputName);
       else
         PrintMessage("Output Format Not Supported for Direct Raster Conversion");
       return 1;
     }
     if (BeginsWith(extension, ".dwg")) {
-      m_inputType = 1013;
+      m_inputType = FileFormat::Dwg;
     } else if (BeginsWith(extension, ".dxf")) {
-      m_inputType = 1014;
+      m_inputType = FileFormat::Dxf;
     } else {
       PrintMessage("Input File Type Not Supported", inputName);
       return kEngineUnsupportedInput;
     }
     VerboseMessage("Read input DWG/DXF file");
     OpenDwgFile(inputName, CurrentDatabase);
-    if ((m_outputFormat == 1013 || m_outputFormat == 1014) && !CurrentDatabase.isNull()) return WriteDrawingOutput();
+    if ((m_options.OutputFormat == FileFormat::Dwg || m_options.OutputFormat == FileFormat::Dxf) && !CurrentDatabase.isNull()) return WriteDrawingOutput();
   }
   if (imported.ended) return imported.result;
   return ScanDrawingTables();
@@ -144,7 +144,7 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
 
 int CKv2017::WriteDrawingOutput() {
   TraceScope trace("WriteDrawingOutput");
-  const OdDb::SaveType type = m_outputFormat == 1013 ? OdDb::kDwg : OdDb::kDxf;
+  const OdDb::SaveType type = m_options.OutputFormat == FileFormat::Dwg ? OdDb::kDwg : OdDb::kDxf;
   const int written =
       WriteDrawingFile(CurrentDatabase.get(), m_inputName, m_outputName, type, CurrentDatabase->originalFileVersion());
   CurrentDatabase.release();
@@ -165,7 +165,7 @@ int CKv2017::ScanDrawingTables() {
   SetInputName(m_inputName);
 
   if (HasCompareFile()) {
-    OdString name = m_compareFile;
+    OdString name = m_options.CompareFile;
     while (name.getLength() >= 2 && name[0] == L'"' && name[name.getLength() - 1] == L'"')
       name = name.mid(1, name.getLength() - 2);
     PrintMessage("Original Input file", name);
@@ -195,7 +195,7 @@ int CKv2017::ScanDrawingTables() {
   VerboseMessage("Get Layer Table");
   m_layerList.clear();
   if (!m_roomLayers.isEmpty()) LogValue("Room Layer", m_roomLayers);
-  if (!m_textLayers.isEmpty()) LogValue("Text Layer", m_textLayers);
+  if (!m_options.TextLayers.isEmpty()) LogValue("Text Layer", m_options.TextLayers);
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
     OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(OdDb::kForWrite);
     if (IsFacilityLayer(layer->getName())) {
@@ -231,6 +231,6 @@ int CKv2017::ScanDrawingTables() {
   }
 
   VerifyFonts();
-  if (m_listViews) ListFonts();
+  if (m_options.ListViews) ListFonts();
   return 0;
 }

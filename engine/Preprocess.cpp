@@ -142,23 +142,23 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   if (IsDwfInput() && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
   CollectAnonymousBlockNames(db);
   FillLayerList(RoomLayerNames, m_roomLayers);
-  PassModelSpace(db, m_blockLayers);
+  PassModelSpace(db, m_options.BlockLayers);
   if (!BlockCountMap.empty()) ReportBlockCounts();
-  if (m_textOnly) FindTextOnlyBlocks(db);
+  if (m_options.TextOnly) FindTextOnlyBlocks(db);
   if (DgnInputImported || DgnInput) FixRotatedDgnTexts(db);
-  if (m_checkClosed) CheckClosedPolylines(db);
+  if (m_options.CheckClosed) CheckClosedPolylines(db);
   if (!AttributeKeyList.isEmpty()) AddBlocksByAttributeKeys(*this, db);
-  if (!m_blockNameLayerList.isEmpty()) AddBlocksOnBlockNameLayers(*this, db);
-  if (m_roomLayers.isEmpty() && !m_textLayers.isEmpty() && !m_blockLayers.isEmpty() && m_attributeLayers.isEmpty())
+  if (!m_options.BlockNameLayerList.isEmpty()) AddBlocksOnBlockNameLayers(*this, db);
+  if (m_roomLayers.isEmpty() && !m_options.TextLayers.isEmpty() && !m_options.BlockLayers.isEmpty() && m_options.AttributeLayers.isEmpty())
     CollectRoomsFromBlocks(*this, db);
-  if (m_outputFormat > 1999 || m_rasterSvg) FreezeLayersForRaster(*this, layers.get());
-  if ((!m_roomLayers.isEmpty() || !m_textLayers.isEmpty() || !m_attributeLayers.isEmpty()) && RoomOutlines.isEmpty() &&
+  if (IsImageFormat(m_options.OutputFormat) || m_options.RasterSvg) FreezeLayersForRaster(*this, layers.get());
+  if ((!m_roomLayers.isEmpty() || !m_options.TextLayers.isEmpty() || !m_options.AttributeLayers.isEmpty()) && RoomOutlines.isEmpty() &&
       TextItems.isEmpty())
     CollectRoomsAndTexts(*this, db);
-  if (!m_solidHatchList.isEmpty()) MakeHatchesSolid(db, m_solidHatchList);
-  if (m_blockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_blockAttributes);
+  if (!m_options.SolidHatchList.isEmpty()) MakeHatchesSolid(db, m_options.SolidHatchList);
+  if (m_options.BlockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_options.BlockAttributes);
   ResolveExternalReferences(db);
-  if (m_saveDwg || m_saveDxf) WritePostBindCopy(*this, db);
+  if (m_options.SaveDwg || m_options.SaveDxf) WritePostBindCopy(*this, db);
   return 0;
 }
 

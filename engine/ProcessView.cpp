@@ -111,14 +111,14 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   TraceScope trace("ConvertToVectorByView");
   EntityExtentsDepth = 0;
   VerboseMessage("ConvertToVectorByView");
-  CurrentDevice->eraseAllViews();
+  m_kit.Device->eraseAllViews();
 
   // A watermark that goes into model space is added before the view is set up, so that the
   // view's extents, worked out from the model-space geometry, hold it wherever it lies.
-  const bool watermarkFirst = m_watermarkLayout.empty() && (name.iCompare(L"ModelSpace") == 0 ||
+  const bool watermarkFirst = m_options.WatermarkLayout.empty() && (name.iCompare(L"ModelSpace") == 0 ||
                                                              name.iCompare(L"Last Saved View") == 0);
   if (watermarkFirst) {
-    m_palette = m_background == 0 ? odcmAcadDarkPalette() : odcmAcadLightPalette();
+    m_palette = m_options.Background == 0 ? odcmAcadDarkPalette() : odcmAcadLightPalette();
     m_paletteCount = 256;
     ProcessCustomerWatermark(CurrentDatabase, name);
     // The drawing's own extents, when it has them, grow to hold the watermark too.
@@ -140,14 +140,14 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
     SetView();
   } catch (const OdError& error) {
     PrintMessage(">>> ERROR creating LayoutHelper", error.description());
-    LayoutHelper.release();
+    m_kit.Layout.release();
     return kEngineViewSetupFailed;
   } catch (...) {
     PrintMessage("ERROR: Problem creating LayoutHelper");
-    LayoutHelper.release();
+    m_kit.Layout.release();
     return kEngineViewSetupFailed;
   }
-  if (LayoutHelper.isNull()) {
+  if (m_kit.Layout.isNull()) {
     // The view set-up reported its own failure and left no layout to draw.
     PrintMessage("ERROR: Problem creating LayoutHelper");
     return kEngineViewSetupFailed;
@@ -157,7 +157,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   const ODCOLORREF white = ODRGB(255, 255, 255), black = ODRGB(0, 0, 0), grey = ODRGB(168, 168, 168);
   const ODCOLORREF* palette = odcmAcadLightPalette();
   ODCOLORREF deviceBackground = white, contextBackground = white;
-  switch (m_background) {
+  switch (m_options.Background) {
     case 0:
       writer->SetBackground(0);
       palette = odcmAcadDarkPalette();
@@ -169,21 +169,21 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
       writer->SetSwapBlackWhite(true);
       break;
     case -1:
-      if (m_inputType != 1000 && !CurrentDatabase->getTILEMODE()) deviceBackground = grey;
+      if (m_inputType != FileFormat::Dwf && !CurrentDatabase->getTILEMODE()) deviceBackground = grey;
       writer->SetSwapBlackWhite(true);
       break;
     default:
-      writer->SetBackground(m_background);
+      writer->SetBackground(m_options.Background);
       deviceBackground = grey;
       writer->SetSwapBlackWhite(false);
       break;
   }
-  LayoutHelper->setLogicalPalette(palette, 256);
-  LayoutHelper->setBackgroundColor(deviceBackground);
-  DisplayContext->setPaletteBackground(contextBackground);
+  m_kit.Layout->setLogicalPalette(palette, 256);
+  m_kit.Layout->setBackgroundColor(deviceBackground);
+  m_kit.Context->setPaletteBackground(contextBackground);
 
   int count = 0;
-  m_palette = LayoutHelper->getLogicalPalette(count);
+  m_palette = m_kit.Layout->getLogicalPalette(count);
   m_paletteCount = count;
   std::vector<std::uint32_t> colors;
   for (int i = 0; m_palette && i < count; ++i) colors.push_back(m_palette[i]);
@@ -193,10 +193,10 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
 
   VerboseMessage("Scale Drawing");
   double w = static_cast<double>(m_width), h = static_cast<double>(m_height);
-  VerboseMessage("SetPaperSize", m_paperSize);
-  writer->SetPaperSize(m_paperSize);
-  VerboseMessage("SetPaperMode", m_paperMode);
-  writer->SetPaperMode(m_paperMode);
+  VerboseMessage("SetPaperSize", m_options.PaperSize);
+  writer->SetPaperSize(m_options.PaperSize);
+  VerboseMessage("SetPaperMode", m_options.PaperMode);
+  writer->SetPaperMode(m_options.PaperMode);
   VerboseMessage("FixPaperSize");
   writer->FixPaperSize(w, h);
   VerboseMessage("SetPaperSize");
@@ -206,20 +206,20 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
     WriteStdoutLine("    DrawingHeight: " + std::to_string(h));
   }
 
-  const long m = m_margin;
+  const long m = m_options.Margin;
   const OdGsDCRect rect(OdGsDCPoint(m, m), OdGsDCPoint(static_cast<long>(static_cast<OdInt64>(10 * w - 2 * m + 0.99)),
                                                        static_cast<long>(static_cast<OdInt64>(10 * h - 2 * m + 0.99))));
   VerboseMessage("onSize");
-  LayoutHelper->onSize(rect);
+  m_kit.Layout->onSize(rect);
 
-  VerboseMessage("------------ Generate Drawing --------------", LayoutHelper.isNull() ? "LayoutHelper is NULL" : "");
-  LayoutHelper->update();
+  VerboseMessage("------------ Generate Drawing --------------", m_kit.Layout.isNull() ? "LayoutHelper is NULL" : "");
+  m_kit.Layout->update();
 
   if (!SpaceDrawingExtents.empty()) {
     VerboseMessage("Define DWG and SVG Extents");
     OdGeExtents3d svgBox, outputBox;
-    CalculateSvgExtents(CurrentDevice.get(), SpaceDrawingExtents[0]);
-    GetSvgExtents(CurrentDevice.get(), svgBox);
+    CalculateSvgExtents(m_kit.Device.get(), SpaceDrawingExtents[0]);
+    GetSvgExtents(m_kit.Device.get(), svgBox);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     writer->GetOutputExtents(x1, y1, x2, y2);
     if (IsVerbose())
@@ -230,7 +230,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   }
 
   VerboseMessage("Release Layout Helper");
-  LayoutHelper.release();
+  m_kit.Layout.release();
   VerboseMessage("CheckExistingPoints");
   writer->fdsCheckExistingPoints(OdString(), 1, 0, 1.0, 0.0);
   VerboseMessage("Exit ConvertToVectorByView");

@@ -9,6 +9,7 @@
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
+#include "translate/TRANS_BASE2.h"
 #include "common/FileRoutines.h"
 #include "common/TextConversions.h"
 #include "kit/db/DbBlockTableRecord.h"
@@ -96,6 +97,7 @@ int CKv2017::CloseInputFile(int release) {
   TraceScope trace("CloseInputFile");
   if (!CurrentDatabase.isNull() && release != 0) {
     VerboseMessage("Release Database Pointer");
+    if (m_writer) m_writer->SetDrawing(nullptr);
     CurrentDatabase.release();
   }
   if (m_savedStdout) {

@@ -47,17 +47,17 @@ void PrintBox(const char* label, const OdGeExtents3d& box) {
 
 int CKv2017::ProcessSheetTemplate() {
   TraceScope trace("ProcessSheetTemplate");
-  VerboseMessage("TvlnType", m_sheetTemplate);
-  if (m_sheetTemplate == 0) {
+  VerboseMessage("TvlnType", m_options.SheetTemplate);
+  if (m_options.SheetTemplate == 0) {
     PrintMessage("No Pen Table Defined, defaulting to 1.00 increment for all lines");
     DgnPenWidths[0] = 0.5;
     for (int i = 1; i < 32; ++i) DgnPenWidths[i] = i;
     return 0;
   }
-  if (m_sheetTemplate < 1 || m_sheetTemplate > 4 || CurrentDatabase.isNull()) return 0;
+  if (m_options.SheetTemplate < 1 || m_options.SheetTemplate > 4 || CurrentDatabase.isNull()) return 0;
   VerboseMessage("Set Pen Table");
-  for (int i = 0; i < 32; ++i) DgnPenWidths[i] = kTemplatePenWidths[m_sheetTemplate <= 2 ? 0 : 1][i];
-  if (m_sheetTemplate == 1) SetBlackWhite(1);
+  for (int i = 0; i < 32; ++i) DgnPenWidths[i] = kTemplatePenWidths[m_options.SheetTemplate <= 2 ? 0 : 1][i];
+  if (m_options.SheetTemplate == 1) SetBlackWhite(1);
 
   OdDbDatabase* database = CurrentDatabase.get();
   OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);

@@ -66,28 +66,25 @@ OdString LastWrittenSvg(const TRANS_BASE2* writer) {
   return name;
 }
 
-int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
+int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   TraceScope trace("ConvertToVector");
   VerboseMessage("Convert to Vector");
 
   // A drawing whose blocks would draw more than the run allows is refused before anything is
   // drawn.
   if (CurrentDatabase.get() &&
-      DrawingSizeEstimate(CurrentDatabase.get()).LargestSpacePrimitives() > static_cast<double>(m_limits.maxPrimitives)) {
-    CriticalError(PrimitiveLimitMessage(m_limits.maxPrimitives), GetInputName());
+      DrawingSizeEstimate(CurrentDatabase.get()).LargestSpacePrimitives() > static_cast<double>(m_options.Limits.maxPrimitives)) {
+    CriticalError(PrimitiveLimitMessage(m_options.Limits.maxPrimitives), GetInputName());
     return kEngineRunLimit;
   }
 
   // Step 1: the writer.
   TRANS_BASE2* writer = nullptr;
   switch (formatCode) {
-    case 1016:
-    case 1017: {
-      DRAWSVG* svg = new DRAWSVG();
-      svg->SetUnifiedOutput(GetUnified());
-      writer = svg;
+    case FileFormat::Svg:
+    case FileFormat::Svgz:
+      writer = new DRAWSVG();
       break;
-    }
     default:
       // Simple SVG, the extents report and PDF have no writer in this build.
       PrintMessage("Unsupported Output Format");
@@ -102,7 +99,6 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
   OdDbDatabase* database = CurrentDatabase.get();
 
   // Step 2: settings before the writer becomes current.
-  writer->SetRunLimits(m_limits);
   {
     // Images come from the drawing's folder and the folders named for look-up only.
     std::vector<std::string> folders;
@@ -115,14 +111,12 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
     }
     writer->SetImageFolders(folders);
   }
+  writer->SetDrawing(database);
   writer->SetOutputLayersOff(m_outputLayersOff);
   writer->SetMeasurement(static_cast<int>(database->getMEASUREMENT()));
   writer->SetLinearUnitsFormat(database->getLUNITS());
   writer->SetLinearPrecision(database->getLUPREC());
   writer->SetBlockUnits(database->getINSUNITS());
-  writer->SetCoordinateDecimals(m_precision);
-  OdString fontPath;
-  if (GetFontPath(fontPath)) writer->SetFontPath(fontPath);
 
   // Step 3: the writer becomes current and gets its file name.
   VerboseMessage("Set Output Format Pointer");
@@ -134,30 +128,21 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
   // The file the writer will write (and its compressed copy) must not be the input either.
   const std::string input = SystemFileName(GetInputName());
   if (SameFile(SystemFileName(outputName), input) ||
-      (formatCode == 1017 && SameFile(SystemFileName(outputName + L"z"), input))) {
+      (formatCode == FileFormat::Svgz && SameFile(SystemFileName(outputName + L"z"), input))) {
     PrintMessage("Input and Output Names must differ");
     return kEngineNamesEqual;
   }
 
-  // Step 4: further settings.
+  // Step 4: the run's options, its names and the drawing's text styles.
+  writer->TakeRunOptions(m_options);
   writer->SetInputFile(GetInputName());
   writer->SetOutputFile(outputName);
   writer->SetDefaultFont(GetDefaultFont());
-  writer->SetDefaultItalicFont(GetDefaultItalicFont());
-  writer->SetMargin(GetMargin());
   CurrentBrightness = GetBrightness();
-  writer->SetBrightness(GetBrightness());
-  if (GetTooltips()) writer->SetDoTooltips();
-  if (GetStrokeText()) writer->SetStrokeText();
-  writer->SetOrientation(GetOrientation());
-  writer->SetJsonParameterText(GetJsonParameters());
-  writer->SetPointsAsCircles(GetPointsAsCircles());
   writer->ReadTextStyleTable(database);
-  if (GetHandleAllLayers()) writer->SetAllHandleLayers();
-  writer->SetInvisibleAttributesMode(GetInvisibleAttributes());
 
   // Step 5: the CSV side file.
-  if ((formatCode == 1016 || formatCode == 1017) && GetCSVOutput())
+  if (IsSvgFormat(formatCode) && GetCSVOutput())
     CreateCSVFile(CurrentDatabase, IsCSVNameEmpty() ? outputName : GetCSVName());
 
   // Step 6: the layer passes; the layer states change in the drawing in memory only.
@@ -168,7 +153,7 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
       layers.push_back(it->getRecordId().safeOpenObject(OdDb::kForWrite));
     for (const OdDbLayerTableRecordPtr& layer : layers)
       writer->DefineLayer(layer->getName(), layer->isOff(), layer->isFrozen(), layer->isHidden(), layer->isPlottable());
-    if (GetIncludeAllLayers() && !KeepSameSize && (formatCode == 1016 || formatCode == 1017)) {
+    if (GetIncludeAllLayers() && !KeepSameSize && IsSvgFormat(formatCode)) {
       for (const OdDbLayerTableRecordPtr& layer : layers) {
         const OdString name = layer->getName();
         if (layer->isOff()) {
@@ -201,50 +186,35 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
     }
   }
 
-  // Step 7: settings after the layer passes.
+  // Step 7: what the run found out before the views: the input's kind, the colour mode, the layer
+  // and block lists the preprocessing may have changed.
   writer->SetInputType(m_inputType);
-  if (!m_blocksOn) writer->SetBlocksOn(false);
   if (m_blackWhite)
     writer->SetMonochrome(1);
-  else if (m_greyscale)
+  else if (m_options.Greyscale)
     writer->SetMonochrome(2);
   if (!m_roomLayers.isEmpty()) writer->SetRLayer(m_roomLayers);
-  if (!m_blocksOff.isEmpty()) SetBlocksOffVector(m_blocksOff);
+  if (!m_options.BlocksOff.isEmpty()) SetBlocksOffVector(m_options.BlocksOff);
   if (!m_offLayers.isEmpty()) writer->SetOffLayers(m_offLayers);
   if (!m_onLayers.isEmpty()) writer->SetOnLayers(m_onLayers);
   if (!m_partOffLayers.isEmpty()) writer->SetPartOffLayers(m_partOffLayers);
   if (!m_partOnLayers.isEmpty()) writer->SetPartOnLayers(m_partOnLayers);
   if (!m_blockName.isEmpty()) writer->SetBlockName(m_blockName);
   if (!AttributeNameText.isEmpty()) writer->SetAttributeName(AttributeNameText);
-  if (!m_textLayers.isEmpty()) writer->SetTLayer(m_textLayers);
-  if (!m_regex.empty()) writer->SetRegexText(m_regex);
-  if (GetPostfix()) writer->SetPostfix();
-  if (GetRepositoryMode()) writer->SetIgnoreImagePaths();
-  writer->SetBreakByLayer(m_breakByLayer);
-  if (GetJSUnicode()) writer->SetJSUnicode();
-  if (GetCSVOutput()) writer->SetWriteCSV();
-  if (HasHandleLayers()) writer->AddHandleLayer(GetHandleLayers());
-  writer->SetThumbnailLineWeightFactor(GetThumbnailLineWeightMinimum());
-  writer->SetLineWidthScale(m_inputType == 1000 ? GetLineWidthScale() * 0.2 : GetLineWidthScale());
-  writer->SetLinetypeScale(GetLineTypeScale());
-  if (m_svgToleranceGiven) writer->CoordinateTolerance = GetSvgTolerance();
-  if (HasBlankAttributes()) writer->SetBlankAttributeText(GetBlankAttributes());
-  writer->SetMinLineWidth(GetLineWeightMinimum());
-  writer->SetMinTextHeight(GetFontSizeMinimum());
-  writer->SetHandleBased(GetHandleBased());
+  writer->SetLineWidthScale(m_inputType == FileFormat::Dwf ? GetLineWidthScale() * 0.2 : GetLineWidthScale());
   writer->SetListArea(!m_roomLayers.isEmpty() ? true : GetListArea());
   writer->SetUnitsText(UnitsText(database->getINSUNITS(), static_cast<int>(database->getMEASUREMENT())));
 
   // Step 9: display context, device and plot style.
   VerboseMessage("Create Context Object");
-  DisplayContext = OdGiContextForDbDatabase::createObject();
-  CurrentDevice = CreateSimpleDevice(1);
+  m_kit.Context = OdGiContextForDbDatabase::createObject();
+  m_kit.Device = CreateSimpleDevice(1);
   VerboseMessage("Set Database");
-  DisplayContext->setDatabase(database, true);
-  if (!m_ctbName.isEmpty()) {
+  m_kit.Context->setDatabase(database, true);
+  if (!m_options.CtbName.isEmpty()) {
     OdDbHostAppServices& host = AppServices;
     LogValue("DDPLOTSTYLEPATHS", host.getEnvVar(OdString(L"DDPLOTSTYLEPATHS")));
-    const OdString found = AppServices.findFile(m_ctbName);
+    const OdString found = AppServices.findFile(m_options.CtbName);
     LogValue("sPlotStyleFullPath", found);
     try {
       odrxDynamicLinker()->loadModule(OdString(L"PlotSettingsValidator"), false);
@@ -255,7 +225,7 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
     if (!found.isEmpty() && AppServices.accessFile(found, Oda::kFileRead)) {
       try {
         OdStreamBufPtr stream = AppServices.createFile(found, Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);
-        if (!stream.isNull()) DisplayContext->loadPlotStyleTable(stream.get());
+        if (!stream.isNull()) m_kit.Context->loadPlotStyleTable(stream.get());
       } catch (const OdError&) {
       }
     }
@@ -265,12 +235,10 @@ int CKv2017::ConvertToVector(int formatCode, bool closeDatabase, bool) {
   if (writer->BeginOutput()) return kEngineWriterRefused;
   int result = SetUpConversion();
   writer->EndOutput();
-  if (formatCode == 1017 && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
+  if (formatCode == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
     result = kEngineViewNotWritten;
   CloseInputFile(closeDatabase ? 1 : 0);
-  LayoutHelper.release();
-  CurrentDevice.release();
-  DisplayContext.release();
+  m_kit.Release();
   // A view the writer could not write fails the conversion.
   return result < 0 ? result : kEngineOk;
 }

@@ -150,7 +150,7 @@ int CKv2017::SetUpConversion() {
       }
       break;
     case 5:
-      if (m_inputType == 1000) {
+      if (m_inputType == FileFormat::Dwf) {
         PrintMessage("AllModel is not allowed with DWF files - Only Layouts are present, use LayoutOnly");
         return kEngineWriterRefused;
       }
@@ -189,17 +189,17 @@ int CKv2017::SetUpConversion() {
 
   // Phase 2: the view list.
   writer->FixOutputBaseName(m_outputName);
-  const OdString svgEnd = m_outputFormat == 1017 ? OdString(L".svgz") : OdString(L".svg");
+  const OdString svgEnd = m_options.OutputFormat == FileFormat::Svgz ? OdString(L".svgz") : OdString(L".svg");
   OdString extension;
-  switch (m_outputFormat) {
-    case 1000: extension = L".dwf"; break;
-    case 1007: extension = L".pdf"; break;
-    case 1016: case 1017: case 1018: extension = L".svg"; break;
-    case 1019: extension = L".txt"; break;
-    case 1023: extension = L".js"; break;
-    case 2000: extension = L".jpg"; break;
-    case 2002: extension = L".gif"; break;
-    case 2003: case 2103: extension = L".tif"; break;
+  switch (m_options.OutputFormat) {
+    case FileFormat::Dwf: extension = L".dwf"; break;
+    case FileFormat::Pdf: extension = L".pdf"; break;
+    case FileFormat::Svg: case FileFormat::Svgz: case FileFormat::SimpleSvg: extension = L".svg"; break;
+    case FileFormat::ExtentsReport: extension = L".txt"; break;
+    case FileFormat::JavaScript: extension = L".js"; break;
+    case FileFormat::Jpeg: extension = L".jpg"; break;
+    case FileFormat::Gif: extension = L".gif"; break;
+    case FileFormat::Tiff: case FileFormat::Ccitt: extension = L".tif"; break;
     default: extension = L".png"; break;
   }
   auto register_ = [&](const OdString& viewName, const OdString& fileName) {
@@ -207,7 +207,7 @@ int CKv2017::SetUpConversion() {
     writer->AddViewToList(viewName, fileName);
   };
 
-  if (m_inputType == 1007) {
+  if (m_inputType == FileFormat::Pdf) {
     writer->SetCurrentPage(m_pageNumber);
     for (int j = 1; j <= m_pageCount; ++j) {
       const OdString view = OdString(L"Page_") + OdString(std::to_string(j).c_str());
@@ -221,7 +221,7 @@ int CKv2017::SetUpConversion() {
       }
       register_(view, file + svgEnd);
     }
-  } else if (m_inputType == 1000) {
+  } else if (m_inputType == FileFormat::Dwf) {
     if (plan.singleOutput) {
       plan.convertModel = !modelEmpty;
       if (paperEmpty) plan.convertPaper = false;
@@ -252,8 +252,8 @@ int CKv2017::SetUpConversion() {
     }
   }
 
-  if (m_inputType != 1007 && !plan.modelListed) {
-    if (m_inputType == 1000 && layouts->has(OdString(L"Model")) && plan.convertModel) {
+  if (m_inputType != FileFormat::Pdf && !plan.modelListed) {
+    if (m_inputType == FileFormat::Dwf && layouts->has(OdString(L"Model")) && plan.convertModel) {
       plan.firstOutput = false;
       if (plan.takeFirstLayoutName) {
         m_layoutName = L"Model";
@@ -267,7 +267,7 @@ int CKv2017::SetUpConversion() {
       for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
         OdString name = it->name();
         stripScript(name);
-        if (m_inputType == 1000 && IsLayoutEmpty(name)) continue;
+        if (m_inputType == FileFormat::Dwf && IsLayoutEmpty(name)) continue;
         if (name.iCompare(L"Model") == 0 || name.iCompare(L"Modelspace") == 0 || name.iCompare(L"OLE") == 0) continue;
         OdString file = m_outputBaseName;
         bool ownName = false;
@@ -315,7 +315,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
   };
   // The work after each view of the several-outputs passes; false ends the passes.
   auto afterView = [&](int viewResult, bool layoutPass) -> bool {
-    if (m_outputFormat == 1017 && !CompressViewFile(LastWrittenSvg(writer)) && viewResult >= 0)
+    if (m_options.OutputFormat == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && viewResult >= 0)
       viewResult = kEngineViewNotWritten;
     plan.firstOutput = false;
     if (viewResult < 0) {
@@ -384,7 +384,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
         SetViewName(name);
         restoreSize();
         m_zoomExtents = false;
-        if (name.left(3) == L"OLE" || (m_inputType == 1000 && name.iCompare(L"INITIAL") == 0)) continue;
+        if (name.left(3) == L"OLE" || (m_inputType == FileFormat::Dwf && name.iCompare(L"INITIAL") == 0)) continue;
         if (plan.unitsWereUnset) SetUnits(0);
         LogValue("Converting View", name);
         clearSpaces();
@@ -393,7 +393,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
       }
       SetDPI(plan.dpi);
     }
-    if (plan.convertLayouts && m_inputType != 1007) {
+    if (plan.convertLayouts && m_inputType != FileFormat::Pdf) {
       OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
       for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
         OdString name = it->name();
@@ -403,7 +403,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
           if (layout.isNull()) continue;
           OdDbBlockTableRecordPtr block = layout->getBlockTableRecordId().safeOpenObject(OdDb::kForWrite);
           if (block->newIterator()->done()) {
-            if (m_inputType == 1000) {
+            if (m_inputType == FileFormat::Dwf) {
               writer->RemoveViewFromList(name);
               continue;
             }
@@ -474,7 +474,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
         OdDbBlockTableRecordPtr block = layout->getBlockTableRecordId().safeOpenObject(OdDb::kForWrite);
         bool convert = true;
         if (block->newIterator()->done()) {
-          if (m_processUninitializedLayouts && m_inputType != 1000) {
+          if (m_processUninitializedLayouts && m_inputType != FileFormat::Dwf) {
             PrintMessage("Empty Layout, Creating Modelspace Viewport", m_layoutName);
             InitializeView(layout.get(), block.get());
           } else {
@@ -527,7 +527,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
     writer->OutputEmptyDrawing();
     VerboseMessage("Garbage Collection");
     writer->GarbageCollection();
-    if (m_outputFormat == 1017 && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
+    if (m_options.OutputFormat == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
       result = kEngineViewNotWritten;
   }
   VerboseMessage(" Exit Convert", result);

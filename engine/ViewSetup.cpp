@@ -83,7 +83,7 @@ int CKv2017::SetView() {
       OdDbBlockTableRecordPtr block = layout->getBlockTableRecordId().safeOpenObject(OdDb::kForWrite);
       bool setUp = true;
       if (block->newIterator()->done()) {
-        if (m_inputType == 1000) {
+        if (m_inputType == FileFormat::Dwf) {
           m_writer->RemoveViewFromList(m_layoutName);
           setUp = false;
         } else if (m_processUninitializedLayouts) {
@@ -141,11 +141,11 @@ int CKv2017::SetView() {
   }
 
   VerboseMessage("Create pLayoutHelper");
-  if (!DisplayContext.isNull()) {
-    DisplayContext = OdGiContextForDbDatabase::createObject();
-    DisplayContext->setDatabase(database, true);
+  if (!m_kit.Context.isNull()) {
+    m_kit.Context = OdGiContextForDbDatabase::createObject();
+    m_kit.Context->setDatabase(database, true);
   }
-  LayoutHelper = OdDbGsManager::setupActiveLayoutViews(CurrentDevice.get(), DisplayContext.get());
+  m_kit.Layout = OdDbGsManager::setupActiveLayoutViews(m_kit.Device.get(), m_kit.Context.get());
   return 0;
 }
 
@@ -165,7 +165,7 @@ void CKv2017::SetPageSize(double dx, double dy) {
     WriteStdoutLine("DPI: " + std::to_string(m_dpi) + "   dx: " + std::to_string(dx) + "   dy: " + std::to_string(dy));
     WriteStdoutLine("rat: " + std::to_string(rat) + "   width: " + std::to_string(width) +
                     "   height: " + std::to_string(height));
-    if (m_outputFormat == 2101) {
+    if (m_options.OutputFormat == FileFormat::Cals) {
       const long d = static_cast<long>(std::fmod(width, 8.0));
       if (d != 0) width += 8 - d;
     }

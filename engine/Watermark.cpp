@@ -86,7 +86,7 @@ int WatermarkColorIndex(const std::string& rgbText, const ODCOLORREF* palette, i
 
 int CKv2017::ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& viewName) {
   TraceScope trace("ProcessCustomerWatermark");
-  if (m_watermarkContents.isEmpty() || database.isNull()) return 0;
+  if (m_options.WatermarkContents.isEmpty() || database.isNull()) return 0;
   // The text of the view before goes: a model-space watermark of the last saved view would
   // otherwise show again, overlapping, in the model-space view and in the layouts' viewports.
   if (!m_watermarkId.isNull()) {
@@ -96,18 +96,18 @@ int CKv2017::ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& 
     }
     m_watermarkId = OdDbObjectId();
   }
-  const bool noLayout = m_watermarkLayout.empty();
-  if (noLayout ? !IsModelView(viewName) : viewName.iCompare(OdString(m_watermarkLayout.c_str())) != 0) return 0;
+  const bool noLayout = m_options.WatermarkLayout.empty();
+  if (noLayout ? !IsModelView(viewName) : viewName.iCompare(OdString(m_options.WatermarkLayout.c_str())) != 0) return 0;
   VerboseMessage("Processing Watermark");
 
-  OdString text = m_watermarkContents;
-  const double height = m_watermarkSize > 0 ? m_watermarkSize : 10.0;
-  double x = LeadingNumber(m_watermarkX), y = LeadingNumber(m_watermarkY);
-  if (m_watermarkAnchor.empty()) {
-    if (m_watermarkX.find('%') != std::string::npos || m_watermarkY.find('%') != std::string::npos)
+  OdString text = m_options.WatermarkContents;
+  const double height = m_options.WatermarkSize > 0 ? m_options.WatermarkSize : 10.0;
+  double x = LeadingNumber(m_options.WatermarkX), y = LeadingNumber(m_options.WatermarkY);
+  if (m_options.WatermarkAnchor.empty()) {
+    if (m_options.WatermarkX.find('%') != std::string::npos || m_options.WatermarkY.find('%') != std::string::npos)
       text = OdString(L"%% USE PERCENT %%") + text;
   } else {
-    const OdDbObjectId anchor = database->getOdDbObjectId(OdDbHandle(m_watermarkAnchor.c_str()), false);
+    const OdDbObjectId anchor = database->getOdDbObjectId(OdDbHandle(m_options.WatermarkAnchor.c_str()), false);
     if (!anchor.isValid()) return 0;
     OdDbObjectPtr object = anchor.safeOpenObject();
     if (auto* point = dynamic_cast<OdDbPoint*>(object.get())) {
@@ -123,12 +123,12 @@ int CKv2017::ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& 
   const OdGePoint3d position(x, y, 0.0);
   ReplaceDatePlaceholders(text);
 
-  const std::string style = m_watermarkTextStyle.empty() ? std::string(m_defaultFont.c_str()) : m_watermarkTextStyle;
+  const std::string style = m_options.WatermarkTextStyle.empty() ? std::string(m_defaultFont.c_str()) : m_options.WatermarkTextStyle;
   int color = 7;
-  if (m_watermarkRGB.empty()) {
-    if (m_watermarkColor >= 1 && m_watermarkColor <= 255) color = m_watermarkColor;
+  if (m_options.WatermarkRGB.empty()) {
+    if (m_options.WatermarkColor >= 1 && m_options.WatermarkColor <= 255) color = m_options.WatermarkColor;
   } else {
-    color = WatermarkColorIndex(m_watermarkRGB, m_palette, m_paletteCount);
+    color = WatermarkColorIndex(m_options.WatermarkRGB, m_palette, m_paletteCount);
   }
   text.replace(L"/P", L"\\P");
 
@@ -138,9 +138,9 @@ int CKv2017::ProcessCustomerWatermark(OdDbDatabasePtr database, const OdString& 
   const OdDbObjectId styleId = getStyle(database.get(), style.c_str());
   const OdDbObjectId layer = getLayerByName(database.get(), "fdsWatermarks");
   if (text.find(L"\\P") >= 0)
-    m_watermarkId = addMTextEnt(block.get(), position, text, height, layer, color, styleId, m_watermarkAngle, 0, 1);
+    m_watermarkId = addMTextEnt(block.get(), position, text, height, layer, color, styleId, m_options.WatermarkAngle, 0, 1);
   else
     m_watermarkId =
-        addTextEnt(block.get(), position, position, text, height, layer, color, m_watermarkAngle, 0.0, 1.0, styleId, 0, 1);
+        addTextEnt(block.get(), position, position, text, height, layer, color, m_options.WatermarkAngle, 0.0, 1.0, styleId, 0, 1);
   return 0;
 }

@@ -75,7 +75,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool WriterFlag14() override { return true; }
   bool WriterFlag15() override { return false; }
   bool WriterFlag16() override { return true; }
-  int GetOutputFormat() override { return 1016; }
+  FileFormat GetOutputFormat() override { return FileFormat::Svg; }
   bool WriterFlag18() override { return false; }
 
   using TRANS_BASE2::BeginGroup;

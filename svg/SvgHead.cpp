@@ -132,7 +132,7 @@ void DRAWSVG::OutputHeader(ViewRecord& view) {
   // The pages text; the current page is the page of a PDF input, else the view's position in
   // the view list (by name, then by file name), else 1.
   int currentPage = 1;
-  if (GetInputType() == 1007) {
+  if (GetInputType() == FileFormat::Pdf) {
     currentPage = SvgCurrentPage;
   } else {
     const int byName = GetViewNameEntry(OdString(Ascii(view.Name)));

@@ -102,7 +102,7 @@ bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O) {
   if (!OffLayerFilter.empty()) return !ContainsNoCase(OffLayerFilter, F);
   bool written = false;
   bool off = false, frozen = false, hidden = false, plottable = false;
-  if (ReadLayerTableStates(O, off, frozen, hidden, plottable) || GetLayerInfo(O, &off, &frozen, &hidden, &plottable)) {
+  if (ReadLayerTableStates(Drawing, O, off, frozen, hidden, plottable) || GetLayerInfo(O, &off, &frozen, &hidden, &plottable)) {
     LastLayerPlottable = plottable;
     written = !off && !frozen && !hidden;
   }

@@ -91,7 +91,7 @@ void DRAWSVG::OutputMultiPageMetadata(bool first) {
     os << "<text id=\"planwright_geoLocation\"></text>\n";
     os << "<text id=\"planwright_lmsfBuilding\"></text>\n";
     os << "<text id=\"planwright_lmsfFloor\"></text>\n";
-    const int currentPage = GetInputType() == 1007 ? GetCurrentPage() : 1;
+    const int currentPage = GetInputType() == FileFormat::Pdf ? GetCurrentPage() : 1;
     os << "<text id=\"planwright_multiPages" << suffix << "\">\n";
     os << "{ \"multiPages\": " << GetViewCount() << ", \n";
     os << "                   \"currentPage\":" << currentPage << ",\n";

@@ -326,7 +326,7 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
         }
         writeBody(name);
         writeTrailer();
-        if (OutputFormatCode == 1017 && page != PdfPageCount) {
+        if (OutputFormatCode == FileFormat::Svgz && page != PdfPageCount) {
           const OdString file = OutputFileName + L".svg";
           if (!TemporaryFiles.contains(file)) {
             // Only a page that was compressed may go: a failed compression keeps its ".svg".

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "DrawingModel.h"
+#include "common/FileFormat.h"
+#include "common/RunOptions.h"
 #include "common/RunLimits.h"
 #include "GeExtents.h"
 #include "ModelGlobals.h"
@@ -70,7 +72,7 @@ class TRANS_BASE2 {
   virtual bool WriterFlag15() { return false; }
   // True lets FindColorIndex append a colour the table lacks; false takes the nearest entry.
   virtual bool WriterFlag16() { return false; }
-  virtual int GetOutputFormat() { return 0; }
+  virtual FileFormat GetOutputFormat() { return FileFormat::None; }
   virtual bool WriterFlag18() { return true; }
 
   // ---- The bounds of the run ----
@@ -84,6 +86,11 @@ class TRANS_BASE2 {
 
   // ---- Run names ----
   void ResetView();
+  // Takes the run's settings from its options, which outlive the writer: the writer keeps them
+  // and derives its own values from them (lists split, text layers mapped to room layers, ...).
+  // A writer that is given no options reads the defaults.
+  void TakeRunOptions(const RunOptions& options);
+  const RunOptions& Options() const { return *RunSettings; }
   void SetInputFile(const OdString& name);
   void SetOutputFile(const OdString& name);
   int FixOutputBaseName(OdString& name);
@@ -92,6 +99,9 @@ class TRANS_BASE2 {
   OdString GetOutputFileBase() const { return OutputFileBase; }
 
   // ---- Settings, units, viewports and page size ----
+  // The drawing whose layer table the writer reads (the layers' colours, line types and states);
+  // none: every layer is judged by the model's own layer definitions.
+  void SetDrawing(OdDbDatabase* drawing) { Drawing = drawing; }
   void SetMeasurement(int v) { Measurement = v; }
   void SetLinearUnitsFormat(int v) { LinearUnitsFormat = v; }
   void SetLinearPrecision(int v) { LinearPrecision = v; }
@@ -319,7 +329,7 @@ class TRANS_BASE2 {
   bool ScaleFonts(std::vector<FontGroupRecord>& fonts, double s, double ox, double oy);
   bool ScaleText(std::vector<TextRecord>& texts, double s, double ox, double oy);
   bool ScalePoints(PointList& points, double s, double ox, double oy);
-  static int CalculatePaperSize(int code, int format, int paperMode, int orientation, double& width,
+  static int CalculatePaperSize(int code, FileFormat format, int paperMode, int orientation, double& width,
                                 double& height);
   void FixPaperSize(double& width, double& height);
   void MarkEmptyView();
@@ -362,8 +372,8 @@ class TRANS_BASE2 {
   void SetPalette(const std::vector<std::uint32_t>& colors);
   void SetSheetTemplate(int code) { SheetTemplate = code; }
   int GetSheetTemplate() const { return SheetTemplate; }
-  void SetInputType(int type);
-  int GetInputType() const { return InputType; }
+  void SetInputType(FileFormat type);
+  FileFormat GetInputType() const { return InputType; }
   void SetSwapBlackWhite(bool flag);
   bool GetSwapBlackWhite() const { return SwapBlackWhite; }
   void SetMonochrome(int mode);
@@ -540,6 +550,8 @@ class TRANS_BASE2 {
   bool Postfix = false;
   bool BreakByLayer = false;
   bool UnifiedOutput = false;
+  const RunOptions* RunSettings = &DefaultRunOptions();
+  OdDbDatabase* Drawing = nullptr;
   int PointsAsCircles = 0;
   bool HandleBased = false;
   bool ListArea = false;
@@ -608,7 +620,7 @@ class TRANS_BASE2 {
   bool PaperSubstituted = false;
   bool SwapBlackWhite = false;
   int SheetTemplate = 0;
-  int InputType = 0;
+  FileFormat InputType = FileFormat::None;
   bool BlackWhiteMode = false;
   bool GreyscaleMode = false;
   std::map<std::string, int> LayerColorIds;

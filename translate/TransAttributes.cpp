@@ -81,7 +81,7 @@ int TRANS_BASE2::SetAttributes() {
       layer.NarrowName = hex;
       int colorIndex = 7;
       std::string linetype = "CONTINUOUS";
-      if (!LookupLayerTableEntry(layerName, colorIndex, linetype)) {
+      if (!LookupLayerTableEntry(Drawing, layerName, colorIndex, linetype)) {
         colorIndex = 7;
         linetype = "CONTINUOUS";
       }

@@ -41,7 +41,7 @@ TRANS_BASE2::TRANS_BASE2() {
   OutputFileBase.empty();
   SetColor(7);
   SetCurrentLayerName(OdString());
-  SetInputType(0);
+  SetInputType(FileFormat::None);
   SetBackground(255);
 
   HatchDepth = 0;

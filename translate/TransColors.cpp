@@ -173,9 +173,9 @@ void TRANS_BASE2::SetPalette(const OdArray<std::uint32_t>& colors) {
   SetPalette(v);
 }
 
-void TRANS_BASE2::SetInputType(int type) {
+void TRANS_BASE2::SetInputType(FileFormat type) {
   InputType = type;
-  if (type == 1000) SetPalette(DwfColorTable.data(), 256);
+  if (type == FileFormat::Dwf) SetPalette(DwfColorTable.data(), 256);
 }
 
 void TRANS_BASE2::SetSwapBlackWhite(bool flag) {

@@ -11,19 +11,19 @@ OdDbDatabasePtr CurrentDatabase;
 
 namespace {
 
-// The layer of that name in the current drawing, or none.
-OdDbLayerTableRecordPtr OpenLayer(const OdString& name) {
-  if (CurrentDatabase.isNull()) return OdDbLayerTableRecordPtr();
-  OdDbLayerTablePtr table = CurrentDatabase->getLayerTableId().safeOpenObject();
+// The layer of that name in the drawing, or none.
+OdDbLayerTableRecordPtr OpenLayer(OdDbDatabase* drawing, const OdString& name) {
+  if (!drawing) return OdDbLayerTableRecordPtr();
+  OdDbLayerTablePtr table = drawing->getLayerTableId().safeOpenObject();
   if (!table->has(name)) return OdDbLayerTableRecordPtr();
   return OdDbLayerTableRecordPtr(table->getAt(name).openObject());
 }
 
 }  // namespace
 
-bool LookupLayerTableEntry(const OdString& name, int& colorIndex, std::string& linetype) {
+bool LookupLayerTableEntry(OdDbDatabase* drawing, const OdString& name, int& colorIndex, std::string& linetype) {
   try {
-    OdDbLayerTableRecordPtr layer = OpenLayer(name);
+    OdDbLayerTableRecordPtr layer = OpenLayer(drawing, name);
     if (layer.isNull()) return false;
     colorIndex = layer->colorIndex();
     linetype = "CONTINUOUS";
@@ -37,9 +37,10 @@ bool LookupLayerTableEntry(const OdString& name, int& colorIndex, std::string& l
   }
 }
 
-bool ReadLayerTableStates(const OdString& name, bool& off, bool& frozen, bool& hidden, bool& plottable) {
+bool ReadLayerTableStates(OdDbDatabase* drawing, const OdString& name, bool& off, bool& frozen, bool& hidden,
+                          bool& plottable) {
   try {
-    OdDbLayerTableRecordPtr layer = OpenLayer(name);
+    OdDbLayerTableRecordPtr layer = OpenLayer(drawing, name);
     if (layer.isNull()) return false;
     off = layer->isOff();
     frozen = layer->isFrozen();
@@ -65,7 +66,7 @@ OdString GetObjectName(const OdDbObjectId& id) {
 bool TRANS_BASE2::CheckLayerStatus(const OdString& name) {
   KV_TRACE("CheckLayerStatus");
   bool off = false, frozen = false, hidden = false, plottable = false;
-  if (!ReadLayerTableStates(name, off, frozen, hidden, plottable)) return false;
+  if (!ReadLayerTableStates(Drawing, name, off, frozen, hidden, plottable)) return false;
   LastLayerPlottable = plottable;
   return !off && !frozen && !hidden;
 }

@@ -1,4 +1,4 @@
-// The current drawing (the engine's CurrentDatabase) and the model's reads of its tables.
+// The current drawing (the engine's CurrentDatabase) and the model's reads of a drawing's tables.
 #pragma once
 
 #include <string>
@@ -10,10 +10,12 @@
 // The kit database of the current input; the engine sets and releases it.
 extern OdDbDatabasePtr CurrentDatabase;
 
-// The layer's colour index and line type name; false when the drawing has no such layer.
-bool LookupLayerTableEntry(const OdString& name, int& colorIndex, std::string& linetype);
-// The layer's off, frozen, hidden and plottable states; false when the drawing has no such layer
-// or it cannot be opened.
-bool ReadLayerTableStates(const OdString& name, bool& off, bool& frozen, bool& hidden, bool& plottable);
+// The layer's colour index and line type name in the drawing; false without a drawing or when it
+// has no such layer.
+bool LookupLayerTableEntry(OdDbDatabase* drawing, const OdString& name, int& colorIndex, std::string& linetype);
+// The layer's off, frozen, hidden and plottable states in the drawing; false without a drawing,
+// when it has no such layer or the layer cannot be opened.
+bool ReadLayerTableStates(OdDbDatabase* drawing, const OdString& name, bool& off, bool& frozen, bool& hidden,
+                          bool& plottable);
 // The name of a table record (layer, line type, style, block ...); empty when it cannot be opened.
 OdString GetObjectName(const OdDbObjectId& id);

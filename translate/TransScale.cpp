@@ -210,7 +210,7 @@ bool TRANS_BASE2::ScalePoints(PointList& points, double s, double ox, double oy)
   return true;
 }
 
-int TRANS_BASE2::CalculatePaperSize(int code, int format, int, int orientation, double& width, double& height) {
+int TRANS_BASE2::CalculatePaperSize(int code, FileFormat format, int, int orientation, double& width, double& height) {
   if (code == 0) return 0;
   KV_TRACE("CalculatePaperSize");
   struct Paper {
@@ -225,7 +225,7 @@ int TRANS_BASE2::CalculatePaperSize(int code, int format, int, int orientation, 
   if (code < 1 || code > 18) return 0;
   const Paper& p = papers[code - 1];
   double w = p.Width, h = p.Height;
-  if (format == 1007) {
+  if (format == FileFormat::Pdf) {
     const double factor = p.Millimetres ? 72.0 / 25.4 : 72.0;
     w *= factor;
     h *= factor;

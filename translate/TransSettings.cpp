@@ -1,4 +1,4 @@
-// TRANS_BASE2: the run's settings, units, viewports, page size and the entity being drawn.
+// TRANS_BASE2: the run's options and settings, units, viewports, page size and the entity being drawn.
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +23,41 @@ const BlockUnit BlockUnitTable[] = {
 constexpr int BlockUnitCount = sizeof(BlockUnitTable) / sizeof(BlockUnitTable[0]);
 
 }  // namespace
+
+void TRANS_BASE2::TakeRunOptions(const RunOptions& options) {
+  RunSettings = &options;
+  SetRunLimits(options.Limits);
+  UnifiedOutput = options.Unified;
+  CoordinateDecimals = options.Precision;
+  if (!options.FontPath.isEmpty()) FontPath = options.FontPath;
+  DefaultItalicFont = options.DefaultItalicFont;
+  Margin = options.Margin;
+  Brightness = options.Brightness;
+  if (options.Tooltips) SetDoTooltips();
+  if (options.StrokeText) StrokeText = true;
+  Orientation = options.Orientation;
+  JsonParameterText = options.JsonParameters;
+  PointsAsCircles = options.PointsAsCircles;
+  if (options.HandleAllLayers) AllHandleLayers = true;
+  InvisibleAttributesMode = options.InvisibleAttributes != 0;
+  // Block groups are off unless the writer turns them on itself.
+  if (!options.BlocksOn) BlocksOn = false;
+  if (!options.TextLayers.isEmpty()) SetTLayer(options.TextLayers);
+  if (!options.Regex.empty()) RegexText = options.Regex;
+  if (options.Postfix) Postfix = true;
+  if (options.RepositoryMode) IgnoreImagePaths = true;
+  BreakByLayer = options.BreakByLayer;
+  if (options.JsUnicode) JSUnicode = true;
+  if (options.CsvOutput) WriteCSV = true;
+  if (!options.HandleLayers.isEmpty()) AddHandleLayer(options.HandleLayers);
+  ThumbnailLineWeightFactor = options.ThumbnailLineWeightMinimum;
+  LinetypeScale = options.LineTypeScale;
+  if (options.SvgToleranceGiven) CoordinateTolerance = options.SvgTolerance;
+  if (!options.BlankAttributes.isEmpty()) SetBlankAttributeText(options.BlankAttributes);
+  MinLineWidth = options.LineWeightMinimum;
+  MinTextHeight = options.FontSizeMinimum;
+  HandleBased = options.HandleBased;
+}
 
 void TRANS_BASE2::SetBlockUnits(int code) {
   BlockUnits = code;

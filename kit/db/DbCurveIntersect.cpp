@@ -7,6 +7,7 @@
 #include "DbCurve.h"
 #include "DbGeomUtil.h"
 #include "DbHeavyPolyline.h"
+#include "DbIntersectPE.h"
 #include "DbPolyline.h"
 
 using namespace OdDbGeomUtil;
@@ -248,7 +249,11 @@ OdResult OdDbCurve::intersectWith(const OdDbEntity* other, OdDb::Intersect intTy
   bool extendThis = intType == OdDb::kExtendThis || intType == OdDb::kExtendBoth;
   bool extendArg = intType == OdDb::kExtendArg || intType == OdDb::kExtendBoth;
   if (!pieces(this, extendThis, mine)) return eNotApplicable;
-  if (!pieces(other, extendArg, theirs)) return eNotApplicable;
+  if (!pieces(other, extendArg, theirs)) {
+    // An entity that is no curve meets this one through the intersection module, when loaded.
+    OdDbEntityIntersectPE* pe = OdDbCurve::cast(other).isNull() ? odDbEntityIntersectPE(other) : nullptr;
+    return pe ? pe->intersect(other, this, odDbSwappedIntersect(intType), points) : eNotApplicable;
+  }
   std::vector<OdGePoint3d> found;
   for (const Piece& a : mine)
     for (const Piece& b : theirs) {

@@ -1,4 +1,5 @@
 #include "DbEntity.h"
+#include "DbIntersectPE.h"
 
 #include "DbBlockReference.h"
 #include "DbDatabase.h"
@@ -205,8 +206,13 @@ OdResult OdDbEntity::getGeomExtents(OdGeExtents3d& extents) const {
 
 OdResult OdDbEntity::explode(OdRxObjectPtrArray&) const { return eNotApplicable; }
 
-OdResult OdDbEntity::intersectWith(const OdDbEntity*, OdDb::Intersect, OdGePoint3dArray&, OdGsMarker, OdGsMarker) const {
-  return eNotApplicable;
+ODRX_DEFINE_MEMBERS(OdDbEntityIntersectPE, OdRxObject, L"")
+
+OdResult OdDbEntity::intersectWith(const OdDbEntity* other, OdDb::Intersect intType, OdGePoint3dArray& points,
+                                   OdGsMarker, OdGsMarker) const {
+  if (!other) return eNullEntityPointer;
+  OdDbEntityIntersectPE* pe = odDbEntityIntersectPE(this);
+  return pe ? pe->intersect(this, other, intType, points) : eNotApplicable;
 }
 
 OdResult OdDbEntity::transformBy(const OdGeMatrix3d&) { return eNotApplicable; }

@@ -361,14 +361,7 @@ DwgHeader decodeDwgHeader(const DwgSections& sections, OdDbAuditInfo* audit) {
   st.data = DwgBitReader(bytes.data(), static_cast<size_t>(frame.dataStart + frame.size), sections.release, cp);
   st.data.seek(frame.dataStart * 8);
   DwgRelease rel = sections.release;
-  if (rel >= DwgRelease::R2007) {
-    // The bit size counts from its own field on.
-    uint64_t sizeField = st.data.position();
-    uint64_t bitSize = static_cast<uint32_t>(st.data.RL());
-    dwgSplitSectionStreams(st, sizeField, sizeField + bitSize);
-  } else {
-    st.handles = st.data;
-  }
+  if (rel < DwgRelease::R2007) st.handles = st.data;
   DwgBitReader& d = st.data;
   DwgBitReader& h = rel >= DwgRelease::R2007 ? st.handles : st.data;
 
@@ -381,6 +374,13 @@ DwgHeader decodeDwgHeader(const DwgSections& sections, OdDbAuditInfo* audit) {
 
   int16_t lastShort = 0;
   try {
+    if (rel >= DwgRelease::R2007) {
+      // The bit size counts from its own field on. Streams that cannot be told apart are damage
+      // like any other: an error naming the place, or the defaults when recovering.
+      uint64_t sizeField = st.data.position();
+      uint64_t bitSize = static_cast<uint32_t>(st.data.RL());
+      dwgSplitSectionStreams(st, sizeField, sizeField + bitSize);
+    }
     for (const HeaderVar& v : kHeaderVars) {
       if (rel < v.from || rel > v.to) continue;
       OdDbDxfGroupArray g;

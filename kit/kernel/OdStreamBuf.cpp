@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "OdAnsiString.h"
@@ -160,30 +161,38 @@ void OdMemoryStream::putBytes(const void* buffer, OdUInt32 numBytes) {
 void odWriteFileReplacing(const OdString& fileName, const std::function<void(OdStreamBuf& out)>& write) {
   if (fileName.isEmpty()) throw OdError(eInvalidInput, L"no output file name");
   static std::atomic<unsigned> counter{0};
-  // Beside the target, so that the rename stays on one file system.
-  int slash = std::max(fileName.reverseFind(L'/'), fileName.reverseFind(L'\\'));
-  OdString folder = slash >= 0 ? fileName.left(slash + 1) : OdString();
-  OdString base = slash >= 0 ? fileName.mid(slash + 1) : fileName;
-  OdString suffix;
-  suffix.format(L".%u.%u.kvtmp", static_cast<unsigned>(::getpid()), counter++);
-  const std::string target = odFileNameBytes(fileName);
+  OdString name = fileName;
+  std::string target = odFileNameBytes(fileName);
   struct stat existing {};
-  if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    // A device, a pipe (such as /dev/null) or a link is written through: a file renamed over it
-    // would take the place of the device or the link itself.
-    OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(fileName);
+  // A link stays a link: the file it names is the one replaced.
+  if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+      name = OdCharMapper::utf8ToWide(target);
+    }
+  }
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe (such as /dev/null) is written in place: a file renamed over it would
+    // take the place of the device itself.
+    OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(name);
     write(*out);
     out->close();
     return;
   }
+  // Beside the target, so that the rename stays on one file system.
+  int slash = std::max(name.reverseFind(L'/'), name.reverseFind(L'\\'));
+  OdString folder = slash >= 0 ? name.left(slash + 1) : OdString();
+  OdString base = slash >= 0 ? name.mid(slash + 1) : name;
+  OdString suffix;
+  suffix.format(L".%u.%u.kvtmp", static_cast<unsigned>(::getpid()), counter++);
   const OdString tmpName = folder + L"." + base + suffix;
   const std::string tmp = odFileNameBytes(tmpName);
   try {
     OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject(tmpName);
     write(*out);
     out->close();
-    if (::stat(target.c_str(), &existing) == 0)
-      ::chmod(tmp.c_str(), existing.st_mode & 07777);
+    if (::stat(target.c_str(), &existing) == 0) ::chmod(tmp.c_str(), existing.st_mode & 07777);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw OdError(eFileWriteError, OdString(std::strerror(errno)));
   } catch (...) {
     std::remove(tmp.c_str());

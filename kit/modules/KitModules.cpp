@@ -2,6 +2,7 @@
 #include "KitModules.h"
 
 #include "DwfImportModule.h"
+#include "EntityIntersection.h"
 #include "GsBitmapDevice.h"
 #include "OdDgnImport.h"
 #include "PdfExport.h"
@@ -19,6 +20,7 @@ void odrxRegisterKitModules() {
   linker->registerModule(L"RxRasterServices", []() -> OdRxModule* { return new OdRxRasterServices; });
   linker->registerModule(L"TD_RasterExport", []() -> OdRxModule* { return new OdRxModule; });
   linker->registerModule(L"RasterProcessor", []() -> OdRxModule* { return new OdRxModule; });
+  linker->registerModule(L"ExEntityIntersection", []() -> OdRxModule* { return new OdExEntityIntersectionModule; });
 }
 
 // Every program linked with the kit's modules has them registered before main runs (the link

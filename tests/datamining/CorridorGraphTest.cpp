@@ -191,6 +191,34 @@ TEST_F(SpacesOnCorridors, WalkingDistances) {
   EXPECT_EQ(GetSpaceDistance(graph_, a, none), 0);
 }
 
+// A grid of corridors with a missing line: the search from a space's foot gives the same walks
+// as the distances between the end nodes of the two lines, taken pair by pair.
+TEST(SpaceDistances, SearchFromTheFootAgreesWithNodePairs) {
+  std::vector<CorridorSegment> lines;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i < 4; ++i) {
+      if (i == 1 && j == 2) continue;
+      lines.push_back({P(i * 10, j * 10), P(i * 10 + 10, j * 10)});
+      lines.push_back({P(j * 10, i * 10), P(j * 10, i * 10 + 10)});
+    }
+  CorridorGraph graph;
+  for (size_t i = 0; i < lines.size(); ++i) graph.AddCorridorLine(OdDbHandle(i + 1), lines[i].Start, lines[i].End);
+  graph.FindCorridorPaths();
+  ASSERT_TRUE(graph.IsSymmetric());
+  std::vector<SpacePlace> places;
+  for (double x : {3.0, 14.0, 27.0, 38.5})
+    for (double y : {2.0, 16.0, 33.0}) places.push_back(PlaceOnCorridor(P(x, y), lines, graph));
+  for (const SpacePlace& a : places)
+    for (const SpacePlace& b : places) {
+      double best = a.Line == b.Line ? a.Projection.distanceTo(b.Projection) : CorridorGraph::kNoWay;
+      for (int i : {a.StartNode, a.EndNode})
+        for (int j : {b.StartNode, b.EndNode})
+          best = std::min(best, graph.Nodes()[i].Position.distanceTo(a.Projection) + graph.NodeDistance(i, j) +
+                                    graph.Nodes()[j].Position.distanceTo(b.Projection));
+      EXPECT_NEAR(GetSpaceDistance(graph, a, b), best, 1e-9);
+    }
+}
+
 TEST(SpaceDistances, CutToOneDecimalInThePlansUnits) {
   struct Case {
     double distance;
@@ -204,6 +232,7 @@ TEST(SpaceDistances, CutToOneDecimalInThePlansUnits) {
       {12.36, 6, 12.3},     // other units stay
       {12.36, 0, 12.3},
       {0.0, 1, 0.0},
+      {0.7 * 3, 6, 2.1},    // 2.0999999999999996: a rounding hair is not cut away
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(CutDistance(c.distance, c.units), c.written) << c.distance << " " << c.units;
 }

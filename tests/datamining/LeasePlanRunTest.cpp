@@ -508,17 +508,44 @@ TEST_F(LeasePlanFiles, FailedRoomIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(Exists("out.dxf"));
 }
 
-// DWG output is written as DWG; until the kit writes DWG the save fails with its reason.
+// A colour table that names only the expiry view: the other hatch layers have no range to draw
+// from and no colour entries. Entries without a colour make no hatch (they are still listed);
+// the sales view, which takes the drawn position, gets neither.
+TEST_F(LeasePlanFiles, ColourTableShorterThanTheHatchLayers) {
+  std::string table;
+  for (int code = 1; code <= 6; ++code)
+    table += "VIEW-EXPIRATIONS-LEASE-PLAN," + std::to_string(40 * code) + ",0,0,SOLID,0,Expires\n";
+  box_.Write("LayerColors.csv", table);
+  const ProgramRun run = Run({"leaseplan.dxf", "out.dxf", "-CDE=params.json", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const SideFiles files = ReadSideFiles("out");
+  const rapidjson::Document facts = Facts(box_.InWork("out.dxf"));
+  ASSERT_TRUE(facts.IsObject() && files.simple.IsObject());
+  size_t coloured = 0;
+  for (const rapidjson::Value& room : files.simple["Areas"].GetArray())
+    for (const rapidjson::Value& entry : room["Areas"].GetArray()) {
+      const std::string layer = String(entry["Layer"]);
+      EXPECT_NE(layer, "VIEW-SALES-PRODUCTIVITY-PLAN");
+      coloured += layer == "VIEW-EXPIRATIONS-LEASE-PLAN";
+    }
+  EXPECT_EQ(facts["hatches"].Size(), coloured);
+  for (const rapidjson::Value& hatch : facts["hatches"].GetArray())
+    EXPECT_EQ(String(hatch["layer"]), "VIEW-EXPIRATIONS-LEASE-PLAN");
+}
+
+// A ".dwg" output is written as DWG (release 2010); read back by the program, its room outlines
+// keep their links.
 TEST_F(LeasePlanFiles, DwgOutput) {
-  const ProgramRun run = Run({"leaseplan.dxf", "out.dwg", "-CDE=params.json", "-QUIET"});
+  ProgramRun run = Run({"leaseplan.dxf", "out.dwg", "-CDE=params.json", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(Exists("out_spaces.json"));
-  if (run.status == 0) {
-    EXPECT_EQ(Read("out.dwg").substr(0, 4), "AC10");
-  } else {
-    EXPECT_EQ(run.status, 256 - 2001 % 256) << run.out;
-    EXPECT_TRUE(Has(run.out, "Unable to save dwg file")) << run.out;
-    EXPECT_FALSE(Exists("out.dwg"));
-  }
+  EXPECT_EQ(Read("out.dwg").substr(0, 6), "AC1024");
+  run = Run({"out.dwg", "back.dxf", "-F=DXF", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const rapidjson::Document facts = Facts(box_.InWork("back.dxf"));
+  ASSERT_TRUE(facts.IsObject());
+  ASSERT_EQ(facts["polylines"].Size(), 5u);
+  EXPECT_EQ(String(facts["polylines"][3]["link"]), "https://demo.planwright.example/rltl?s=&id=1%200%264");
 }
 
 }  // namespace

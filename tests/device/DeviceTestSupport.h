@@ -19,7 +19,7 @@
 
 class DeviceWriter : public TRANS_BASE2 {
  public:
-  explicit DeviceWriter(int format = 1016, bool ellipses = true) : Format(format), Ellipses(ellipses) {
+  explicit DeviceWriter(FileFormat format = FileFormat::Svg, bool ellipses = true) : Format(format), Ellipses(ellipses) {
     CoordinateTolerance = 0.001;
     SetPageWidth(1000);
     SetPageHeight(1000);
@@ -28,7 +28,7 @@ class DeviceWriter : public TRANS_BASE2 {
   }
   bool SupportsEllipses() override { return Ellipses; }
   bool WriterFlag16() override { return true; }
-  int GetOutputFormat() override { return Format; }
+  FileFormat GetOutputFormat() override { return Format; }
   // Starts a view with a layer and colour current.
   void Begin(const char* layer = "0", int color = 7) {
     ResetView();
@@ -36,7 +36,7 @@ class DeviceWriter : public TRANS_BASE2 {
     SetCurrentLayerName(OdString(layer));
     SetColor(color);
   }
-  int Format;
+  FileFormat Format;
   bool Ellipses;
 };
 

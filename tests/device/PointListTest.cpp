@@ -177,7 +177,7 @@ TEST_F(PointListTest, RecognisedCircleWithoutAnnouncedRadiusKeepsItsWidth) {
   CircleDetection = true;
   EntityRadius = 0;
   CurrentLineWidth = 80;
-  Writer.Format = 1014;  // no SVG scaling of the width
+  Writer.Format = FileFormat::Dxf;  // no SVG scaling of the width
   Out(CirclePoints(0, 0, 100, 36));
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.ellipses.size(), 1u);

@@ -244,7 +244,7 @@ TEST_F(CommandLine, FlowTracePairsEveryEntryWithItsExit) {
   EXPECT_TRUE(stack.empty());
   EXPECT_GE(pairs, 5);
   EXPECT_TRUE(Has(run.out, "--> CKv2017\nadinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly\n<-- CKv2017()\n")) << run.out;
-  EXPECT_TRUE(Has(run.out, "--> SetOffLayers\n<-- SetOffLayers()\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "--> CloseInputFile\n<-- CloseInputFile()\n")) << run.out;
   // The engine's destruction also destroys its writer, whose steps are traced inside it.
   EXPECT_TRUE(Has(run.out, "--> ~CKv2017\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "<-- ~CKv2017()\n")) << run.out;

@@ -55,59 +55,63 @@ TEST_F(EngineSettings, LayerListsCollectEveryCallInTheirEscapedForm) {
   EXPECT_EQ(engine.GetOnLayerNames(), (Names{"Caf\\u00E9"}));
 }
 
-TEST_F(EngineSettings, SolidHatchAndBlockNamesAreSplit) {
-  CKv2017 engine;
-  engine.SetSolidHatch(OdString(L"walls;Glass"));
-  EXPECT_EQ(engine.GetSolidHatch(), OdString(L"WALLS;GLASS"));
-  ASSERT_EQ(engine.GetSolidHatchList().size(), 2u);
-  EXPECT_EQ(engine.GetSolidHatchList()[0], OdString(L"WALLS"));
-  EXPECT_EQ(engine.GetSolidHatchList()[1], OdString(L"GLASS"));
-
+TEST_F(EngineSettings, BlockNamesOfTheOptionsReachTheDevicesList) {
   BlockNameList.clear();
-  engine.SetBlockName(OdString(L"A;;B"));
-  ASSERT_EQ(BlockNameList.size(), 3u);
-  EXPECT_EQ(BlockNameList[0], OdString(L"A"));
-  EXPECT_TRUE(BlockNameList[1].isEmpty());
-  EXPECT_EQ(BlockNameList[2], OdString(L"B"));
-  engine.SetBlockName(OdString());
-  EXPECT_EQ(BlockNameList.size(), 3u);
+  RunOptions options;
+  options.BlockName = OdString(L"A;;B");
+  {
+    CKv2017 engine(options);
+    ASSERT_EQ(BlockNameList.size(), 3u);
+    EXPECT_EQ(BlockNameList[0], OdString(L"A"));
+    EXPECT_TRUE(BlockNameList[1].isEmpty());
+    EXPECT_EQ(BlockNameList[2], OdString(L"B"));
+    EXPECT_EQ(engine.GetBlockNameText(), OdString(L"A;;B"));
+    // A block found by the preprocessing joins the filter and the list.
+    engine.AppendBlockNameFilter(OdString(L"C"));
+    EXPECT_EQ(engine.GetBlockNameText(), OdString(L"A;;B;C"));
+    EXPECT_EQ(BlockNameList.size(), 4u);
+  }
+  // Without block names the list is left alone.
+  CKv2017 plain;
+  EXPECT_EQ(BlockNameList.size(), 4u);
   BlockNameList.clear();
 }
 
-TEST_F(EngineSettings, UnitsTableAndOtherAccessors) {
-  CKv2017 engine;
-  struct Row {
-    int code;
-    double perInch;
-  };
-  for (Row row : {Row{7, 0.0254}, Row{8, 0.254}, Row{4, 1.0}, Row{5, 25.4}, Row{2, 1.0 / 12}}) {
-    engine.SetUnits(row.code);
-    EXPECT_EQ(engine.GetUnits(), row.code);
-    EXPECT_DOUBLE_EQ(engine.GetUnitsPerInch(), row.perInch) << row.code;
+TEST_F(EngineSettings, WorkingValuesStartFromTheOptions) {
+  RunOptions options;
+  options.Height = 500;
+  options.Units = 5;
+  options.UnitsPerInch = 25.4;
+  options.DpiGiven = true;
+  options.Dpi = 300;
+  options.AttributeLayers = OdString(L"A");
+  std::string out;
+  {
+    const std::string shown = kvtest::CaptureOut([&] {
+      CKv2017 engine(options);
+      EXPECT_EQ(engine.GetRequestedHeight(), 500);
+      EXPECT_EQ(engine.GetDrawingHeight(), 500);
+      EXPECT_EQ(engine.GetDPI(), 300);
+      // The units are the drawing's when the options name none; the table follows the code.
+      struct Row {
+        int code;
+        double perInch;
+      };
+      for (Row row : {Row{7, 0.0254}, Row{8, 0.254}, Row{4, 1.0}, Row{5, 25.4}, Row{2, 1.0 / 12}}) {
+        engine.SetUnits(row.code);
+        EXPECT_EQ(engine.GetUnits(), row.code);
+        EXPECT_DOUBLE_EQ(engine.GetUnitsPerInch(), row.perInch) << row.code;
+      }
+      engine.SetUnits(9);
+      EXPECT_EQ(engine.GetUnits(), 9);
+      EXPECT_DOUBLE_EQ(engine.GetUnitsPerInch(), 1.0 / 12);
+      // The working values change; the options do not.
+      engine.SetDrawingHeight(20);
+      EXPECT_EQ(engine.GetRequestedHeight(), 500);
+    });
+    out = shown;
   }
-  engine.SetUnits(9);
-  EXPECT_EQ(engine.GetUnits(), 9);
-  EXPECT_DOUBLE_EQ(engine.GetUnitsPerInch(), 1.0 / 12);
-
-  engine.SetRasterSvgz(1);
-  EXPECT_TRUE(engine.GetRasterSvg());
-  EXPECT_TRUE(engine.GetRasterSvgz());
-  engine.SetRasterSvgz(0);
-  EXPECT_FALSE(engine.GetRasterSvg());
-  EXPECT_FALSE(engine.GetRasterSvgz());
-
-  engine.SetHeight(500);
-  EXPECT_EQ(engine.GetRequestedHeight(), 500);
-  EXPECT_EQ(engine.GetDrawingHeight(), 500);
-
-  EXPECT_EQ(engine.SetXrefPath(OdString(L"/refs")), 0);
-  EXPECT_EQ(engine.SetXrefPath(OdString()), -1);
-  EXPECT_EQ(engine.GetXrefPath(), OdString(L"/refs"));
-
-  const std::string out = kvtest::CaptureOut([&] {
-    engine.SetDPI(300);
-    engine.SetAttributeLayers(OdString(L"A"));
-  });
+  EXPECT_EQ(options.Units, 5);
   EXPECT_NE(out.find("DPI: 300"), std::string::npos);
   EXPECT_NE(out.find("ALayer: A"), std::string::npos);
 }
@@ -151,8 +155,8 @@ TEST_F(EngineSettings, PageSizeFollowsTheDrawingAndNeverDividesByZero) {
       {0, 0, 300, 5, 100, 0, 1181, 0},             // 300 DPI, no height
   };
   for (const Row& row : rows) {
-    engine.SetWidth(row.width);
-    engine.SetHeight(row.height);
+    engine.SetDrawingWidth(row.width);
+    engine.SetDrawingHeight(row.height);
     engine.SetDPI(row.dpi);
     engine.SetUnits(row.units);
     engine.SetPageSize(row.dx, row.dy);
@@ -222,7 +226,9 @@ TEST(EngineNames, FilesAreComparedByIdentity) {
 }
 
 TEST_F(EngineSettings, ConvertRefusesWithoutReadinessOrDrawing) {
-  CKv2017 engine;
+  RunOptions options;
+  options.OutputFormat = FileFormat::Plt;
+  CKv2017 engine(options);
   EXPECT_EQ(engine.Convert(), -666);
   engine.Ready = true;
   CurrentDatabase.release();
@@ -230,56 +236,51 @@ TEST_F(EngineSettings, ConvertRefusesWithoutReadinessOrDrawing) {
   EXPECT_NE(out.find("No valid Input File"), std::string::npos);
   EXPECT_EQ(engine.ConvertMySQL(), -667);
   CurrentDatabase = AppServices.createDatabase(true);
-  engine.SetOutputFormat(1008);
   const std::string unsupported = kvtest::CaptureOut([&] { EXPECT_EQ(engine.Convert(), -1000); });
   EXPECT_NE(unsupported.find("Unsupported Output Format: 1008"), std::string::npos);
   EXPECT_EQ(engine.ConvertMySQL(), 0);
 }
 
 TEST_F(EngineSettings, KitErrorOfAConversionIsReportedAndReleasesTheKitObjects) {
-  CKv2017 engine;
+  CKv2017 engine;  // SVG output
   engine.Ready = true;
-  engine.SetOutputFormat(1016);
   // A drawing without its tables: the conversion's first look at the layer table fails.
   CurrentDatabase = AppServices.createDatabase(false);
-  DisplayContext = OdGiContextForDbDatabase::createObject();
+  engine.Kit().Context = OdGiContextForDbDatabase::createObject();
   int result = 0;
   const std::string out = kvtest::CaptureOut([&] { result = engine.Convert(); });
   EXPECT_LT(result, 0);
   EXPECT_NE(out.find("Teigha Error: "), std::string::npos) << out;
   EXPECT_TRUE(CurrentDatabase.isNull());
-  EXPECT_TRUE(DisplayContext.isNull());
-  EXPECT_TRUE(CurrentDevice.isNull());
-  EXPECT_TRUE(LayoutHelper.isNull());
+  EXPECT_TRUE(engine.Kit().IsEmpty());
 }
 
 TEST_F(EngineSettings, FailedViewSetUpIsANegativeResult) {
   CKv2017 engine;
   CurrentDatabase = AppServices.createDatabase(false);  // no line type table: the set-up fails
-  CurrentDevice = OdGsRecordingDevice::createObject();
+  engine.Kit().Device = OdGsRecordingDevice::createObject();
   int result = 0;
   const std::string out = kvtest::CaptureOut([&] { result = engine.ConvertToVectorByView(OdString(L"ModelSpace")); });
   EXPECT_EQ(result, -2002);
   EXPECT_NE(out.find(">>> ERROR creating LayoutHelper"), std::string::npos) << out;
-  EXPECT_TRUE(LayoutHelper.isNull());
+  EXPECT_TRUE(engine.Kit().Layout.isNull());
   ReleaseKitObjects();
 }
 
 TEST_F(EngineSettings, DestructorReleasesEveryKitObject) {
   OdDbDatabase* database = nullptr;
   {
-    CKv2017 engine;
-    engine.SetOutputFormat(1014);
+    RunOptions options;
+    options.OutputFormat = FileFormat::Dxf;
+    CKv2017 engine(options);
     CurrentDatabase = AppServices.createDatabase(true);
     database = CurrentDatabase.get();
     database->addRef();
-    DisplayContext = OdGiContextForDbDatabase::createObject();
-    DisplayContext->setDatabase(database, true);
+    engine.Kit().Context = OdGiContextForDbDatabase::createObject();
+    engine.Kit().Context->setDatabase(database, true);
   }
+  // The display context held the drawing too: both went with the engine.
   EXPECT_TRUE(CurrentDatabase.isNull());
-  EXPECT_TRUE(DisplayContext.isNull());
-  EXPECT_TRUE(LayoutHelper.isNull());
-  EXPECT_TRUE(CurrentDevice.isNull());
   EXPECT_EQ(database->numRefs(), 1);
   database->release();
 }

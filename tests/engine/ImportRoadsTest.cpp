@@ -107,7 +107,7 @@ class ImportRoads : public kvtest::PrinterTest {
     odrxDynamicLinker()->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new StandInModule; });
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
-    OutputFormatCode = 1016;
+    OutputFormatCode = FileFormat::Svg;
     DwfInputImported = DgnInputImported = false;
     DwfInput = DgnInput = PdfImported = PdfMultiPage = false;
     PdfPageCount = ImportedPageCount = 0;
@@ -119,13 +119,15 @@ class ImportRoads : public kvtest::PrinterTest {
     StopKit();
     kvtest::PrinterTest::TearDown();
   }
-  // Opens the input; the engine is set up by the caller's function before.
-  int Open(const std::string& input, const std::string& output, int format, std::string& out,
-           const std::function<void(CKv2017&)>& setUp = nullptr) {
-    engine_ = std::make_unique<CKv2017>();
-    engine_->SetOutputName(OdString(output.c_str()));
-    engine_->SetOutputFormat(format);
-    if (setUp) setUp(*engine_);
+  // Opens the input; the caller's function sets the run's options before.
+  int Open(const std::string& input, const std::string& output, FileFormat format, std::string& out,
+           const std::function<void(RunOptions&)>& setUp = nullptr) {
+    engine_.reset();
+    options_ = RunOptions();
+    options_.OutputName = OdString(output.c_str());
+    options_.OutputFormat = format;
+    if (setUp) setUp(options_);
+    engine_ = std::make_unique<CKv2017>(options_);
     engine_->Ready = true;
     int result = 0;
     out = kvtest::CaptureOut([&] { result = engine_->OpenInputFile(OdString(input.c_str())); });
@@ -142,6 +144,7 @@ class ImportRoads : public kvtest::PrinterTest {
 
   kvtest::ScratchDir dir_;
   fs::path previous_;
+  RunOptions options_;
   std::unique_ptr<CKv2017> engine_;
 };
 
@@ -152,7 +155,10 @@ TEST_F(ImportRoads, DgnDesignFileIsImported) {
   KV_REQUIRE_FILE(sample);
   std::string out;
   const std::string before = fs::current_path().string();
-  EXPECT_EQ(Open(sample, dir_ / "out.svg", 1016, out, [](CKv2017& e) { e.SetOffLayers(L"2;7"); }), 0) << out;
+  EXPECT_EQ(Open(sample, dir_ / "out.svg", FileFormat::Svg, out, [](RunOptions& o) {
+              o.OffLayers = L"2;7";
+              o.OffLayerNames = {"2", "7"};
+            }), 0) << out;
   EXPECT_EQ(fs::current_path().string(), before);
   EXPECT_TRUE(DgnInputImported);
   EXPECT_TRUE(DgnInput);
@@ -180,7 +186,7 @@ TEST_F(ImportRoads, DgnFailuresEndOpeningWithTheirMessages) {
   for (const Row& row : rows) {
     std::string out;
     const std::string before = fs::current_path().string();
-    EXPECT_EQ(Open(row.input, dir_ / "out.svg", 1016, out), row.result) << row.input;
+    EXPECT_EQ(Open(row.input, dir_ / "out.svg", FileFormat::Svg, out), row.result) << row.input;
     EXPECT_TRUE(Has(out, row.message)) << row.input << ": " << out;
     EXPECT_TRUE(CurrentDatabase.isNull());
     EXPECT_EQ(fs::current_path().string(), before);
@@ -191,7 +197,7 @@ TEST_F(ImportRoads, DgnFailuresEndOpeningWithTheirMessages) {
   odrxDynamicLinker()->registerModule(L"TD_DgnImport", []() -> OdRxModule* { return new EmptyModule; });
   kvtest::WriteFile(dir_ / "plan.dgn", "x");
   std::string out;
-  EXPECT_EQ(Open(dir_ / "plan.dgn", dir_ / "out.svg", 1016, out), -1);
+  EXPECT_EQ(Open(dir_ / "plan.dgn", dir_ / "out.svg", FileFormat::Svg, out), -1);
   EXPECT_TRUE(Has(out, "Could not create DGN Importer")) << out;
   odrxDynamicLinker()->unloadAll();
   odrxDynamicLinker()->registerModule(L"TD_DgnImport", []() -> OdRxModule* { return new OdDgnImportModule; });
@@ -204,7 +210,7 @@ TEST_F(ImportRoads, DgnToDrawingOutputAndEscapedNames) {
   // A name given with a character escape is the file of the decoded name.
   fs::copy_file(sample, dir_ / "pl\xC3\xA4n.dgn");
   std::string out;
-  EXPECT_EQ(Open(dir_ / "pl\\u00E4n.dgn", dir_ / "plan.dxf", 1014, out), 0) << out;
+  EXPECT_EQ(Open(dir_ / "pl\\u00E4n.dgn", dir_ / "plan.dxf", FileFormat::Dxf, out), 0) << out;
   // A DXF output is the imported drawing, written.
   EXPECT_TRUE(fs::exists(dir_ / "plan.dxf"));
   EXPECT_TRUE(CurrentDatabase.isNull());
@@ -218,13 +224,13 @@ TEST_F(ImportRoads, DgnToDrawingOutputAndEscapedNames) {
 TEST_F(ImportRoads, DwfImportIsGivenItsPropertiesInOrder) {
   kvtest::WriteFile(dir_ / "plan.dwf", "DWF");
   std::string out;
-  EXPECT_EQ(Open(dir_ / "plan.dwf", dir_ / "out.svg", 1016, out, [](CKv2017& e) { e.SetPageNumber(3); }), 0) << out;
+  EXPECT_EQ(Open(dir_ / "plan.dwf", dir_ / "out.svg", FileFormat::Svg, out, [](RunOptions& o) { o.PageNumber = 3; }), 0) << out;
   ASSERT_EQ(script.names.size(), 1u);
   EXPECT_EQ(script.names[0], (std::vector<std::string>{"Database", "DwfPath", "Password", "PaperWidth", "PaperHeight",
                                                        "Background", "PreserveColorIndices", "LayoutNumber", "ImportW3d"}));
   EXPECT_TRUE(DwfInputImported);
   EXPECT_TRUE(DwfInput);
-  EXPECT_EQ(engine_->GetInputType(), 1000);
+  EXPECT_EQ(engine_->GetInputType(), FileFormat::Dwf);
   EXPECT_EQ(ModelSpaceCount(), 1);
 }
 
@@ -241,7 +247,7 @@ TEST_F(ImportRoads, FailedDwfImportIsAnError) {
     script.throws = row.throws;
     script.message = "no 2D content";
     std::string out;
-    EXPECT_EQ(Open(dir_ / "model.dwf", dir_ / "out.svg", 1016, out), -1) << out;
+    EXPECT_EQ(Open(dir_ / "model.dwf", dir_ / "out.svg", FileFormat::Svg, out), -1) << out;
     EXPECT_TRUE(Has(out, row.message)) << out;
     EXPECT_TRUE(Has(out, "File Not Successfully Imported")) << out;
     EXPECT_TRUE(CurrentDatabase.isNull());
@@ -251,36 +257,36 @@ TEST_F(ImportRoads, FailedDwfImportIsAnError) {
   script = Script();
   script.results = {7};
   std::string out;
-  EXPECT_EQ(Open(dir_ / "model.dwf", dir_ / "out.svg", 1016, out), 0);
+  EXPECT_EQ(Open(dir_ / "model.dwf", dir_ / "out.svg", FileFormat::Svg, out), 0);
   EXPECT_TRUE(Has(out, "Non-Fatal Import problem: 7")) << out;
 }
 
 TEST_F(ImportRoads, SavesOfAnImportedDrawing) {
   kvtest::WriteFile(dir_ / "plan.dwf", "DWF");
   struct Row {
-    int format;
+    FileFormat format;
     bool saveDwg, saveDxf, efr;
     std::string written;  // empty: nothing written, opening goes on
     int result;
   } rows[] = {
-      {1014, false, false, false, "out.dxf", 0},            // the output
-      {1016, false, true, false, "plan.dwf.dxf", -1},       // a copy beside the input ends the road
-      {1016, false, false, false, "", 0},                   // nothing asked for
-      {1016, true, false, false, "", -1},                   // DWG: the kit cannot write DWG yet
+      {FileFormat::Dxf, false, false, false, "out.dxf", 0},            // the output
+      {FileFormat::Svg, false, true, false, "plan.dwf.dxf", -1},       // a copy beside the input ends the road
+      {FileFormat::Svg, false, false, false, "", 0},                   // nothing asked for
+      {FileFormat::Svg, true, false, false, "", -1},                   // DWG: the kit cannot write DWG yet
   };
   for (const Row& row : rows) {
     script = Script();
     std::string out;
-    const std::string output = dir_ / (row.format == 1014 ? "out.dxf" : "out.svg");
-    const int result = Open(dir_ / "plan.dwf", output, row.format, out, [&](CKv2017& e) {
-      e.SetSaveDwg(row.saveDwg);
-      e.SetSaveDxf(row.saveDxf);
+    const std::string output = dir_ / (row.format == FileFormat::Dxf ? "out.dxf" : "out.svg");
+    const int result = Open(dir_ / "plan.dwf", output, row.format, out, [&](RunOptions& o) {
+      o.SaveDwg = row.saveDwg;
+      o.SaveDxf = row.saveDxf;
     });
-    EXPECT_EQ(result, row.result) << row.format << " " << out;
+    EXPECT_EQ(result, row.result) << FormatNumber(row.format) << " " << out;
     if (!row.written.empty()) {
       EXPECT_TRUE(fs::exists(dir_ / row.written)) << row.written;
     }
-    if (row.result != 0 || row.format == 1014) {
+    if (row.result != 0 || row.format == FileFormat::Dxf) {
       EXPECT_TRUE(CurrentDatabase.isNull());
     }
     fs::remove(dir_ / "plan.dwf.dxf");
@@ -309,9 +315,9 @@ TEST_F(ImportRoads, PdfPageRules) {
     PdfMultiPage = false;
     ImportedPageCount = 0;
     std::string out;
-    EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", 1016, out, [&](CKv2017& e) {
-      e.SetSpaceMode(row.spaceMode);
-      e.SetPageNumber(row.page);
+    EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", FileFormat::Svg, out, [&](RunOptions& o) {
+      o.SpaceMode = row.spaceMode;
+      o.PageNumber = row.page;
     }), 0) << out;
     EXPECT_EQ(script.pagesImported, row.imported);
     ASSERT_FALSE(script.layersUseType.empty());
@@ -322,7 +328,7 @@ TEST_F(ImportRoads, PdfPageRules) {
     for (int page : row.imported)
       EXPECT_TRUE(Has(out, ("PDF Importing Page #" + std::to_string(page) + " of 5\n").c_str())) << out;
     EXPECT_TRUE(PdfImported);
-    EXPECT_EQ(engine_->GetInputType(), 1007);
+    EXPECT_EQ(engine_->GetInputType(), FileFormat::Pdf);
     EXPECT_EQ(ModelSpaceCount(), static_cast<int>(row.imported.size()));
     kvtest::ResetPrinters();
   }
@@ -353,7 +359,7 @@ TEST_F(ImportRoads, FailedPdfImportIsAnError) {
     script.load = row.load;
     script.results = row.results;
     std::string out;
-    EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", 1016, out, [](CKv2017& e) { e.SetSpaceMode(3); }), -2) << out;
+    EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", FileFormat::Svg, out, [](RunOptions& o) { o.SpaceMode = 3; }), -2) << out;
     EXPECT_TRUE(Has(out, row.message)) << out;
     EXPECT_TRUE(Has(out, "*** PDF Import Threw an Error")) << out;
     EXPECT_TRUE(CurrentDatabase.isNull());
@@ -364,7 +370,7 @@ TEST_F(ImportRoads, FailedPdfImportIsAnError) {
   script.pages = 2;
   script.results = {3, 0};
   std::string out;
-  EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", 1016, out, [](CKv2017& e) { e.SetSpaceMode(3); }), 0) << out;
+  EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", FileFormat::Svg, out, [](RunOptions& o) { o.SpaceMode = 3; }), 0) << out;
   EXPECT_TRUE(Has(out, "PdfImportResult = 3\n")) << out;
   EXPECT_EQ(ModelSpaceCount(), 1);
 }
@@ -385,9 +391,9 @@ TEST_F(ImportRoads, PdfInputToPdfOutputIsCopied) {
   const std::string bytes(kBytes, sizeof(kBytes) - 1);
   kvtest::WriteFile(dir_ / "in.pdf", bytes);
   std::string out;
-  EXPECT_EQ(Open(dir_ / "in.pdf", dir_ / "out.pdf", 1007, out), 1);
+  EXPECT_EQ(Open(dir_ / "in.pdf", dir_ / "out.pdf", FileFormat::Pdf, out), 1);
   EXPECT_EQ(kvtest::ReadFile(dir_ / "out.pdf"), bytes);
-  EXPECT_EQ(Open(dir_ / "in.pdf", dir_ / "no-such-folder/out.pdf", 1007, out), 155);
+  EXPECT_EQ(Open(dir_ / "in.pdf", dir_ / "no-such-folder/out.pdf", FileFormat::Pdf, out), 155);
   EXPECT_TRUE(Has(out, "Error copying Input PDF file to Output PDF File")) << out;
 }
 

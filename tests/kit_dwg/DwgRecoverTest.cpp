@@ -1,6 +1,6 @@
 // Damaged DWG files: a plain reading refuses them with the place of the damage; a recovering
 // reading keeps every object that still decodes and reports each one it leaves out; cut or
-// scrambled bytes never crash either reading.
+// scrambled bytes, and files under another release's marker, never crash either reading.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -127,6 +127,21 @@ TEST_P(DwgCut, ScrambledFilesNeverCrash) {
     std::vector<uint8_t> copy = bytes;
     std::uniform_int_distribution<size_t> place(0, copy.size() - 1);
     for (int k = 0; k < 16; ++k) copy[place(random)] = static_cast<uint8_t>(random());
+    readBothWays(copy);
+  }
+}
+
+// The same bytes under every other release's marker (an R2018 file marked AC1027 is read by the
+// R2013 rules): no crash, and what is refused is refused with OdError.
+TEST_P(DwgCut, FilesUnderAnotherReleasesMarkerNeverCrash) {
+  KV_REQUIRE_FILE(GetParam());
+  const std::vector<uint8_t> bytes = bytesOf(GetParam());
+  ASSERT_GE(bytes.size(), 6u);
+  for (const char* marker : {"AC1012", "AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    if (std::equal(marker, marker + 6, bytes.begin())) continue;
+    std::vector<uint8_t> copy = bytes;
+    std::copy(marker, marker + 6, copy.begin());
+    SCOPED_TRACE(marker);
     readBothWays(copy);
   }
 }

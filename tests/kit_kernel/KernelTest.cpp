@@ -178,8 +178,9 @@ TEST(OdStreamBuf, FilesAndMemory) {
 }
 
 // A file written whole replaces a file of that name, but a pipe (or a device such as /dev/null)
-// is written in place and stays what it is: a file renamed over it would take its place.
-TEST(OdStreamBuf, WholeFilesReplaceFilesButNotPipes) {
+// is written in place and stays what it is: a file renamed over it would take its place. A link
+// stays a link; the file it names is replaced.
+TEST(OdStreamBuf, WholeFilesReplaceFilesButNotPipesOrLinks) {
   const std::string folder = KV_BINARY_DIR "/stream_whole_test";
   ::mkdir(folder.c_str(), 0755);
   const std::string file = folder + "/plain.bin", pipe = folder + "/pipe.bin";
@@ -192,6 +193,16 @@ TEST(OdStreamBuf, WholeFilesReplaceFilesButNotPipes) {
   odWriteFileReplacing(OdString(file.c_str()), write("second"));
   auto in = OdRdFileBuf::createObject(OdString(file.c_str()));
   EXPECT_EQ(in->length(), 6u);
+
+  const std::string link = folder + "/link.bin";
+  std::remove(link.c_str());
+  ASSERT_EQ(::symlink("plain.bin", link.c_str()), 0);
+  odWriteFileReplacing(OdString(link.c_str()), write("through the link"));
+  struct stat linkStat {};
+  ASSERT_EQ(::lstat(link.c_str(), &linkStat), 0);
+  EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+  EXPECT_EQ(OdRdFileBuf::createObject(OdString(file.c_str()))->length(), 16u);
+  std::remove(link.c_str());
 
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   // A reader that does not wait, so that the writer can open the pipe and its few bytes fit.

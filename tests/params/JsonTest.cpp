@@ -33,7 +33,7 @@ TEST_F(JsonTest, InlineObjectAndItsPlaceAmongTheOptions) {
   EXPECT_TRUE(JsonParametersGiven);
   EXPECT_EQ(store.GetWidth(), 800);    // the document overrides the options before it
   EXPECT_EQ(store.GetHeight(), 5);     // and the options after it override the document
-  EXPECT_EQ(store.GetOutputFormat(), 1007);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Pdf);
   EXPECT_EQ(store.GetOutputFile(), OdString(L"in.pdf"));
   EXPECT_EQ(out.find("Name: "), std::string::npos);  // the object form announces nothing
 }
@@ -152,9 +152,9 @@ TEST_F(JsonTest, UnreadableDocumentsFailTheParse) {
 TEST_F(JsonTest, GeneralSectionKeysByType) {
   General(R"("inputfile":"A.DWG","format":"svgz")");
   EXPECT_EQ(store.GetInputFile(), OdString(L"A.DWG"));
-  EXPECT_EQ(store.GetOutputFormat(), 1017);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Svgz);
   General(R"("Format":"DWG")");
-  EXPECT_EQ(store.GetOutputFormat(), 1016);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Svg);
   General(R"("SpaceMode":"ALL")");
   EXPECT_EQ(store.GetViewName(), OdString(L"*MODELONLY*"));
   EXPECT_EQ(store.GetSpaceMode(), 11);
@@ -243,7 +243,7 @@ TEST_F(JsonTest, GeneralSectionKeysByType) {
   store.Reset();
   ParseOutput({"-F=PDF", "-RASTER", R"(-JSON={"General":{"Format":"SVG"}})"});
   EXPECT_TRUE(store.GetRasterSvg());
-  EXPECT_EQ(store.GetRasterFormat(), 2001);
+  EXPECT_EQ(store.GetRasterFormat(), FileFormat::Png);
 }
 
 TEST_F(JsonTest, BlocksLayersAndVariables) {

@@ -19,17 +19,17 @@ class OptionsTest : public ParamsTest {
 TEST_F(OptionsTest, OutputFormats) {
   struct Case {
     std::vector<std::string> options;
-    int format;
+    FileFormat format;
     const OdChar* extension;
   };
   const Case cases[] = {
-      {{"-f=svg"}, 1016, L"svg"},      {{"-F=SVGZ"}, 1017, L"svgz"},   {{"-F=1017"}, 1017, L"dwf"},
-      {{"-F=-1"}, -1, L"dwf"},         {{"-F=.png"}, 2001, L"png"},     {{"-F=Jpeg"}, 2000, L"jpg"},
-      {{"-F=Tif"}, 2003, L"Tif"},      {{"-F=SVGZSVG"}, 1016, L"dwf"}, {{"-F=XYZ"}, 0, L"XYZ"},
-      {{"-F"}, 0, L""},                {{"-F=DXFB"}, 1015, L"dxf"},     {{"-F=CCITT"}, 2103, L"tiff"},
-      {{"-F=WINFAX"}, 2108, L"wfx"},   {{"-PDF"}, 1007, L"pdf"},        {{"-RPDF"}, 2017, L"pdf"},
-      {{"-CAL"}, 2101, L"cal"},        {{"-G4"}, 2102, L"g4"},          {{"-JS"}, 1023, L"js"},
-      {{"-SSVG"}, 1018, L"svg"},       {{"-DXF"}, 1014, L"dxf"},        {{"-jpg0"}, 2000, L"jpg"},
+      {{"-f=svg"}, FileFormat::Svg, L"svg"},      {{"-F=SVGZ"}, FileFormat::Svgz, L"svgz"},   {{"-F=1017"}, FileFormat::Svgz, L"dwf"},
+      {{"-F=-1"}, FileFormat::ListShown, L"dwf"},         {{"-F=.png"}, FileFormat::Png, L"png"},     {{"-F=Jpeg"}, FileFormat::Jpeg, L"jpg"},
+      {{"-F=Tif"}, FileFormat::Tiff, L"Tif"},      {{"-F=SVGZSVG"}, FileFormat::Svg, L"dwf"}, {{"-F=XYZ"}, FileFormat::None, L"XYZ"},
+      {{"-F"}, FileFormat::None, L""},                {{"-F=DXFB"}, FileFormat::BinaryDxf, L"dxf"},     {{"-F=CCITT"}, FileFormat::Ccitt, L"tiff"},
+      {{"-F=WINFAX"}, FileFormat::WinFax, L"wfx"},   {{"-PDF"}, FileFormat::Pdf, L"pdf"},        {{"-RPDF"}, FileFormat::RasterPdf, L"pdf"},
+      {{"-CAL"}, FileFormat::Cals, L"cal"},        {{"-G4"}, FileFormat::G4, L"g4"},          {{"-JS"}, FileFormat::JavaScript, L"js"},
+      {{"-SSVG"}, FileFormat::SimpleSvg, L"svg"},       {{"-DXF"}, FileFormat::Dxf, L"dxf"},        {{"-jpg0"}, FileFormat::Jpeg, L"jpg"},
   };
   for (const Case& c : cases) {
     Apply(c.options);
@@ -43,14 +43,14 @@ TEST_F(OptionsTest, OutputFormats) {
   Apply({"-RPDF"});
   EXPECT_EQ(store.GetColorMode(), 1);
   Apply({"-F=RPDF"});
-  EXPECT_EQ(store.GetOutputFormat(), 1007);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Pdf);
   EXPECT_TRUE(store.GetRasterPdf());
-  EXPECT_EQ(store.GetRasterFormat(), 2001);
+  EXPECT_EQ(store.GetRasterFormat(), FileFormat::Png);
   Apply({"-F=JPG0"});
   EXPECT_EQ(store.GetJpegQuality(), 2);
 
   std::string list = Apply({"-F=?"});
-  EXPECT_EQ(store.GetOutputFormat(), -1);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::ListShown);
   EXPECT_NE(list.find("<<< Output Format List >>>\npdf - Acrobat PDF\n"), std::string::npos);
   EXPECT_NE(list.find("cals - CALS Raster Type 1\n<<< End of Output Format List >>>\n\n"), std::string::npos);
 }
@@ -58,7 +58,7 @@ TEST_F(OptionsTest, OutputFormats) {
 TEST_F(OptionsTest, RasterRequests) {
   Apply({"-RASTER"});
   EXPECT_TRUE(store.GetRasterSvg());
-  EXPECT_EQ(store.GetRasterFormat(), 2001);
+  EXPECT_EQ(store.GetRasterFormat(), FileFormat::Png);
   std::string out = Apply({"-F=PDF", "-RASTER"});
   EXPECT_NE(out.find("Cannot mix -raster with non-SVG/SVGZ formats"), std::string::npos);
   EXPECT_FALSE(store.GetRasterSvg());
@@ -66,11 +66,11 @@ TEST_F(OptionsTest, RasterRequests) {
   EXPECT_TRUE(store.GetRasterSvg());
   EXPECT_TRUE(store.GetRasterSvgz());
   Apply({"-RFMT=gif", "-RSVG"});
-  EXPECT_EQ(store.GetRasterFormat(), 2002);
+  EXPECT_EQ(store.GetRasterFormat(), FileFormat::Gif);
   Apply({"-F=RSVG", "-RFMT=gif", "-JSR"});
-  EXPECT_EQ(store.GetRasterFormat(), 2001);
-  for (const auto& c : std::vector<std::pair<std::string, int>>{
-           {"-RFMT=image/png", 2001}, {"-RFORMAT=JPEG", 2000}, {"-RASTERFORMAT=gif;png", 2001}, {"-RFMT=bmp", 0}}) {
+  EXPECT_EQ(store.GetRasterFormat(), FileFormat::Png);
+  for (const auto& c : std::vector<std::pair<std::string, FileFormat>>{
+           {"-RFMT=image/png", FileFormat::Png}, {"-RFORMAT=JPEG", FileFormat::Jpeg}, {"-RASTERFORMAT=gif;png", FileFormat::Png}, {"-RFMT=bmp", FileFormat::None}}) {
     Apply({c.first});
     EXPECT_EQ(store.GetRasterFormat(), c.second) << c.first;
   }
@@ -468,9 +468,9 @@ TEST_F(OptionsTest, DiagnosticsFilesAndViewerOptions) {
   EXPECT_FALSE(store.GetNonStrictUrls());
   EXPECT_TRUE(SaveImportedPdfAsDwg && PdfImportToDwg && KeepSameSize && TreatRGB);
   Apply({"-TA=DWG", "-TA=PDF"});
-  EXPECT_EQ(store.GetTreatAs(), 0);
+  EXPECT_EQ(store.GetTreatAs(), FileFormat::None);
   Apply({"-TREATAS=pcf"});
-  EXPECT_EQ(store.GetTreatAs(), 1021);
+  EXPECT_EQ(store.GetTreatAs(), FileFormat::Dgn);
 }
 
 TEST_F(OptionsTest, TwoLetterNames) {
@@ -502,7 +502,7 @@ TEST_F(OptionsTest, TwoLetterNames) {
       {"-CQ=8", [](const CParseCommandLine& s) { return s.GetQuantization() == 8; }},
       {"-PG=3", [](const CParseCommandLine& s) { return s.GetPageNumber() == 3; }},
       {"-JS", [](const CParseCommandLine& s) { return s.GetWidth() == 3000 && s.GetLineWeightMinimum() == 0.6; }},
-      {"-XY=G4", [](const CParseCommandLine& s) { return s.GetOutputFormat() == 1016; }},
+      {"-XY=G4", [](const CParseCommandLine& s) { return s.GetOutputFormat() == FileFormat::Svg; }},
       {"-MM", [](const CParseCommandLine& s) { return s.GetUnits() == 5; }},
   };
   for (const Case& c : cases) {

@@ -11,38 +11,38 @@ TEST_F(ParseTest, ArgumentForms) {
     std::vector<std::string> arguments;
     const OdChar* input;
     const OdChar* output;
-    int format;
+    FileFormat format;
   };
   const Case cases[] = {
       // Positional names and a format given as the next argument.
-      {{"in.dwg", "out.svg", "-F", "SVG"}, L"in.dwg", L"out.svg", 1016},
+      {{"in.dwg", "out.svg", "-F", "SVG"}, L"in.dwg", L"out.svg", FileFormat::Svg},
       // "=" form, case-insensitive names and values.
-      {{"in.dwg", "out.pdf", "-f=pdf"}, L"in.dwg", L"out.pdf", 1007},
-      {{"in.dwg", "out.pdf", "-F=Pdf"}, L"in.dwg", L"out.pdf", 1007},
+      {{"in.dwg", "out.pdf", "-f=pdf"}, L"in.dwg", L"out.pdf", FileFormat::Pdf},
+      {{"in.dwg", "out.pdf", "-F=Pdf"}, L"in.dwg", L"out.pdf", FileFormat::Pdf},
       // No output name: derived from the input and the final format.
-      {{"in.dwg", "-F=PDF"}, L"in.dwg", L"in.pdf", 1007},
-      {{"plans/a.dwg"}, L"plans/a.dwg", L"plans/a.svg", 1016},
+      {{"in.dwg", "-F=PDF"}, L"in.dwg", L"in.pdf", FileFormat::Pdf},
+      {{"plans/a.dwg"}, L"plans/a.dwg", L"plans/a.svg", FileFormat::Svg},
       // An option first: no name is taken by position; the bare names join the option's value.
-      {{"-F", "SVG", "in.dwg"}, L"", L"", 1016},
+      {{"-F", "SVG", "in.dwg"}, L"", L"", FileFormat::Svg},
       // A third bare argument is joined to the output name.
-      {{"in", "out", "SVG"}, L"in", L"out=SVG", 1016},
+      {{"in", "out", "SVG"}, L"in", L"out=SVG", FileFormat::Svg},
       // Slash-led arguments are paths: as the first two they are the input and output.
-      {{"/data/in.dwg", "/data/out.svg"}, L"/data/in.dwg", L"/data/out.svg", 1016},
+      {{"/data/in.dwg", "/data/out.svg"}, L"/data/in.dwg", L"/data/out.svg", FileFormat::Svg},
       // ... and after an option they are its value.
-      {{"in.dwg", "out.svg", "-I", "/data/x.dwg"}, L"/data/x.dwg", L"out.svg", 1016},
+      {{"in.dwg", "out.svg", "-I", "/data/x.dwg"}, L"/data/x.dwg", L"out.svg", FileFormat::Svg},
       // Backslashes become slashes everywhere.
-      {{"C:\\work\\plan.dwg", "-O=C:\\out\\p.svg"}, L"C:/work/plan.dwg", L"C:/out/p.svg", 1016},
+      {{"C:\\work\\plan.dwg", "-O=C:\\out\\p.svg"}, L"C:/work/plan.dwg", L"C:/out/p.svg", FileFormat::Svg},
       // An en dash or an em dash opens an option too.
-      {{"in.dwg", "out.x", "\xE2\x80\x93" "F=PDF"}, L"in.dwg", L"out.x", 1007},
-      {{"in.dwg", "out.x", "\xE2\x80\x94" "f=png"}, L"in.dwg", L"out.x", 2001},
+      {{"in.dwg", "out.x", "\xE2\x80\x93" "F=PDF"}, L"in.dwg", L"out.x", FileFormat::Pdf},
+      {{"in.dwg", "out.x", "\xE2\x80\x94" "f=png"}, L"in.dwg", L"out.x", FileFormat::Png},
       // Percent codes.
-      {{"plan%20one.dwg", "a%2520b"}, L"plan one.dwg", L"a b", 1016},
-      {{"x%2Fy"}, L"x%2Fy", L"x%2Fy.svg", 1016},
+      {{"plan%20one.dwg", "a%2520b"}, L"plan one.dwg", L"a b", FileFormat::Svg},
+      {{"x%2Fy"}, L"x%2Fy", L"x%2Fy.svg", FileFormat::Svg},
       // I and O: as "=" values, or the next token whole.
-      {{"-I=plan.dwg", "-O=out.svg"}, L"plan.dwg", L"out.svg", 1016},
-      {{"-O", "-Q"}, L"", L"-Q", 1016},
-      {{"-I"}, L" ", L" .svg", 1016},
-      {{"", "out.svg"}, L"-o=out.svg", L"-o=out.svg", 1016},
+      {{"-I=plan.dwg", "-O=out.svg"}, L"plan.dwg", L"out.svg", FileFormat::Svg},
+      {{"-O", "-Q"}, L"", L"-Q", FileFormat::Svg},
+      {{"-I"}, L" ", L" .svg", FileFormat::Svg},
+      {{"", "out.svg"}, L"-o=out.svg", L"-o=out.svg", FileFormat::Svg},
   };
   for (const Case& c : cases) {
     store.Reset();
@@ -75,13 +75,13 @@ TEST_F(ParseTest, SwitchValues) {
 
 TEST_F(ParseTest, OptionsTakeEffectInOrder) {
   Parse({"in.dwg", "-F=SVG", "-Z"});
-  EXPECT_EQ(store.GetOutputFormat(), 1000);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Dwf);
   EXPECT_EQ(store.GetWidth(), 1000);
   EXPECT_EQ(store.GetHeight(), 1000);
   EXPECT_EQ(store.GetVersion(), 4);
   store.Reset();
   Parse({"in.dwg", "-Z", "-F=SVG"});
-  EXPECT_EQ(store.GetOutputFormat(), 1016);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Svg);
   EXPECT_EQ(store.GetOutputFile(), OdString(L"in.svg"));
 
   store.Reset();
@@ -100,7 +100,7 @@ TEST_F(ParseTest, HelpEndsParsingAndTheRunGoesOn) {
   std::string out = ParseOutput({"-F=PDF", "-?", "in.dwg", "-WIDTH=10"}, &result);
   EXPECT_EQ(result, 0);
   EXPECT_NE(out.find("Parameters"), std::string::npos);
-  EXPECT_EQ(store.GetOutputFormat(), 1007);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Pdf);
   // The options after "?" are not applied and no output name is derived.
   EXPECT_EQ(store.GetWidth(), 2500);
   EXPECT_TRUE(store.GetOutputFile().isEmpty());
@@ -110,25 +110,25 @@ TEST_F(ParseTest, OutputNameDerivation) {
   struct Case {
     const OdChar* input;
     const OdChar* directory;
-    int format;
+    FileFormat format;
     const OdChar* output;
   };
   const Case cases[] = {
-      {L"plans/a.dwg", L"", 1016, L"plans/a.svg"},
-      {L"plans/a.dwg", L"out/", 1007, L"out/a.pdf"},
-      {L"a.b.dwg", L"", 2000, L"a.b.jpg"},
-      {L"plan", L"", 1013, L"plan.dwg"},
-      {L".plan", L"", 1016, L".plan.svg"},
-      {L"plan.dwg", L"", 1015, L"plan"},
-      {L"C:\\work\\a.dwg", L"out/", 1016, L"out/a.svg"},
-      {L"", L"", 1016, L".svg"},
-      {L"plan.dwg", L"", 1017, L"plan.svg"},
-      {L"plan.dwg", L"", 2103, L"plan.tif"},
+      {L"plans/a.dwg", L"", FileFormat::Svg, L"plans/a.svg"},
+      {L"plans/a.dwg", L"out/", FileFormat::Pdf, L"out/a.pdf"},
+      {L"a.b.dwg", L"", FileFormat::Jpeg, L"a.b.jpg"},
+      {L"plan", L"", FileFormat::Dwg, L"plan.dwg"},
+      {L".plan", L"", FileFormat::Svg, L".plan.svg"},
+      {L"plan.dwg", L"", FileFormat::BinaryDxf, L"plan"},
+      {L"C:\\work\\a.dwg", L"out/", FileFormat::Svg, L"out/a.svg"},
+      {L"", L"", FileFormat::Svg, L".svg"},
+      {L"plan.dwg", L"", FileFormat::Svgz, L"plan.svg"},
+      {L"plan.dwg", L"", FileFormat::Ccitt, L"plan.tif"},
       // A dot in a folder name is not an extension.
-      {L"/data/v1.2/plan", L"", 1016, L"/data/v1.2/plan.svg"},
-      {L"C:\\v1.2\\plan", L"", 1007, L"C:\\v1.2\\plan.pdf"},
-      {L"/data/v1.2/.plan", L"", 1016, L"/data/v1.2/.plan.svg"},
-      {L"plan", L"out.d/", 1016, L"out.d/plan.svg"},
+      {L"/data/v1.2/plan", L"", FileFormat::Svg, L"/data/v1.2/plan.svg"},
+      {L"C:\\v1.2\\plan", L"", FileFormat::Pdf, L"C:\\v1.2\\plan.pdf"},
+      {L"/data/v1.2/.plan", L"", FileFormat::Svg, L"/data/v1.2/.plan.svg"},
+      {L"plan", L"out.d/", FileFormat::Svg, L"out.d/plan.svg"},
   };
   for (const Case& c : cases) {
     OdString output = L"old";

@@ -29,7 +29,7 @@ void ExpectDefaults(const CParseCommandLine& s) {
   EXPECT_TRUE(s.GetTextScaling());
 
   // Integers.
-  EXPECT_EQ(s.GetOutputFormat(), 1016);
+  EXPECT_EQ(s.GetOutputFormat(), FileFormat::Svg);
   EXPECT_EQ(s.GetBackground(), 255);
   EXPECT_EQ(s.GetOrientation(), -1);
   EXPECT_EQ(s.GetPrecision(), 2);
@@ -46,8 +46,10 @@ void ExpectDefaults(const CParseCommandLine& s) {
   for (int value : {s.GetPageNumber(), s.GetSheetTemplate(), s.GetColorMode(), s.GetVersion(),
                     s.GetMargin(), s.GetUnits(), s.GetQuiet(), s.GetRotation(), s.GetPaperMode(),
                     s.GetPaperSize(), s.GetSpaceMode(), s.GetOverwriteMode(), s.GetDPI(),
-                    s.GetRasterFormat(), s.GetTreatAs(), s.GetPointsAsCircles(), s.GetLanguage()})
+                    s.GetPointsAsCircles(), s.GetLanguage()})
     EXPECT_EQ(value, 0);
+  EXPECT_EQ(s.GetRasterFormat(), FileFormat::None);
+  EXPECT_EQ(s.GetTreatAs(), FileFormat::None);
 
   // Numbers.
   EXPECT_EQ(s.GetLineWidthScale(), 1.0);
@@ -156,7 +158,7 @@ TEST_F(StoreTest, ResetAfterParseRestoresEveryDefault) {
          "-UFN", "-EFR", "-FLOW", "-DEBUG", "-CLEAN", "-EA=ea", "-AT=at", "-TOOLTIPS", "-TOL=2",
          "-JSON=" + json, "-DENY=Ed", "-STAMP=logo.dwg", "-BK=b", "-MD=2"});
   FlowTrace = false;  // keep the test's own output quiet
-  EXPECT_EQ(store.GetOutputFormat(), 1007);
+  EXPECT_EQ(store.GetOutputFormat(), FileFormat::Pdf);
   EXPECT_TRUE(store.HasBlockAttributes());
   EXPECT_TRUE(DX3Mode && MinerMode && IgnorePoints && UnicodeFileName && SaveImportedPdfAsDwg);
 

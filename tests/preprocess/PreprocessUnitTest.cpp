@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
 #include "common/ParameterGlobals.h"
+#include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "engine/DatabaseEdits.h"
 #include "engine/EngineState.h"
@@ -81,10 +84,13 @@ class Preprocess : public kvtest::PrinterTest {
     CurrentDatabase = AppServices.readFile(OdString(Fixture(fixture).c_str()));
     return CurrentDatabase.get();
   }
-  // An engine made without emptying CurrentDatabase (its constructor does that).
-  std::unique_ptr<CKv2017> MakeEngine() {
+  // An engine made without emptying CurrentDatabase (its constructor does that), with the run
+  // options the caller's function fills.
+  std::unique_ptr<CKv2017> MakeEngine(const std::function<void(RunOptions&)>& fill = nullptr) {
     OdDbDatabasePtr kept = CurrentDatabase;
-    auto engine = std::make_unique<CKv2017>();
+    options_.emplace_back();
+    if (fill) fill(options_.back());
+    auto engine = std::make_unique<CKv2017>(options_.back());
     CurrentDatabase = kept;
     return engine;
   }
@@ -128,6 +134,7 @@ class Preprocess : public kvtest::PrinterTest {
 
   kvtest::ScratchDir dir_;
   fs::path previousFolder_;
+  std::deque<RunOptions> options_;  // the options of the engines made (they outlive them)
 };
 
 // ---- Database edits ------------------------------------------------------------------------------------
@@ -138,7 +145,7 @@ TEST_F(Preprocess, LayersAreFoundOrMadeOnce) {
   const OdUInt32 before = layers->numRecords();
   const OdDbObjectId first = getLayer(db, OdString(L"Made"));
   EXPECT_EQ(getLayer(db, OdString(L"Made")), first);
-  EXPECT_EQ(getLayer(nullptr, OdString(L"Made")), first) << "no database: the current one";
+  EXPECT_TRUE(getLayer(nullptr, OdString(L"Made")).isNull()) << "no database, no layer";
   EXPECT_EQ(layers->numRecords(), before + 1);
   EXPECT_TRUE(addLayer(db, "").isNull());
   // getLayerByName and the helpers that take a block act on the drawing they are given, not on
@@ -149,7 +156,9 @@ TEST_F(Preprocess, LayersAreFoundOrMadeOnce) {
   OdDbSymbolTablePtr otherLayers = other->getLayerTableId().safeOpenObject();
   EXPECT_TRUE(otherLayers->has(OdString(L"ElseWhere")));
   EXPECT_FALSE(layers->has(OdString(L"ElseWhere")));
-  EXPECT_EQ(getLayerByName(nullptr, "Made"), first) << "no database: the current one";
+  EXPECT_TRUE(getLayerByName(nullptr, "Made").isNull()) << "no database, no layer";
+  EXPECT_TRUE(getStyle(nullptr, "Standard").isNull());
+  EXPECT_FALSE(getStyle(db, "Standard").isNull());
   OdDbBlockTableRecordPtr otherSpace = other->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
   const OdDbObjectId text = addTextEnt(otherSpace.get(), OdGePoint3d(), OdGePoint3d(), OdString(L"t"), "TextHere", 1, 2.0);
   EXPECT_EQ(OdDbEntity::cast(text.safeOpenObject().get())->layerId().database(), other.get());
@@ -367,9 +376,10 @@ TEST_F(Preprocess, TextOnlyBlocksAndBlockNameFilters) {
   AddBlock(L"COLD", {OdDbEntityPtr(frozenTag.get())});
   frozenTag->setLayer(getLayer(db, OdString(L"Ice")));
   Layer(L"Ice")->setIsFrozen(true);
-  auto engine = MakeEngine();
-  engine->SetBlockName(OdString(L"B1;roomtag"));
-  engine->SetAttributeKey(OdString(L"ROOM;TEMP\u00BA"));
+  auto engine = MakeEngine([](RunOptions& o) {
+    o.BlockName = OdString(L"B1;roomtag");
+    o.AttributeKey = OdString(L"ROOM;TEMP\u00BA");
+  });
   AddBlocksByAttributeKeys(*engine, db);
   EXPECT_EQ(engine->GetBlockNameText(), OdString(L"B1;roomtag;THERMO"));
   EXPECT_EQ(BlockNameList, OdStringArray({OdString(L"B1"), OdString(L"roomtag"), OdString(L"THERMO")}));
@@ -378,14 +388,18 @@ TEST_F(Preprocess, TextOnlyBlocksAndBlockNameFilters) {
 
 TEST_F(Preprocess, BlocksOnBlockNameLayersJoinTheFilter) {
   OdDbDatabase* db = Open("blocks.dxf");
-  auto engine = MakeEngine();
-  engine->SetBlockNameLayer(OdString(L"furniture"));
-  engine->SetBlockName(OdString(L"door"));
+  auto engine = MakeEngine([](RunOptions& o) {
+    o.BlockNameLayer = OdString(L"furniture");
+    SplitList(o.BlockNameLayerList, o.BlockNameLayer, OdString(L";"), true);
+    o.BlockName = OdString(L"door");
+  });
   AddBlocksOnBlockNameLayers(*engine, db);
   EXPECT_EQ(engine->GetBlockNameText(), OdString(L"door;DESK"));
-  auto fresh = MakeEngine();
-  fresh->SetBlockNameLayer(OdString(L"Furniture"));
   BlockNameList.clear();
+  auto fresh = MakeEngine([](RunOptions& o) {
+    o.BlockNameLayer = OdString(L"Furniture");
+    SplitList(o.BlockNameLayerList, o.BlockNameLayer, OdString(L";"), true);
+  });
   AddBlocksOnBlockNameLayers(*fresh, db);
   EXPECT_EQ(fresh->GetBlockNameText(), OdString(L"DOOR;DESK"));
 }
@@ -443,8 +457,7 @@ TEST_F(Preprocess, ClosedPolylineReport) {
 TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
   Open("layers.dxf");
   {
-    auto engine = MakeEngine();
-    engine->SetOutputFormat(1016);
+    auto engine = MakeEngine();  // SVG output
     kvtest::CaptureOut([&] { engine->PreprocessFile(CurrentDatabase); });
     EXPECT_EQ(VisibleLayerNames, OdStringArray({OdString(L"0"), OdString(L"Defpoints"), OdString(L"Shown"),
                                                 OdString(L"Lumisift_Corridor")}));
@@ -455,10 +468,13 @@ TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
   // A raster output freezes and thaws by the lists; the first list that names a layer decides.
   ResetRunState();
   Open("layers.dxf");
-  auto raster = MakeEngine();
-  raster->SetOutputFormat(2001);
-  raster->SetOffLayers(OdString(L"shown;Lumisift_Corridor"));
-  raster->SetOnLayers(OdString(L"Shown;Frozen"));
+  auto raster = MakeEngine([](RunOptions& o) {
+    o.OutputFormat = FileFormat::Png;
+    o.OffLayers = OdString(L"shown;Lumisift_Corridor");
+    o.OffLayerNames = EscapedLayerNames(o.OffLayers);
+    o.OnLayers = OdString(L"Shown;Frozen");
+    o.OnLayerNames = EscapedLayerNames(o.OnLayers);
+  });
   kvtest::CaptureOut([&] { raster->PreprocessFile(CurrentDatabase); });
   EXPECT_TRUE(Layer(L"Shown")->isFrozen());
   EXPECT_FALSE(Layer(L"Frozen")->isFrozen());
@@ -470,10 +486,11 @@ TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
 
 TEST_F(Preprocess, RoomsAndTextsAreCollected) {
   Open("rooms.dxf");
-  auto engine = MakeEngine();
-  engine->SetRoomLayers(OdString(L"RoomLines"));
-  engine->SetTextLayers(OdString(L"RoomText"));
-  engine->SetAttributeLayers(OdString(L"RoomText"));
+  auto engine = MakeEngine([](RunOptions& o) {
+    o.RoomLayers = OdString(L"RoomLines");
+    o.TextLayers = OdString(L"RoomText");
+    o.AttributeLayers = OdString(L"RoomText");
+  });
   kvtest::CaptureOut([&] { engine->PreprocessFile(CurrentDatabase); });
   ASSERT_EQ(RoomOutlines.size(), 1u);
   EXPECT_EQ(RoomOutlines[0].Points.size(), 4u);
@@ -490,9 +507,10 @@ TEST_F(Preprocess, RoomsAndTextsAreCollected) {
 
 TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
   Open("rooms.dxf");
-  auto engine = MakeEngine();
-  engine->SetTextLayers(OdString(L"RoomText"));
-  engine->SetBlockLayers(OdString(L"RoomBlocks"));
+  auto engine = MakeEngine([](RunOptions& o) {
+    o.TextLayers = OdString(L"RoomText");
+    o.BlockLayers = OdString(L"RoomBlocks");
+  });
   MidpointFlag = true;
   kvtest::CaptureOut([&] { engine->PreprocessFile(CurrentDatabase); });
   EXPECT_EQ(RoomOutlines.size(), 3u);
@@ -759,18 +777,17 @@ TEST_F(Preprocess, SheetTemplates) {
 
   // Another family: a layer "border_0" sets the D size.
   getLayer(CurrentDatabase.get(), OdString(L"border_0"));
-  engine->SetSheetTemplate(3);
-  kvtest::CaptureOut([&] { EXPECT_EQ(engine->ProcessSheetTemplate(), 0); });
-  EXPECT_EQ(engine->GetDrawingWidth(), 2592);
-  EXPECT_EQ(engine->GetDrawingHeight(), 1728);
+  auto dSize = MakeEngine([](RunOptions& o) { o.SheetTemplate = 3; });
+  kvtest::CaptureOut([&] { EXPECT_EQ(dSize->ProcessSheetTemplate(), 0); });
+  EXPECT_EQ(dSize->GetDrawingWidth(), 2592);
+  EXPECT_EQ(dSize->GetDrawingHeight(), 1728);
   EXPECT_EQ(DgnPenWidths[17], 2.5);
   EXPECT_EQ(DgnPenWidths[18], 2.5);
-  EXPECT_FALSE(engine->GetBlackWhite());
+  EXPECT_FALSE(dSize->GetBlackWhite());
 
   // A template drawing whose block "Default" is referenced twice->
   getLayer(CurrentDatabase.get(), OdString(L"oldref|0"));
-  auto twice = MakeEngine();
-  twice->SetSheetTemplate(1);
+  auto twice = MakeEngine([](RunOptions& o) { o.SheetTemplate = 1; });
   std::string out = kvtest::CaptureOut([&] { EXPECT_EQ(twice->ProcessSheetTemplate(), -665); });
   EXPECT_NE(out.find("Unable to Find Block: 'Default'"), std::string::npos);
   OdDbEntityPtr border = Line(0, 0, 100, 60);
@@ -790,8 +807,7 @@ TEST_F(Preprocess, SheetTemplates) {
     OdDbEntityPtr ref = second.safeOpenObject(OdDb::kForWrite);
     ref->erase(true);
   }
-  auto once = MakeEngine();
-  once->SetSheetTemplate(2);
+  auto once = MakeEngine([](RunOptions& o) { o.SheetTemplate = 2; });
   out = kvtest::CaptureOut([&] { EXPECT_EQ(once->ProcessSheetTemplate(), 0); });
   EXPECT_NE(out.find("B Size Border"), std::string::npos) << out;
   EXPECT_EQ(once->GetDrawingWidth(), 1295);
@@ -802,7 +818,6 @@ TEST_F(Preprocess, SheetTemplates) {
 
 TEST_F(Preprocess, WatermarkEntities) {
   Open("watermark.dxf");
-  auto engine = MakeEngine();
   struct Row {
     std::vector<const char*> settings;  // x, y, anchor, layout
     const char* view;
@@ -822,15 +837,19 @@ TEST_F(Preprocess, WatermarkEntities) {
       {{"1", "2", "2", ""}, "ModelSpace", false, {}, false},            // 2: no point or line
       {{"1", "2", "FFFFF", ""}, "ModelSpace", false, {}, false},
   };
-  engine->SetWatermarkContents(OdString(L"W"));
-  engine->SetWatermarkSize(0);
-  // Each call takes the watermark of the call before away: a view shows its own only.
-  const size_t before = ModelSpace().size();
+  // An engine per row; each keeps the drawing until the end (an engine releases it when it goes).
+  std::vector<std::unique_ptr<CKv2017>> engines;
   for (const Row& row : rows) {
-    engine->SetWatermarkX(row.settings[0]);
-    engine->SetWatermarkY(row.settings[1]);
-    engine->SetWatermarkAnchor(row.settings[2]);
-    engine->SetWatermarkLayout(row.settings[3]);
+    engines.push_back(MakeEngine([&](RunOptions& o) {
+      o.WatermarkContents = OdString(L"W");
+      o.WatermarkSize = 0;
+      o.WatermarkX = row.settings[0];
+      o.WatermarkY = row.settings[1];
+      o.WatermarkAnchor = row.settings[2];
+      o.WatermarkLayout = row.settings[3];
+    }));
+    CKv2017* engine = engines.back().get();
+    const size_t before = ModelSpace().size();
     engine->ProcessCustomerWatermark(CurrentDatabase, OdString(row.view));
     const std::vector<OdDbEntityPtr> after = ModelSpace();
     const std::string label = std::string(row.view) + " " + row.settings[2] + " " + row.settings[3];
@@ -842,6 +861,9 @@ TEST_F(Preprocess, WatermarkEntities) {
     EXPECT_EQ(text->textString(), OdString(row.percent ? L"%% USE PERCENT %%W" : L"W")) << label;
     EXPECT_DOUBLE_EQ(text->height(), 10.0);
     EXPECT_EQ(text->layer(), OdString(L"fdsWatermarks"));
+    // The next view's call takes this watermark away: a view shows its own only.
+    engine->ProcessCustomerWatermark(CurrentDatabase, OdString(row.view));
+    EXPECT_EQ(ModelSpace().size(), after.size()) << label;
   }
   OdDbSymbolTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject();
   int watermarkLayers = 0;

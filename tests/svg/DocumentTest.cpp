@@ -249,7 +249,7 @@ TEST_F(Document, CompressedOutput) {
 }
 
 TEST_F(Document, PdfPagesAreCompressedInThePageLoop) {
-  OutputFormatCode = 1017;
+  OutputFormatCode = FileFormat::Svgz;
   PdfPageCount = 3;
   ImportedPageCount = 3;
   PdfMultiPage = true;

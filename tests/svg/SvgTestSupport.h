@@ -118,7 +118,7 @@ inline void ResetProcessState() {
   MinDashLength = 0.1;
   UsedColorList.clear();
   PendingRoomName.clear();
-  OutputFormatCode = 1016;
+  OutputFormatCode = FileFormat::Svg;
   ColorsAsClasses = true;
   WritePlaceholders = true;
   EmbedImages = true;

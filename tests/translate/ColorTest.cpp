@@ -68,7 +68,7 @@ TEST_F(ModelTest, StoredColourIsTheOneAskedFor) {
 
 TEST_F(ModelTest, Palettes) {
   TestWriter w;
-  w.SetInputType(1000);
+  w.SetInputType(FileFormat::Dwf);
   EXPECT_EQ(w.ColorTable.size(), 256u);
   EXPECT_EQ(w.PaperColorIndex, 225);
   EXPECT_EQ(w.InkColorIndex, 0);

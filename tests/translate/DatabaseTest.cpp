@@ -51,6 +51,7 @@ class DatabaseTest : public ModelTest {
 
 TEST_F(DatabaseTest, LayerStates) {
   TestWriter w;
+  w.SetDrawing(CurrentDatabase.get());
   struct Case {
     const wchar_t* name;
     bool visible;
@@ -68,6 +69,7 @@ TEST_F(DatabaseTest, LayerStates) {
 
 TEST_F(DatabaseTest, FiltersOverTheDrawingsOwnState) {
   TestWriter w;
+  w.SetDrawing(CurrentDatabase.get());
   // Without on and off lists the drawing decides, corrected by the part lists.
   EXPECT_TRUE(w.IsLayerShown("Walls", OdString("Walls")));
   EXPECT_FALSE(w.IsLayerShown("*Hidden", OdString("*Hidden")));
@@ -86,6 +88,7 @@ TEST_F(DatabaseTest, FiltersOverTheDrawingsOwnState) {
 
 TEST_F(DatabaseTest, LayerColourAndLineTypeByLayer) {
   TestWriter w;
+  w.SetDrawing(CurrentDatabase.get());
   w.Begin("V", "Walls", 5);  // the entity's own colour does not change the layer's
   w.Line(0, 0, 10, 0);
   w.Layer("Elsewhere", 5);
@@ -117,6 +120,7 @@ TEST_F(DatabaseTest, TextStyleFonts) {
     styles->add(style);
   }
   TestWriter w;
+  w.SetDrawing(CurrentDatabase.get());
   w.ReadTextStyleTable(CurrentDatabase.get());
   OdString font("unchanged");
   EXPECT_EQ(w.GetTextStyleFont(OdString("NOTES"), font), 1);

@@ -153,15 +153,15 @@ TEST_F(ModelTest, AutoCalibrationTakesTheFirstViewOnly) {
 
 TEST_F(ModelTest, PaperSizes) {
   double w = -1, h = -1;
-  EXPECT_EQ(TRANS_BASE2::CalculatePaperSize(10, 1007, 0, 0, w, h), 1);
+  EXPECT_EQ(TRANS_BASE2::CalculatePaperSize(10, FileFormat::Pdf, 0, 0, w, h), 1);
   EXPECT_NEAR(w, 595.2755905511812, 1e-9);
   EXPECT_NEAR(h, 841.8897637795277, 1e-9);
-  EXPECT_EQ(TRANS_BASE2::CalculatePaperSize(1, 1016, 0, 1, w, h), 1);
+  EXPECT_EQ(TRANS_BASE2::CalculatePaperSize(1, FileFormat::Svg, 0, 1, w, h), 1);
   EXPECT_EQ(w, 11);
   EXPECT_EQ(h, 8.5);
   for (int code : {0, 19, -3}) {
     w = h = -1;
-    EXPECT_EQ(TRANS_BASE2::CalculatePaperSize(code, 1016, 0, 0, w, h), 0);
+    EXPECT_EQ(TRANS_BASE2::CalculatePaperSize(code, FileFormat::Svg, 0, 0, w, h), 0);
     EXPECT_EQ(w, -1);
   }
   TestWriter writer;

@@ -36,7 +36,7 @@ class TestWriter : public TRANS_BASE2 {
   }
   bool SupportsEllipses() override { return Ellipses; }
   bool WriterFlag16() override { return AcceptsNewColors; }
-  int GetOutputFormat() override { return 1016; }
+  FileFormat GetOutputFormat() override { return FileFormat::Svg; }
 
   // Starts a view and makes a layer and colour current.
   void Begin(const char* view = "ModelSpace", const char* layer = "0", int color = 7) {
