@@ -94,6 +94,17 @@ void OdGiConveyorGeometryDumper::polygonProc(OdInt32 numPoints, const OdGePoint3
   OdGiGeometrySimplifier::polygonProc(numPoints, vertexList, pNormal, pExtrusion);
 }
 
+void OdGiConveyorGeometryDumper::filledAreaProc(OdInt32 numPoints, const OdGePoint3d* vertexList) {
+  TraceScope trace("filledAreaProc");
+  // A segment of a wide polyline (tapered, or cut at a view edge) is a filled band, whatever the
+  // fill state of the entity.
+  ClosedPrimitive = true;
+  const bool fill = FillOn;
+  FillOn = true;
+  OutputPoints(m_dumper.get(), numPoints, vertexList);
+  FillOn = fill;
+}
+
 void OdGiConveyorGeometryDumper::xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {
   TraceScope trace("xlineProc");
   ClosedPrimitive = false;

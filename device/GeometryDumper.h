@@ -32,6 +32,7 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
                     const OdGeVector3d* pExtrusion = nullptr, OdGsMarker baseSubEntMarker = -1) override;
   void polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
                    const OdGeVector3d* pExtrusion = nullptr) override;
+  void filledAreaProc(OdInt32 numPoints, const OdGePoint3d* vertexList) override;
   void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
   void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
   void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
