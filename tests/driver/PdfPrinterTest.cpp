@@ -210,4 +210,63 @@ TEST_F(PdfPrinter, FailuresLeaveNoPdf) {
     EXPECT_EQ(entry.path().filename().string().find(".kvpart"), std::string::npos) << entry.path();
 }
 
+// A drawing with one polyline through three points on WALLS, closed or open.
+std::string PolylineDxf(bool closed) {
+  std::string s = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  s += "  0\nPOLYLINE\n  8\nWALLS\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n" + std::string(closed ? "1" : "0") + "\n";
+  for (const char* xy : {" 10\n10\n 20\n10\n", " 10\n90\n 20\n10\n", " 10\n90\n 20\n90\n"})
+    s += std::string("  0\nVERTEX\n  8\nWALLS\n") + xy + " 30\n0\n";
+  return s + "  0\nSEQEND\n  8\nWALLS\n  0\nENDSEC\n  0\nEOF\n";
+}
+
+// Closed polylines print half transparent (alpha 127 of 255), open ones opaque.
+TEST_F(PdfPrinter, ClosedPolylinesPrintHalfTransparent) {
+  KV_REQUIRE_TOOL(PdfTools(), "poppler-utils, qpdf");
+  for (const bool closed : {false, true}) {
+    box_.Write("poly.dxf", PolylineDxf(closed));
+    const ProgramRun run = box_.Run({"poly.dxf", "poly.pdf", "-F=PDF"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string json;
+    ASSERT_TRUE(Tool({"qpdf", "--json=2", "--json-key=qpdf", box_.InWork("poly.pdf")}, json));
+    EXPECT_EQ(Has(json, "\"/ca\": 0.498039"), closed) << (closed ? "closed" : "open");
+  }
+}
+
+struct LayoutCase {
+  const char* title;
+  std::vector<std::string> options;
+  int pages;
+  const char* message;  // a line the run prints
+};
+
+void PrintTo(const LayoutCase& row, std::ostream* os) { *os << row.title; }
+
+class PdfPrinterLayouts : public testing::TestWithParam<LayoutCase> {};
+
+// The layout choice on a drawing with model space and three paper layouts (Layout1, Layout2 and
+// MyLayout, each with entities): one page per chosen layout.
+TEST_P(PdfPrinterLayouts, Pages) {
+  KV_REQUIRE_TOOL(PdfTools(), "poppler-utils, qpdf");
+  const std::string sample = kvtest::SamplePath("dxf/acadsharp_sample_AC1032_ascii.dxf");
+  KV_REQUIRE_FILE(sample);
+  ProgramSandbox box;
+  box.Write("plan.dxf", kvtest::Slurp(sample));
+  std::vector<std::string> args{"plan.dxf", "plan.pdf", "-F=PDF"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const ProgramRun run = box.Run(args);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, GetParam().message)) << run.out;
+  EXPECT_EQ(Info(box.InWork("plan.pdf")).pages, GetParam().pages);
+}
+
+const LayoutCase kLayouts[] = {
+    {"AllLayouts", {"-ALL"}, 4, "Converting Model Space: Model\n"},
+    {"LayoutNameInOtherCase", {"-LAYOUT=mylayout"}, 1, "Convert Layout: mylayout\n"},
+    {"ModelSpace", {"-MODEL"}, 1, "Converting Model Space: Model\n"},
+    {"PaperSpace", {"-PAPER"}, 1, "Converting Model Space: MyLayout\n"},
+    {"CurrentLayout", {}, 1, "Opening DWG File: plan.dxf\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, PdfPrinterLayouts, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.title); });
+
 }  // namespace
