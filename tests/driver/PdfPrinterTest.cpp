@@ -210,4 +210,128 @@ TEST_F(PdfPrinter, FailuresLeaveNoPdf) {
     EXPECT_EQ(entry.path().filename().string().find(".kvpart"), std::string::npos) << entry.path();
 }
 
+// A drawing with one polyline through three points on WALLS, closed or open.
+std::string PolylineDxf(bool closed) {
+  std::string s = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  s += "  0\nPOLYLINE\n  8\nWALLS\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n" + std::string(closed ? "1" : "0") + "\n";
+  for (const char* xy : {" 10\n10\n 20\n10\n", " 10\n90\n 20\n10\n", " 10\n90\n 20\n90\n"})
+    s += std::string("  0\nVERTEX\n  8\nWALLS\n") + xy + " 30\n0\n";
+  return s + "  0\nSEQEND\n  8\nWALLS\n  0\nENDSEC\n  0\nEOF\n";
+}
+
+// Closed polylines print half transparent (alpha 127 of 255), open ones opaque.
+TEST_F(PdfPrinter, ClosedPolylinesPrintHalfTransparent) {
+  KV_REQUIRE_TOOL(PdfTools(), "poppler-utils, qpdf");
+  for (const bool closed : {false, true}) {
+    box_.Write("poly.dxf", PolylineDxf(closed));
+    const ProgramRun run = box_.Run({"poly.dxf", "poly.pdf", "-F=PDF"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string json;
+    ASSERT_TRUE(Tool({"qpdf", "--json=2", "--json-key=qpdf", box_.InWork("poly.pdf")}, json));
+    EXPECT_EQ(Has(json, "\"/ca\": 0.498039"), closed) << (closed ? "closed" : "open");
+  }
+}
+
+// A drawing with a single-line text in a TrueType style.
+std::string TrueTypeDxf() {
+  std::string s = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n";
+  s += "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nSTYLE\n 70\n1\n  0\nSTYLE\n  2\nSANS\n 70\n0\n 40\n0\n 41\n1\n"
+       " 50\n0\n 71\n0\n 42\n2.5\n  3\nDejaVuSans.ttf\n  4\n\n  0\nENDTAB\n  0\nENDSEC\n";
+  s += "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n0\n  7\nSANS\n 10\n0\n 20\n0\n 30\n0\n 40\n10\n  1\n"
+       "Kestrel Room 101\n  0\nENDSEC\n  0\nEOF\n";
+  return s;
+}
+
+// TrueType texts stay text, in an embedded subset of their font.
+TEST_F(PdfPrinter, TrueTypeTextIsSelectableText) {
+  KV_REQUIRE_TOOL(PdfTools() && kvtest::HaveProgram("pdftotext"), "poppler-utils, qpdf");
+  box_.Write("text.dxf", TrueTypeDxf());
+  const ProgramRun run = box_.Run({"text.dxf", "text.pdf", "-F=PDF"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::string text, fonts;
+  ASSERT_TRUE(Tool({"pdftotext", box_.InWork("text.pdf"), "-"}, text));
+  EXPECT_TRUE(Has(text, "Kestrel Room 101")) << text;
+  ASSERT_TRUE(Tool({"pdffonts", box_.InWork("text.pdf")}, fonts));
+  EXPECT_TRUE(std::regex_search(fonts, std::regex("[A-Z]{6}\\+DejaVuSans +TrueType .* yes +yes"))) << fonts;
+}
+
+// A drawing compared with another before the print carries the compare's layers.
+TEST_F(PdfPrinter, CompareMarksTheDrawingBeforeThePrint) {
+  KV_REQUIRE_TOOL(PdfTools(), "poppler-utils, qpdf");
+  box_.Write("before.dxf", LayeredDxf());
+  const ProgramRun run = box_.Run({"plan.dxf", "plan.pdf", "-F=PDF", "-COMPARE=\"before.dxf\""});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "Running Compare\n")) << run.out;
+  const std::vector<std::string> groups = LayerGroups(box_.InWork("plan.pdf"));
+  EXPECT_NE(std::find(groups.begin(), groups.end(), "Unchanged"), groups.end());
+}
+
+// DWF and DGN inputs come in through the kit's importers; a DWF's model space is only the
+// importer's scratch space and is never printed.
+TEST(PdfPrinterImports, DwfAndDgnInputsPrint) {
+  KV_REQUIRE_TOOL(PdfTools(), "poppler-utils, qpdf");
+  const std::string dwf = kvtest::SamplePath("dwf/ezdxf_underlay.dwf");
+  const std::string dgn = kvtest::SamplePath("dgn/gdal_smalltest.dgn");
+  KV_REQUIRE_FILE(dwf);
+  KV_REQUIRE_FILE(dgn);
+  ProgramSandbox box;
+  box.Write("sheet.dwf", kvtest::Slurp(dwf));
+  box.Write("design.dgn", kvtest::Slurp(dgn));
+  const ProgramRun sheet = box.Run({"sheet.dwf", "sheet.pdf", "-F=PDF", "-A4", "-LANDSCAPE"});
+  ASSERT_EQ(sheet.status, 0) << sheet.out;
+  EXPECT_TRUE(Has(sheet.out, "Input DWF File: sheet.dwf\n")) << sheet.out;
+  PdfFacts facts = Info(box.InWork("sheet.pdf"));
+  EXPECT_EQ(facts.pages, 1);
+  EXPECT_EQ(facts.sizes, std::vector<std::string>{"842 x 595"});
+  const ProgramRun all = box.Run({"sheet.dwf", "all.pdf", "-F=PDF", "-ALL"});
+  ASSERT_EQ(all.status, 0) << all.out;
+  EXPECT_FALSE(Has(all.out, "Converting Model Space: Model\n")) << all.out;
+
+  const ProgramRun design = box.Run({"design.dgn", "design.pdf", "-F=PDF"});
+  ASSERT_EQ(design.status, 0) << design.out;
+  EXPECT_TRUE(Has(design.out, "Input DGN File: design.dgn\n")) << design.out;
+  EXPECT_EQ(Info(box.InWork("design.pdf")).pages, 1);
+  // The compare belongs to drawing inputs: a DGN input is printed without it.
+  const ProgramRun missing = box.Run({"design.dgn", "gone.pdf", "-F=PDF", "-COMPARE=x.dwg"});
+  EXPECT_EQ(missing.status, 0) << missing.out;  // a compare name is not used for a DGN input
+  EXPECT_FALSE(Has(missing.out, "Running Compare")) << missing.out;
+}
+
+struct LayoutCase {
+  const char* title;
+  std::vector<std::string> options;
+  int pages;
+  const char* message;  // a line the run prints
+};
+
+void PrintTo(const LayoutCase& row, std::ostream* os) { *os << row.title; }
+
+class PdfPrinterLayouts : public testing::TestWithParam<LayoutCase> {};
+
+// The layout choice on a drawing with model space and three paper layouts (Layout1, Layout2 and
+// MyLayout, each with entities): one page per chosen layout.
+TEST_P(PdfPrinterLayouts, Pages) {
+  KV_REQUIRE_TOOL(PdfTools(), "poppler-utils, qpdf");
+  const std::string sample = kvtest::SamplePath("dxf/acadsharp_sample_AC1032_ascii.dxf");
+  KV_REQUIRE_FILE(sample);
+  ProgramSandbox box;
+  box.Write("plan.dxf", kvtest::Slurp(sample));
+  std::vector<std::string> args{"plan.dxf", "plan.pdf", "-F=PDF"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const ProgramRun run = box.Run(args);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, GetParam().message)) << run.out;
+  EXPECT_EQ(Info(box.InWork("plan.pdf")).pages, GetParam().pages);
+}
+
+const LayoutCase kLayouts[] = {
+    {"AllLayouts", {"-ALL"}, 4, "Converting Model Space: Model\n"},
+    {"LayoutNameInOtherCase", {"-LAYOUT=mylayout"}, 1, "Convert Layout: mylayout\n"},
+    {"ModelSpace", {"-MODEL"}, 1, "Converting Model Space: Model\n"},
+    {"PaperSpace", {"-PAPER"}, 1, "Converting Model Space: MyLayout\n"},
+    {"CurrentLayout", {}, 1, "Opening DWG File: plan.dxf\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, PdfPrinterLayouts, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.title); });
+
 }  // namespace
