@@ -24,6 +24,7 @@
 #include "services/HostServices.h"
 #include "svg/DRAWSVG.h"
 #include "svg/SvgShared.h"
+#include "writers/DRAWSIMPLESVG.h"
 
 namespace {
 
@@ -85,8 +86,11 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     case FileFormat::Svgz:
       writer = new DRAWSVG();
       break;
+    case FileFormat::SimpleSvg:
+      writer = new DRAWSIMPLESVG();
+      break;
     default:
-      // Simple SVG, the extents report and PDF have no writer in this build.
+      // The extents report and PDF have no writer in this build.
       PrintMessage("Unsupported Output Format");
       return kEngineUnsupportedOutput;
   }
