@@ -24,6 +24,7 @@
 #include "services/HostServices.h"
 #include "svg/DRAWSVG.h"
 #include "svg/SvgShared.h"
+#include "writers/DRAWEXTENTS.h"
 #include "writers/DRAWSIMPLESVG.h"
 
 namespace {
@@ -89,8 +90,11 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     case FileFormat::SimpleSvg:
       writer = new DRAWSIMPLESVG();
       break;
+    case FileFormat::ExtentsReport:
+      writer = new DRAWEXTENTS();
+      break;
     default:
-      // The extents report and PDF have no writer in this build.
+      // PDF has no vector writer: it goes through the kit's PDF export.
       PrintMessage("Unsupported Output Format");
       return kEngineUnsupportedOutput;
   }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <FreeImage.h>
+#include <rapidjson/document.h>
+
 #include "ProgramRunner.h"
 
 namespace {
@@ -138,6 +141,202 @@ TEST_F(WritersRun, SimpleSvgPartOffHidesWholeNamesOnly) {
   EXPECT_TRUE(Has(text, "d=\"M0,250L2500,0\"")) << text;   // WALLS
   EXPECT_FALSE(Has(text, "d=\"M0,750L2500,500\"")) << text;  // wall
   EXPECT_TRUE(Has(text, "<circle ")) << text;
+}
+
+// ---- The extents report ---------------------------------------------------------------------------
+
+// The report of model space with a multiline text, a circle, a block reference and a closed
+// four-vertex polyline, with the page of 2500 x 1172 pixels the view set-up gives it.
+const char* const kExtentsReport = R"({
+"Views":
+  [ 
+    { 
+    "View_Name": "ModelSpace",
+    "DWG_Min_Point": {
+       "x": "0",
+       "y": "0"
+        },
+    "DWG_Max_Point": {
+       "x": "64",
+       "y": "30"
+        },
+    "Raster_Width": "2500",
+    "Raster_Height": "1172",
+    "Scale_X": "39.0625",
+    "Scale_Y": "39.0667",
+"Texts":
+  [ 
+    { 
+    }
+  ],
+"Circles":
+  [ 
+    { 
+    "Center": {
+            "x": 20,
+            "y": 20,
+            "z": 0
+            },
+    "Radius": "5",
+    "Entity_Extents": {
+        "Minimum_Point": {
+            "x": 15,
+            "y": 15,
+            "z": 0
+            },
+        "Maximum_Point": {
+            "x": 25,
+            "y": 25,
+            "z": 0
+            },
+        "Min_Raster_X": "586",
+        "Min_Raster_Y": "587",
+        "Max_Raster_X": "977",
+        "Max_Raster_Y": "196"
+        }
+    }
+  ],
+"BlockInserts":
+  [ 
+    { 
+    "Entity_Extents": {
+        "Minimum_Point": {
+            "x": 60,
+            "y": 10,
+            "z": 0
+            },
+        "Maximum_Point": {
+            "x": 64,
+            "y": 14,
+            "z": 0
+            },
+        "Min_Raster_X": "2344",
+        "Min_Raster_Y": "782",
+        "Max_Raster_X": "2500",
+        "Max_Raster_Y": "626"
+        }
+    }
+  ],
+"Polylines":
+  [ 
+    { 
+    "Entity_Extents": {
+        "Minimum_Point": {
+            "x": 0,
+            "y": 0,
+            "z": 0
+            },
+        "Maximum_Point": {
+            "x": 40,
+            "y": 30,
+            "z": 0
+            },
+        "Min_Raster_X": "0",
+        "Min_Raster_Y": "1172",
+        "Max_Raster_X": "1563",
+        "Max_Raster_Y": "1"
+        },
+    "Raster_Vertices": [
+        {
+        "x": "0",
+        "y": "0"
+        },
+        {
+        "x": "1562",
+        "y": "0"
+        },
+        {
+        "x": "1562",
+        "y": "1172"
+        },
+        {
+        "x": "0",
+        "y": "1172"
+        },
+        {
+        "x": "0",
+        "y": "0"
+        }
+    ]
+    }
+  ] 
+    } 
+  ] 
+} 
+)";
+
+bool ValidJson(const std::string& text) {
+  rapidjson::Document doc;
+  doc.Parse(text.c_str());
+  return !doc.HasParseError();
+}
+
+TEST_F(WritersRun, ExtentsReportLayout) {
+  const ProgramRun run = Convert("extents.dxf", {"-F=EXT", "-MODEL"}, "e.extents");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string text = Written("e.extents");
+  EXPECT_EQ(text, kExtentsReport);
+  EXPECT_TRUE(ValidJson(text));
+  EXPECT_FALSE(fs::exists(box_.InWork("e_new.png")));
+}
+
+TEST_F(WritersRun, ExtentsReportMarksAnExistingPicture) {
+  FIBITMAP* white = FreeImage_Allocate(2500, 1172, 24);
+  FreeImage_FillBackground(white, nullptr, 0);
+  RGBQUAD paper{255, 255, 255, 255};
+  for (unsigned y = 0; y < 1172; ++y)
+    for (unsigned x = 0; x < 2500; ++x) FreeImage_SetPixelColor(white, x, y, &paper);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, white, box_.InWork("e.png").c_str(), 0));
+  FreeImage_Unload(white);
+
+  const ProgramRun run = Convert("extents.dxf", {"-F=EXT", "-MODEL"}, "e.extents");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string text = Written("e.extents");
+  EXPECT_TRUE(ValidJson(text)) << text;
+  // The text is reported in full now, its double quotes escaped.
+  EXPECT_TRUE(Has(text, "    \"Contents\": \"Room \\\"A\\\"\",\n    \"Entity_Extents\": {\n")) << text;
+
+  FIBITMAP* marked = FreeImage_Load(FIF_PNG, box_.InWork("e_new.png").c_str(), 0);
+  ASSERT_NE(marked, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(marked), 2500u);
+  EXPECT_EQ(FreeImage_GetHeight(marked), 1172u);
+  auto colour = [&](unsigned x, unsigned y) {
+    RGBQUAD c{};
+    FreeImage_GetPixelColor(marked, x, y, &c);
+    return std::vector<int>{c.rgbRed, c.rgbGreen, c.rgbBlue};
+  };
+  // The circle's box from (586, 585) up: dotted green, every second pixel.
+  EXPECT_EQ(colour(586, 585), (std::vector<int>{50, 200, 50}));
+  EXPECT_EQ(colour(586, 586), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(colour(586, 587), (std::vector<int>{50, 200, 50}));
+  // The block reference in blue, the polyline's first segment dashed red along the bottom row.
+  EXPECT_EQ(colour(2344, 390), (std::vector<int>{50, 50, 200}));
+  EXPECT_EQ(colour(0, 0), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(colour(1, 0), (std::vector<int>{255, 255, 255}));
+  FreeImage_Unload(marked);
+  // Nothing is left under a temporary name.
+  for (const auto& entry : fs::directory_iterator(box_.work()))
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(WritersRun, ExtentsReportOfAViewWithoutHeightHasNoRasterValues) {
+  const ProgramRun run = Convert("flat.dxf", {"-F=EXT", "-MODEL"}, "f.extents");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string text = Written("f.extents");
+  EXPECT_TRUE(ValidJson(text)) << text;
+  EXPECT_FALSE(Has(text, "Raster")) << text;
+  EXPECT_FALSE(Has(text, "inf")) << text;
+  EXPECT_TRUE(Has(text, "    \"DWG_Max_Point\": {\n       \"x\": \"50\",\n       \"y\": \"5\"\n        }\n    } \n  ] \n} \n"))
+      << text;
+}
+
+TEST_F(WritersRun, ExtentsReportThatCannotBeWrittenStopsTheConversion) {
+  // The report's name is taken by a folder.
+  fs::create_directories(box_.InWork("e.extents"));
+  const ProgramRun run = Convert("extents.dxf", {"-F=EXT", "-MODEL"}, "e.extents");
+  EXPECT_TRUE(Has(run.out, "Output File Open Error\nFile May Be In Use By Another Program\n")) << run.out;
+  EXPECT_FALSE(Has(run.out, "Set View")) << run.out;
+  EXPECT_TRUE(fs::is_directory(box_.InWork("e.extents")));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 square.dxf: a 10 x 10 closed polyline in model space and two layouts with a viewport each.
 layers.dxf: lines on the layers FROZ (frozen), wall and WALLS, and a circle on layer 0.
-extents.dxf: a circle, a block reference and a closed four-vertex polyline in model space.
+extents.dxf: a circle, a block reference, a closed four-vertex polyline and a multiline text whose
+  contents hold double quotes, in model space.
+flat.dxf: one horizontal line: a model space of no height.
 """
 import os
 import sys
@@ -41,10 +43,17 @@ def extents(path):
     block.add_line((0, 0), (4, 4))
     msp.add_blockref('MARK', (60, 10))
     msp.add_lwpolyline([(0, 0), (40, 0), (40, 30), (0, 30)], close=True)
+    msp.add_mtext('Room "A"', dxfattribs={'insert': (5, 25), 'char_height': 2})
     doc.saveas(path)
 
 
-DRAWINGS = {'square.dxf': square, 'layers.dxf': layers, 'extents.dxf': extents}
+def flat(path):
+    doc = ezdxf.new('R2010')
+    doc.modelspace().add_line((0, 5), (50, 5))
+    doc.saveas(path)
+
+
+DRAWINGS = {'square.dxf': square, 'layers.dxf': layers, 'extents.dxf': extents, 'flat.dxf': flat}
 
 if __name__ == '__main__':
     folder = sys.argv[1]
