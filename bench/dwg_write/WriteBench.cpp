@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   OdStaticRxObject<ExHostAppServices> services;
   try {
     OdDbDatabasePtr db = services.readFile(OdString(argv[1]));
-    std::printf("%s\n", argv[1]);
+    std::printf("%s (peak %.1f MB after reading it)\n", argv[1], peakKb() / 1024.0);
     for (OdDb::DwgVersion version : {OdDb::vAC32, OdDb::vAC24}) {
       double bestWrite = 1e300, bestRead = 1e300;
       std::vector<char> bytes;
@@ -77,5 +77,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", e.what());
     return 1;
   }
+  std::printf("process peak: %.1f MB (the drawing read from its file, the DWG files and their readings)\n",
+              peakKb() / 1024.0);
   return 0;
 }

@@ -661,7 +661,8 @@ int64_t varInt(const OdDbHeaderVars& vars, const HeaderVar& hv) {
 DwgPoint3 varPoint(const OdDbHeaderVars& vars, const HeaderVar& hv) {
   const VarDefault* d = hv.name ? varDefault(hv.name) : nullptr;
   OdGePoint3d def = d ? OdGePoint3d(d->x, d->y, d->z) : OdGePoint3d();
-  OdGePoint3d p = hv.name ? vars.getPoint(hv.name, def) : def;
+  // (A variable given without z, as 2D points of older files are, has z 0.)
+  OdGePoint3d p = hv.name && vars.find(hv.name) ? vars.getPoint(hv.name, OdGePoint3d()) : def;
   return DwgPoint3{p.x, p.y, p.z};
 }
 

@@ -33,7 +33,8 @@ void DwgObjectWriter::begin(int type, uint64_t handle, std::vector<DwgOutGroup>&
   m_strings.clear();
   m_handles.clear();
   // The common head: handle, application groups (reactors, extension dictionary), owner; the
-  // body starts with the first subclass marker. Extended data (1000 and up) close the object.
+  // body starts with the first subclass marker. Extended data (from the first 1001) close the
+  // object.
   m_groups.clear();
   m_groups.reserve(groups.size());
   size_t i = 0;
@@ -54,8 +55,12 @@ void DwgObjectWriter::begin(int type, uint64_t handle, std::vector<DwgOutGroup>&
       ownerSeen = true;
     }
   }
+  // (Groups of codes 1000 and up before the first application name are the object's own, as
+  // an XRecord's.)
+  bool xdata = false;
   for (; i < groups.size(); ++i) {
-    if (groups[i].code >= 1000) m_xdata.push_back(std::move(groups[i]));
+    xdata = xdata || groups[i].code == 1001;
+    if (xdata) m_xdata.push_back(std::move(groups[i]));
     else m_groups.push_back(std::move(groups[i]));
   }
   m_body = 0;

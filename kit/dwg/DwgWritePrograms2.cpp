@@ -4,6 +4,7 @@
 // XRecords, groups, styles and the other objects; and proxies written back as they were read.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 

@@ -4,6 +4,7 @@
 #include "DwgWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -428,6 +429,49 @@ std::vector<uint8_t> previewSection(const OdDbDatabase* db, bool thumbnail) {
   return out;
 }
 
+// The auxiliary file header: the release, the number of saves, the dates and the handle seed
+// again, as the CAD program keeps them.
+std::vector<uint8_t> auxHeader(const OdDbDatabase* db, DwgRelease release, uint8_t maintenance, uint64_t handseed) {
+  const uint16_t version = release == DwgRelease::R2018 ? 33 : release == DwgRelease::R2013 ? 31 : 29;
+  std::vector<uint8_t> out = {0xFF, 0x77, 0x01};
+  auto rs = [&](uint16_t v) { dwgPut16(out, v); };
+  auto rl = [&](uint32_t v) { dwgPut32(out, v); };
+  auto td = [&](const char* name) {
+    double t = db->headerVars().getDouble(name, 2451545.0);
+    if (!(t >= 0 && t < 1e7)) t = 0;
+    const double days = std::floor(t);
+    rl(uint32_t(days));
+    rl(uint32_t(std::llround((t - days) * 86400000.0)));
+  };
+  rs(version);
+  rs(maintenance);
+  rl(1);  // saves
+  rl(0xFFFFFFFF);
+  rs(1);
+  rs(0);
+  rl(0);
+  rs(version);
+  rs(maintenance);
+  rs(version);
+  rs(maintenance);
+  for (uint16_t v : {0x0005, 0x0893, 0x0005, 0x0893, 0x0000, 0x0001}) rs(v);
+  for (int i = 0; i < 5; ++i) rl(0);
+  td("$TDCREATE");
+  td("$TDUPDATE");
+  rl(handseed < 0x7FFFFFFF ? uint32_t(handseed) : 0xFFFFFFFF);
+  rl(0);
+  rs(0);
+  rs(1);
+  rl(0);
+  rl(0);
+  rl(0);
+  rl(1);
+  for (int i = 0; i < 4; ++i) rl(0);
+  if (release >= DwgRelease::R2018)
+    for (int i = 0; i < 3; ++i) rs(0);
+  return out;
+}
+
 std::vector<uint8_t> DwgWriterRun::run(bool thumbnail) {
   prepare();
   collect();
@@ -466,7 +510,9 @@ std::vector<uint8_t> DwgWriterRun::run(bool thumbnail) {
 
   sections.handles = encodeDwgObjectMap(map);
   sections.classes = encodeDwgClasses(classList, m_release, highSize);
-  sections.header = encodeDwgHeader(headerSource(), m_release, highSize);
+  const DwgHeaderSource header = headerSource();
+  sections.header = encodeDwgHeader(header, m_release, highSize);
+  sections.others.push_back({"AcDb:AuxHeader", auxHeader(m_db, m_release, sections.maintenanceVersion, header.handseed)});
   // The template: no description, and the measurement system.
   const int measurement = int(m_db->headerVars().getInt("$MEASUREMENT", 0));
   sections.others.push_back({"AcDb:Template", {0, 0, uint8_t(measurement), uint8_t(measurement >> 8)}});
@@ -485,12 +531,16 @@ OdDb::DwgVersion OdDwgWriter::writtenVersion(OdDb::DwgVersion v) {
 }
 
 void OdDwgWriter::write(OdDbDatabase* database, OdStreamBuf* stream, OdDb::DwgVersion version, bool saveThumbnail,
-                        OdDwgWriteStats* stats) {
+                        OdDwgWriteStats* stats, OdDbAuditInfo* audit) {
   if (!database) throw OdError(eNoDatabase);
   if (!stream) throw OdError(eNullObjectPointer, L"no output stream");
   OdDwgWriteStats local;
   DwgWriterRun run(database, releaseFor(version), stats ? *stats : local);
   std::vector<uint8_t> bytes = run.run(saveThumbnail);
+  if (audit)
+    for (const auto& [kind, count] : (stats ? *stats : local).leftOut)
+      audit->printInfo(OdString().format(L"%d objects %ls left out of the DWG file", int(count),
+                                         OdCharMapper::utf8ToWide(kind).c_str()));
   const uint8_t* p = bytes.data();
   size_t left = bytes.size();
   while (left) {

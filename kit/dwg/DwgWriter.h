@@ -19,9 +19,10 @@ struct OdDwgWriteStats {
 class OdDwgWriter {
  public:
   // Writes the database to a stream in a release: AC1032 for vAC32 and later, AC1027 for
-  // vAC27, AC1024 for every earlier one. Raises OdError when the stream fails.
+  // vAC27, AC1024 for every earlier one. Raises OdError when the stream fails. What is left out
+  // is counted in stats and, with audit information, noted there (one note per kind).
   static void write(OdDbDatabase* database, OdStreamBuf* stream, OdDb::DwgVersion version,
-                    bool saveThumbnail = false, OdDwgWriteStats* stats = nullptr);
+                    bool saveThumbnail = false, OdDwgWriteStats* stats = nullptr, OdDbAuditInfo* audit = nullptr);
   // The release a file is written in for a requested one.
   static OdDb::DwgVersion writtenVersion(OdDb::DwgVersion requested);
 };

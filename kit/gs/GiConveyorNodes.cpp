@@ -75,6 +75,10 @@ void OdGiXformNode::polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVe
   m_next->polylineProc(n, xformPoints(n, pts), pNormal ? &nn : nullptr, pExtrusion ? &ex : nullptr, marker);
 }
 
+void OdGiXformNode::filledAreaProc(OdInt32 n, const OdGePoint3d* pts) {
+  m_next->filledAreaProc(n, xformPoints(n, pts));
+}
+
 void OdGiXformNode::polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal,
                                 const OdGeVector3d* pExtrusion) {
   OdGeVector3d nn, ex;
@@ -509,7 +513,56 @@ void OdGiClipNode::clipChain(const OdGePoint3d* pts, unsigned n, const OdGeVecto
   for (const auto& ch : chains) m_next->polylineProc(static_cast<OdInt32>(ch.size()), ch.data(), pNormal);
 }
 
-void OdGiClipNode::clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal) {
+bool OdGiClipNode::insideAll(const OdGePoint3d& world) const {
+  for (const auto& r : m_regions)
+    if (!r.inside(r.toClip * world)) return false;
+  return true;
+}
+
+void OdGiClipNode::clipArc(const OdGePoint3d& c, double r, const OdGeVector3d& nn, const OdGeVector3d& sv,
+                           double sweep, bool wholeCircle, const OdGeVector3d* ext) {
+  const OdGeVector3d u = sv.normal() * r, v = nn.crossProduct(u);
+  auto at = [&](double t) { return c + u * std::cos(t) + v * std::sin(t); };
+  // Samples find where the arc enters and leaves the regions; bisection places each crossing.
+  const int samples = std::clamp(static_cast<int>(std::ceil(sweep / (OdaPI / 90))), 16, 720);
+  auto crossing = [&](double t0, double t1) {
+    const bool in0 = insideAll(at(t0));
+    for (int k = 0; k < 40; ++k) {
+      const double m = (t0 + t1) / 2;
+      if (insideAll(at(m)) == in0) t0 = m;
+      else t1 = m;
+    }
+    return (t0 + t1) / 2;
+  };
+  std::vector<std::pair<double, double>> parts;
+  bool in = insideAll(at(0));
+  double start = 0, previous = 0;
+  for (int k = 1; k <= samples; ++k) {
+    const double t = sweep * k / samples;
+    const bool now = insideAll(at(t));
+    if (now != in) {
+      const double edge = crossing(previous, t);
+      if (in) parts.emplace_back(start, edge);
+      else start = edge;
+      in = now;
+    }
+    previous = t;
+  }
+  if (in) parts.emplace_back(start, sweep);
+  // A whole circle's part that runs through its start is one arc.
+  if (wholeCircle && parts.size() >= 2 && parts.front().first == 0 && parts.back().second == sweep) {
+    parts.front().first = parts.back().first - sweep;
+    parts.pop_back();
+  }
+  for (const auto& [t0, t1] : parts) {
+    if (t1 - t0 <= 1e-9) continue;
+    OdGeVector3d from = u;
+    from.rotateBy(t0, nn);
+    m_next->circularArcProc(c, r, nn, from, t1 - t0, kOdGiArcSimple, ext);
+  }
+}
+
+void OdGiClipNode::clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal, bool area) {
   std::vector<OdGePoint3d> poly(pts, pts + n);
   if (poly.size() > 1 && poly.front().isEqualTo(poly.back())) poly.pop_back();
   for (const auto& r : m_regions) {
@@ -535,7 +588,18 @@ void OdGiClipNode::clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVect
     for (auto& p : poly) p.transformBy(r.fromClip);
     if (poly.size() < 3) return;
   }
-  m_next->polygonProc(static_cast<OdInt32>(poly.size()), poly.data(), pNormal);
+  if (area)
+    m_next->filledAreaProc(static_cast<OdInt32>(poly.size()), poly.data());
+  else
+    m_next->polygonProc(static_cast<OdInt32>(poly.size()), poly.data(), pNormal);
+}
+
+void OdGiClipNode::filledAreaProc(OdInt32 n, const OdGePoint3d* pts) {
+  if (n <= 0) return;
+  Where w = classify(pts, static_cast<unsigned>(n));
+  if (w == kOutside) return;
+  if (w == kInside) m_next->filledAreaProc(n, pts);
+  else clipFilled(pts, static_cast<unsigned>(n), nullptr, true);
 }
 
 void OdGiClipNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, OdUInt32 fromIndex,
@@ -588,7 +652,8 @@ void OdGiClipNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, O
   for (unsigned i = fromIndex; i < last; ++i) {
     OdGePoint3dArray outline;
     OdGiGeometryUtils::widePlineSegment(pl, i, m, outline, segs);
-    if (outline.size() >= 3) clipFilled(outline.getPtr(), outline.size(), nullptr);
+    // Each wide segment stays a filled band, cut at the clip edge.
+    if (outline.size() >= 3) clipFilled(outline.getPtr(), outline.size(), nullptr, true);
     else clipChain(outline.getPtr(), outline.size(), nullptr);
   }
   (void)size;
@@ -678,12 +743,16 @@ void OdGiClipNode::circleProc(const OdGePoint3d& c, double r, const OdGeVector3d
   Where w = classifyEllipse(c, x, nn.crossProduct(x));
   if (w == kOutside) return;
   if (w == kInside) { m_next->circleProc(c, r, n, ext); return; }
+  if (!fillOn()) {
+    // The visible parts of the circle stay arcs.
+    clipArc(c, r, nn, x, Oda2PI, true, ext);
+    return;
+  }
   OdGeCircArc3d a(c, nn, r);
   OdGePoint3dArray pts;
   OdGeDoubleArray params;
   a.getSamplePoints(0, Oda2PI, stageDeviation(c, r), pts, params);
-  if (fillOn()) clipFilled(pts.getPtr(), pts.size(), &nn);
-  else clipChain(pts.getPtr(), pts.size(), &nn);
+  clipFilled(pts.getPtr(), pts.size(), &nn);
 }
 
 void OdGiClipNode::circleProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
@@ -706,6 +775,11 @@ void OdGiClipNode::circularArcProc(const OdGePoint3d& c, double r, const OdGeVec
   if (w == kOutside) return;
   if (w == kInside) { m_next->circularArcProc(c, r, n, sv, sweep, t, ext); return; }
   if (sweep < 0) { nn = -nn; sweep = -sweep; }
+  if (t == kOdGiArcSimple) {
+    // The visible parts of the arc stay arcs.
+    clipArc(c, r, nn, sv, sweep, false, ext);
+    return;
+  }
   OdGeCircArc3d a(c, nn, sv, r, 0, sweep);
   OdGePoint3dArray pts;
   OdGeDoubleArray params;

@@ -407,6 +407,38 @@ TEST_F(FacilityRun, DU4UpdatesRoomRecordsAndCreatesTheOthers) {
                  "rootdict/QUORVADATA/Spaces/DataRecords/501/xrecord", "rootdict/TEIGHA_OBJECTS"});
 }
 
+// A ".dwg" output of the data updates is a DWG file holding the update: read back (through the
+// program's own DWG-to-DXF conversion), it has the stamped attributes, the record items and the
+// extended data.
+TEST_F(FacilityRun, DataUpdatesSavedAsDwgHoldTheUpdate) {
+  ProgramRun run = Run({"facility.dxf", "stamped.dwg", "-DU1=params/facility.json", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(Read("stamped.dwg").substr(0, 4), "AC10");
+  run = Run({"stamped.dwg", "stamped_back.dxf", "-F=DXF", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  rapidjson::Document facts = Facts("stamped_back.dxf");
+  ASSERT_NE(FindInsert(facts, Handle("s101")), nullptr) << Read("stamped_back.dxf").size();
+  const rapidjson::Value& stamp = *FindInsert(facts, Handle("s101"));
+  EXPECT_EQ(Attribute(stamp, "BELEGUNG_AUS_MOEBLIERUNG"), "4");
+  EXPECT_EQ(Attribute(stamp, "RAUM_BEZEICHNUNG"), "Besprechung");
+  EXPECT_EQ(Attribute(stamp, "RAUM_NUMMER"), "101");
+
+  run = Run({"facility.dxf", "records.dwg", "-DU4=params/facility.json", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  run = Run({"records.dwg", "records_back.dxf", "-F=DXF", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  facts = Facts("records_back.dxf");
+  ASSERT_NE(FindPolyline(facts, Handle("r104")), nullptr);
+  const rapidjson::Value& record = SpaceRecords(facts)["501"]["xrecord"];
+  ASSERT_GE(record.Size(), 14u);
+  EXPECT_EQ(String(record[9][1]), "Gro\xC3\x9Fraum \"A\"");
+  EXPECT_EQ(String(record[13][1]), "Teppich");
+  const rapidjson::Value& r104 = (*FindPolyline(facts, Handle("r104")))["xdata"]["QUORVA_RMT"];
+  ASSERT_EQ(r104.Size(), 2u);
+  EXPECT_EQ(String(r104[0][1]), "R-999");
+  EXPECT_EQ(r104[1][1].GetInt(), 5);
+}
+
 // ---- BOA -----------------------------------------------------------------------------------------
 
 TEST_F(FacilityRun, BOAListsTheEntitiesWithExtendedData) {

@@ -191,7 +191,7 @@ TEST_P(DwgOracleWritten, ReadsOurFilesAsWeDo) {
   }
   const fs::path dir = fs::path(KV_BINARY_DIR) / "kit_dwg_oracle_written";
   fs::create_directories(dir);
-  for (OdDb::DwgVersion version : {OdDb::vAC24, OdDb::vAC32}) {
+  for (OdDb::DwgVersion version : {OdDb::vAC24, OdDb::vAC27, OdDb::vAC32}) {
     const fs::path file = dir / (source.stem().string() + "_" + std::to_string(int(version)) + ".dwg");
     db->writeFile(OdString(file.string().c_str()), OdDb::kDwg, version);
     const Census oracle = OracleCensus(file.string());

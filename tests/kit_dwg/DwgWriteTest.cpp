@@ -1,20 +1,25 @@
-// Writing DWG files: every sample drawing (DWG and DXF) written as AC1024 and AC1032 and read
+// Writing DWG files: every sample drawing (DWG and DXF) written as AC1024, AC1027 and AC1032 and read
 // back by the DWG reader holds the same database; a new drawing written and read back keeps its
 // tables and entities; files are written whole or not at all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbDictionary.h"
+#include "DbMisc.h"
 #include "DbMText.h"
 #include "DbText.h"
 #include "DwgCompare.h"
+#include "DwgObjectWriter.h"
 #include "DwgPrograms.h"
 #include "DwgReader.h"
 #include "DwgWriter.h"
 #include "DxfReader.h"
 #include "ExHostAppServices.h"
+#include "OdCharMapper.h"
 #include "OdStreamBuf.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -45,6 +50,27 @@ OdDbDatabasePtr ReadDwg(ExHostAppServices& services, const std::vector<char>& by
   return db;
 }
 
+// The items of extended data as DWG keeps them: a point's y and z (1020..1035) only with its x
+// (some R12 files give them alone, which no DWG item holds).
+size_t XDataItems(const OdDbDxfGroupArray& groups) {
+  size_t n = 0;
+  int head = 0, next = 0;  // the point's x code, and the code of what may follow it (y, then z)
+  for (const OdDbDxfGroup& g : groups) {
+    if (g.code >= 1020 && g.code <= 1035) {
+      if (head && (g.code == head + 10 || g.code == head + 20) && g.code >= next) {
+        ++n;
+        next = g.code + 10;
+        if (g.code == head + 20) head = 0;
+      }
+      continue;
+    }
+    head = g.code >= 1010 && g.code <= 1015 ? g.code : 0;
+    next = head + 10;
+    ++n;
+  }
+  return n;
+}
+
 void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& what) {
   EXPECT_EQ(recordNames(a->getLayerTableId()), recordNames(b->getLayerTableId())) << what;
   EXPECT_EQ(recordNames(a->getBlockTableId()), recordNames(b->getBlockTableId())) << what;
@@ -54,6 +80,66 @@ void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& wha
   EXPECT_EQ(recordNames(a->getRegAppTableId()), recordNames(b->getRegAppTableId())) << what;
   EXPECT_EQ(layoutNames(a), layoutNames(b)) << what;
   EXPECT_EQ(countsOf(a), countsOf(b)) << what;
+  // Header variables a drawing is drawn and edited by.
+  for (const char* name : {"$LTSCALE", "$CELTSCALE", "$INSUNITS", "$MEASUREMENT", "$LUNITS", "$LUPREC", "$AUNITS",
+                           "$ANGBASE", "$ANGDIR", "$PDMODE", "$PDSIZE", "$TEXTSIZE", "$DIMSCALE", "$DIMTXT", "$DIMASZ",
+                           "$CLAYER", "$TEXTSTYLE", "$CELTYPE", "$DIMSTYLE", "$CECOLOR", "$EXTMIN", "$EXTMAX",
+                           "$LIMMIN", "$LIMMAX", "$INSBASE", "$TILEMODE", "$PSLTSCALE", "$FILLMODE", "$MIRRTEXT",
+                           "$CELWEIGHT", "$LWDISPLAY", "$TDCREATE"}) {
+    const OdDbHeaderVars::Var* va = a->headerVars().find(name);
+    if (!va) continue;
+    const OdDbHeaderVars::Var* vb = b->headerVars().find(name);
+    ASSERT_NE(vb, nullptr) << what << " " << name;
+    if (va->groups.size() > 1) {
+      // A point (2D in some files, 3D in DWG).
+      const OdGePoint3d pa = a->headerVars().getPoint(name, OdGePoint3d()), pb = b->headerVars().getPoint(name, OdGePoint3d());
+      EXPECT_TRUE(pa.isEqualTo(pb, OdGeTol(1e-6 * (1 + pa.asVector().length())))) << what << " " << name;
+      continue;
+    }
+    // A record a file names without having it cannot be named by handle.
+    const std::string record = va->groups.empty() ? std::string() : va->groups[0].text;
+    const std::pair<const char*, OdDbObjectId> tables[] = {{"$CLAYER", a->getLayerTableId()},
+                                                           {"$TEXTSTYLE", a->getTextStyleTableId()},
+                                                           {"$CELTYPE", a->getLinetypeTableId()},
+                                                           {"$DIMSTYLE", a->getDimStyleTableId()}};
+    bool missing = false;
+    for (const auto& t : tables)
+      if (std::string(name) == t.first) {
+        OdDbSymbolTablePtr table = OdDbSymbolTable::cast(t.second.openObject().get());
+        missing = table.isNull() || table->getAt(OdCharMapper::utf8ToWide(record)).isNull();
+      }
+    if (missing) continue;
+    ASSERT_EQ(va->groups.size(), vb->groups.size()) << what << " " << name;
+    for (size_t i = 0; i < va->groups.size(); ++i) {
+      const OdDbDxfGroup &ga = va->groups[i], &gb = vb->groups[i];
+      switch (ga.storage()) {
+        case OdDxfCode::kDouble: EXPECT_NEAR(ga.d, gb.d, 1e-6 * (1 + std::fabs(ga.d))) << what << " " << name; break;
+        case OdDxfCode::kText: EXPECT_EQ(upper(ga.text), upper(gb.text)) << what << " " << name; break;
+        default: EXPECT_EQ(ga.i, gb.i) << what << " " << name; break;
+      }
+    }
+  }
+  // XRecords keep their items, and every object its extended data.
+  size_t xrecords = 0;
+  for (const OdDbStub& s : a->records()) {
+    if (s.object && !(s.flags & OdDbStub::kErased) && s.object->xDataGroups() && !s.object->xDataGroups()->empty()) {
+      OdDbObjectId idb = b->getOdDbObjectId(s.handle);
+      const OdDbObject* ob = idb.isNull() ? nullptr : idb.stub()->object;
+      if (ob && !s.object->isKindOf(OdDbProxyObject::desc()) && !s.object->isKindOf(OdDbProxyEntity::desc()))
+        EXPECT_EQ(XDataItems(*s.object->xDataGroups()), ob->xDataGroups() ? XDataItems(*ob->xDataGroups()) : 0u)
+            << what << ": extended data of " << std::hex << s.handle.value();
+    }
+    auto* xa = dynamic_cast<const OdDbXrecord*>(s.object);
+    if (!xa || (s.flags & OdDbStub::kErased)) continue;
+    OdDbObjectId idb = b->getOdDbObjectId(s.handle);
+    auto* xb = idb.isNull() ? nullptr : dynamic_cast<const OdDbXrecord*>(idb.stub()->object);
+    if (!xb) {
+      ADD_FAILURE() << what << ": XRecord " << s.handle.value() << " lost";
+      continue;
+    }
+    ++xrecords;
+    EXPECT_EQ(xa->data().size(), xb->data().size()) << what << ": XRecord " << std::hex << s.handle.value();
+  }
   std::map<std::string, std::string> x = entityFacts(a), y = entityFacts(b);
   EXPECT_EQ(x.size(), y.size()) << what;
   for (auto& e : x) {
@@ -79,13 +165,15 @@ struct Release {
   OdDb::DwgVersion version;
   const char* name;
 };
-const Release kReleases[] = {{OdDb::vAC24, "AC1024"}, {OdDb::vAC32, "AC1032"}};
+const Release kReleases[] = {{OdDb::vAC24, "AC1024"}, {OdDb::vAC27, "AC1027"}, {OdDb::vAC32, "AC1032"}};
 
 TEST(DwgWrite, NewDrawingReadsBack) {
   ExHostAppServices services;
   OdDbDatabasePtr db = services.createDatabase(true);
   for (const Release& r : kReleases) {
-    std::vector<char> bytes = WriteDwg(db.get(), r.version);
+    OdDwgWriteStats written;
+    std::vector<char> bytes = WriteDwg(db.get(), r.version, &written);
+    EXPECT_TRUE(written.leftOut.empty()) << r.name << ": " << written.leftOut.begin()->first;
     ASSERT_GT(bytes.size(), 6u);
     EXPECT_EQ(std::string(bytes.data(), 6), r.name);
     OdDwgReadStats stats;
@@ -128,6 +216,62 @@ TEST(DwgWrite, TextLongerThanTheFormatHoldsIsCut) {
     }
     EXPECT_EQ(mtexts, 1u) << r.name;
     EXPECT_EQ(texts, 1u) << r.name;
+  }
+}
+
+// Objects read from DXF of classes the DWG reader does not decode have no known DWG form: they
+// are left out, counted, and noted in the audit information given.
+TEST(DwgWrite, UnknownObjectsFromDxfAreLeftOutWithANote) {
+  const std::string path = kvtest::SamplePath("dxf/ezdxf_colors.dxf");
+  KV_REQUIRE_FILE(path);
+  ExHostAppServices services;
+  OdDbDatabasePtr db = ReadSample(services, path);
+  struct Notes : OdDbAuditInfo {
+    std::vector<std::string> lines;
+    void printInfo(const OdString& info) override { lines.push_back(OdCharMapper::wideToUtf8(info)); }
+  } notes;
+  OdDwgWriteStats stats;
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
+  OdDwgWriter::write(db.get(), out.get(), OdDb::vAC24, false, &stats, &notes);
+  ASSERT_TRUE(stats.leftOut.count("VISUALSTYLE"));
+  EXPECT_EQ(notes.lines.size(), stats.leftOut.size());
+  bool said = false;
+  for (const std::string& line : notes.lines)
+    said = said || line == std::to_string(stats.leftOut["VISUALSTYLE"]) + " objects VISUALSTYLE left out of the DWG file";
+  EXPECT_TRUE(said);
+  ReadDwg(services, out->data());  // and the file reads
+}
+
+// A count a drawing's groups give (hatch paths, edges, seeds ...) never makes the writer loop
+// past the groups the object has, and a short count is written as the reader reads it.
+TEST(DwgWrite, CountsAreBoundedByTheGroups) {
+  struct Context : DwgWriteContext {
+    uint64_t recordHandle(Table, const std::string&) const override { return 0; }
+    bool written(uint64_t) const override { return true; }
+    uint64_t modelSpace() const override { return 0; }
+    uint64_t paperSpace() const override { return 0; }
+  } context;
+  const struct {
+    int64_t given;
+    int32_t bl, bs;
+  } cases[] = {{3, 3, 3}, {-5, 0, 0}, {2000000000, 4, 4}, {int64_t(1) << 40, 4, 4}};
+  for (const auto& c : cases) {
+    std::vector<DwgOutGroup> groups(4);
+    groups[0].code = 100;
+    groups[0].text = "AcDbHatch";
+    for (int code : {91, 78}) {
+      DwgOutGroup g;
+      g.code = int16_t(code);
+      g.kind = DwgOutGroup::kInt;
+      g.i = c.given;
+      groups[code == 91 ? 1 : 2] = g;
+    }
+    groups[3].code = 10;
+    groups[3].kind = DwgOutGroup::kReal;
+    DwgObjectWriter w(DwgRelease::R2018, context);
+    w.begin(78, 0x20, std::move(groups));
+    EXPECT_EQ(w.countBL(91), c.bl) << c.given;
+    EXPECT_EQ(w.countBS(78), c.bs) << c.given;
   }
 }
 

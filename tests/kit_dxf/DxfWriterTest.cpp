@@ -81,6 +81,19 @@ TEST(DxfWriter, DwgSaveTypeWritesADwgFileThatReadsBack) {
     EXPECT_NE(utf8(e.description()).find(missing.string()), std::string::npos) << utf8(e.description());
   }
   EXPECT_EQ(namesIn(dir), std::set<std::string>{"out.dwg"});
+
+  // A drawing the writer cannot write (no tables): OdError names the file, the file written
+  // before is untouched and no temporary file is left.
+  const std::string before = contents(target);
+  OdDbDatabasePtr broken(new OdDbDatabase);
+  try {
+    broken->writeFile(OdString(target.string().c_str()), OdDb::kDwg, OdDb::vAC24);
+    FAIL() << "no error";
+  } catch (const OdError& e) {
+    EXPECT_NE(utf8(e.description()).find(target.string()), std::string::npos) << utf8(e.description());
+  }
+  EXPECT_EQ(contents(target), before);
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"out.dwg"});
 }
 
 TEST(DxfWriter, FailuresRaiseOdErrorAndLeaveNoHalfWrittenFile) {

@@ -221,11 +221,13 @@ TEST(Vectorizer, ViewportClipKeepsInsideCutsCrossingDropsOutside) {
   ASSERT_EQ(prims[1].kind, OdGsRecordedPrimitive::kPolyline);
   EXPECT_TRUE(prims[1].points[0].isEqualTo(P(-5, 1)));
   EXPECT_TRUE(prims[1].points[1].isEqualTo(P(5, 1)));
-  // The cut circle becomes a polyline within x <= 5.
-  for (size_t i = 2; i < prims.size(); ++i) {
-    EXPECT_EQ(prims[i].kind, OdGsRecordedPrimitive::kPolyline);
-    for (const auto& p : prims[i].points) EXPECT_LE(p.x, 5 + 1e-9);
-  }
+  // The cut circle becomes one arc of the same circle within x <= 5: its ends on the edge.
+  ASSERT_EQ(prims.size(), 3u);
+  EXPECT_EQ(prims[2].kind, OdGsRecordedPrimitive::kArc);
+  EXPECT_NEAR(prims[2].radius, 1, 1e-12);
+  EXPECT_TRUE(prims[2].points[0].isEqualTo(P(5, 0)));
+  for (size_t k = 1; k < 3; ++k) EXPECT_NEAR(prims[2].points[k].x, 5, 1e-9);
+  EXPECT_NEAR(prims[2].sweep, OdaPI, 1e-6);
 }
 
 TEST(Vectorizer, NonRectangularClipRegion) {
@@ -246,7 +248,8 @@ TEST(Vectorizer, NonRectangularClipRegion) {
 }
 
 // Circles and ellipses that lie inside the clip area arrive whole, however close they come to its
-// edges; only those that cross an edge are cut into polylines.
+// edges; a circle that crosses an edge keeps its visible parts as arcs, an ellipse that does is
+// cut into polylines.
 TEST(Vectorizer, CurvesInsideTheClipAreaStayCurves) {
   auto circle = [](OdGePoint3d c, double r) {
     return TestDrawable::create([c, r](OdGiWorldDraw* wd) { wd->geometry().circle(c, r, OdGeVector3d::kZAxis); });
@@ -272,14 +275,14 @@ TEST(Vectorizer, CurvesInsideTheClipAreaStayCurves) {
       {"touching an edge", OdGeVector3d::kYAxis, {}, circle(P(4, 0), 1), OdGsRecordedPrimitive::kCircle},
       {"in a twisted view", twisted, {}, circle(P(3.5 / std::sqrt(2.0), -3.5 / std::sqrt(2.0)), 1.4),
        OdGsRecordedPrimitive::kCircle},
-      {"crossing an edge", OdGeVector3d::kYAxis, {}, circle(P(4.5, 0), 1), OdGsRecordedPrimitive::kPolyline},
+      {"crossing an edge", OdGeVector3d::kYAxis, {}, circle(P(4.5, 0), 1), OdGsRecordedPrimitive::kArc},
       {"tall ellipse by an edge", OdGeVector3d::kYAxis, {}, ellipse(P(4.4, 0), OdGeVector3d(0, 3, 0), 0.5 / 3),
        OdGsRecordedPrimitive::kEllipse},
       {"ellipse crossing an edge", OdGeVector3d::kYAxis, {}, ellipse(P(4.4, 0), OdGeVector3d(3, 0, 0), 0.5),
        OdGsRecordedPrimitive::kPolyline},
       {"circle in an arm of an L", OdGeVector3d::kYAxis, ell, circle(P(2, -2.5), 2.4), OdGsRecordedPrimitive::kCircle},
       {"circle across the inner corner of an L", OdGeVector3d::kYAxis, ell, circle(P(0.5, 0.5), 1),
-       OdGsRecordedPrimitive::kPolyline},
+       OdGsRecordedPrimitive::kArc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
