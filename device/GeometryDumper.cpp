@@ -101,7 +101,7 @@ void OdGiConveyorGeometryDumper::filledAreaProc(OdInt32 numPoints, const OdGePoi
   ClosedPrimitive = true;
   const bool fill = FillOn;
   FillOn = true;
-  OutputPoints(m_dumper.get(), numPoints, vertexList);
+  OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
   FillOn = fill;
 }
 

@@ -468,8 +468,9 @@ bool DRAWSIMPLESVG::OutputText(const std::vector<TextRecord>& texts, const std::
     replace(L">", L"&gt;");
     replace(L"\\\\", L"\\");
     replace(L"\\(", L"(");
+    // Control characters, and characters XML does not allow, would leave the document unreadable.
     for (wchar_t& c : content)
-      if (c <= 31) c = L'_';
+      if (c <= 31 || !IsXmlChar(static_cast<unsigned int>(c))) c = L'_';
     std::string written = ToAsciiString(OdString(content), OdString(L"&#x"), OdString(L";"));
     if (HasBlankAttributeText() && EqualsNoCase(written, GetBlankAttributeText())) written.clear();
     if (GetDoTooltips()) os << written << "<title>" << written << "</title></text>";

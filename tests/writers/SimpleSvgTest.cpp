@@ -431,7 +431,7 @@ TEST_F(SimpleSvg, TextElements) {
   large.Height = 5;
   TextRecord wide = Text(OdString(L"Room"), 10, 20);
   wide.WidthFactor = 1.0;
-  TextRecord turned = Text(OdString(L"a<b & c\t\u00E9"), 10, 20);
+  TextRecord turned = Text(OdString(L"a<b & c\t\u00E9\uFFFE"), 10, 20);
   turned.Rotation = 30;
   TextRecord tagged = Text(OdString(L"v"), 0, 0);
   tagged.AttributeTag = OdString(L"A>B'");
@@ -448,7 +448,7 @@ TEST_F(SimpleSvg, TextElements) {
                       "Room<title>Room</title></text>"),
             std::string::npos)
       << body;
-  EXPECT_NE(body.find("transform=\"rotate(330 10 80) \" >a&lt;b &amp; c_&#x00E9;<title>"), std::string::npos) << body;
+  EXPECT_NE(body.find("transform=\"rotate(330 10 80) \" >a&lt;b &amp; c_&#x00E9;_<title>"), std::string::npos) << body;
   EXPECT_NE(body.find("pwjs:tag='A&gt;B&apos;'"), std::string::npos) << body;
 }
 
