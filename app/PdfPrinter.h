@@ -8,5 +8,12 @@
 // Whether the printer path takes a run: PDF output from a dwf, dgn, pcf, dwg, dxf or plt input.
 bool IsPdfPrinterRun(const OdString& inputExtension, FileFormat outputFormatCode);
 
-// Prints the input to the PDF output. 0 when the PDF was written; negative on failure.
-int RunPdfPrinter(CParseCommandLine& store, CKv2017& engine);
+// How the printer path ended: the exit value, and whether the run stops at once (no statistics
+// line, no shut-down of the kit) or ends normally.
+struct PdfPrintOutcome {
+  int exitValue = 0;
+  bool stopped = false;
+};
+
+// Prints the input to the PDF output. Exit value 0 when the PDF was written.
+PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine);

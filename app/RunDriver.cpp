@@ -255,10 +255,14 @@ int RunDriver(int argc, char** argv) {
   {
     const RunOptions options = store.GetRunOptions();
     auto engine = std::make_unique<CKv2017>(options);
-    if (IsPdfPrinterRun(extension, OutputFormatCode))
-      exitValue = RunPdfPrinter(store, *engine);
-    else
+    if (IsPdfPrinterRun(extension, OutputFormatCode)) {
+      const PdfPrintOutcome printed = RunPdfPrinter(store, *engine);
+      // A stop ends the run at once: no statistics line, and the kit goes with the process.
+      if (printed.stopped) return printed.exitValue;
+      exitValue = printed.exitValue;
+    } else {
       exitValue = RunEngineRoad(store, *engine, extension);
+    }
     WriteRunStatistics(ConversionRunName(OutputFormatCode));
     engine.reset();
   }

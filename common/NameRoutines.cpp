@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,7 +185,10 @@ OdString EscapeFileNamePart(const OdString& name) {
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned ch = static_cast<unsigned>(text[i]);
-    const bool unsafe = ch < 32 || ch >= 127 || ch == '/' || ch == '\\' || ch == ':' || (i == 0 && ch == '.');
+    // "_u" starts an escape, so a "_" before "u" is escaped itself: different names never give
+    // the same file name.
+    const bool escapeStart = ch == '_' && i + 1 < text.size() && text[i + 1] == L'u';
+    const bool unsafe = ch < 32 || ch >= 127 || ch == '/' || ch == '\\' || ch == ':' || (i == 0 && ch == '.') || escapeStart;
     if (!unsafe) {
       out += static_cast<char>(ch);
     } else if (ch > 0xFFFF) {
@@ -194,6 +198,15 @@ OdString EscapeFileNamePart(const OdString& name) {
     } else {
       out += "_u" + hex4(ch);
     }
+  }
+  // A name too long for a file name is cut and told apart from others by a hash of the whole.
+  constexpr size_t kLongestPart = 120, kKeptPart = 100;
+  if (out.size() > kLongestPart) {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a of the escaped name
+    for (unsigned char c : out) hash = (hash ^ c) * 1099511628211ull;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    out = out.substr(0, kKeptPart) + "_h" + digits;
   }
   return OdString(out.c_str());
 }

@@ -24,7 +24,9 @@ bool DetectSeparator(const OdString& text, char& separator);
 bool DetectSeparator(const char* text, char& separator);
 // A layout or view name as part of a file name: every character outside 32..126, every "/",
 // "\" and ":", and a leading "." become "_u" and four upper-case hexadecimal digits, so that
-// the part can neither leave the output folder nor hide the file.
+// the part can neither leave the output folder nor hide the file; a "_" before "u" is escaped
+// too, so that different names give different parts. A part longer than 120 characters keeps
+// its first 100 and "_h" with a 64-bit hash of the whole.
 OdString EscapeFileNamePart(const OdString& name);
 
 // Number text.

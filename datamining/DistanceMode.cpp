@@ -156,15 +156,10 @@ void SpaceDistanceRun::Prepare() {
   for (size_t s = 0; s < spaces; ++s) {
     const OdGePoint3d& position = m_state.TextItems[static_cast<unsigned>(s)].Position;
     SpacePlace place = PlaceOnCorridor(position, m_corridorLines, m_graph);
-    if (place.OnCorridor) {
+    if (place.OnCorridor && !m_outlinesOfSpace[s].empty()) {
       // The room of a space is the last outline holding it.
-      int room = -1;
-      for (size_t o = 0; o < outlines; ++o)
-        if (PointInOrNearPolygon(m_state.RoomOutlines[static_cast<unsigned>(o)].Points, position))
-          room = static_cast<int>(o);
-      if (room >= 0)
-        place.OutlineLeg =
-            OutlineLeg(m_database, m_state.RoomOutlines[static_cast<unsigned>(room)], position, place.Projection);
+      RoomOutline& room = m_state.RoomOutlines[static_cast<unsigned>(m_outlinesOfSpace[s].back())];
+      place.OutlineLeg = OutlineLeg(m_database, room, position, place.Projection);
     }
     m_places[s] = place;
   }

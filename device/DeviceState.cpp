@@ -24,15 +24,8 @@ int ExplicitWidth = 0;
 
 bool PointOnMarkerLayer = false;
 bool HatchBoundary = false;
-bool SkipNextRectangle = false;
-bool CircleDetection = false;
-double EntityRadius = 0;
 bool BackgroundMask = false;
 int ContourType = 0;
-std::string BlockImageFile;
-std::uint64_t BlockImageWidth = 0;
-std::uint64_t BlockImageHeight = 0;
-double BlockImageRotation = 0;
 bool KeepLineWidth = false;
 bool CarryKeepLineWidth = false;
 

@@ -58,15 +58,8 @@ extern int ExplicitWidth;            // the width is an explicit polyline width
 
 extern bool PointOnMarkerLayer;  // the point being drawn lies on "fdsInsertionPoint"
 extern bool HatchBoundary;       // hatch boundary loops are being drawn
-extern bool SkipNextRectangle;   // swallow the next five-point list (a viewport block's frame)
-extern bool CircleDetection;     // try to recognise the next long list as a circle
-extern double EntityRadius;      // radius of the current circle entity
 extern bool BackgroundMask;      // the current multi-line text has a background mask
 extern int ContourType;          // contour type of the current hatch loop
-extern std::string BlockImageFile;  // an image whose frame is the next five-point list
-extern std::uint64_t BlockImageWidth;
-extern std::uint64_t BlockImageHeight;
-extern double BlockImageRotation;   // radians
 extern bool KeepLineWidth;          // the writer keeps CurrentLineWidth for this drawable
 extern bool CarryKeepLineWidth;     // KeepLineWidth survives one more drawable
 

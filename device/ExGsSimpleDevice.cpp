@@ -23,7 +23,7 @@ OdGsDevicePtr CreateSimpleDevice(int mode) {
   auto* simple = static_cast<ExGsSimpleDevice*>(device.get());
   simple->m_mode = mode;
   simple->m_dumper = OdGiDumperImpl::createObject();
-  simple->m_sink = OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get());
+  simple->m_sink = OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get(), &simple->m_pending);
   int count = 0;
   const ODCOLORREF* palette = simple->getLogicalPalette(count);
   if (CurrentWriter && palette) {
@@ -42,6 +42,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   auto* simple = static_cast<ExSimpleView*>(view.get());
   CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
+  simple->SetPendingOutlines(&m_pending);
   if (m_sink.get()) simple->output().setDestGeometry(*m_sink);
   simple->BlocksOn = CurrentWriter && CurrentWriter->GetBlocksOn();
   simple->CurrentHyperlink.empty();

@@ -20,12 +20,15 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // The geometry sink the views draw into, and the point-list output behind it.
   OdGiConveyorGeometryDumper* geometrySink() const { return m_sink.get(); }
   OdGiDumper* dumper() const { return m_dumper.get(); }
+  // What the next point lists stand for, said by the views while they dispatch.
+  PendingOutlines& pendingOutlines() { return m_pending; }
   int mode() const { return m_mode; }
 
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode);
   OdGiConveyorGeometryDumperPtr m_sink;
   OdGiDumperPtr m_dumper;
+  PendingOutlines m_pending;
   int m_mode = 0;
 };
 

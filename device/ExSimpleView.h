@@ -11,6 +11,7 @@
 #include "GsBaseVectorize.h"
 #include "DbObjectId.h"
 #include "OdString.h"
+#include "device/PendingOutlines.h"
 
 class ExGsSimpleDevice;
 class OdGiConveyorGeometryDumper;
@@ -40,6 +41,10 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // Empties the members that every new view starts without (createView).
   void ResetViewMembers();
   ExGsSimpleDevice* simpleDevice() const;
+  // What the next point lists stand for: the device's (SetPendingOutlines), or the view's own
+  // while it has none.
+  void SetPendingOutlines(PendingOutlines* pending) { m_pending = pending ? pending : &m_ownPending; }
+  PendingOutlines& Pending() { return *m_pending; }
   OdGiConveyorGeometryDumper* geometrySink() const;
 
   // ---- State of the dispatch -----------------------------------------------------------------------
@@ -90,6 +95,9 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   void DrawThroughKit(const OdGiDrawable* drawable);
   // Converts a width in drawing units to an output stroke width.
   double WidthInOutput(double width, bool divideByScaling) const;
+
+  PendingOutlines m_ownPending;
+  PendingOutlines* m_pending = &m_ownPending;
 };
 
 // Creates a view in the kit's reference-counted form.

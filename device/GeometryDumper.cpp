@@ -18,8 +18,14 @@ constexpr double kRadiansToDegrees = 57.29578;
 
 bool ParallelToZ(const OdGeVector3d& normal) { return normal.isParallelTo(OdGeVector3d::kZAxis); }
 
-void OutputPoints(OdGiDumper* dumper, OdInt32 n, const OdGePoint3d* points) {
-  if (dumper) dumper->outputPoints(n, points);
+void OutputPoints(OdGiDumper* dumper, PendingOutlines* pending, OdInt32 n, const OdGePoint3d* points) {
+  if (!dumper) return;
+  if (pending) {
+    dumper->outputPoints(n, points, *pending);
+  } else {
+    PendingOutlines none;
+    dumper->outputPoints(n, points, none);
+  }
 }
 
 // The angle of a vector in the XY plane, in [0, 2pi).
@@ -31,10 +37,12 @@ double PlaneAngle(const OdGeVector3d& v) {
 
 }  // namespace
 
-OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(OdGiDumper* dumper) {
+OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(OdGiDumper* dumper,
+                                                                               PendingOutlines* pending) {
   TraceScope trace("createObject");
   OdSmartPtr<OdGiConveyorGeometryDumper> sink(new OdGiConveyorGeometryDumper);
   sink->m_dumper = dumper;
+  sink->m_pending = pending;
   if (CurrentWriter) {
     DefaultTrueTypeFace = OdString(CurrentWriter->GetDefaultFont().c_str());
     DefaultItalicTrueTypeFace = OdString(CurrentWriter->GetDefaultItalicFont().c_str());
@@ -54,13 +62,13 @@ void OdGiConveyorGeometryDumper::plineProc(const OdGiPolyline& polyline, const O
 void OdGiConveyorGeometryDumper::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) {
   TraceScope trace("polylineOut");
   ClosedPrimitive = FillOn;
-  OutputPoints(m_dumper.get(), numPoints, vertexList);
+  OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
 }
 
 void OdGiConveyorGeometryDumper::polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d*) {
   TraceScope trace("polygonOut");
   ClosedPrimitive = true;
-  OutputPoints(m_dumper.get(), numPoints, vertexList);
+  OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
 }
 
 void OdGiConveyorGeometryDumper::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
@@ -69,7 +77,7 @@ void OdGiConveyorGeometryDumper::polylineProc(OdInt32 numPoints, const OdGePoint
   TraceScope trace("polylineProc");
   ClosedPrimitive = numPoints > 1 && vertexList && vertexList[0].isEqualTo(vertexList[numPoints - 1]);
   if (!pNormal || ParallelToZ(*pNormal)) {
-    OutputPoints(m_dumper.get(), numPoints, vertexList);
+    OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
     return;
   }
   OdGiGeometrySimplifier::polylineProc(numPoints, vertexList, pNormal, pExtrusion, baseSubEntMarker);
@@ -80,10 +88,21 @@ void OdGiConveyorGeometryDumper::polygonProc(OdInt32 numPoints, const OdGePoint3
   TraceScope trace("polygonProc");
   ClosedPrimitive = true;
   if (!pNormal || ParallelToZ(*pNormal)) {
-    OutputPoints(m_dumper.get(), numPoints, vertexList);
+    OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
     return;
   }
   OdGiGeometrySimplifier::polygonProc(numPoints, vertexList, pNormal, pExtrusion);
+}
+
+void OdGiConveyorGeometryDumper::filledAreaProc(OdInt32 numPoints, const OdGePoint3d* vertexList) {
+  TraceScope trace("filledAreaProc");
+  // A segment of a wide polyline (tapered, or cut at a view edge) is a filled band, whatever the
+  // fill state of the entity.
+  ClosedPrimitive = true;
+  const bool fill = FillOn;
+  FillOn = true;
+  OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
+  FillOn = fill;
 }
 
 void OdGiConveyorGeometryDumper::xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {

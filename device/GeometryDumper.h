@@ -18,8 +18,10 @@ class TRANS_BASE2;
 
 class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObject {
  public:
-  // A sink that hands its point lists to `dumper`; also takes the writer's default font names.
-  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper);
+  // A sink that hands its point lists to `dumper` with what the view said they stand for
+  // (pending, which outlives the sink; none: plain lists); also takes the writer's default font
+  // names.
+  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, PendingOutlines* pending = nullptr);
   ~OdGiConveyorGeometryDumper() override;
 
   OdGiDumper* dumper() const { return m_dumper.get(); }
@@ -30,6 +32,7 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
                     const OdGeVector3d* pExtrusion = nullptr, OdGsMarker baseSubEntMarker = -1) override;
   void polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
                    const OdGeVector3d* pExtrusion = nullptr) override;
+  void filledAreaProc(OdInt32 numPoints, const OdGePoint3d* vertexList) override;
   void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
   void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
   void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
@@ -73,6 +76,7 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
  private:
   OdGiConveyorGeometryDumper() = default;
   OdGiDumperPtr m_dumper;
+  PendingOutlines* m_pending = nullptr;
 };
 using OdGiConveyorGeometryDumperPtr = OdSmartPtr<OdGiConveyorGeometryDumper>;
 

@@ -30,7 +30,7 @@ bool IsRepeatOfPrevious(OdInt32 n, const OdGePoint3d* p) {
 }
 
 // Recognises a tessellated circle; true when a circle was drawn.
-bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p) {
+bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p, double announcedRadius) {
   OdGeExtents2d box;
   for (OdInt32 i = 0; i < n; ++i) box.addPoint(OdGePoint2d(p[i].x, p[i].y));
   const double h = box.maxPoint().y - box.minPoint().y;
@@ -52,7 +52,7 @@ bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p) 
   } else {
     double width = lw;
     // A circle whose radius was not announced (the pieces of a proxy) keeps the width as it is.
-    if (lw > 50 && EntityRadius > 0) width = std::fabs(2 * lw * (r / EntityRadius));
+    if (lw > 50 && announcedRadius > 0) width = std::fabs(2 * lw * (r / announcedRadius));
     r -= std::fabs(width / 2);
     writer->fdsDrawCircle(0, CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x, center.y, r,
                           LineTypeScale, width);
@@ -64,7 +64,7 @@ bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p) 
 
 OdGiDumperPtr OdGiDumperImpl::createObject() { return OdRxObjectImpl<OdGiDumperImpl, OdGiDumper>::createObject(); }
 
-int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p) {
+int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PendingOutlines& pending) {
   TRANS_BASE2* writer = CurrentWriter;
   if (!writer || n < 1 || !p) return 0;
   const OdGePoint3d& p0 = p[0];
@@ -98,28 +98,24 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p) {
     ExplicitWidth = 0;
   }
 
-  if (n == 5 && SkipNextRectangle) {
-    SkipNextRectangle = false;
+  if (n == 5 && pending.SkipFrame) {
+    pending.SkipFrame = false;
     return 0;
   }
 
-  if (n == 5 && !BlockImageFile.empty()) {
+  if (n == 5 && !pending.ImageFile.empty()) {
     OdGeExtents2d box;
     for (int i = 0; i < 5; ++i) box.addPoint(OdGePoint2d(p[i].x, p[i].y));
-    writer->fdsDrawEmbeddedImage(BlockImageFile, static_cast<long>(BlockImageWidth),
-                                 static_cast<long>(BlockImageHeight), PointList(), 1, box.minPoint().x,
-                                 box.minPoint().y, box.maxPoint().x, box.maxPoint().y, BlockImageRotation);
-    BlockImageFile.clear();
+    writer->fdsDrawEmbeddedImage(pending.ImageFile, static_cast<long>(pending.ImageWidth),
+                                 static_cast<long>(pending.ImageHeight), PointList(), 1, box.minPoint().x,
+                                 box.minPoint().y, box.maxPoint().x, box.maxPoint().y, pending.ImageRotation);
+    pending.ImageFile.clear();
     return 0;
   }
 
-  if (n > 20 && CircleDetection) {
-    const bool drawn = DrawRecognisedCircle(writer, n, p);
-    CircleDetection = false;
-    if (drawn) return 0;
-  } else {
-    CircleDetection = false;
-  }
+  const bool circle = pending.Circle;
+  pending.Circle = false;
+  if (n > 20 && circle && DrawRecognisedCircle(writer, n, p, pending.CircleRadius)) return 0;
 
   // Reduction: runs of horizontal or vertical steps and of equal steps keep their last point.
   PointList list;

@@ -187,7 +187,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       view->CurrentTransform = view->TransformStack.empty() ? OdGeMatrix3d() : view->TransformStack.back();
       view->BlockLayer = blockLayer;
       view->BlockLineType = blockLineType;
-      SkipNextRectangle = false;
+      view->Pending().SkipFrame = false;
     }
   } unwind{this, pushed, insideBlockReference, BlockColorOverride, PreviousBlockColorIndex, BlockLineType, BlockLayer,
            RoomLabelText};
@@ -198,8 +198,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
 
     if (!CarryKeepLineWidth) KeepLineWidth = false;
     CarryKeepLineWidth = false;
-    BlockImageFile.clear();
-    BlockImageRotation = 0;
+    Pending().ImageFile.clear();
+    Pending().ImageRotation = 0;
     FillForced = false;
 
     entity = dynamic_cast<const OdDbEntity*>(drawable);
@@ -231,8 +231,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
 
     RoomLabelFound = false;
-    CircleDetection = false;
-    EntityRadius = 0;
+    Pending().Circle = false;
+    Pending().CircleRadius = 0;
     FillOpacity = Opacity;
     CurrentEntityDxfName = CurrentEntityType;
     if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(cls->name()));
@@ -452,7 +452,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
       if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
       OdSmartPtr<OdDbEntity> drawn(part);
       if (part->isA() == OdDbCircle::desc()) {
-        CircleDetection = true;
+        Pending().Circle = true;
       } else if (part->isA() == OdDbArc::desc()) {
         const auto* arc = static_cast<const OdDbArc*>(part);
         double sweep = arc->endAngle() - arc->startAngle();
@@ -465,7 +465,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
           circle->setRadius(arc->radius());
           circle->setLinetypeScale(arc->linetypeScale());
           drawn = circle;
-          CircleDetection = true;
+          Pending().Circle = true;
         }
       }
       ResetLineType();

@@ -83,9 +83,12 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
 
   VerboseMessage("    setupActiveLayoutViews");
   try {
-    OdGiContextForDbDatabasePtr context = OdGiContextForDbDatabase::createObject();
-    context->setDatabase(database, true);
-    m_kit.Context = context;
+    // The display context of the conversion is kept: it holds the plot style table.
+    if (m_kit.Context.isNull() || m_kit.Context->getDatabase() != database) {
+      OdGiContextForDbDatabasePtr context = OdGiContextForDbDatabase::createObject();
+      context->setDatabase(database, true);
+      m_kit.Context = context;
+    }
     m_kit.Layout = OdDbGsManager::setupActiveLayoutViews(m_kit.Device.get(), m_kit.Context.get());
   } catch (const OdError& error) {
     PrintMessage("ERROR", error.description());

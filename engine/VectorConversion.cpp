@@ -15,6 +15,7 @@
 #include "device/ExGsSimpleDevice.h"
 #include "kit/db/DbDictionary.h"
 #include "kit/db/DbLayout.h"
+#include "kit/db/DbPlotSettingsValidator.h"
 #include "kit/db/DbSymbolTable.h"
 #include "kit/db/DbTables.h"
 #include "kit/kernel/OdError.h"
@@ -24,6 +25,8 @@
 #include "services/HostServices.h"
 #include "svg/DRAWSVG.h"
 #include "svg/SvgShared.h"
+#include "writers/DRAWEXTENTS.h"
+#include "writers/DRAWSIMPLESVG.h"
 
 namespace {
 
@@ -85,8 +88,14 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     case FileFormat::Svgz:
       writer = new DRAWSVG();
       break;
+    case FileFormat::SimpleSvg:
+      writer = new DRAWSIMPLESVG();
+      break;
+    case FileFormat::ExtentsReport:
+      writer = new DRAWEXTENTS();
+      break;
     default:
-      // Simple SVG, the extents report and PDF have no writer in this build.
+      // PDF has no vector writer: it goes through the kit's PDF export.
       PrintMessage("Unsupported Output Format");
       return kEngineUnsupportedOutput;
   }
@@ -220,8 +229,29 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
       odrxDynamicLinker()->loadModule(OdString(L"PlotSettingsValidator"), false);
     } catch (const OdError&) {
     }
-    if (!host.plotSettingsValidator())
+    OdDbPlotSettingsValidator* validator = host.plotSettingsValidator();
+    if (!validator) {
       PrintMessage("Unable to load Plot Settings Validator, CTB File Ignored");
+    } else {
+      // Every layout plots with the table.
+      validator->refreshLists(nullptr);
+      OdStringArray sheets;
+      validator->plotStyleSheetList(sheets);
+      OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
+      for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        OdString name = it->name();
+        stripScript(name);
+        OdDbObjectPtr object = layouts->getAt(name).openObject(OdDb::kForWrite);
+        auto* layout = dynamic_cast<OdDbLayout*>(object.get());
+        if (!layout) {
+          PrintMessage("Unable to modify layout", name);
+          continue;
+        }
+        validator->refreshLists(layout);
+        const OdResult set = validator->setCurrentStyleSheet(layout, m_options.CtbName);
+        if (set != eOk) PrintMessage("Error Setting Current Style Sheet", static_cast<int>(set));
+      }
+    }
     if (!found.isEmpty() && AppServices.accessFile(found, Oda::kFileRead)) {
       try {
         OdStreamBufPtr stream = AppServices.createFile(found, Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);

@@ -141,7 +141,8 @@ int CKv2017::SetView() {
   }
 
   VerboseMessage("Create pLayoutHelper");
-  if (!m_kit.Context.isNull()) {
+  // The display context of the conversion is kept: it holds the plot style table.
+  if (m_kit.Context.isNull() || m_kit.Context->getDatabase() != database) {
     m_kit.Context = OdGiContextForDbDatabase::createObject();
     m_kit.Context->setDatabase(database, true);
   }

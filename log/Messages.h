@@ -29,13 +29,25 @@ extern bool LogFileOpen;
 void TraceEnter(const std::string& name);
 void TraceExit();
 
-// Traces the enclosing scope: TraceEnter now, TraceExit on every way out.
+// Traces the enclosing scope: TraceEnter now, TraceExit on every way out. Without FLOW it does
+// nothing but test the switch: the name is not copied, and a scope entered untraced is left
+// untraced.
 class TraceScope {
  public:
-  explicit TraceScope(const std::string& name) { TraceEnter(name); }
-  ~TraceScope() { TraceExit(); }
+  explicit TraceScope(const char* name) : m_traced(FlowTrace) {
+    if (m_traced) TraceEnter(name);
+  }
+  explicit TraceScope(const std::string& name) : m_traced(FlowTrace) {
+    if (m_traced) TraceEnter(name);
+  }
+  ~TraceScope() {
+    if (m_traced) TraceExit();
+  }
   TraceScope(const TraceScope&) = delete;
   TraceScope& operator=(const TraceScope&) = delete;
+
+ private:
+  bool m_traced;
 };
 
 void SetDebugLevel(int level);

@@ -19,7 +19,5 @@
 // The ASCII form of a text: every character outside 32..127 as "\u" and four hex digits.
 inline std::string Ascii(const OdString& text) { return ToAsciiString(text, OdString(L"\\u"), OdString(), false); }
 
-// Traces the enclosing function under a fixed name, built once.
-#define KV_TRACE(name)                          \
-  static const std::string kv_trace_name(name); \
-  TraceScope kv_trace_scope(kv_trace_name)
+// Traces the enclosing function under a fixed name.
+#define KV_TRACE(name) TraceScope kv_trace_scope(name)

@@ -20,6 +20,10 @@ class OdGiConveyorGeometry {
                             const OdGeVector3d* pExtrusion = nullptr, OdGsMarker baseSubEntMarker = -1) = 0;
   virtual void polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
                            const OdGeVector3d* pExtrusion = nullptr) = 0;
+  // A filled area that is part of a curve's own shape (a segment of a wide polyline, whole or cut
+  // at a clip edge): it is filled whatever the fill mode says. Stages that do not know it take
+  // it as a polygon.
+  virtual void filledAreaProc(OdInt32 numPoints, const OdGePoint3d* vertexList) { polygonProc(numPoints, vertexList); }
   virtual void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
   virtual void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) = 0;
   virtual void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,

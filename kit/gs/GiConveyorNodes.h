@@ -27,6 +27,7 @@ class OdGiConveyorNode : public OdGiConveyorGeometry {
                    const OdGeVector3d* pExtrusion = nullptr) override {
     m_next->polygonProc(n, pts, pNormal, pExtrusion);
   }
+  void filledAreaProc(OdInt32 n, const OdGePoint3d* pts) override { m_next->filledAreaProc(n, pts); }
   void xlineProc(const OdGePoint3d& a, const OdGePoint3d& b) override { m_next->xlineProc(a, b); }
   void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override { m_next->rayProc(a, b); }
   void meshProc(OdInt32 rows, OdInt32 cols, const OdGePoint3d* v, const OdGiEdgeData* e = nullptr,
@@ -141,6 +142,7 @@ class OdGiXformNode : public OdGiConveyorNode {
 
   ODGI_NODE_CURVE_PROCS
   ODGI_NODE_OTHER_PROCS
+  void filledAreaProc(OdInt32 n, const OdGePoint3d* pts) override;
   void textProc2(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, const OdChar* msg,
                  OdInt32 n, bool raw, const OdGiTextStyle* st, const OdGeVector3d* ext = nullptr,
                  const OdGeExtents3d* box = nullptr) override;
@@ -183,9 +185,13 @@ class OdGiClipNode : public OdGiConveyorNode {
   bool isEmpty() const { return m_regions.isEmpty(); }
   unsigned numRegions() const { return m_regions.size(); }
   void setFillQuery(const OdGiConveyorContext* ctx) { m_ctx = ctx; }
+  // While on (a paper-space viewport's view), a text across a region's edge is drawn as the
+  // visible part of its glyphs; otherwise it is kept whole unless it lies wholly outside.
+  void setCutsText(bool on) { m_cutsText = on; }
 
   ODGI_NODE_CURVE_PROCS
   ODGI_NODE_OTHER_PROCS
+  void filledAreaProc(OdInt32 n, const OdGePoint3d* pts) override;
 
  private:
   enum Where { kInside, kOutside, kCrossing };
@@ -197,11 +203,18 @@ class OdGiClipNode : public OdGiConveyorNode {
   Where classifyEllipse(const OdGePoint3d& c, const OdGeVector3d& u, const OdGeVector3d& v) const;
   // Clips an open chain (closed chains repeat their first point) and hands on the pieces.
   void clipChain(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal);
-  void clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal);
+  // Clips the circular arc c + r (sv cos t + (nn x sv) sin t), t in [0, sweep], and hands on the
+  // parts inside as arcs of the same circle.
+  void clipArc(const OdGePoint3d& c, double r, const OdGeVector3d& nn, const OdGeVector3d& sv, double sweep,
+               bool wholeCircle, const OdGeVector3d* ext);
+  bool insideAll(const OdGePoint3d& world) const;
+  // Clips a filled polygon; an area (a wide segment) is handed on as one.
+  void clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal, bool area = false);
   bool fillOn() const;
 
   OdArray<OdGiClipRegion> m_regions;
   const OdGiConveyorContext* m_ctx = nullptr;
+  bool m_cutsText = false;
 };
 
 // Applies a line type pattern to curves: dashes as pieces of the curve (arcs stay arcs), and the

@@ -1,8 +1,13 @@
 #include "GiExtentsCollector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "DbBlockReference.h"
+#include "DbBlockTableRecord.h"
 #include "GiGeometryUtils.h"
+#include "GsDbDraw.h"
 #include "GiTextStyle.h"
 #include "OdTextLayout.h"
 
@@ -16,6 +21,86 @@ OdGeExtents3d OdGiExtentsCollector::extentsOf(const OdGiDrawable* drawable) {
   reset();
   draw(drawable);
   return extents();
+}
+
+namespace {
+
+// Blocks whose contents, with their nesting, hold fewer entities than this are drawn as they
+// are: the box of a measured block is used only where drawing it again would cost much.
+constexpr double kMeasuredBlockSize = 10000;
+
+// Whether a transform maps every box onto a box: each axis onto an axis.
+bool MapsBoxesOntoBoxes(const OdGeMatrix3d& m) {
+  for (unsigned row = 0; row < 3; ++row) {
+    int nonZero = 0;
+    for (unsigned col = 0; col < 3; ++col)
+      if (m(row, col) != 0) ++nonZero;
+    if (nonZero != 1) return false;
+  }
+  return std::isfinite(m.det()) && std::fabs(m.det()) > 1e-300;
+}
+
+}  // namespace
+
+double OdGiExtentsCollector::nestedSize(OdDbStub* blockId) {
+  if (auto known = m_memo->sizes.find(blockId); known != m_memo->sizes.end()) return known->second;
+  m_memo->sizes[blockId] = 0;  // a block inside itself counts once
+  double size = 0;
+  OdDbObjectPtr object = OdDbObjectId(blockId).openObject();
+  if (const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get())) {
+    const std::vector<OdDbStub*> entities = block->entityIds();
+    for (OdDbStub* id : entities) {
+      size += 1;
+      OdDbObjectPtr entity = OdDbObjectId(id).openObject();
+      if (const auto* ref = dynamic_cast<const OdDbBlockReference*>(entity.get())) {
+        double cells = 1;
+        if (const auto* array = dynamic_cast<const OdDbMInsertBlock*>(ref))
+          cells = std::max<double>(1, array->rows()) * std::max<double>(1, array->columns());
+        size += cells * nestedSize(ref->blockTableRecord().stub());
+      }
+    }
+  }
+  m_memo->sizes[blockId] = size;
+  return size;
+}
+
+bool OdGiExtentsCollector::drawFromBlockBox(const OdGiDrawable* drawable) {
+  const auto* ref = dynamic_cast<const OdDbBlockReference*>(drawable);
+  if (!ref || dynamic_cast<const OdDbMInsertBlock*>(ref) || ref->visibility() == OdDb::kInvisible) return false;
+  OdDbStub* blockId = ref->blockTableRecord().stub();
+  if (!blockId || m_memo->measuring.count(blockId) || nestedSize(blockId) < kMeasuredBlockSize) return false;
+  const OdGeMatrix3d toWorld = getModelToWorldTransform() * ref->blockTransform();
+  if (!MapsBoxesOntoBoxes(toWorld)) return false;
+  auto known = m_memo->boxes.find(blockId);
+  if (known == m_memo->boxes.end()) {
+    // The block drawn as a reference draws it, in its own coordinates, by a collector that
+    // shares this one's measurements.
+    OdGiExtentsCollector inner;
+    inner.m_memo = m_memo;
+    inner.setGiContext(&giContext());
+    m_memo->measuring.insert(blockId);
+    OdGsDbDraw::drawBlockContents(blockId, OdGeMatrix3d(), &inner);
+    m_memo->measuring.erase(blockId);
+    known = m_memo->boxes.emplace(blockId, inner.extents()).first;
+  }
+  if (known->second.isValidExtents()) {
+    const OdGePoint3d lo = known->second.minPoint(), hi = known->second.maxPoint();
+    for (int corner = 0; corner < 8; ++corner) {
+      OdGePoint3d p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+      m_sink.add(toWorld * p);
+    }
+  }
+  // The reference's own attributes are drawn as they are.
+  for (OdDbStub* id : ref->attributeIds()) {
+    OdDbObjectPtr attribute = OdDbObjectId(id).openObject();
+    if (attribute.get()) OdGiBaseVectorizer::draw(attribute.get());
+  }
+  return true;
+}
+
+void OdGiExtentsCollector::draw(const OdGiDrawable* drawable) {
+  if (drawFromBlockBox(drawable)) return;
+  OdGiBaseVectorizer::draw(drawable);
 }
 
 // The box of an arc c + X cos a + Y sin a for a in [a0, a0 + sweep]: its ends and the extreme

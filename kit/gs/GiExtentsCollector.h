@@ -3,6 +3,10 @@
 // do not count (they have no end), and layer states are ignored.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <set>
+
 #include "GiBaseVectorizer.h"
 
 class OdGiExtentsCollector : public OdGiBaseVectorizer {
@@ -13,8 +17,23 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   void reset() { m_sink.box = OdGeExtents3d(); }
   // Draws one drawable and returns the box of what it drew.
   OdGeExtents3d extentsOf(const OdGiDrawable* drawable);
+  // A plain reference to a block whose nested contents are large, under a transform that maps
+  // boxes onto boxes, adds its block's box (measured once per collector and reused for every
+  // such reference) instead of drawing the block again; everything else is drawn.
+  void draw(const OdGiDrawable* drawable) override;
 
  private:
+  // What the collectors of one measurement share: the boxes of the blocks measured so far, the
+  // blocks being measured, and the entity counts of blocks with their nesting.
+  struct BlockMemo {
+    std::map<OdDbStub*, OdGeExtents3d> boxes;
+    std::set<OdDbStub*> measuring;
+    std::map<OdDbStub*, double> sizes;
+  };
+  bool drawFromBlockBox(const OdGiDrawable* drawable);
+  double nestedSize(OdDbStub* blockId);
+  std::shared_ptr<BlockMemo> m_memo = std::make_shared<BlockMemo>();
+
   class Sink : public OdGiConveyorGeometry {
    public:
     OdGeExtents3d box;

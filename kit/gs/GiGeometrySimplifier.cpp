@@ -101,7 +101,7 @@ void OdGiGeometrySimplifier::plineProc(const OdGiPolyline& pl, const OdGeMatrix3
     OdGiGeometryUtils::widePlineSegment(pl, i, m, outline, [&](double r, double sweep, const OdGePoint3d& c) {
       return arcSegments(r, sweep, c);
     });
-    if (outline.size() >= 3) polygonOut(static_cast<OdInt32>(outline.size()), outline.getPtr());
+    if (outline.size() >= 3) filledAreaProc(static_cast<OdInt32>(outline.size()), outline.getPtr());
     else if (outline.size() == 2) polylineOut(2, outline.getPtr());
   }
 }

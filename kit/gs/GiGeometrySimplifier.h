@@ -30,6 +30,8 @@ class OdGiGeometrySimplifier : public OdGiConveyorGeometry {
                     const OdGeVector3d* pExtrusion = nullptr, OdGsMarker baseSubEntMarker = -1) override;
   void polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
                    const OdGeVector3d* pExtrusion = nullptr) override;
+  // A wide polyline's segment: always a filled polygon.
+  void filledAreaProc(OdInt32 numPoints, const OdGePoint3d* vertexList) override { polygonOut(numPoints, vertexList); }
   // Construction lines and rays are not drawn by the simplifier: they have no end.
   void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override {}
   void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override {}

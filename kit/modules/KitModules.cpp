@@ -21,6 +21,8 @@ void odrxRegisterKitModules() {
   linker->registerModule(L"TD_RasterExport", []() -> OdRxModule* { return new OdRxModule; });
   linker->registerModule(L"RasterProcessor", []() -> OdRxModule* { return new OdRxModule; });
   linker->registerModule(L"ExEntityIntersection", []() -> OdRxModule* { return new OdExEntityIntersectionModule; });
+  // OLE frames print through their stored pictures, which the drawing model draws itself.
+  linker->registerModule(L"OdOleSsItemHandler", nullptr);
 }
 
 // Every program linked with the kit's modules has them registered before main runs (the link

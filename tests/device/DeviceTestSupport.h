@@ -134,12 +134,8 @@ inline void ResetDeviceStateForTests() {
   LineTypeGlobalScale = 1.0;
   CurrentLineWidth = 0;
   ExplicitWidth = 0;
-  PointOnMarkerLayer = HatchBoundary = SkipNextRectangle = CircleDetection = BackgroundMask = false;
-  EntityRadius = 0;
+  PointOnMarkerLayer = HatchBoundary = BackgroundMask = false;
   ContourType = 0;
-  BlockImageFile.clear();
-  BlockImageWidth = BlockImageHeight = 0;
-  BlockImageRotation = 0;
   KeepLineWidth = CarryKeepLineWidth = false;
   TextMode = false;
   RoomLabelText.empty();

@@ -24,8 +24,9 @@ OdGePoint3dArray CirclePoints(double cx, double cy, double r, int n) {
 
 class PointListTest : public DeviceTest {
  protected:
-  void Out(const OdGePoint3dArray& p) { Dumper->outputPoints(static_cast<OdInt32>(p.size()), p.getPtr()); }
+  void Out(const OdGePoint3dArray& p) { Dumper->outputPoints(static_cast<OdInt32>(p.size()), p.getPtr(), Pending); }
   OdGiDumperPtr Dumper = OdGiDumperImpl::createObject();
+  PendingOutlines Pending;  // what the view said the next lists stand for
 };
 
 }  // namespace
@@ -113,10 +114,10 @@ TEST_F(PointListTest, ExplicitWidthKeepsTwoPointListsAsPolylines) {
 }
 
 TEST_F(PointListTest, SkipNextRectangleSwallowsExactlyOneFramingList) {
-  SkipNextRectangle = true;
+  Pending.SkipFrame = true;
   const OdGePoint3dArray frame = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
   Out(frame);
-  EXPECT_FALSE(SkipNextRectangle);
+  EXPECT_FALSE(Pending.SkipFrame);
   EXPECT_EQ(Filed(Writer).paths(), 0u);
   CurrentEntityType = "OTHER";  // not a repeat of the swallowed list's class
   Out(frame);
@@ -124,13 +125,13 @@ TEST_F(PointListTest, SkipNextRectangleSwallowsExactlyOneFramingList) {
 }
 
 TEST_F(PointListTest, PendingImageTakesTheNextFrame) {
-  BlockImageFile = "logo.png";
-  BlockImageWidth = 640;
-  BlockImageHeight = 480;
-  BlockImageRotation = 0.5;
+  Pending.ImageFile = "logo.png";
+  Pending.ImageWidth = 640;
+  Pending.ImageHeight = 480;
+  Pending.ImageRotation = 0.5;
   CurrentEntityType = "OLE2FRAME";
   Out(Pts({{1, 2}, {11, 2}, {11, 9}, {1, 9}, {1, 2}}));
-  EXPECT_TRUE(BlockImageFile.empty());
+  EXPECT_TRUE(Pending.ImageFile.empty());
   FiledModel m = Filed(Writer);
   ASSERT_EQ(m.images.size(), 1u);
   EXPECT_EQ(m.images[0].record.FileName, "logo.png");
@@ -149,11 +150,11 @@ TEST_F(PointListTest, PendingImageTakesTheNextFrame) {
 
 TEST_F(PointListTest, TessellatedCircleIsRecognised) {
   // Radius 5, line width 0.5 (0.375 in SVG): an unfilled circle of radius 5 - 0.1875.
-  CircleDetection = true;
-  EntityRadius = 5;
+  Pending.Circle = true;
+  Pending.CircleRadius = 5;
   CurrentLineWidth = 0.5;
   Out(CirclePoints(20, 20, 5, 24));
-  EXPECT_FALSE(CircleDetection);
+  EXPECT_FALSE(Pending.Circle);
   FiledModel m = Filed(Writer);
   ASSERT_EQ(m.ellipses.size(), 1u);
   EXPECT_NEAR(m.ellipses[0].record.RadiusX, 5 - 0.1875, 1e-6);
@@ -162,7 +163,7 @@ TEST_F(PointListTest, TessellatedCircleIsRecognised) {
   EXPECT_NEAR(m.ellipses[0].record.Center.x, 20, 1e-6);
 
   // Filled: a filled circle of the full radius, no width.
-  CircleDetection = true;
+  Pending.Circle = true;
   FillOn = true;
   Out(CirclePoints(40, 20, 5, 24));
   m = Filed(Writer);
@@ -174,8 +175,8 @@ TEST_F(PointListTest, TessellatedCircleIsRecognised) {
 
 TEST_F(PointListTest, RecognisedCircleWithoutAnnouncedRadiusKeepsItsWidth) {
   // The pieces of a proxy announce no radius: a wide line keeps its width.
-  CircleDetection = true;
-  EntityRadius = 0;
+  Pending.Circle = true;
+  Pending.CircleRadius = 0;
   CurrentLineWidth = 80;
   Writer.Format = FileFormat::Dxf;  // no SVG scaling of the width
   Out(CirclePoints(0, 0, 100, 36));
@@ -187,9 +188,9 @@ TEST_F(PointListTest, RecognisedCircleWithoutAnnouncedRadiusKeepsItsWidth) {
 }
 
 TEST_F(PointListTest, ShortOrUnevenListsAreNoCircles) {
-  CircleDetection = true;
+  Pending.Circle = true;
   Out(CirclePoints(0, 0, 5, 12));  // 13 points: too few
-  EXPECT_FALSE(CircleDetection);
+  EXPECT_FALSE(Pending.Circle);
   EXPECT_TRUE(Filed(Writer).ellipses.empty());
   EXPECT_EQ(Filed(Writer).polylines.size(), 1u);
 }

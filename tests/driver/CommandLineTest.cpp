@@ -131,8 +131,12 @@ const Row kRows[] = {
     // A drawing without entities converts; conversions that fail never exit 0.
     {"EmptyDrawingConverts", {"in.dxf", "out.svg"}, {{"in.dxf", kDxf2000}}, 0,
      {kRule, "Kestrelvane 2025  V25.11.152r\n", "Elapsed Time: "}, {}, "Conversion to SVG"},
-    {"FailedPdfPrint", {"in.dxf", "out.pdf", "-F=PDF"}, {{"in.dxf", kDxf2000}}, 23,
-     {"PDF printing is not available in this build\n"}, {}, "Output To PDF"},
+    // A drawing input with PDF output is printed by the PDF printer path.
+    {"PdfPrintOfAnEmptyDrawing", {"in.dxf", "out.pdf", "-F=PDF"}, {{"in.dxf", kDxf2000}}, 0,
+     {"Opening DWG File: in.dxf\n", "Drawing Width/Height: 881.944 x 881.944\n"}, {"not available"},
+     "Output To PDF"},
+    {"PdfPrintOfAnUnreadableDrawingStops", {"in.dxf", "out.pdf", "-F=PDF"}, {{"in.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nx\n"}}, 255,
+     {"Error reading DWG file: in.dxf\n"}, {"Elapsed Time"}, ""},
     // The drawing is written as DXF.
     {"DxfOutputRunName", {"in.dxf", "out.dxf", "-F=DXF"}, {{"in.dxf", kDxf2000}}, 0, {},
      {"not available"}, "Output To DXF"},

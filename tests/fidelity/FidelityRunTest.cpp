@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <pugixml.hpp>
 #include <regex>
 #include <set>
@@ -175,12 +177,123 @@ TEST_F(FidelityRun, CompressedRunOfAllViewsLeavesOnlyCompressedFiles) {
   }
 }
 
-// ---- Watermarks -----------------------------------------------------------------------------
-
-// The texts of a document that read `text`, with the translation of their group.
+std::pair<double, double> ViewBoxSize(const pugi::xml_document& doc);
+// A text of a document and the translation of its group.
 struct PlacedText {
   double x = 0, y = 0;
 };
+std::vector<PlacedText> TextsReading(const pugi::xml_document& doc, const std::string& text);
+
+// ---- Wide polylines ---------------------------------------------------------------------------
+
+// The fills of a document: elements that carry an opacity (the writer's filled areas).
+std::vector<std::string> FillOutlines(const pugi::xml_document& doc) {
+  std::vector<std::string> found;
+  for (const pugi::xpath_node& n : doc.select_nodes("//path[@opacity]")) found.push_back(n.node().attribute("d").value());
+  return found;
+}
+
+TEST_F(FidelityRun, TaperedSegmentsAreFilledBandsAlsoWhereAViewCutsThem) {
+  for (const char* option : {"-MODEL", "-LAYOUT=Layout1"}) {
+    SCOPED_TRACE(option);
+    const ProgramRun run = Convert("wide.dxf", {"-F=SVG", option, "-QUIET"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    pugi::xml_document doc;
+    ASSERT_TRUE(Load(doc, Written("out.svg")));
+    std::string outlines;
+    for (const std::string& d : FillOutlines(doc)) outlines += d;
+    // Two bands, each a closed area of its own.
+    size_t moves = 0;
+    for (char c : outlines) moves += c == 'M';
+    EXPECT_EQ(moves, 2u) << Written("out.svg");
+    if (std::string(option) != "-MODEL") {
+      // The band that crosses the viewport's right edge ends on it.
+      const std::string right = std::to_string(static_cast<int>(ViewBoxSize(doc).first));
+      EXPECT_TRUE(Has(outlines, "L" + right + ",")) << outlines;
+    }
+  }
+}
+
+// ---- Arcs at a view edge ----------------------------------------------------------------------
+
+TEST_F(FidelityRun, ArcsCutByAViewportStayArcs) {
+  const ProgramRun run = Convert("arcs.dxf", {"-F=SVG", "-LAYOUT=Layout1", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, Written("out.svg")));
+  size_t arcs = 0, longest = 0;
+  for (const pugi::xpath_node& n : doc.select_nodes("//path")) {
+    const std::string d = n.node().attribute("d").value();
+    size_t lines = 0;
+    for (char c : d) {
+      arcs += c == 'A';
+      lines += c == 'l' || c == 'L';
+    }
+    longest = std::max(longest, lines);
+  }
+  // The door swing's visible half and the circle's visible half, each one arc.
+  EXPECT_EQ(arcs, 2u) << Written("out.svg");
+  EXPECT_LT(longest, 5u) << "a cut arc written as a chain of short lines";
+}
+
+// ---- Texts at a viewport's edge -------------------------------------------------------------
+
+TEST_F(FidelityRun, TextsShowOnlyWhatTheViewportShows) {
+  const ProgramRun run = Convert("texts.dxf", {"-F=SVG", "-LAYOUT=Layout1", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = Written("out.svg");
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, svg));
+  EXPECT_EQ(TextsReading(doc, "INSIDE").size(), 1u) << svg;
+  EXPECT_TRUE(TextsReading(doc, "OUTSIDE").empty()) << svg;
+  // The text across the edge is drawn as the visible part of its glyphs: filled areas that end
+  // on the edge.
+  EXPECT_TRUE(TextsReading(doc, "CROSSING").empty()) << svg;
+  const double right = ViewBoxSize(doc).first;
+  size_t glyphs = 0;
+  for (const std::string& d : FillOutlines(doc)) {
+    ++glyphs;
+    for (const std::string& number : {std::string("M") + std::to_string(static_cast<int>(right) + 1),
+                                      std::string("L") + std::to_string(static_cast<int>(right) + 1)})
+      EXPECT_FALSE(Has(d, number)) << "glyph ink beyond the viewport's edge";
+  }
+  EXPECT_GT(glyphs, 0u) << svg;
+}
+
+// ---- Plot styles ------------------------------------------------------------------------------
+
+// A plot style table named by the option or by the environment colours the SVG as it plots.
+TEST_F(FidelityRun, ColourTableMakesTheDrawingGreen) {
+  const std::string table = Drawing("green.ctb");
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> env;
+  } cases[] = {{"option", {"-CTB=" + table}, {}}, {"environment", {}, {{"CTBFILE", table}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {Drawing("classes.dxf"), "out.svg", "-F=SVG", "-MODEL", "-QUIET"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = box_.Run(args, std::string(), c.env);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(Has(run.out, "CTB File Ignored")) << run.out;
+    const std::string svg = Written("out.svg");
+    // Every stroke and fill colour of the drawing's colour classes is green (white is the
+    // background's).
+    const std::regex colour("(stroke|fill): (#[0-9A-Fa-f]{3,6});");
+    size_t green = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), colour); it != std::sregex_iterator(); ++it) {
+      const std::string value = (*it)[2];
+      if (value == "#0F0") ++green;
+      else EXPECT_TRUE(value == "#FFF") << value;
+    }
+    EXPECT_GT(green, 0u);
+  }
+}
+
+// ---- Watermarks -----------------------------------------------------------------------------
+
+// The texts of a document that read `text`, with the translation of their group.
 std::vector<PlacedText> TextsReading(const pugi::xml_document& doc, const std::string& text) {
   std::vector<PlacedText> found;
   for (const pugi::xpath_node& n : doc.select_nodes("//text")) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/NameRoutines.h"
 #include "svg/SvgEscape.h"
 
 namespace {
@@ -33,6 +34,21 @@ TEST(CssFontFamilies, AnInjectedDeclarationStaysInsideItsQuotes) {
   EXPECT_EQ(value.front(), '\'');
   EXPECT_EQ(value.find('\'', 1), value.size() - 1) << value;
   EXPECT_EQ(XmlAttr(value).find('"'), std::string::npos) << XmlAttr(value);
+}
+
+// Layout and view names become parts of file names: different names give different parts, and
+// every part is short enough for a file name.
+TEST(FileNameParts, AreDistinctAndBounded) {
+  auto part = [](const std::wstring& name) { return EscapeFileNamePart(OdString(name.c_str())).str(); };
+  EXPECT_NE(part(L"a/b"), part(L"a_u002Fb"));
+  EXPECT_EQ(part(L"a_u002Fb"), L"a_u005Fu002Fb");
+  EXPECT_EQ(part(L"Sheet_1"), L"Sheet_1");  // a "_" before anything but "u" stays
+  EXPECT_EQ(part(L"x_"), L"x_");
+  const std::wstring longName(250, L'L');
+  const std::wstring a = part(longName + L"a"), b = part(longName + L"b");
+  EXPECT_LE(a.size(), 120u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.substr(0, 100), longName.substr(0, 100));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // of arrays, outputs beyond the run's limits, and bad option values. A run past its limits ends
 // quickly with a message and a non-zero exit, and leaves no output behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +102,34 @@ std::vector<std::string> Outputs(const ProgramSandbox& box, const std::string& i
     if (name != input && name != "critical_errors.log") names.push_back(name);
   }
   return names;
+}
+
+// Runs the program in the sandbox's work folder with its address space limited to `bytes`; the
+// exit status (-1 when it did not exit) and what it printed.
+ProgramRun RunWithMemoryLimit(const ProgramSandbox& box, const std::vector<std::string>& args, rlim_t bytes) {
+  ProgramRun result;
+  const std::string outPath = box.root() + "/limited.txt";
+  std::vector<std::string> text = {box.program()};
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string work = box.work();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const rlimit limit{bytes, bytes};
+    if (out < 0 || ::chdir(work.c_str()) != 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::alarm(120);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = kvtest::Slurp(outPath);
+  return result;
 }
 
 struct BombCase {
@@ -321,6 +352,20 @@ TEST_F(ImagePaths, AnImageBeyondThePixelBoundIsNotConverted) {
   int embedded = 0;
   EXPECT_EQ(ImagesMade(run, &embedded), std::vector<std::string>()) << run.out;
   EXPECT_EQ(embedded, 0);
+}
+
+// Memory that runs out ends the run with a message and a non-zero exit, not with a report per
+// primitive and an exit of 0; no output is left. The drawing (ten million lines, allowed by its
+// limit option) needs far more than the 256 MB the run is given.
+TEST(OutOfMemory, EndsTheRunWithAMessageAndNoOutput) {
+  ProgramSandbox box;
+  box.Write("big.dxf", NestedBlockBomb(6, 100));
+  ProgramRun run = RunWithMemoryLimit(box, {"big.dxf", "big.svg", "-MAXPRIMITIVES=1000000000"}, rlim_t{256} << 20);
+  EXPECT_NE(run.status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+  EXPECT_NE(run.status, -1) << "the program did not exit normally";
+  EXPECT_TRUE(Has(run.out, "Out of memory")) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+  EXPECT_FALSE(Has(run.out, "Problem in ")) << "a failure reported per primitive";
+  EXPECT_EQ(Outputs(box, "big.dxf"), std::vector<std::string>());
 }
 
 // A conversion leaves its outputs under their own names and no temporary file.

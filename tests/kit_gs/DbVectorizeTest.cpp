@@ -634,3 +634,56 @@ TEST(DbVectorize, MultileaderTextFrameKeepsTheLandingGap) {
     EXPECT_EQ(lines, 2);
   }
 }
+
+// Blocks nested to hold billions of lines: the extents of a reference come from each block's
+// box, measured once and moved by the references' scales, mirrors and offsets, so they are
+// exact and quick. A rotated reference is drawn as before.
+TEST(DbVectorize, ExtentsOfDeeplyNestedBlocksAreMeasuredOncePerBlock) {
+  odgsInitialize();
+  Drawing d;
+  OdDbObjectId below = d.addBlock(L"B0");
+  for (int i = 0; i < 100; ++i) {
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(P(i, 0));
+    line->setEndPoint(P(i, 1));
+    d.append(below, line);
+  }
+  for (int level = 1; level < 10; ++level) {  // 10^9 lines in B9
+    OdDbObjectId block = d.addBlock(OdString((L"B" + std::to_wstring(level)).c_str()));
+    for (int i = 0; i < 10; ++i) {
+      OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+      ref->setBlockTableRecord(below);
+      ref->setPosition(P(i * 200.0, 0));
+      d.append(block, ref);
+    }
+    below = block;
+  }
+  OdDbBlockReferencePtr top = OdDbBlockReference::createObject();
+  top->setBlockTableRecord(below);
+  top->setPosition(P(5, 7));
+  top->setScaleFactors(OdGeScale3d(-2, 3, 1));  // mirrored and stretched
+  d.append(d.model(), top);
+  OdGeExtents3d box;
+  ASSERT_EQ(top->getGeomExtents(box), eOk);
+  // B1 spans x 0..1899, each level above adds 9 * 200 to the width: B9 spans 0..16299.
+  EXPECT_NEAR(box.minPoint().x, 5 - 2 * 16299.0, 1e-6);
+  EXPECT_NEAR(box.maxPoint().x, 5, 1e-6);
+  EXPECT_NEAR(box.minPoint().y, 7, 1e-6);
+  EXPECT_NEAR(box.maxPoint().y, 10, 1e-6);
+
+  // A small nest is drawn as it is, rotated or not.
+  OdDbObjectId small = d.addBlock(L"SMALL");
+  OdDbBlockReferencePtr inner = OdDbBlockReference::createObject();
+  inner->setBlockTableRecord(d.addBlock(L"LEAF"));
+  OdDbLinePtr leaf = OdDbLine::createObject();
+  leaf->setEndPoint(P(1, 0));
+  d.append(inner->blockTableRecord(), leaf);
+  d.append(small, inner);
+  OdDbBlockReferencePtr rotated = OdDbBlockReference::createObject();
+  rotated->setBlockTableRecord(small);
+  rotated->setRotation(OdaPI2);
+  d.append(d.model(), rotated);
+  ASSERT_EQ(rotated->getGeomExtents(box), eOk);
+  EXPECT_NEAR(box.minPoint().x, 0, 1e-9);
+  EXPECT_NEAR(box.maxPoint().y, 1, 1e-9);
+}

@@ -221,11 +221,13 @@ TEST(Vectorizer, ViewportClipKeepsInsideCutsCrossingDropsOutside) {
   ASSERT_EQ(prims[1].kind, OdGsRecordedPrimitive::kPolyline);
   EXPECT_TRUE(prims[1].points[0].isEqualTo(P(-5, 1)));
   EXPECT_TRUE(prims[1].points[1].isEqualTo(P(5, 1)));
-  // The cut circle becomes a polyline within x <= 5.
-  for (size_t i = 2; i < prims.size(); ++i) {
-    EXPECT_EQ(prims[i].kind, OdGsRecordedPrimitive::kPolyline);
-    for (const auto& p : prims[i].points) EXPECT_LE(p.x, 5 + 1e-9);
-  }
+  // The cut circle becomes one arc of the same circle within x <= 5: its ends on the edge.
+  ASSERT_EQ(prims.size(), 3u);
+  EXPECT_EQ(prims[2].kind, OdGsRecordedPrimitive::kArc);
+  EXPECT_NEAR(prims[2].radius, 1, 1e-12);
+  EXPECT_TRUE(prims[2].points[0].isEqualTo(P(5, 0)));
+  for (size_t k = 1; k < 3; ++k) EXPECT_NEAR(prims[2].points[k].x, 5, 1e-9);
+  EXPECT_NEAR(prims[2].sweep, OdaPI, 1e-6);
 }
 
 TEST(Vectorizer, NonRectangularClipRegion) {
@@ -246,7 +248,8 @@ TEST(Vectorizer, NonRectangularClipRegion) {
 }
 
 // Circles and ellipses that lie inside the clip area arrive whole, however close they come to its
-// edges; only those that cross an edge are cut into polylines.
+// edges; a circle that crosses an edge keeps its visible parts as arcs, an ellipse that does is
+// cut into polylines.
 TEST(Vectorizer, CurvesInsideTheClipAreaStayCurves) {
   auto circle = [](OdGePoint3d c, double r) {
     return TestDrawable::create([c, r](OdGiWorldDraw* wd) { wd->geometry().circle(c, r, OdGeVector3d::kZAxis); });
@@ -272,14 +275,14 @@ TEST(Vectorizer, CurvesInsideTheClipAreaStayCurves) {
       {"touching an edge", OdGeVector3d::kYAxis, {}, circle(P(4, 0), 1), OdGsRecordedPrimitive::kCircle},
       {"in a twisted view", twisted, {}, circle(P(3.5 / std::sqrt(2.0), -3.5 / std::sqrt(2.0)), 1.4),
        OdGsRecordedPrimitive::kCircle},
-      {"crossing an edge", OdGeVector3d::kYAxis, {}, circle(P(4.5, 0), 1), OdGsRecordedPrimitive::kPolyline},
+      {"crossing an edge", OdGeVector3d::kYAxis, {}, circle(P(4.5, 0), 1), OdGsRecordedPrimitive::kArc},
       {"tall ellipse by an edge", OdGeVector3d::kYAxis, {}, ellipse(P(4.4, 0), OdGeVector3d(0, 3, 0), 0.5 / 3),
        OdGsRecordedPrimitive::kEllipse},
       {"ellipse crossing an edge", OdGeVector3d::kYAxis, {}, ellipse(P(4.4, 0), OdGeVector3d(3, 0, 0), 0.5),
        OdGsRecordedPrimitive::kPolyline},
       {"circle in an arm of an L", OdGeVector3d::kYAxis, ell, circle(P(2, -2.5), 2.4), OdGsRecordedPrimitive::kCircle},
       {"circle across the inner corner of an L", OdGeVector3d::kYAxis, ell, circle(P(0.5, 0.5), 1),
-       OdGsRecordedPrimitive::kPolyline},
+       OdGsRecordedPrimitive::kArc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,6 +299,36 @@ TEST(Vectorizer, CurvesInsideTheClipAreaStayCurves) {
     ASSERT_FALSE(prims.empty());
     for (const auto& p : prims) EXPECT_EQ(p.kind, c.kind);
   }
+}
+
+// A filled area in a clip region that is not convex keeps only what lies inside the region, not
+// what lies inside its box.
+TEST(Vectorizer, FillInAnLShapedRegionLeavesTheNotchEmpty) {
+  TestScene s;
+  s.device->onSize(OdGsDCRect(0, 100, 0, 100));
+  s.view->setView(P(0, 0, 1), P(0, 0, 0), OdGeVector3d::kYAxis, 10, 10);
+  // An L: the lower half of the view and its left half; the upper right quarter is the notch.
+  std::vector<OdGsDCPoint> ell = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+  int counts[1] = {static_cast<int>(ell.size())};
+  s.view->setViewportClipRegion(1, counts, ell.data());
+  s.viewDef()->setClipToViewport(true);
+  auto square = TestDrawable::create([](OdGiWorldDraw* wd) {
+    OdGePoint3d v[4] = {P(-8, -8), P(8, -8), P(8, 8), P(-8, 8)};
+    wd->geometry().polygon(4, v);
+  });
+  square->fill = kOdGiFillAlways;
+  s.add(square.get());
+  auto& prims = s.run();
+  ASSERT_FALSE(prims.empty());
+  double area = 0;
+  for (const auto& p : prims) {
+    ASSERT_EQ(p.kind, OdGsRecordedPrimitive::kPolygon);
+    area += std::fabs(polygonArea(p.points));
+    OdGePoint3d centre;
+    for (const auto& q : p.points) centre += q.asVector() / double(p.points.size());
+    EXPECT_FALSE(centre.x > 1e-9 && centre.y > 1e-9) << "a piece in the notch";
+  }
+  EXPECT_NEAR(area, 75.0, 1e-6);  // three quarters of the 10 by 10 view
 }
 
 TEST(Simplifier, BulgesWidthsAndShellsWithHoles) {

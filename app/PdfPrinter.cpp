@@ -1,0 +1,201 @@
+// The PDF printer path: the input brought into a drawing database (read, or imported from a DWF
+// or DGN file), compared when asked, its markup layer shown, optionally saved as a DWG copy,
+// and printed through the PDF export with the layout, paper and colour the parameters give.
+#include "PdfPrinter.h"
+
+#include "LayerVisibility.h"
+#include "PdfImports.h"
+#include "common/FileRoutines.h"
+#include "common/NameRoutines.h"
+#include "common/ProgramState.h"
+#include "common/TextConversions.h"
+#include "engine/DrawingOutput.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdError.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "services/HostServices.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransDatabase.h"
+#include "writers/PdfPrinterExport.h"
+
+namespace {
+
+// The exit value of a printer run that failed after the input was read: the drawing could not
+// be read, the DWG copy or the PDF could not be written.
+constexpr int kPrintFailed = -1;
+
+// The module the PDF export prints OLE objects with, loaded while the path runs.
+const wchar_t* const kOleModule = L"OdOleSsItemHandler";
+
+PdfPrintOutcome Stop(int exitValue) { return PdfPrintOutcome{exitValue, true}; }
+
+// Reads a DWG or DXF file; null after its error has been reported.
+OdDbDatabasePtr ReadDrawing(const OdString& name, bool convertCodePage) {
+  try {
+    return AppServices.readFile(OdString(DecodeToUtf8(name).c_str()), convertCodePage, false, Oda::kShareDenyNo,
+                                OdPassword());
+  } catch (const OdError& error) {
+    PrintMessage("Error reading DWG file", DecodeToUtf8(name));
+    PrintMessage(DecodeToUtf8(error.description()).c_str());
+  } catch (...) {
+    PrintMessage("Error reading DWG file", DecodeToUtf8(name));
+  }
+  return OdDbDatabasePtr();
+}
+
+// The markup layer is always printed: thawed and on.
+void ShowMarkupLayer(const OdDbDatabasePtr& database) {
+  OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  const OdDbObjectId markup = layers->getAt(L"_MARKUP");
+  if (markup.isNull()) return;
+  OdDbLayerTableRecordPtr layer = markup.safeOpenObject(OdDb::kForWrite);
+  layer->setIsFrozen(false);
+  layer->setIsOff(false);
+}
+
+// The export's layouts by the layout name or the space mode.
+void ChooseLayouts(const CParseCommandLine& store, const OdDbDatabasePtr& database, fdsPdfExport& pdf) {
+  if (!store.IsLayoutNameEmpty()) {
+    const OdString name = store.GetLayoutName();
+    if (!database.isNull() && !database->findLayoutNamed(name).isNull()) {
+      PrintMessage("Convert Layout", DecodeToUtf8(name));
+      pdf.SetLayoutName(name);
+    } else {
+      PrintMessage("Layout listed does not exist, using Active Layout instead");
+      pdf.SetPaperSpaceOnly();
+    }
+    return;
+  }
+  switch (store.GetSpaceMode()) {
+    case 3:
+    case 9:
+      pdf.SetAllLayouts(DwfPdfInput);
+      break;
+    case 2:
+      pdf.SetPaperSpaceOnly();
+      break;
+    case 1:
+      pdf.SetModelSpaceOnly();
+      break;
+    default:
+      pdf.SetCurrentLayoutOnly();
+      break;
+  }
+}
+
+// Prints the drawing; the exit value of the run.
+int Print(const CParseCommandLine& store, const OdDbDatabasePtr& database, fdsPdfExport& pdf) {
+  const LayerList layers;
+  ApplyLayerVisibility(store, database, layers);
+  return pdf.Export(database) == 1 ? 0 : kPrintFailed;
+}
+
+}  // namespace
+
+bool IsPdfPrinterRun(const OdString& inputExtension, FileFormat outputFormatCode) {
+  if (outputFormatCode != FileFormat::Pdf) return false;
+  for (const wchar_t* ext : {L"dwf", L"dgn", L"pcf", L"dwg", L"dxf", L"plt"})
+    if (inputExtension.iCompare(ext) == 0) return true;
+  return false;
+}
+
+PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
+  TraceScope trace("RunPdfPrinter");
+  VerboseMessage("Using PDFPrinter");
+  OdRxModulePtr oleModule = odrxDynamicLinker()->loadModule(kOleModule, true);
+
+  OdString folder, baseName, extension;
+  SplitPath(InputFileName, folder, baseName, extension);
+  CParseCommandLine parameters(store);
+  try {
+    if (extension.iCompare(L"dwf") == 0) {
+      if (const int stop = ImportDwfForPdfPrinting(parameters)) return Stop(stop);
+    } else if (extension.iCompare(L"dgn") == 0 || extension.iCompare(L"pcf") == 0) {
+      if (const int stop = ImportDgnForPdfPrinting(parameters)) return Stop(stop);
+    } else if (extension.iCompare(L"dwg") == 0 || extension.iCompare(L"dxf") == 0) {
+      PrintMessage("Opening DWG File", DecodeToUtf8(InputFileName));
+      CurrentDatabase = ReadDrawing(InputFileName, true);
+      if (CurrentDatabase.isNull()) {
+        CloseLogFile();
+        return Stop(kPrintFailed);
+      }
+      if (engine.HasCompareFile()) {
+        PrintMessage("Running Compare");
+        // A compare drawing that cannot be read stops the run like a failed compare.
+        if (engine.CompareWithDrawing(engine.GetCompareFile()) != 0) {
+          CloseLogFile();
+          return Stop(1);
+        }
+      }
+    }
+    // A PLT input has no reader of its own: it is read below like a drawing file, which fails
+    // with a clear message for a file that is not one.
+
+    if (!CurrentDatabase.isNull()) {
+      ShowMarkupLayer(CurrentDatabase);
+      if (store.GetSaveDwg()) {
+        const OdString copy = InputFileName + L".dwg";
+        PrintMessage("Saving Output as DWG File", DecodeToUtf8(copy));
+        PrintMessage("Writing DWG File", DecodeToUtf8(copy));
+        if (WriteDrawingFile(CurrentDatabase.get(), InputFileName, copy, OdDb::kDwg, OdDb::vAC24) != 0) {
+          CurrentDatabase.release();
+          CloseLogFile();
+          return Stop(kPrintFailed);
+        }
+      }
+    }
+
+    fdsPdfExport pdf;
+    double width = store.GetWidth(), height = store.GetHeight();
+    TRANS_BASE2::CalculatePaperSize(store.GetPaperSize(), FileFormat::Pdf, store.GetPaperMode(),
+                                    store.GetOrientation(), width, height);
+    pdf.SetOutputFile(store.GetOutputFile());
+    pdf.SetPaperHeight(static_cast<OdInt64>(height + 0.5));
+    pdf.SetPaperWidth(static_cast<OdInt64>(width + 0.5));
+    ChooseLayouts(store, CurrentDatabase, pdf);
+    if (store.GetZoomExtents()) {
+      VerboseMessage("Zoom to Extents");
+      pdf.SetZoomToExtents();
+    }
+    switch (store.GetColorMode()) {
+      case 1:
+        pdf.SetMonochrome(true);
+        break;
+      case 2:
+        pdf.SetGrayscale(true);
+        break;
+      default:
+        pdf.SetTrueColor();
+        break;
+    }
+    if (!store.IsCTBFileNameEmpty()) pdf.SetCTBFile(store.GetCTBFileName());
+
+    int exitValue = 0;
+    if (!CurrentDatabase.isNull()) {
+      exitValue = Print(parameters, CurrentDatabase, pdf);
+    } else {
+      if (!fileExists(OdStringToUtf8(InputFileName))) {
+        CriticalError("Input AutoCAD DWG/DXF File Does Not Exist", InputFileName);
+        CloseLogFile();
+        return Stop(-1);
+      }
+      PrintMessage("Input DWG/DXF File", DecodeToUtf8(InputFileName));
+      PrintMessage("Output PDF File", DecodeToUtf8(store.GetOutputFile()));
+      pdf.SetInputFile(InputFileName);
+      OdDbDatabasePtr database = ReadDrawing(InputFileName, false);
+      exitValue = database.isNull() ? kPrintFailed : Print(parameters, database, pdf);
+    }
+    VerboseMessage("Finished");
+    CurrentDatabase.release();
+    odrxDynamicLinker()->unloadModule(kOleModule);
+    return PdfPrintOutcome{exitValue, false};
+  } catch (const OdError& error) {
+    // A kit error on the way (a damaged table, a layer that cannot be changed) ends the run.
+    PrintMessage("Error  ", DecodeToUtf8(error.description()));
+  }
+  CurrentDatabase.release();
+  CloseLogFile();
+  return Stop(kPrintFailed);
+}
