@@ -1,6 +1,4 @@
-// The layer-table listing, and the step of a conversion that this build does not carry out yet
-// (the raster output): it is called where the run needs it and ends its road with the message
-// and result of a missing kit module.
+// The layer-table listing: the block tree and the layer table of a drawing as JSON.
 #pragma once
 
 #include <ostream>

@@ -1,0 +1,244 @@
+// The raster conversion: the opened drawing rendered by the kit's bitmap device ("WinBitmap.txv")
+// at the size the run's width, height, DPI and margin give, and handed to the raster writer.
+#include <cmath>
+
+#include "EngineNames.h"
+#include "EngineState.h"
+#include "Kv2017.h"
+#include "LaterSteps.h"
+#include "common/FileRoutines.h"
+#include "common/ProgramState.h"
+#include "common/TextConversions.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/gi/GiRasterImage.h"
+#include "kit/gs/Gs.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/RxModule.h"
+#include "kit/kernel/RxDictionary.h"
+#include "log/Messages.h"
+#include "log/RunLog.h"
+#include "services/HostServices.h"
+#include "writers/RasterWriter.h"
+
+namespace {
+
+OdGsDevicePtr CreateBitmapDevice() {
+  try {
+    OdGsModulePtr module = odrxDynamicLinker()->loadModule(OdString(L"WinBitmap.txv"), true);
+    if (module.isNull()) return OdGsDevicePtr();
+    return module->createBitmapDevice();
+  } catch (const OdError&) {
+    return OdGsDevicePtr();
+  }
+}
+
+// The box of what a layout's block draws; false when it draws nothing.
+bool LayoutExtents(OdDbDatabase* database, OdGeExtents3d& box) {
+  OdDbObjectPtr object = database->currentLayoutId().openObject();
+  auto* layout = dynamic_cast<OdDbLayout*>(object.get());
+  OdDbObjectPtr block = layout ? layout->getBlockTableRecordId().openObject()
+                               : database->getModelSpaceId().openObject();
+  return block.get() && odgsGeomExtents(block.get(), box) == eOk && box.isValidExtents();
+}
+
+}  // namespace
+
+int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
+  TraceScope trace("ConvertToRaster");
+  VerboseMessage("ConvertToRaster");
+  // The engine's format decides; a raster SVG embeds a PNG.
+  FileFormat format = m_options.OutputFormat;
+  if (m_options.RasterSvg) format = FileFormat::Png;
+  const bool cals = format == FileFormat::Cals;
+  if (!IsWrittenRasterFormat(format)) {
+    PrintMessage("Unsupported Output Format", FormatNumber(format));
+    return kEngineUnsupportedOutput;
+  }
+  OdDbDatabase* database = CurrentDatabase.get();
+
+  // CALS draws every default-weight layer with the thinnest line.
+  if (cals) {
+    OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
+      OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(OdDb::kForWrite);
+      if (layer->lineWeight() == OdDb::kLnWtByLwDefault) layer->setLineWeight(OdDb::kLnWt000);
+    }
+  }
+
+  m_kit.Context = OdGiContextForDbDatabase::createObject();
+  bool plotStyles = false;
+  OdStreamBufPtr plotStyleStream;
+  if (!m_options.CtbName.isEmpty()) {
+    const OdString found = AppServices.findFile(m_options.CtbName);
+    if (!found.isEmpty() && AppServices.accessFile(found, Oda::kFileRead)) {
+      try {
+        plotStyleStream = AppServices.createFile(found, Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);
+      } catch (const OdError&) {
+      }
+      if (!plotStyleStream.isNull() && plotStyleStream->length() > 0) {
+        plotStyles = true;
+        LogValue("CTB File", found);
+        database->setLWDISPLAY(true);
+      }
+    }
+  }
+
+  m_kit.Device = CreateBitmapDevice();
+  if (m_kit.Device.isNull()) {
+    PrintMessage("ERROR: Output Device is NULL");
+    m_kit.Release();
+    return -1;
+  }
+  // CALS is black on white: the background code is swapped for it.
+  int background = m_options.Background;
+  if (cals) background = background == 0 ? 255 : 0;
+
+  m_kit.Context->setDatabase(database, true);
+  if (plotStyles) {
+    VerboseMessage("Load Plot Style Table");
+    m_kit.Context->loadPlotStyleTable(plotStyleStream.get());
+  }
+
+  // Extents mode renders model space zoomed to the drawing's extents; otherwise the current
+  // layout is shown whole.
+  const bool extentsMode = m_spaceMode == 1;
+  m_spaceMode = 0;
+  try {
+    m_kit.Layout = extentsMode
+                       ? OdDbGsManager::setupModelView(database->findLayoutNamed(L"Model"), m_kit.Device.get(), m_kit.Context.get())
+                       : OdDbGsManager::setupActiveLayoutViews(m_kit.Device.get(), m_kit.Context.get());
+  } catch (const OdError& error) {
+    PrintMessage("ERROR creating LayoutHelper", error.description());
+    m_kit.Release();
+    return kEngineViewSetupFailed;
+  }
+  if (m_kit.Layout.isNull()) {
+    PrintMessage("ERROR: Problem creating LayoutHelper");
+    m_kit.Release();
+    return kEngineViewSetupFailed;
+  }
+
+  ODCOLORREF deviceBackground = ODRGB(255, 255, 255), paletteBackground = ODRGB(255, 255, 255);
+  const ODCOLORREF* palette = odcmAcadLightPalette();
+  if (background == -1) {
+    if (m_inputType != FileFormat::Dwf && !database->getTILEMODE()) deviceBackground = ODRGB(168, 168, 168);
+  } else if (background == 0) {
+    palette = odcmAcadDarkPalette();
+    deviceBackground = paletteBackground = ODRGB(0, 0, 0);
+  } else if (background != 255) {
+    deviceBackground = ODRGB(168, 168, 168);
+  }
+  m_kit.Layout->setLogicalPalette(palette, 256);
+  m_kit.Layout->setBackgroundColor(deviceBackground);
+  m_kit.Context->setPaletteBackground(paletteBackground);
+
+  // The bitmap device renders up to 32767 pixels a side and 2^28 pixels in all.
+  RasterLimits limits;
+  limits.maxSide = std::min<long>(m_maximumSize > 0 ? m_maximumSize : limits.maxSide, 32767);
+  RasterPixels size = CapRasterSize({static_cast<long>(1.02 * static_cast<double>(m_width)),
+                                     static_cast<long>(1.02 * static_cast<double>(m_height))},
+                                    limits);
+  int margin = m_options.Margin;
+  if (extentsMode) {
+    RasterDrawingExtents = OdGeExtents3d();
+    CalculateDrawingExtents();
+    if (RasterDrawingExtents.isValidExtents()) {
+      const OdGePoint3d low = RasterDrawingExtents.minPoint(), high = RasterDrawingExtents.maxPoint();
+      const double dx = std::fabs(high.x - low.x), dy = std::fabs(high.y - low.y);
+      VerboseMessage("DX", dx);
+      VerboseMessage("DY", dy);
+      if (m_dpi > 0) PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
+      size = RasterSizeForExtents(dx, dy, m_dpi, static_cast<long>(m_width), static_cast<long>(m_height), cals, limits);
+      VerboseMessage("Width", size.width);
+      VerboseMessage("Height", size.height);
+      // One pixel's size in drawing units; a box without height (or width) takes the other side's.
+      const double px = dx / static_cast<double>(size.width), py = dy / static_cast<double>(size.height);
+      double pixel = (px > 0 && py > 0) ? std::min(px, py) : std::max(px, py);
+      if (pixel <= 0) pixel = 1;
+      const double offset = (margin > 0 ? margin : 1) * pixel;
+      margin = 0;
+      // The window shown has the picture's proportions, so that a box without height (or width)
+      // still spans the picture.
+      double halfWidth = dx / 2 + offset, halfHeight = dy / 2 + offset;
+      const double ratio = static_cast<double>(size.width) / static_cast<double>(size.height);
+      if (halfWidth < halfHeight * ratio)
+        halfWidth = halfHeight * ratio;
+      else
+        halfHeight = halfWidth / ratio;
+      const OdGePoint3d centre = low + (high - low) / 2;
+      const OdGeVector3d half(halfWidth, halfHeight, 0);
+      m_kit.Layout->activeView()->zoomExtents(centre - half, centre + half);
+    }
+  } else {
+    OdGeExtents3d box;
+    if (LayoutExtents(database, box)) {
+      const OdGeVector3d grow = (box.maxPoint() - box.minPoint()) * 0.01;
+      const OdGePoint3d low = box.minPoint() - grow, high = box.maxPoint() + grow;
+      m_kit.Layout->activeView()->zoomExtents(low, high);
+      const double dx = high.x - low.x, dy = high.y - low.y;
+      if (m_dpi > 0) {
+        PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
+        size = RasterSizeForExtents(dx, dy, m_dpi, 0, 0, cals, limits);
+      } else if (dx > 0 && dy > 0) {
+        const double r = dx / dy;
+        if (r > 1)
+          size.height = static_cast<long>(std::floor(0.99 + static_cast<double>(m_width) / r));
+        else if (r < 1)
+          size.width = static_cast<long>(std::floor(0.99 + static_cast<double>(m_height) * r));
+        size = CapRasterSize(size, limits);
+      }
+    }
+  }
+
+  m_kit.Layout->onSize(OdGsDCRect(0, size.width, size.height, 0));
+  m_kit.Layout->properties()->putAt(L"BitPerPixel", OdRxVariantValue::create(OdInt32(24)));
+  m_kit.Layout->update();
+  OdRxObjectPtr rendered = m_kit.Layout->properties()->getAt(L"RasterImage");
+  auto* image = dynamic_cast<OdGiRasterImage*>(rendered.get());
+  int result = kEngineOk;
+  if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0) {
+    PrintMessage("ERROR: Problem Exporting the Raster Image");
+    result = kEngineViewNotWritten;
+  } else {
+    VerboseMessage("CtR Raster Width: ", static_cast<int>(image->pixelWidth()));
+    VerboseMessage("CtR Raster Height: ", static_cast<int>(image->pixelHeight()));
+    RasterRequest request;
+    request.format = format;
+    request.margin = margin;
+    request.background = background;
+    request.blackWhite = m_blackWhite;
+    request.greyscale = m_options.Greyscale;
+    request.dpi = m_dpi;
+    request.outputPath = SystemFileName(GetOutputName());
+    if (!QuietMode) PrintMessage("Output File Name", GetOutputName());
+    if (SameFile(request.outputPath, SystemFileName(GetInputName()))) {
+      PrintMessage("Input and Output Names must differ");
+      result = kEngineNamesEqual;
+    } else {
+      switch (WriteRasterFile(*image, request)) {
+        case RasterResult::Written:
+          break;
+        case RasterResult::UnsupportedFormat:
+          PrintMessage("Unsupported Output Format", FormatNumber(format));
+          result = kEngineUnsupportedOutput;
+          break;
+        case RasterResult::SaveFailed:
+          PrintMessage("Error saving bitmap", GetOutputName());
+          result = kEngineViewNotWritten;
+          break;
+      }
+    }
+  }
+  rendered.release();
+  m_kit.Release();
+  if (releaseDatabase && !CurrentDatabase.isNull()) {
+    VerboseMessage("Release Database Pointer");
+    CurrentDatabase.release();
+  }
+  return result;
+}
