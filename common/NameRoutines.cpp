@@ -188,7 +188,7 @@ OdString EscapeFileNamePart(const OdString& name) {
     // "_u" starts an escape, so a "_" before "u" is escaped itself: different names never give
     // the same file name.
     const bool escapeStart = ch == '_' && i + 1 < text.size() && text[i + 1] == L'u';
-    const bool unsafe = ch < 32 || ch >= 127 || ch == '/' || ch == '\\' || ch == ':' || (i == 0 && ch == '.') || escapeStart;
+    const bool unsafe = ch < 32 || ch >= 127 || ch == '/' || ch == '\\' || ch == ':' || ch == '<' || ch == '>' || (i == 0 && ch == '.') || escapeStart;
     if (!unsafe) {
       out += static_cast<char>(ch);
     } else if (ch > 0xFFFF) {

@@ -278,6 +278,8 @@ const std::vector<HelpTableRow> HelpTable = {
     {"WM_LAY[OUT]", "String", "   ", "Watermark Layout"},
     {"WM_TEXTSTYLE", "String", "   ", "Watermark Text Style"},
     {"WM_ANGLE", "Double, String", "   ", "Watermark Angle in Radians (Degrees if 'd' at end of string)"},
+    {"MAXPRIMITIVES", "Integer", "   ", "Maximum Primitives Drawn per Run"},
+    {"MAXOUTPUTSIZE", "Integer", "   ", "Maximum Output Size in Bytes"},
     {"HIS[TORY]", "None", "   ", "Program History"},
     {"Z", "   ", "   ", "Reset All Parameters"},
 };

@@ -327,6 +327,8 @@ class CKv2017 {
   const OdStringArray& GetLayoutNames() const { return m_layoutNames; }
 
  private:
+  // Prints the held page lines whose files this run wrote, and forgets them.
+  void ReportWrittenPages();
   // Reports the options that are shown when a run begins and publishes those the drawing device
   // and the writer read process-wide.
   void TakeUpOptions();
@@ -412,6 +414,15 @@ class CKv2017 {
   std::vector<LayerState> m_layerList;
   OdStringArray m_viewNames;
   OdStringArray m_layoutNames;
+  // The page lines of an SVG run ("LayoutName: ... FileName: ..."), printed when the run is over
+  // for the files it wrote: a view found empty writes no file.
+  struct PageLine {
+    std::string line;
+    std::string path;
+    bool existed = false;
+    unsigned long long inode = 0;
+  };
+  std::vector<PageLine> m_pageLines;
   OdStringArray m_outputLayersOff;
   // The watermark text added for the view being converted; erased before the next view, so that
   // each view shows its own watermark once.

@@ -225,7 +225,6 @@ int CKv2017::ScanDrawingTables() {
   m_layoutNames.clear();
   for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
     OdString name = it->name();
-    stripScript(name);
     name.makeUpper();
     m_layoutNames.append(name);
   }

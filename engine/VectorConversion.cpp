@@ -239,11 +239,12 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
       validator->plotStyleSheetList(sheets);
       OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
       for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        // The layout is opened by its whole name; the message shows it without markup.
         OdString name = it->name();
-        stripScript(name);
         OdDbObjectPtr object = layouts->getAt(name).openObject(OdDb::kForWrite);
         auto* layout = dynamic_cast<OdDbLayout*>(object.get());
         if (!layout) {
+          stripScript(name);
           PrintMessage("Unable to modify layout", name);
           continue;
         }
@@ -267,6 +268,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   writer->EndOutput();
   if (formatCode == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
     result = kEngineViewNotWritten;
+  ReportWrittenPages();
   CloseInputFile(closeDatabase ? 1 : 0);
   m_kit.Release();
   // A view the writer could not write fails the conversion.

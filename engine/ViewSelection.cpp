@@ -1,5 +1,10 @@
 // Choosing the views and layouts of a vector conversion, registering their files with the
 // writer, and converting them one after the other.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
@@ -73,6 +78,7 @@ OdString SlashUToBackslashU(OdString name) {
 
 int CKv2017::SetUpConversion() {
   TraceScope trace("SetUpConversion");
+  m_pageLines.clear();
   VerboseMessage("Convert", m_spaceMode);
   OdDbDatabase* database = CurrentDatabase.get();
   TRANS_BASE2* writer = m_writer;
@@ -81,8 +87,7 @@ int CKv2017::SetUpConversion() {
   // Phase 1: what to convert.
   OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
   for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
-    OdString name = it->name();
-    stripScript(name);
+    const OdString name = it->name();
     if (name.iCompare(L"Model") != 0) ++plan.paperLayouts;
   }
   if (m_spaceMode == 11) {
@@ -265,8 +270,9 @@ int CKv2017::SetUpConversion() {
     }
     if (!(m_spaceMode == 1 && plan.modelByName)) {
       for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
-        OdString name = it->name();
-        stripScript(name);
+        // Layouts go by their whole names: two layouts that differ only after a "<" get files
+        // of their own.
+        const OdString name = it->name();
         if (m_inputType == FileFormat::Dwf && IsLayoutEmpty(name)) continue;
         if (name.iCompare(L"Model") == 0 || name.iCompare(L"Modelspace") == 0 || name.iCompare(L"OLE") == 0) continue;
         OdString file = m_outputBaseName;
@@ -290,15 +296,39 @@ int CKv2017::SetUpConversion() {
         // The line names a file the run writes: every layout's when layouts are converted one
         // by one, the output itself when one layout is.
         const bool written = plan.singleOutput ? (ownName && name.iCompare(m_layoutName) == 0) : plan.convertLayouts;
-        if (written)
-          WriteStdoutLine("LayoutName: " + ToAsciiString(view, OdString(L"\\u"), OdString()) +
-                          "   FileName: " + ToAsciiString(listed, OdString(L"\\u"), OdString()));
+        if (written) {
+          const std::string line = "LayoutName: " + ToAsciiString(view, OdString(L"\\u"), OdString()) +
+                                   "   FileName: " + ToAsciiString(listed, OdString(L"\\u"), OdString());
+          if (m_options.OutputFormat == FileFormat::Svg || m_options.OutputFormat == FileFormat::Svgz) {
+            // An empty view writes no file: the line waits until the file is there.
+            PageLine page;
+            page.line = line;
+            const std::filesystem::path output = SystemFileName(m_outputName);
+            page.path = (output.parent_path() / SystemFileName(listed)).string();
+            struct stat before {};
+            page.existed = ::stat(page.path.c_str(), &before) == 0;
+            page.inode = before.st_ino;
+            m_pageLines.push_back(page);
+          } else {
+            WriteStdoutLine(line);
+          }
+        }
         writer->AddViewToList(view, listed);
       }
     }
   }
 
   return RunConversionPasses(plan);
+}
+
+void CKv2017::ReportWrittenPages() {
+  // A file counts as written when it appeared or was replaced (outputs are renamed into place).
+  for (const PageLine& page : m_pageLines) {
+    struct stat after {};
+    if (::stat(page.path.c_str(), &after) == 0 && (!page.existed || after.st_ino != page.inode))
+      WriteStdoutLine(page.line);
+  }
+  m_pageLines.clear();
 }
 
 int CKv2017::RunConversionPasses(ConversionPlan& plan) {
@@ -396,8 +426,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
     if (plan.convertLayouts && m_inputType != FileFormat::Pdf) {
       OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
       for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
-        OdString name = it->name();
-        stripScript(name);
+        const OdString name = it->name();
         if (!IsModelName(name) && name.left(3) != L"OLE") {
           OdDbLayoutPtr layout = it->getObject();
           if (layout.isNull()) continue;
@@ -448,8 +477,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
       if (plan.firstLayout) {
         bool found = false;
         for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
-          OdString name = it->name();
-          stripScript(name);
+          const OdString name = it->name();
           m_layoutName = name;
           if (IsModelName(name)) continue;
           OdDbLayoutPtr layout = it->getObject();

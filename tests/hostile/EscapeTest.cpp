@@ -44,6 +44,8 @@ TEST(FileNameParts, AreDistinctAndBounded) {
   EXPECT_EQ(part(L"a_u002Fb"), L"a_u005Fu002Fb");
   EXPECT_EQ(part(L"Sheet_1"), L"Sheet_1");  // a "_" before anything but "u" stays
   EXPECT_EQ(part(L"x_"), L"x_");
+  EXPECT_EQ(part(L"Sheet<2"), L"Sheet_u003C2");  // markup characters are escaped, not cut
+  EXPECT_EQ(part(L"a>b"), L"a_u003Eb");
   const std::wstring longName(250, L'L');
   const std::wstring a = part(longName + L"a"), b = part(longName + L"b");
   EXPECT_LE(a.size(), 120u);

@@ -380,4 +380,72 @@ TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
   }
 }
 
+// Layouts become files named after them: names that differ only after a "<" give files of their
+// own, a layout is found by its whole name, and the page lines name only files the run wrote.
+class LayoutFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_TOOL(kvtest::HaveEzdxf(), "python3-ezdxf");
+    ASSERT_TRUE(kvtest::RunsCleanly(
+        {"/usr/bin/python3", std::string(KV_TEST_SOURCE_DIR) + "/make_layout_drawing.py", box_.work()}));
+    fs::create_directory(box_.InWork("out"));
+  }
+  // The files each "LayoutName: ... FileName: ..." line names; every one must exist in out/.
+  std::vector<std::string> ListedFiles(const ProgramRun& run) const {
+    std::vector<std::string> files;
+    const std::string mark = "   FileName: ";
+    for (size_t at = run.out.find(mark); at != std::string::npos; at = run.out.find(mark, at + 1)) {
+      const size_t end = run.out.find('\n', at);
+      files.push_back(run.out.substr(at + mark.size(), end - at - mark.size()));
+      EXPECT_TRUE(fs::exists(box_.InWork("out/" + files.back()))) << files.back() << "\n" << run.out;
+    }
+    return files;
+  }
+  std::string Content(const std::string& file) const {
+    const std::string svg = kvtest::Slurp(box_.InWork("out/" + file));
+    return std::string(Has(svg, "FIRSTSHEET") ? "first" : "") + (Has(svg, "SECONDSHEET") ? "second" : "");
+  }
+  ProgramSandbox box_;
+};
+
+TEST_F(LayoutFiles, NamesThatDifferAfterAngleBracketGetTheirOwnFiles) {
+  for (const std::string format : {"-F=SVG", "-F=SVGZ"}) {
+    ProgramRun run = box_.Run({"layouts.dxf", "out/l.svg", "-ALLPAPER", format});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    if (format == "-F=SVG") {
+      EXPECT_TRUE(Has(run.out, "LayoutName: Sheet   FileName: l_Layout_Sheet.svg\n")) << run.out;
+      EXPECT_TRUE(Has(run.out, "LayoutName: Sheet<2   FileName: l_Layout_Sheet_u003C2.svg\n")) << run.out;
+      EXPECT_EQ(Content("l_Layout_Sheet.svg"), "first");
+      EXPECT_EQ(Content("l_Layout_Sheet_u003C2.svg"), "second");
+    }
+    EXPECT_EQ(ListedFiles(run).size(), 3u) << format << "\n" << run.out;
+  }
+}
+
+TEST_F(LayoutFiles, ALayoutIsFoundByItsWholeName) {
+  const struct {
+    const char* layout;
+    const char* content;
+  } cases[] = {{"-LAYOUT=Sheet<2", "second"}, {"-LAYOUT=Sheet", "first"}};
+  for (const auto& c : cases) {
+    ProgramRun run = box_.Run({"layouts.dxf", "out/one.svg", c.layout});
+    ASSERT_EQ(run.status, 0) << c.layout << run.out << run.err;
+    EXPECT_FALSE(Has(run.out, "Layout Does Not Exist")) << c.layout << run.out;
+    EXPECT_EQ(Content("one.svg"), c.content) << c.layout;
+    EXPECT_EQ(ListedFiles(run), std::vector<std::string>{"one.svg"}) << c.layout;
+  }
+}
+
+TEST_F(LayoutFiles, EmptyViewsAreNotListed) {
+  for (const std::string option : {"-ALLPAPER", "-NUI"}) {
+    std::vector<std::string> args = {"blank.dxf", "out/b.svg", "-ALLPAPER"};
+    if (option != "-ALLPAPER") args.push_back(option);
+    ProgramRun run = box_.Run(args);
+    EXPECT_TRUE(Has(run.out, "Empty View")) << option << run.out;
+    // Every listed file exists (ListedFiles checks), and the views found empty wrote none.
+    ListedFiles(run);
+    EXPECT_FALSE(fs::exists(box_.InWork("out/b_Layout_Sheet.svg"))) << option;
+  }
+}
+
 }  // namespace

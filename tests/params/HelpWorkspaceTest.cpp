@@ -37,6 +37,9 @@ TEST_F(HelpTest, TextTable) {
   // Raster rows carry their limit right after the type.
   EXPECT_NE(out.find("\nJPG" + std::string(16, ' ') + "None*R  JPEG Output\n"), std::string::npos);
   EXPECT_NE(out.find("\nDENY=ED            String"), std::string::npos);  // tokens upper-cased
+  // The run limits are listed with the other options.
+  EXPECT_NE(out.find("\nMAXPRIMITIVES      Integer     Maximum Primitives Drawn per Run\n"), std::string::npos);
+  EXPECT_NE(out.find("\nMAXOUTPUTSIZE      Integer     Maximum Output Size in Bytes\n"), std::string::npos);
 
   int headings = 0;
   for (size_t i = 1; i < lines.size(); ++i)
@@ -60,12 +63,12 @@ TEST_F(HelpTest, JsonTableGoesToANewFileOnly) {
   table.Parse(text.c_str());
   ASSERT_FALSE(table.HasParseError()) << text.substr(0, 200);
   ASSERT_TRUE(table.IsArray());
-  ASSERT_EQ(table.Size(), 250u);
+  ASSERT_EQ(table.Size(), 252u);
   EXPECT_STREQ(table[0]["Token"].GetString(), "I");
   EXPECT_STREQ(table[0]["Type"].GetString(), "String");
   EXPECT_STREQ(table[0]["Limit"].GetString(), "   ");
   EXPECT_STREQ(table[0]["Comment"].GetString(), "Input File");
-  EXPECT_STREQ(table[249]["Token"].GetString(), "Z");
+  EXPECT_STREQ(table[251]["Token"].GetString(), "Z");
   bool escaped = false;
   for (const rapidjson::Value& row : table.GetArray()) {
     ASSERT_TRUE(row.HasMember("Token") && row.HasMember("Type") && row.HasMember("Limit") && row.HasMember("Comment"));
