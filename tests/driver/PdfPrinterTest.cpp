@@ -2,6 +2,7 @@
 // qpdf's JSON view of its objects, never with the program's own reader.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <zlib.h>
 
 #include <regex>
 
@@ -295,6 +296,87 @@ TEST(PdfPrinterImports, DwfAndDgnInputsPrint) {
   const ProgramRun missing = box.Run({"design.dgn", "gone.pdf", "-F=PDF", "-COMPARE=x.dwg"});
   EXPECT_EQ(missing.status, 0) << missing.out;  // a compare name is not used for a DGN input
   EXPECT_FALSE(Has(missing.out, "Running Compare")) << missing.out;
+}
+
+// A colour-dependent plot style table that plots colour 1 (red) green: a 60-byte header, then
+// the zlib-compressed text with a terminating zero.
+std::string GreenTable() {
+  const long long green = static_cast<long long>(static_cast<int32_t>(0xC300FF00u));
+  std::string body = "aci_table_available=TRUE\nplot_style{\n 0{\n  name=\"Color_1\n  color=" + std::to_string(green) +
+                     "\n }\n}\n";
+  body.push_back('\0');
+  uLongf size = compressBound(static_cast<uLong>(body.size()));
+  std::string z(size, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
+           static_cast<uLong>(body.size()));
+  std::string file(60, '\0');
+  const std::string head = "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec";
+  file.replace(0, head.size(), head);
+  return file + z.substr(0, size);
+}
+
+// The inked pixels of the first page, rendered by poppler: how many are reddish, greenish, grey.
+struct Colours {
+  int red = 0, green = 0, grey = 0;
+};
+
+Colours PageColours(const std::string& pdf) {
+  std::string ppm;
+  EXPECT_TRUE(Tool({"pdftoppm", "-r", "10", "-f", "1", "-l", "1", pdf}, ppm));
+  Colours c;
+  // "P6\n<w> <h>\n255\n" then the pixels.
+  std::istringstream head(ppm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  head >> magic >> w >> h >> max;
+  const size_t start = static_cast<size_t>(head.tellg()) + 1;
+  if (magic != "P6" || ppm.size() < start + size_t(w) * h * 3) return c;
+  for (size_t i = start; i + 2 < ppm.size(); i += 3) {
+    const int r = static_cast<unsigned char>(ppm[i]), g = static_cast<unsigned char>(ppm[i + 1]),
+              b = static_cast<unsigned char>(ppm[i + 2]);
+    if (r > 230 && g > 230 && b > 230) continue;  // paper
+    if (std::abs(r - g) < 24 && std::abs(g - b) < 24) ++c.grey;
+    else if (r > g + 60) ++c.red;
+    else if (g > r + 60) ++c.green;
+  }
+  return c;
+}
+
+// The colour modes and the plot-style table: monochrome and greyscale leave no colour; the
+// table plots red green and takes precedence over a colour mode.
+TEST_F(PdfPrinter, ColourModesAndPlotStyleTable) {
+  KV_REQUIRE_TOOL(PdfTools() && kvtest::HaveProgram("pdftoppm"), "poppler-utils, qpdf");
+  box_.Write("green.ctb", GreenTable());
+  const ProgramRun plain = box_.Run({"plan.dxf", "plain.pdf", "-F=PDF"});
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  const Colours c = PageColours(box_.InWork("plain.pdf"));
+  EXPECT_GT(c.red, 0);
+  EXPECT_GT(c.green, 0);
+  for (const char* mode : {"-BW", "-GS"}) {
+    const ProgramRun run = box_.Run({"plan.dxf", "mode.pdf", "-F=PDF", mode});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Colours m = PageColours(box_.InWork("mode.pdf"));
+    EXPECT_EQ(m.red + m.green, 0) << mode;
+    EXPECT_GT(m.grey, 0) << mode;
+  }
+  const ProgramRun table = box_.Run({"plan.dxf", "table.pdf", "-F=PDF", "-CTB=green.ctb", "-BW"});
+  ASSERT_EQ(table.status, 0) << table.out;
+  EXPECT_TRUE(Has(table.out, "Using a CTB file and a color mode is mutually exclusive, ignoring color mode\n"))
+      << table.out;
+  EXPECT_TRUE(Has(table.out, "Using CTB File: green.ctb\n")) << table.out;
+  EXPECT_TRUE(Has(table.out, "Adding CTB File \"green.ctb\" to Layout \"Model\"\n")) << table.out;
+  const Colours t = PageColours(box_.InWork("table.pdf"));
+  EXPECT_EQ(t.red, 0);
+  EXPECT_GT(t.green, 0);
+}
+
+// A PLT input has no reader: it is refused with a message and a non-zero exit value.
+TEST_F(PdfPrinter, PltInputIsRefused) {
+  box_.Write("plot.plt", "IN;SP1;PU0,0;PD100,100;\n");
+  const ProgramRun run = box_.Run({"plot.plt", "plot.pdf", "-F=PDF"});
+  EXPECT_NE(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "Error reading DWG file: plot.plt\n")) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(box_.InWork("plot.pdf")));
 }
 
 struct LayoutCase {
