@@ -378,9 +378,12 @@ std::string DRAWEXTENTS::ViewText(const ViewRecord& view) {
   if (model) {
     os << ",\n";
     if (!Picture) {
-      OdString picture = OutputFileName;
-      picture.replace(L".extents", L".png");
-      PicturePath = OdStringToUtf8(picture);
+      // The report's name with its final ".extents" (only that one) turned into ".png".
+      std::string picture = OdStringToUtf8(OutputFileName);
+      const std::string suffix = ".extents";
+      if (picture.size() >= suffix.size() && picture.compare(picture.size() - suffix.size(), suffix.size(), suffix) == 0)
+        picture.erase(picture.size() - suffix.size());
+      PicturePath = picture + ".png";
       if (fileExists(PicturePath)) {
         FreeImage_Initialise(FALSE);
         Picture = FreeImage_Load(FIF_PNG, PicturePath.c_str(), 0);
@@ -426,9 +429,7 @@ int DRAWEXTENTS::OutputDrawing(bool) {
   }
   const bool written = WriteReport();
   if (Picture) {
-    std::string marked = PicturePath;
-    const std::size_t at = marked.rfind(".png");
-    if (at != std::string::npos) marked.replace(at, 4, "_new.png");
+    const std::string marked = PicturePath.substr(0, PicturePath.size() - 4) + "_new.png";
     // Saved beside its name and renamed when complete.
     const std::string pending = marked + ".part";
     if (FreeImage_Save(FIF_PNG, Picture, pending.c_str(), 0)) std::rename(pending.c_str(), marked.c_str());

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
+#include "Group4Coder.h"
+#include "common/ProgramState.h"
 #include "common/WholeFiles.h"
 #include "kit/modules/RxRasterServices.h"
 
@@ -28,6 +32,7 @@ const FormatEntry kFormats[] = {
     {FileFormat::Tiff, FIF_TIFF, 0, 24},
     {FileFormat::Ccitt, FIF_TIFF, TIFF_CCITTFAX4, 1},
     {FileFormat::G4, FIF_TIFF, TIFF_CCITTFAX4, 1},
+    {FileFormat::Cals, FIF_UNKNOWN, 0, 1},
 };
 
 const FormatEntry* FindFormat(FileFormat format) {
@@ -57,9 +62,10 @@ void SetDensity(FIBITMAP* bitmap, int dpi) {
   FreeImage_SetDotsPerMeterY(bitmap, perMetre);
 }
 
-// The 1-bit bitmap of a picture: index 1 for the dark pixels (luminance below 127), index 0 for
-// the light ones and the margin.
-FIBITMAP* MonochromeBitmap(const OdGiRasterImage& image, int margin) {
+// The 1-bit bitmap of a picture: index 1 (black) for the ink, index 0 (white) for the paper and
+// the margin. On a light background the ink is the dark pixels (luminance below 127); on a dark
+// background the light ones, so that the file is always dark ink on light paper.
+FIBITMAP* MonochromeBitmap(const OdGiRasterImage& image, int margin, bool lightInk) {
   const unsigned w = image.pixelWidth(), h = image.pixelHeight();
   FIBITMAP* bitmap = FreeImage_Allocate(static_cast<int>(w + 2u * margin), static_cast<int>(h + 2u * margin), 1);
   if (!bitmap) return nullptr;
@@ -79,13 +85,62 @@ FIBITMAP* MonochromeBitmap(const OdGiRasterImage& image, int margin) {
     for (unsigned x = 0; x < w; ++x) {
       const OdUInt8* p = &row[size_t(x) * 4];
       const double luminance = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
-      if (luminance < 127) {
+      if ((luminance < 127) != lightInk) {
         const unsigned column = x + margin;
         line[column >> 3] |= BYTE(0x80 >> (column & 7));
       }
     }
   }
   return bitmap;
+}
+
+// One 128-byte record of a CALS header: the text, padded with blanks.
+void AddRecord(std::string& header, const std::string& text) {
+  std::string record = text.substr(0, 128);
+  record.resize(128, ' ');
+  header += record;
+}
+
+}  // namespace
+
+std::string CalsHeader(unsigned pixelsPerLine, unsigned lines, int density, const std::string& when) {
+  if (density <= 0) density = 300;
+  char buffer[160];
+  std::string header;
+  AddRecord(header, "srcdocid: NONE");
+  AddRecord(header, "dstdocid: NONE");
+  AddRecord(header, "txtfilid: W");
+  AddRecord(header, "figid: NONE");
+  AddRecord(header, "srcgph: NONE");
+  AddRecord(header, "doccls: Unclassified");
+  AddRecord(header, "rtype: 1");
+  AddRecord(header, "rorient: 000,270");
+  std::snprintf(buffer, sizeof buffer, "rpelcnt: %06u,%06u", pixelsPerLine, lines);
+  AddRecord(header, buffer);
+  std::snprintf(buffer, sizeof buffer, "rdensty: %04d", std::min(density, 9999));
+  AddRecord(header, buffer);
+  AddRecord(header, "notes: Created by KV2023, version " + ProgramVersion + ", on " + when.substr(0, 49));
+  while (header.size() < 2048) AddRecord(header, std::string());
+  return header;
+}
+
+namespace {
+
+// The CALS type 1 file of a 1-bit bitmap: the header with the bitmap's own size, then the whole
+// picture as one group 4 stream, top row first.
+bool WriteCals(FIBITMAP* mono, int dpi, const std::string& path) {
+  const unsigned width = FreeImage_GetWidth(mono), height = FreeImage_GetHeight(mono);
+  char when[64] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%B %d, %Y at %T", &local);
+  std::string file = CalsHeader(width, height, dpi, when);
+  const std::vector<uint8_t> data = EncodeGroup4(width, height, [&](unsigned y, std::vector<uint8_t>& row) {
+    const BYTE* line = FreeImage_GetScanLine(mono, static_cast<int>(height - 1 - y));
+    for (unsigned x = 0; x < width; ++x) row[x] = (line[x >> 3] >> (7 - (x & 7))) & 1;
+  });
+  file.append(reinterpret_cast<const char*>(data.data()), data.size());
+  return WriteWholeFile(path, file);
 }
 
 }  // namespace
@@ -192,8 +247,10 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
   if (w == 0 || h == 0) return RasterResult::SaveFailed;
 
   if (entry->depth == 1) {
-    BitmapHolder mono(MonochromeBitmap(image, margin));
+    BitmapHolder mono(MonochromeBitmap(image, margin, request.background == 0));
     if (!mono.bitmap) return RasterResult::SaveFailed;
+    if (request.format == FileFormat::Cals)
+      return WriteCals(mono.bitmap, request.dpi, request.outputPath) ? RasterResult::Written : RasterResult::SaveFailed;
     SetDensity(mono.bitmap, request.dpi);
     return SaveBitmapWhole(mono.bitmap, entry->fif, entry->flags, request.outputPath) ? RasterResult::Written
                                                                                       : RasterResult::SaveFailed;

@@ -1,5 +1,5 @@
 // The raster writer: turns the picture the bitmap device rendered into the run's raster file
-// (JPEG, PNG, GIF, TIFF, or a 1-bit TIFF with CCITT group 4 compression) with FreeImage: margin,
+// (JPEG, PNG, GIF, TIFF, a 1-bit TIFF with CCITT group 4 compression, or a CALS type 1 file) with FreeImage: margin,
 // background fill, black and white, greyscale or palette reduction, crop to the drawn content.
 // Files are written whole under a temporary name in the target folder and renamed, or not at all.
 #pragma once
@@ -62,6 +62,10 @@ ContentBox FindContent(FIBITMAP* bitmap, unsigned char fillGrey);
 
 // Writes the picture as the request says. The picture's rows come bottom row first.
 RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& request);
+
+// The 2048-byte header of a CALS type 1 file: sixteen records of 128 bytes, blank-padded. A
+// density of 0 or less is recorded as 300; when is the creation time as text.
+std::string CalsHeader(unsigned pixelsPerLine, unsigned lines, int density, const std::string& when);
 
 // True for the formats the writer makes.
 bool IsWrittenRasterFormat(FileFormat format);

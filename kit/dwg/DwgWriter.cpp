@@ -199,7 +199,7 @@ void DwgWriterRun::prepare() {
 void DwgWriterRun::collect() {
   // An object is written when the writer has a program for it and it and its owners are not
   // erased.
-  auto ownerGone = [&](const OdDbStub* s, int) {
+  auto ownerGone = [&](const OdDbStub* s) {
     for (int depth = 0; s && s->object && depth < 64; ++depth) {
       if (s->flags & OdDbStub::kErased) return true;
       OdDbStub* owner = s->object->ownerId().stub();
@@ -209,7 +209,7 @@ void DwgWriterRun::collect() {
     return false;
   };
   for (const OdDbStub& s : m_db->records()) {
-    if (!s.object || ownerGone(&s, 0)) continue;
+    if (!s.object || ownerGone(&s)) continue;
     const uint64_t h = s.handle.value();
     if (!h) continue;
     Item item{s.object, nullptr, h, 0, std::string()};

@@ -180,18 +180,91 @@ TEST_F(RasterOutput, HugeExtentsAreCappedAndFlatBoxesWork) {
   EXPECT_EQ(be32(20), 1);
 }
 
-// An output that cannot be written fails the run and leaves no file.
+// An output that cannot be written (its name is taken by a folder) fails the run with a message
+// and a non-zero exit, and leaves no temporary file.
 TEST_F(RasterOutput, UnwritableOutputFailsAndLeavesNothing) {
-  std::filesystem::create_directories(box_.InWork("locked"));
-  ::chmod(box_.InWork("locked").c_str(), 0555);
-  const ProgramRun run = box_.Run({"plan.dxf", "locked/plan.png", "-F=PNG", "-MODEL", "-DPI=2"});
-  ::chmod(box_.InWork("locked").c_str(), 0755);
-  if (::geteuid() != 0) {
-    EXPECT_NE(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Has(run.out, "Error saving bitmap")) << run.out;
-    EXPECT_FALSE(Exists(box_.InWork("locked/plan.png")));
+  std::filesystem::create_directories(box_.InWork("taken.png"));
+  const ProgramRun run = box_.Run({"plan.dxf", "taken.png", "-F=PNG", "-MODEL", "-DPI=2"});
+  EXPECT_NE(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "Error saving bitmap")) << run.out;
+  EXPECT_TRUE(std::filesystem::is_directory(box_.InWork("taken.png")));
+  EXPECT_TRUE(NoLeftovers(box_.work()));
+}
+
+// Black and white gives two colours; greyscale an 8-bit grey picture that keeps its full size.
+TEST_F(RasterOutput, BlackWhiteAndGreyscale) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("identify"), "imagemagick");
+  const std::string sample = kvtest::SamplePath("dxf/ezdxf_colors.dxf");
+  KV_REQUIRE_FILE(sample);
+  box_.Write("colors.dxf", kvtest::Slurp(sample));
+  for (const char* mode : {"-MONO", "-GREY"}) {
+    const ProgramRun run = box_.Run({"colors.dxf", "colors.png", "-F=PNG", mode, "-RSZ=500", "-MARGIN=7"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string out;
+    ASSERT_TRUE(Tool({"identify", "-format", "%k %[type] %w", box_.InWork("colors.png")}, out)) << out;
+    if (std::string(mode) == "-MONO") {
+      EXPECT_EQ(out.substr(0, 2), "2 ") << out;
+    } else {
+      EXPECT_TRUE(Has(out, "Grayscale")) << out;
+      // Not cropped: the 1.02 x 500 picture and the margin on both sides.
+      EXPECT_TRUE(Has(out, " 524")) << out;
+    }
   }
-  EXPECT_TRUE(NoLeftovers(box_.InWork("locked")));
+}
+
+// The CALS file: GDAL's CALS driver reads its header (size, density), the header records are
+// those of a type 1 file, and the group 4 data decodes (GDAL) to exactly the picture of the
+// CCITT TIFF of the same drawing, also when runs are longer than 2560 pixels.
+TEST_F(RasterOutput, CalsFileReadsBackLikeTheCcittTiff) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("gdalinfo") && kvtest::HaveProgram("gdal_translate") &&
+                      kvtest::HaveProgram("compare") && kvtest::HaveProgram("convert"),
+                  "gdal-bin, imagemagick");
+  const std::string sample = kvtest::SamplePath("dxf/ezdxf_text_mirror_shx_font.dxf");
+  KV_REQUIRE_FILE(sample);
+  box_.Write("text.dxf", kvtest::Slurp(sample));
+  struct Row {
+    const char* drawing;
+    const char* size;
+    long width;
+  };
+  for (const Row& row : {Row{"text.dxf", "-RSZ=1600", 1600}, Row{"plan.dxf", "-RSZ=6000", 6000}}) {
+    SCOPED_TRACE(row.drawing);
+    ProgramRun run = box_.Run({row.drawing, "out.cal", "-F=CALS", "-MODEL", row.size, "-DPI=0"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    run = box_.Run({row.drawing, "out.tif", "-F=CCITT", "-MODEL", row.size, "-BACKGROUND=BLACK"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string info;
+    ASSERT_TRUE(Tool({"gdalinfo", box_.InWork("out.cal")}, info)) << info;
+    EXPECT_TRUE(Has(info, "Driver: CALS/CALS")) << info;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Size is ([0-9]+), ([0-9]+)"))) << info;
+    EXPECT_EQ(std::stol(m[1]), row.width);
+    const std::string file = kvtest::Slurp(box_.InWork("out.cal"));
+    ASSERT_GT(file.size(), 2048u);
+    char pelcount[40];
+    std::snprintf(pelcount, sizeof pelcount, "rpelcnt: %06ld,%06ld", std::stol(m[1]), std::stol(m[2]));
+    EXPECT_EQ(file.substr(1024, 128).substr(0, 22), pelcount);
+    EXPECT_EQ(file.substr(896, 16), "rorient: 000,270");
+    EXPECT_EQ(file.substr(1152, 13), "rdensty: 0300");
+    EXPECT_EQ(file.substr(1408, 640), std::string(640, ' '));
+    std::string out;
+    ASSERT_TRUE(Tool({"gdal_translate", "-q", "-of", "PNG", box_.InWork("out.cal"), box_.InWork("cal.png")}, out));
+    ASSERT_TRUE(Tool({"convert", box_.InWork("out.tif"), box_.InWork("tif.png")}, out));
+    // compare prints the count of differing pixels on standard error and exits 1 when any differ.
+    EXPECT_TRUE(Tool({"compare", "-metric", "AE", box_.InWork("cal.png"), box_.InWork("tif.png"), "null:"}, out))
+        << "the CALS picture differs from the CCITT TIFF's";
+  }
+}
+
+// -F=G4 writes the CCITT group 4 TIFF, never a silent success without a file.
+TEST_F(RasterOutput, G4WritesTheGroup4Tiff) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("identify"), "imagemagick");
+  const ProgramRun run = box_.Run({"plan.dxf", "plan.tif", "-F=G4", "-MODEL", "-DPI=2"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const ImageFacts facts = Identify(box_.InWork("plan.tif"));
+  EXPECT_EQ(facts.format, "TIFF");
+  EXPECT_EQ(facts.depth, 1);
+  EXPECT_EQ(facts.compression, "Group4");
 }
 
 // The sizing rules on their own.
@@ -204,6 +277,24 @@ struct ExtentsCase {
   long maxSide;
   long expectWidth, expectHeight;
 };
+
+TEST(CalsHeader, Records) {
+  const std::string header = CalsHeader(2500, 1800, 0, "December 16, 2026 at 08:23:17");
+  ASSERT_EQ(header.size(), 2048u);
+  auto record = [&](int n) {
+    std::string r = header.substr(size_t(n - 1) * 128, 128);
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(record(1), "srcdocid: NONE");
+  EXPECT_EQ(record(7), "rtype: 1");
+  EXPECT_EQ(record(9), "rpelcnt: 002500,001800");
+  EXPECT_EQ(record(10), "rdensty: 0300");
+  EXPECT_EQ(record(11).substr(0, 35), "notes: Created by KV2023, version V");
+  EXPECT_TRUE(Has(record(11), ", on December 16, 2026 at 08:23:17"));
+  for (int n = 12; n <= 16; ++n) EXPECT_EQ(record(n), "");
+  EXPECT_EQ(header.find('\0'), std::string::npos);
+  EXPECT_EQ(CalsHeader(1, 1, 400, "").substr(1152, 13), "rdensty: 0400");
+}
 
 TEST(RasterSizing, Rules) {
   const ExtentsCase cases[] = {

@@ -68,6 +68,30 @@ TEST(ExtentsText, ReportOfViewsBuiltInCode) {
   fs::remove_all(dir);
 }
 
+TEST(ExtentsText, PictureNamesComeFromTheFinalExtensionOnly) {
+  std::string pattern = (fs::temp_directory_path() / "kvext-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern + "/plans.extents";
+  fs::create_directories(dir);
+  FIBITMAP* white = FreeImage_Allocate(8, 8, 24);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, white, (dir + "/r.png").c_str(), 0));
+  FreeImage_Unload(white);
+  auto writer = std::make_unique<DRAWEXTENTS>();
+  OdString name(Utf8ToOdString(dir + "/r.extents"));
+  writer->FixOutputName(name);
+  writer->SetOutputFile(name);
+  ASSERT_EQ(writer->BeginOutput(), 0);
+  writer->Views.emplace_back(OdString(L"ModelSpace"), 1);
+  writer->Views.back().SavedExtents.Set(0, 0, 100, 50);
+  writer->Views.back().SavedExtentsValid = true;
+  ASSERT_EQ(writer->OutputDrawing(true), 0);
+  EXPECT_TRUE(fs::exists(dir + "/r.extents"));
+  EXPECT_TRUE(fs::exists(dir + "/r_new.png"));
+  EXPECT_FALSE(fs::exists(pattern + "/plans.png"));
+  writer.reset();
+  fs::remove_all(pattern);
+}
+
 TEST(ExtentsText, PictureMarks) {
   FIBITMAP* picture = FreeImage_Allocate(20, 20, 24);
   DRAWEXTENTS::DrawDottedBox(picture, 2, 2, 6, 5, 50, 200, 50);
