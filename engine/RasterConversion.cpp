@@ -1,6 +1,9 @@
 // The raster conversion: the opened drawing rendered by the kit's bitmap device ("WinBitmap.txv")
 // at the size the run's width, height, DPI and margin give, and handed to the raster writer.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "EngineNames.h"
 #include "EngineState.h"
@@ -23,6 +26,7 @@
 #include "log/Messages.h"
 #include "log/RunLog.h"
 #include "services/HostServices.h"
+#include "writers/RasterSvgDocument.h"
 #include "writers/RasterWriter.h"
 
 namespace {
@@ -44,6 +48,77 @@ bool LayoutExtents(OdDbDatabase* database, OdGeExtents3d& box) {
   OdDbObjectPtr block = layout ? layout->getBlockTableRecordId().openObject()
                                : database->getModelSpaceId().openObject();
   return block.get() && odgsGeomExtents(block.get(), box) == eOk && box.isValidExtents();
+}
+
+int ReportRasterResult(RasterResult written, FileFormat format, const std::string& name) {
+  switch (written) {
+    case RasterResult::Written:
+      return kEngineOk;
+    case RasterResult::UnsupportedFormat:
+      PrintMessage("Unsupported Output Format", FormatNumber(format));
+      return kEngineUnsupportedOutput;
+    case RasterResult::SaveFailed:
+      break;
+  }
+  PrintMessage("Error saving bitmap", name);
+  return kEngineViewNotWritten;
+}
+
+// The name of a raster SVG document: the output name with a final ".svgz" made ".svg", and for
+// SVGZ that name followed by "z".
+std::string RasterSvgName(const std::string& output, bool compressed) {
+  std::string name = output;
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".svgz") == 0) name.pop_back();
+  return compressed ? name + "z" : name;
+}
+
+// The raster SVG: the picture saved whole (not cropped, so that it shows the box it was drawn
+// for) as a PNG under a unique temporary name beside the document, embedded, and removed.
+int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const OdGeExtents3d& shown, long width,
+                   long height, bool compressed) {
+  const std::string svg = RasterSvgName(request.outputPath, compressed);
+  std::string png = svg + ".kvpng-XXXXXX";
+  const int fd = ::mkstemp(png.data());
+  if (fd < 0) {
+    PrintMessage("Error saving bitmap", svg);
+    return kEngineViewNotWritten;
+  }
+  ::close(fd);
+  request.outputPath = png;
+  request.format = FileFormat::Png;
+  request.crop = false;
+  const RasterResult written = WriteRasterFile(image, request);
+  int result = kEngineOk;
+  if (written != RasterResult::Written) {
+    result = ReportRasterResult(written, FileFormat::Png, png);
+  } else {
+    RasterSvgRequest document;
+    document.pngPath = png;
+    document.svgPath = svg;
+    document.compress = compressed;
+    // Page and layer are named after the document.
+    const size_t dot = svg.rfind('.'), slash = svg.rfind('/');
+    document.pictureName =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? svg.substr(0, dot) : svg) + ".png";
+    if (shown.isValidExtents() && width > 0 && height > 0) {
+      // The margin around the picture widens the box by as many pixels.
+      const double ux = (shown.maxPoint().x - shown.minPoint().x) / static_cast<double>(width);
+      const double uy = (shown.maxPoint().y - shown.minPoint().y) / static_cast<double>(height);
+      document.hasExtents = true;
+      document.minX = shown.minPoint().x - request.margin * ux;
+      document.minY = shown.minPoint().y - request.margin * uy;
+      document.maxX = shown.maxPoint().x + request.margin * ux;
+      document.maxY = shown.maxPoint().y + request.margin * uy;
+    }
+    std::string error;
+    LogValue("Create SVG from Bitmap", OdAnsiString(svg.c_str()));
+    if (!WriteRasterSvgDocument(document, error)) {
+      PrintMessage("Error writing raster SVG", error);
+      result = kEngineViewNotWritten;
+    }
+  }
+  std::remove(png.c_str());
+  return result;
 }
 
 }  // namespace
@@ -144,6 +219,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
                                      static_cast<long>(1.02 * static_cast<double>(m_height))},
                                     limits);
   int margin = m_options.Margin;
+  OdGeExtents3d shown;  // the drawing box the picture shows
   if (extentsMode) {
     RasterDrawingExtents = OdGeExtents3d();
     CalculateDrawingExtents();
@@ -173,6 +249,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       const OdGePoint3d centre = low + (high - low) / 2;
       const OdGeVector3d half(halfWidth, halfHeight, 0);
       m_kit.Layout->activeView()->zoomExtents(centre - half, centre + half);
+      shown = OdGeExtents3d(centre - half, centre + half);
     }
   } else {
     OdGeExtents3d box;
@@ -180,6 +257,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       const OdGeVector3d grow = (box.maxPoint() - box.minPoint()) * 0.01;
       const OdGePoint3d low = box.minPoint() - grow, high = box.maxPoint() + grow;
       m_kit.Layout->activeView()->zoomExtents(low, high);
+      shown = OdGeExtents3d(low, high);
       const double dx = high.x - low.x, dy = high.y - low.y;
       if (m_dpi > 0) {
         PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
@@ -219,19 +297,11 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
     if (SameFile(request.outputPath, SystemFileName(GetInputName()))) {
       PrintMessage("Input and Output Names must differ");
       result = kEngineNamesEqual;
+    } else if (m_options.RasterSvg) {
+      result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
+                              m_options.RasterSvgz);
     } else {
-      switch (WriteRasterFile(*image, request)) {
-        case RasterResult::Written:
-          break;
-        case RasterResult::UnsupportedFormat:
-          PrintMessage("Unsupported Output Format", FormatNumber(format));
-          result = kEngineUnsupportedOutput;
-          break;
-        case RasterResult::SaveFailed:
-          PrintMessage("Error saving bitmap", GetOutputName());
-          result = kEngineViewNotWritten;
-          break;
-      }
+      result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }
   }
   rendered.release();

@@ -320,3 +320,79 @@ TEST(RasterSizing, Rules) {
 }
 
 }  // namespace
+
+namespace {
+
+// The raster SVG: well-formed, the PNG embedded in Base64 lines of 72 characters that decode to
+// a PNG of the declared size, the page list valid JSON also for a name with quotes, ampersands
+// and angle brackets (the page's file is the document's own file), and no temporary PNG left behind; SVGZ is the same document gzipped.
+TEST_F(RasterOutput, RasterSvgEmbedsThePicture) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("xmllint") && kvtest::HaveProgram("identify") && kvtest::HaveProgram("python3"),
+                  "libxml2-utils, imagemagick, python3");
+  box_.Write("a\"b&<c>.dxf", BoxDxf());
+  for (const char* format : {"-F=SVG", "-F=SVGZ"}) {
+    SCOPED_TRACE(format);
+    const bool compressed = std::string(format) == "-F=SVGZ";
+    const std::string name = compressed ? "a\"b&<c>.svgz" : "a\"b&<c>.svg";
+    const ProgramRun run = box_.Run({"a\"b&<c>.dxf", name, format, "-RASTER", "-RSZ=400"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string svgPath = box_.InWork(name);
+    if (compressed) {
+      std::string out;
+      ASSERT_TRUE(Tool({"python3", "-c",
+                        "import gzip,sys; open(sys.argv[2],'wb').write(gzip.open(sys.argv[1]).read())", svgPath,
+                        box_.InWork("unpacked.svg")},
+                       out))
+          << out;
+      svgPath = box_.InWork("unpacked.svg");
+    }
+    std::string out;
+    ASSERT_TRUE(Tool({"xmllint", "--noout", svgPath}, out)) << out;
+    // The page list parses as JSON and names the document.
+    ASSERT_TRUE(Tool({"python3", "-c",
+                      "import json,sys,xml.dom.minidom as m\n"
+                      "d=m.parse(sys.argv[1])\n"
+                      "t=[e for e in d.getElementsByTagName('text') if e.getAttribute('id')=='planwright_multiPages'][0]\n"
+                      "p=json.loads(''.join(n.data for n in t.childNodes))\n"
+                      "print(p['pages'][0]['fileName'])\n"
+                      "print(p['pages'][0]['pageName'])",
+                      svgPath},
+                     out))
+        << out;
+    EXPECT_EQ(out, name + "\na\"b&<c>\n");
+    // Base64 lines of 72 characters that decode to the embedded PNG.
+    const std::string svg = kvtest::Slurp(svgPath);
+    const size_t start = svg.find("base64,\n");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = svg.find('"', start);
+    std::istringstream lines(svg.substr(start + 8, end - start - 8));
+    std::string line, base64;
+    size_t count = 0, shortLines = 0;
+    while (std::getline(lines, line)) {
+      if (line.empty()) continue;
+      ++count;
+      if (line.size() != 72) ++shortLines;
+      EXPECT_LE(line.size(), 72u);
+      base64 += line;
+    }
+    EXPECT_GT(count, 1u);
+    EXPECT_LE(shortLines, 1u);
+    const std::string b64 = box_.InWork("embedded.b64");
+    box_.Write("embedded.b64", base64);
+    ASSERT_TRUE(Tool({"python3", "-c",
+                      "import base64,sys; open(sys.argv[2],'wb').write(base64.b64decode(open(sys.argv[1]).read()))",
+                      b64, box_.InWork("embedded.png")},
+                     out));
+    const ImageFacts facts = Identify(box_.InWork("embedded.png"));
+    EXPECT_EQ(facts.format, "PNG");
+    EXPECT_TRUE(Has(svg, "width = \"" + std::to_string(facts.width) + "\" height = \"" + std::to_string(facts.height)));
+    // Only the document (and the drawing) are left.
+    for (const auto& entry : std::filesystem::directory_iterator(box_.work())) {
+      const std::string file = entry.path().filename().string();
+      EXPECT_FALSE(Has(file, ".kvpng-") || Has(file, ".kvpart-")) << file;
+    }
+    std::filesystem::remove(box_.InWork("unpacked.svg"));
+  }
+}
+
+}  // namespace
