@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "ProgramRunner.h"
+#include "writers/RasterInput.h"
 #include "writers/RasterWriter.h"
 
 using kvtest::ProgramRun;
@@ -392,6 +393,80 @@ TEST_F(RasterOutput, RasterSvgEmbedsThePicture) {
       EXPECT_FALSE(Has(file, ".kvpng-") || Has(file, ".kvpart-")) << file;
     }
     std::filesystem::remove(box_.InWork("unpacked.svg"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Raster inputs: a TIFF, a JPEG and a PNG become SVG, SVGZ and PDF. The PDF opens in poppler with
+// the picture and 10 units around it as its page; the SVG embeds a PNG of the picture's size. The
+// user's own 'scan.png' beside the output is neither overwritten nor deleted, a PNG input stays,
+// and no temporary file is left.
+TEST_F(RasterOutput, RasterInputBecomesSvgSvgzAndPdf) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert") && kvtest::HaveProgram("pdfinfo") && kvtest::HaveProgram("xmllint") &&
+                      kvtest::HaveProgram("python3"),
+                  "imagemagick, poppler-utils, libxml2-utils, python3");
+  std::string out;
+  ASSERT_TRUE(Tool({"convert", "-size", "100x50", "xc:white", "-fill", "black", "-draw", "line 0,0 99,49",
+                    box_.InWork("scan.tif")},
+                   out));
+  ASSERT_TRUE(Tool({"convert", box_.InWork("scan.tif"), box_.InWork("photo.jpg")}, out));
+  ASSERT_TRUE(Tool({"convert", box_.InWork("scan.tif"), box_.InWork("picture.png")}, out));
+  box_.Write("scan.png", "the user's own file");
+  for (const char* input : {"scan.tif", "photo.jpg", "picture.png"}) {
+    for (const char* format : {"SVG", "SVGZ", "PDF"}) {
+      SCOPED_TRACE(std::string(input) + " to " + format);
+      std::string output = std::string("out.") + format;
+      for (char& c : output) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const ProgramRun run = box_.Run({input, output, std::string("-F=") + format});
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      const std::string path = box_.InWork(output);
+      if (std::string(format) == "PDF") {
+        ASSERT_TRUE(Tool({"pdfinfo", path}, out)) << out;
+        EXPECT_TRUE(Has(out, "Pages:           1")) << out;
+        EXPECT_TRUE(Has(out, "Page size:       120 x 70 pts")) << out;
+      } else {
+        std::string svg = path;
+        if (std::string(format) == "SVGZ") {
+          ASSERT_TRUE(Tool({"python3", "-c",
+                            "import gzip,sys; open(sys.argv[2],'wb').write(gzip.open(sys.argv[1]).read())", path,
+                            box_.InWork("unpacked.svg")},
+                           out));
+          svg = box_.InWork("unpacked.svg");
+        }
+        ASSERT_TRUE(Tool({"xmllint", "--noout", svg}, out)) << out;
+        EXPECT_TRUE(Has(kvtest::Slurp(svg), "width = \"100\" height = \"50\""));
+        std::filesystem::remove(box_.InWork("unpacked.svg"));
+      }
+      std::filesystem::remove(path);
+      EXPECT_EQ(kvtest::Slurp(box_.InWork("scan.png")), "the user's own file");
+      EXPECT_TRUE(Exists(box_.InWork("picture.png")));
+      for (const auto& entry : std::filesystem::directory_iterator(box_.work())) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_FALSE(Has(file, ".kvpng-") || Has(file, ".kvpart-")) << file;
+      }
+    }
+  }
+  // Raster outputs of a raster input are refused with a message and a failing exit.
+  const ProgramRun refused = box_.Run({"scan.tif", "again.png", "-F=PNG"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_TRUE(Has(refused.out, "Output Format Not Supported for Direct Raster Conversion")) << refused.out;
+  EXPECT_FALSE(Exists(box_.InWork("again.png")));
+}
+
+TEST(RasterPdfPage, LongSidesAreLimited) {
+  struct Row {
+    long w, h;
+    double pageWidth, pageHeight;
+  };
+  for (const Row& row : {Row{100, 50, 120, 70}, Row{20000, 10000, 14400, 7210}, Row{10000, 20000, 7210, 14400},
+                         Row{14380, 14380, 14400, 14400}}) {
+    double pw = 0, ph = 0, iw = 0, ih = 0;
+    RasterPdfPage(row.w, row.h, pw, ph, iw, ih);
+    EXPECT_EQ(pw, row.pageWidth) << row.w << "x" << row.h;
+    EXPECT_EQ(ph, row.pageHeight) << row.w << "x" << row.h;
   }
 }
 
