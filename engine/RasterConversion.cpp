@@ -10,12 +10,14 @@
 #include "Kv2017.h"
 #include "LaterSteps.h"
 #include "common/FileRoutines.h"
+#include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbLayout.h"
 #include "kit/db/DbSymbolTable.h"
 #include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
 #include "kit/gi/GiRasterImage.h"
 #include "kit/gs/Gs.h"
 #include "kit/gs/GsDbDraw.h"
@@ -50,6 +52,41 @@ bool LayoutExtents(OdDbDatabase* database, OdGeExtents3d& box) {
   return block.get() && odgsGeomExtents(block.get(), box) == eOk && box.isValidExtents();
 }
 
+// The hotspots of a raster SVG: the texts of model space on the text layers (names separated by
+// ";", compared without regard to case), each a box around the text named by it.
+std::vector<RasterHotspot> TextHotspots(OdDbDatabase* database, const OdString& textLayers) {
+  std::vector<RasterHotspot> hotspots;
+  if (textLayers.isEmpty() || !database) return hotspots;
+  std::vector<OdString> layers;
+  const std::wstring all(textLayers.c_str());
+  for (size_t start = 0; start <= all.size();) {
+    size_t end = all.find(L';', start);
+    if (end == std::wstring::npos) end = all.size();
+    if (end > start) layers.emplace_back(all.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+  OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    OdDbObjectPtr object = it->objectId().openObject();
+    auto* text = dynamic_cast<OdDbText*>(object.get());
+    if (!text || dynamic_cast<OdDbAttributeDefinition*>(object.get())) continue;
+    const OdString layer = text->layer();
+    bool wanted = false;
+    for (const OdString& name : layers) wanted = wanted || name.iCompare(layer) == 0;
+    OdGeExtents3d box;
+    if (!wanted || odgsGeomExtents(text, box) != eOk || !box.isValidExtents()) continue;
+    RasterHotspot hotspot;
+    hotspot.layer = OdStringToUtf8(layer);
+    hotspot.name = OdStringToUtf8(text->textString());
+    hotspot.minX = box.minPoint().x;
+    hotspot.minY = box.minPoint().y;
+    hotspot.maxX = box.maxPoint().x;
+    hotspot.maxY = box.maxPoint().y;
+    hotspots.push_back(hotspot);
+  }
+  return hotspots;
+}
+
 int ReportRasterResult(RasterResult written, FileFormat format, const std::string& name) {
   switch (written) {
     case RasterResult::Written:
@@ -75,7 +112,7 @@ std::string RasterSvgName(const std::string& output, bool compressed) {
 // The raster SVG: the picture saved whole (not cropped, so that it shows the box it was drawn
 // for) as a PNG under a unique temporary name beside the document, embedded, and removed.
 int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const OdGeExtents3d& shown, long width,
-                   long height, bool compressed) {
+                   long height, bool compressed, const std::vector<RasterHotspot>& hotspots) {
   const std::string svg = RasterSvgName(request.outputPath, compressed);
   std::string png = svg + ".kvpng-XXXXXX";
   const int fd = ::mkstemp(png.data());
@@ -96,6 +133,7 @@ int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const Od
     document.pngPath = png;
     document.svgPath = svg;
     document.compress = compressed;
+    document.hotspots = hotspots;
     // Page and layer are named after the document.
     const size_t dot = svg.rfind('.'), slash = svg.rfind('/');
     document.pictureName =
@@ -299,7 +337,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       result = kEngineNamesEqual;
     } else if (m_options.RasterSvg) {
       result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
-                              m_options.RasterSvgz);
+                              m_options.RasterSvgz, TextHotspots(database, m_options.TextLayers));
     } else {
       result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }

@@ -5,6 +5,8 @@
 #include <FreeImage.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -79,6 +81,63 @@ std::string XmlText(const std::string& text) {
     }
   }
   return out;
+}
+
+// Text for a string literal of a script: quotes, backslashes, markup and control characters as
+// escapes, so that it can never end the literal or the attribute around it.
+std::string ScriptText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '\'' || c == '"' || c == '<' || c == '>' || c == '&' || u < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A layer name as an id: letters, digits, "-" and "_" kept, anything else "_".
+std::string IdText(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+  return out;
+}
+
+// The hotspot groups, one per layer in order of first appearance.
+void WriteHotspots(std::ostream& svg, const RasterSvgRequest& request, long width, long height) {
+  const double s = std::max((request.maxX - request.minX) / static_cast<double>(width),
+                            (request.maxY - request.minY) / static_cast<double>(height));
+  if (!(s > 0)) return;
+  svg << "<g fill=\"none\" stroke=\"cyan\" stroke-width=\".1\" >\n";
+  std::vector<std::string> layers;
+  for (const RasterHotspot& h : request.hotspots)
+    if (std::find(layers.begin(), layers.end(), h.layer) == layers.end()) layers.push_back(h.layer);
+  int n = 0;
+  for (const std::string& layer : layers) {
+    svg << "<g id = \"layer_" << IdText(layer) << "\" class = \"layer_" << IdText(layer) << "\"  pwjs:layerName = \""
+        << XmlText(layer) << "\" pwjs:plottable=\"YES\" pwjs:status=\"ON\" visibility=\"visible\" >\n";
+    for (const RasterHotspot& h : request.hotspots) {
+      if (h.layer != layer) continue;
+      ++n;
+      std::string id = h.name;
+      for (char& c : id)
+        if (c == ' ' || c == '/' || c == '.') c = '_';
+      svg << "<g onclick=\"" << XmlText("alert('" + ScriptText(id) + "')") << "\">\n";
+      svg << "<title>" << XmlText(id) << "</title>\n";
+      const double x = (h.minX - request.minX) / s, y = static_cast<double>(height) - (h.maxY - request.minY) / s;
+      const double w = (h.maxX - h.minX) / s, hh = (h.maxY - h.minY) / s;
+      svg << "<path id=\"pw_" << n << "\" fill=\"white\" opacity=\"0.001\" class=\"ZW pwjs_nodes\" pwjs:node='NODE_" << n
+          << "' pwjs:roomName='" << XmlText(h.name) << "' pwjs:roomId='" << XmlText(id) << "' d=\"M" << 1 + x << ","
+          << 1 + y << "h" << w << "v" << hh << "h-" << w << "v-" << hh << "\"/>\n";
+      svg << "</g>\n";
+    }
+    svg << "</g>\n";
+  }
+  svg << "</g>\n";
 }
 
 }  // namespace
@@ -165,7 +224,9 @@ bool WriteRasterSvgDocument(const RasterSvgRequest& request, std::string& error)
     error = "Unable to read " + request.pngPath;
     return false;
   }
-  svg << "\" /></g></g>\n</svg>\n";
+  svg << "\" /></g></g>\n";
+  if (request.hasExtents && !request.hotspots.empty()) WriteHotspots(svg, request, width, height);
+  svg << "</svg>\n";
 
   std::string bytes = svg.str();
   if (request.compress) {

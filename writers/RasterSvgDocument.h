@@ -4,6 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// A clickable area over the picture: a box in drawing units, on a layer, named.
+struct RasterHotspot {
+  std::string layer;  // UTF-8
+  std::string name;   // UTF-8
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
 
 struct RasterSvgRequest {
   std::string pngPath;   // the PNG to embed
@@ -15,6 +23,8 @@ struct RasterSvgRequest {
   bool hasExtents = false;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool placeholders = false;
+  // Hotspots (drawn only with valid extents), in drawing units.
+  std::vector<RasterHotspot> hotspots;
 };
 
 // The declared size of a w x h picture: the longer side at most maxSide, the proportions kept.

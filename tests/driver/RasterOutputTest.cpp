@@ -471,3 +471,44 @@ TEST(RasterPdfPage, LongSidesAreLimited) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hotspots of a raster SVG: one box per text on the text layers, grouped by layer. Injection
+// attempts in the texts stay text: the document is well-formed, the script in onclick is one
+// string literal (quotes and markup as escapes), and names read back exactly.
+TEST_F(RasterOutput, RasterSvgHotspotsKeepHostileTextsAsText) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("xmllint") && kvtest::HaveProgram("python3"), "libxml2-utils, python3");
+  auto text = [](const std::string& layer, int x, int y, const std::string& t) {
+    return "  0\nTEXT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) +
+           "\n 30\n0\n 40\n5\n  1\n" + t + "\n";
+  };
+  std::string dxf = BoxDxf();
+  const std::string hostile = "x')\"<script>alert(1)</script>&y";
+  dxf.insert(dxf.find("  0\nENDSEC\n  0\nEOF"),
+             text("ROOMS", 10, 10, "Room 1.2/a") + text("ROOMS", 50, 30, hostile) + text("R&D", 10, 30, "Lab"));
+  box_.Write("rooms.dxf", dxf);
+  const ProgramRun run = box_.Run({"rooms.dxf", "rooms.svg", "-F=SVG", "-RASTER", "-RSZ=400", "-TEXTLAYER=ROOMS;R&D"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string out;
+  ASSERT_TRUE(Tool({"xmllint", "--noout", box_.InWork("rooms.svg")}, out)) << out;
+  ASSERT_TRUE(Tool({"python3", "-c",
+                    "import sys,re,xml.dom.minidom as m\n"
+                    "d=m.parse(sys.argv[1])\n"
+                    "for g in d.getElementsByTagName('g'):\n"
+                    "  if g.getAttribute('pwjs:layerName'): print('layer', g.getAttribute('id'), g.getAttribute('pwjs:layerName'))\n"
+                    "  c=g.getAttribute('onclick')\n"
+                    "  if c:\n"
+                    "    ok=re.fullmatch(r\"alert\\('[^'\\\"<>&]*'\\)\", c) is not None\n"
+                    "    print('click', ok)\n"
+                    "for p in d.getElementsByTagName('path'):\n"
+                    "  print('room', p.getAttribute('pwjs:roomName'))\n",
+                    box_.InWork("rooms.svg")},
+                   out))
+      << out;
+  EXPECT_EQ(out,
+            "layer layer_0 rooms\nlayer layer_ROOMS ROOMS\nclick True\nclick True\nlayer layer_R_D R&D\nclick True\n"
+            "room Room 1.2/a\nroom " + hostile + "\nroom Lab\n");
+}
+
+}  // namespace
