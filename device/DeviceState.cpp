@@ -22,10 +22,6 @@ double LineTypeGlobalScale = 1.0;
 double CurrentLineWidth = 0;
 int ExplicitWidth = 0;
 
-bool PointOnMarkerLayer = false;
-bool HatchBoundary = false;
-bool BackgroundMask = false;
-int ContourType = 0;
 bool KeepLineWidth = false;
 bool CarryKeepLineWidth = false;
 
@@ -77,7 +73,6 @@ void ResetDeviceStateForConversion() {
   ContinuousLineTypeId = OdDbObjectId();
   RoomLabelText.empty();
   TextMode = false;
-  HatchBoundary = false;
   FoundBlockAttributes.Clear();
   LastViewportId = -1;
 }
@@ -90,7 +85,6 @@ void ResetDeviceStateForView() {
   RoomLabelText.empty();
   TextMode = false;
   InsideTable = false;
-  HatchBoundary = false;
   FoundBlockAttributes.Clear();
   LastViewportId = -1;
 }

@@ -56,10 +56,6 @@ extern int ExplicitWidth;            // the width is an explicit polyline width
 
 // ---- What the dispatch tells the sink and the point-list output -------------------------------
 
-extern bool PointOnMarkerLayer;  // the point being drawn lies on "fdsInsertionPoint"
-extern bool HatchBoundary;       // hatch boundary loops are being drawn
-extern bool BackgroundMask;      // the current multi-line text has a background mask
-extern int ContourType;          // contour type of the current hatch loop
 extern bool KeepLineWidth;          // the writer keeps CurrentLineWidth for this drawable
 extern bool CarryKeepLineWidth;     // KeepLineWidth survives one more drawable
 

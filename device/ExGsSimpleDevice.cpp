@@ -42,7 +42,8 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   auto* simple = static_cast<ExSimpleView*>(view.get());
   CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
-  simple->SetPendingOutlines(&m_pending);
+  simple->SetPointListMeaning(&m_pending);
+  m_pending.HatchBoundary = false;  // a new view draws no hatch boundary yet
   if (m_sink.get()) simple->output().setDestGeometry(*m_sink);
   simple->BlocksOn = CurrentWriter && CurrentWriter->GetBlocksOn();
   simple->CurrentHyperlink.empty();

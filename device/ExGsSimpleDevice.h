@@ -21,14 +21,14 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   OdGiConveyorGeometryDumper* geometrySink() const { return m_sink.get(); }
   OdGiDumper* dumper() const { return m_dumper.get(); }
   // What the next point lists stand for, said by the views while they dispatch.
-  PendingOutlines& pendingOutlines() { return m_pending; }
+  PointListMeaning& pointListMeaning() { return m_pending; }
   int mode() const { return m_mode; }
 
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode);
   OdGiConveyorGeometryDumperPtr m_sink;
   OdGiDumperPtr m_dumper;
-  PendingOutlines m_pending;
+  PointListMeaning m_pending;
   int m_mode = 0;
 };
 

@@ -11,7 +11,7 @@
 #include "GsBaseVectorize.h"
 #include "DbObjectId.h"
 #include "OdString.h"
-#include "device/PendingOutlines.h"
+#include "device/PointListMeaning.h"
 
 class ExGsSimpleDevice;
 class OdGiConveyorGeometryDumper;
@@ -41,10 +41,10 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // Empties the members that every new view starts without (createView).
   void ResetViewMembers();
   ExGsSimpleDevice* simpleDevice() const;
-  // What the next point lists stand for: the device's (SetPendingOutlines), or the view's own
+  // What the next point lists stand for: the device's (SetPointListMeaning), or the view's own
   // while it has none.
-  void SetPendingOutlines(PendingOutlines* pending) { m_pending = pending ? pending : &m_ownPending; }
-  PendingOutlines& Pending() { return *m_pending; }
+  void SetPointListMeaning(PointListMeaning* pending) { m_pending = pending ? pending : &m_ownMeaning; }
+  PointListMeaning& Meaning() { return *m_pending; }
   OdGiConveyorGeometryDumper* geometrySink() const;
 
   // ---- State of the dispatch -----------------------------------------------------------------------
@@ -96,8 +96,8 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // Converts a width in drawing units to an output stroke width.
   double WidthInOutput(double width, bool divideByScaling) const;
 
-  PendingOutlines m_ownPending;
-  PendingOutlines* m_pending = &m_ownPending;
+  PointListMeaning m_ownMeaning;
+  PointListMeaning* m_pending = &m_ownMeaning;
 };
 
 // Creates a view in the kit's reference-counted form.

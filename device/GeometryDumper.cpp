@@ -18,12 +18,12 @@ constexpr double kRadiansToDegrees = 57.29578;
 
 bool ParallelToZ(const OdGeVector3d& normal) { return normal.isParallelTo(OdGeVector3d::kZAxis); }
 
-void OutputPoints(OdGiDumper* dumper, PendingOutlines* pending, OdInt32 n, const OdGePoint3d* points) {
+void OutputPoints(OdGiDumper* dumper, PointListMeaning* pending, OdInt32 n, const OdGePoint3d* points) {
   if (!dumper) return;
   if (pending) {
     dumper->outputPoints(n, points, *pending);
   } else {
-    PendingOutlines none;
+    PointListMeaning none;
     dumper->outputPoints(n, points, none);
   }
 }
@@ -38,7 +38,7 @@ double PlaneAngle(const OdGeVector3d& v) {
 }  // namespace
 
 OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(OdGiDumper* dumper,
-                                                                               PendingOutlines* pending) {
+                                                                               PointListMeaning* pending) {
   TraceScope trace("createObject");
   OdSmartPtr<OdGiConveyorGeometryDumper> sink(new OdGiConveyorGeometryDumper);
   sink->m_dumper = dumper;

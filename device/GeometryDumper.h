@@ -21,7 +21,7 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
   // A sink that hands its point lists to `dumper` with what the view said they stand for
   // (pending, which outlives the sink; none: plain lists); also takes the writer's default font
   // names.
-  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, PendingOutlines* pending = nullptr);
+  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, PointListMeaning* pending = nullptr);
   ~OdGiConveyorGeometryDumper() override;
 
   OdGiDumper* dumper() const { return m_dumper.get(); }
@@ -76,7 +76,7 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
  private:
   OdGiConveyorGeometryDumper() = default;
   OdGiDumperPtr m_dumper;
-  PendingOutlines* m_pending = nullptr;
+  PointListMeaning* m_pending = nullptr;
 };
 using OdGiConveyorGeometryDumperPtr = OdSmartPtr<OdGiConveyorGeometryDumper>;
 

@@ -64,7 +64,7 @@ bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p, 
 
 OdGiDumperPtr OdGiDumperImpl::createObject() { return OdRxObjectImpl<OdGiDumperImpl, OdGiDumper>::createObject(); }
 
-int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PendingOutlines& pending) {
+int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PointListMeaning& pending) {
   TRANS_BASE2* writer = CurrentWriter;
   if (!writer || n < 1 || !p) return 0;
   const OdGePoint3d& p0 = p[0];
@@ -72,7 +72,7 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PendingOutline
   // Two-point lists: a marker point is always kept; other points (a list whose two points
   // coincide) go when points are ignored. Lines are two-point lists too and stay.
   if (n == 2) {
-    if (PointOnMarkerLayer) {
+    if (pending.MarkerPoint) {
       writer->fdsDrawPoint(1, p0.x, p0.y);
       return 0;
     }
@@ -164,7 +164,7 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PendingOutline
   bool restoreColor = false;
   short storedColor = 0;
   const bool contrastBefore = FillOverridden;
-  if (((TextMode && kept == 4) || HatchBoundary) && list.size() >= 4 && n >= 4) {
+  if (((TextMode && kept == 4) || pending.HatchBoundary) && list.size() >= 4 && n >= 4) {
     FillOverridden = false;
     if (std::fabs(p[3].x - p0.x) > 0 && std::fabs(p[3].y - p0.y) > 0 && FillOn && ClosedPrimitive) {
       FillOverridden = true;
@@ -178,8 +178,8 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PendingOutline
   } else {
     FillOverridden = false;
   }
-  writer->fdsDrawPolyline(list, FillOn && ClosedPrimitive, ContourType, CurrentLineType, LineTypeContinuous,
-                          LineTypeScale, CurrentLineWidth, FillOpacity, ExplicitWidth, BackgroundMask);
+  writer->fdsDrawPolyline(list, FillOn && ClosedPrimitive, pending.ContourType, CurrentLineType, LineTypeContinuous,
+                          LineTypeScale, CurrentLineWidth, FillOpacity, ExplicitWidth, pending.BackgroundMask);
   if (restoreColor) {
     // The contrast colour was for this fill only: the colour asked for before it, under the
     // contrast request then in force, is current again.

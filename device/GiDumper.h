@@ -10,7 +10,7 @@
 #include "GiCommon.h"
 #include "GiTextStyle.h"
 #include "RxObject.h"
-#include "device/PendingOutlines.h"
+#include "device/PointListMeaning.h"
 
 class OdGiDumper : public OdRxObject {
  public:
@@ -21,7 +21,7 @@ class OdGiDumper : public OdRxObject {
   virtual void outputValue(const OdString& label, const OdString& value) = 0;
   // A point list of the geometry sink (ClosedPrimitive already set) with what the view said the
   // next lists stand for; a meaning that applies to this list is taken from pending. Returns 0.
-  virtual int outputPoints(OdInt32 count, const OdGePoint3d* points, PendingOutlines& pending) = 0;
+  virtual int outputPoints(OdInt32 count, const OdGePoint3d* points, PointListMeaning& pending) = 0;
   virtual void outputTextStyle(const OdGiTextStyle* style) = 0;
   virtual void outputEdgeData(const OdGiEdgeData* edgeData, OdInt32 count) = 0;
   virtual void outputFaceData(const OdGiFaceData* faceData, OdInt32 count) = 0;
@@ -48,7 +48,7 @@ class OdGiDumperImpl : public OdGiDumper {
   void outputField(const OdString&, const OdString&) override {}
   void outputText(const OdString&) override {}
   void outputValue(const OdString&, const OdString&) override {}
-  int outputPoints(OdInt32 count, const OdGePoint3d* points, PendingOutlines& pending) override;
+  int outputPoints(OdInt32 count, const OdGePoint3d* points, PointListMeaning& pending) override;
   void outputTextStyle(const OdGiTextStyle* style) override;
   void outputEdgeData(const OdGiEdgeData* edgeData, OdInt32 count) override;
   void outputFaceData(const OdGiFaceData* faceData, OdInt32 count) override;

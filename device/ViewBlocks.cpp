@@ -115,8 +115,8 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     if (hit != BlockNameMap.end() && IsImageExtension(GetExtension(hit->second))) {
       OdGeExtents3d box;
       if (ref->getGeomExtents(box) == eOk && box.isValidExtents()) {
-        Pending().ImageFile = OdStringToUtf8(hit->second);
-        Pending().ImageRotation = ref->rotation();
+        Meaning().ImageFile = OdStringToUtf8(hit->second);
+        Meaning().ImageRotation = ref->rotation();
         // The closed frame reaches the point-list output as the five points of its rectangle.
         OdSmartPtr<OdDbPolyline> frame = OdDbPolyline::createObject();
         frame->setPropertiesFrom(ref, true);
@@ -227,7 +227,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       CurrentHyperlink.empty();
       CurrentHyperlinkText.empty();
     } else {
-      Pending().SkipFrame = true;
+      Meaning().SkipFrame = true;
       OdGeExtents3d box;
       if (ref->getGeomExtents(box) == eOk) SetSpaceExtents(box);
     }

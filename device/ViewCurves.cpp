@@ -62,8 +62,8 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
 }
 
 bool ExSimpleView::ProcessCircle(const OdDbEntity* entity) {
-  Pending().Circle = true;
-  Pending().CircleRadius = static_cast<const OdDbCircle*>(entity)->radius();
+  Meaning().Circle = true;
+  Meaning().CircleRadius = static_cast<const OdDbCircle*>(entity)->radius();
   if (!FillForced) {
     FillOn = false;
     FillSuppressOnce = true;
@@ -80,8 +80,8 @@ bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
   const double major = ellipse->majorRadius(), minor = ellipse->minorRadius();
   if (std::fabs(major - minor) < 0.01 &&
       std::fabs(ellipse->endParam() - ellipse->startParam() - 6.28318530718) < 0.01) {
-    Pending().Circle = true;
-    Pending().CircleRadius = major;
+    Meaning().Circle = true;
+    Meaning().CircleRadius = major;
     OdSmartPtr<OdDbCircle> circle = OdDbCircle::createObject();
     circle->setPropertiesFrom(ellipse, true);
     circle->setColorIndex(static_cast<OdUInt16>(ellipse->colorIndex()));
@@ -99,7 +99,7 @@ bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
     DrawThroughKit(circle.get());
     return false;
   }
-  Pending().Circle = false;
+  Meaning().Circle = false;
   return true;
 }
 
@@ -198,9 +198,9 @@ bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
       }
     }
     circle->setRadius(outer);
-    Pending().CircleRadius = outer;
+    Meaning().CircleRadius = outer;
     if (index >= 0) SetColorIndex(this, static_cast<std::int16_t>(index));
-    Pending().Circle = true;
+    Meaning().Circle = true;
     DrawThroughKit(circle.get());
     return false;
   }

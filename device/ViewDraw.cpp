@@ -187,19 +187,19 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       view->CurrentTransform = view->TransformStack.empty() ? OdGeMatrix3d() : view->TransformStack.back();
       view->BlockLayer = blockLayer;
       view->BlockLineType = blockLineType;
-      view->Pending().SkipFrame = false;
+      view->Meaning().SkipFrame = false;
     }
   } unwind{this, pushed, insideBlockReference, BlockColorOverride, PreviousBlockColorIndex, BlockLineType, BlockLayer,
            RoomLabelText};
 
   try {
-    BackgroundMask = false;
+    Meaning().BackgroundMask = false;
     ScaleForViewport();
 
     if (!CarryKeepLineWidth) KeepLineWidth = false;
     CarryKeepLineWidth = false;
-    Pending().ImageFile.clear();
-    Pending().ImageRotation = 0;
+    Meaning().ImageFile.clear();
+    Meaning().ImageRotation = 0;
     FillForced = false;
 
     entity = dynamic_cast<const OdDbEntity*>(drawable);
@@ -221,25 +221,25 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     const OdRxClass* cls = entity->isA();
     const OdString dxfName = cls->dxfName();
     CurrentEntityType = AsciiText(dxfName);
-    PointOnMarkerLayer = false;
+    Meaning().MarkerPoint = false;
     if (dxfName.isEmpty()) return;
     if (cls == OdDbPoint::desc()) {
       if (entity->layer().iCompare(L"fdsInsertionPoint") == 0)
-        PointOnMarkerLayer = true;
+        Meaning().MarkerPoint = true;
       else if (IgnorePoints)
         return;
     }
 
     RoomLabelFound = false;
-    Pending().Circle = false;
-    Pending().CircleRadius = 0;
+    Meaning().Circle = false;
+    Meaning().CircleRadius = 0;
     FillOpacity = Opacity;
     CurrentEntityDxfName = CurrentEntityType;
     if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(cls->name()));
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
     bool handOver = true;
-    ContourType = 0;
+    Meaning().ContourType = 0;
     if (!IsExactClass(entity, L"AcDbSun")) {
       CurrentLineWidth = 0;
       ProcessHyperlinks(entity);
@@ -248,10 +248,10 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (IsExactClass(entity, L"AcDbWipeout")) {
       FillOverridden = true;
     } else {
-      FillOverridden = HatchBoundary;
+      FillOverridden = Meaning().HatchBoundary;
       if (cls == OdDbSolid::desc()) FillOn = true;
     }
-    HatchBoundary = false;
+    Meaning().HatchBoundary = false;
 
     const bool isAttribute = cls == OdDbAttribute::desc();
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
@@ -452,7 +452,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
       if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
       OdSmartPtr<OdDbEntity> drawn(part);
       if (part->isA() == OdDbCircle::desc()) {
-        Pending().Circle = true;
+        Meaning().Circle = true;
       } else if (part->isA() == OdDbArc::desc()) {
         const auto* arc = static_cast<const OdDbArc*>(part);
         double sweep = arc->endAngle() - arc->startAngle();
@@ -465,7 +465,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
           circle->setRadius(arc->radius());
           circle->setLinetypeScale(arc->linetypeScale());
           drawn = circle;
-          Pending().Circle = true;
+          Meaning().Circle = true;
         }
       }
       ResetLineType();

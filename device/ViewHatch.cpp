@@ -193,7 +193,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
   for (int i = 0; i < hatch->numLoops(); ++i) {
     const OdInt32 type = hatch->loopTypeAt(i);
     if (type > 31) continue;
-    ContourType = 1;
+    Meaning().ContourType = 1;
     if (IsDebugLevel(0)) {
       WriteStdoutLine("");
       WriteStdoutLine("    LoopType #" + std::to_string(i) + ": " + std::to_string(type));
@@ -233,7 +233,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         unsigned k = 0;
         for (const OdGePoint2d& p : list) poly->addVertexAt(k++, p);
         if (!list.first().isEqualTo(list.last())) poly->addVertexAt(k++, list.first());
-        HatchBoundary = false;
+        Meaning().HatchBoundary = false;
         FillOverridden = false;
         poly->setClosed(true);
         poly->setLayer(hatch->layerId(), true);
@@ -251,10 +251,10 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
 
     OdDbHatch::EdgeArray edges;
     hatch->getLoopAt(i, edges);
-    ContourType = (type & OdDbHatch::kExternal) ? 1 : 2;
+    Meaning().ContourType = (type & OdDbHatch::kExternal) ? 1 : 2;
     if (IsDebugLevel(0)) {
       WriteStdoutLine("    Number of EdgePtrs: " + std::to_string(edges.size()));
-      WriteStdoutLine("PolylineContourType: " + std::to_string(ContourType));
+      WriteStdoutLine("PolylineContourType: " + std::to_string(Meaning().ContourType));
     }
     int counter = 0;
     for (const OdGeCurve2d* edge : edges) {
@@ -298,16 +298,16 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         WriteStdoutLine(std::string("By Color: ") + (fill.useTrueColor ? "true" : "false"));
       }
       OdSmartPtr<OdDbPolyline> poly = LoopPolyline(hatch, fill);
-      if (ContourType == 2 && (fill.index == 0 || fill.index == 255)) {
+      if (Meaning().ContourType == 2 && (fill.index == 0 || fill.index == 255)) {
         DebugLine(">>> pIsland");
         OdCmColor white;
         white.setRGB(255, 255, 255);
         poly->setColor(white, true);
-        HatchBoundary = true;
+        Meaning().HatchBoundary = true;
         FillOverridden = true;
         if (CurrentWriter) CurrentWriter->SetColor(7);
       } else {
-        HatchBoundary = false;
+        Meaning().HatchBoundary = false;
         FillOverridden = false;
       }
       unsigned k = 0;

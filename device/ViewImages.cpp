@@ -135,9 +135,9 @@ bool ExSimpleView::ProcessOleFrame(const OdDbEntity* entity) {
       OdUInt64 pixelWidth = 0, pixelHeight = 0;
       if (CreateRasterFile(bitmap.get(), OdString(file.c_str()), pixelWidth, pixelHeight, false, 0) == 0) {
         if (IsDebugLevel(0)) PrintMessage("PNG File Created from OLE Object");
-        Pending().ImageFile = file;
-        Pending().ImageWidth = bitmap->pixelWidth();
-        Pending().ImageHeight = bitmap->pixelHeight();
+        Meaning().ImageFile = file;
+        Meaning().ImageWidth = bitmap->pixelWidth();
+        Meaning().ImageHeight = bitmap->pixelHeight();
         OdSmartPtr<OdDbPolyline> outline = OdDbPolyline::createObject();
         outline->setColor(frame->color(), true);
         // Closed, the outline reaches the point-list output as the five points of its rectangle.

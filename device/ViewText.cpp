@@ -177,7 +177,7 @@ bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
   auto* mtext = dynamic_cast<OdDbMText*>(writable.get());
   if (!mtext) return true;
   if (mtext->backgroundFillOn()) {
-    BackgroundMask = true;
+    Meaning().BackgroundMask = true;
     OdCmColor color;
     color.setColorIndex(255);
     mtext->setBackgroundFillColor(color);

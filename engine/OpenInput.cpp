@@ -24,6 +24,7 @@
 #include "log/RunLog.h"
 #include "services/HostServices.h"
 #include "svg/SvgShared.h"
+#include "writers/RasterInput.h"
 
 namespace {
 
@@ -117,14 +118,19 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
       if (BeginsWith(extension, rasterExtension)) raster = true;
     if (raster) {
       m_rasterInputDone = true;
-      // Raster inputs go straight to the raster writer, which this build does not contain: for
-      // the formats that writer would take the message names the missing conversion instead of
-      // calling the format unsupported.
-      if (m_options.OutputFormat == FileFormat::Svg || m_options.OutputFormat == FileFormat::Svgz || m_options.OutputFormat == FileFormat::Pdf)
-        PrintMessage("Raster Input Conversion Not Available in This Build", inputName);
-      else
-        PrintMessage("Output Format Not Supported for Direct Raster Conversion");
-      return 1;
+      // Raster inputs go straight to an SVG, SVGZ or PDF that shows the image; no drawing is read.
+      const OdString found = AppServices.findFile(inputName);
+      if (found.isEmpty()) {
+        CriticalError("Input Raster File Not Found", inputName);
+        return 1;
+      }
+      std::string error;
+      if (!ConvertRasterInput(SystemFileName(found), SystemFileName(GetOutputName()), m_options.OutputFormat, error)) {
+        PrintMessage(error.c_str(), inputName);
+        return 1;
+      }
+      if (!QuietMode) PrintMessage("Output File Name", GetOutputName());
+      return 0;
     }
     if (BeginsWith(extension, ".dwg")) {
       m_inputType = FileFormat::Dwg;

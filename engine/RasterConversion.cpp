@@ -1,18 +1,23 @@
 // The raster conversion: the opened drawing rendered by the kit's bitmap device ("WinBitmap.txv")
 // at the size the run's width, height, DPI and margin give, and handed to the raster writer.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
 #include "LaterSteps.h"
 #include "common/FileRoutines.h"
+#include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbLayout.h"
 #include "kit/db/DbSymbolTable.h"
 #include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
 #include "kit/gi/GiRasterImage.h"
 #include "kit/gs/Gs.h"
 #include "kit/gs/GsDbDraw.h"
@@ -23,6 +28,7 @@
 #include "log/Messages.h"
 #include "log/RunLog.h"
 #include "services/HostServices.h"
+#include "writers/RasterSvgDocument.h"
 #include "writers/RasterWriter.h"
 
 namespace {
@@ -44,6 +50,113 @@ bool LayoutExtents(OdDbDatabase* database, OdGeExtents3d& box) {
   OdDbObjectPtr block = layout ? layout->getBlockTableRecordId().openObject()
                                : database->getModelSpaceId().openObject();
   return block.get() && odgsGeomExtents(block.get(), box) == eOk && box.isValidExtents();
+}
+
+// The hotspots of a raster SVG: the texts of model space on the text layers (names separated by
+// ";", compared without regard to case), each a box around the text named by it.
+std::vector<RasterHotspot> TextHotspots(OdDbDatabase* database, const OdString& textLayers) {
+  std::vector<RasterHotspot> hotspots;
+  if (textLayers.isEmpty() || !database) return hotspots;
+  std::vector<OdString> layers;
+  const std::wstring all(textLayers.c_str());
+  for (size_t start = 0; start <= all.size();) {
+    size_t end = all.find(L';', start);
+    if (end == std::wstring::npos) end = all.size();
+    if (end > start) layers.emplace_back(all.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+  OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    OdDbObjectPtr object = it->objectId().openObject();
+    auto* text = dynamic_cast<OdDbText*>(object.get());
+    if (!text || dynamic_cast<OdDbAttributeDefinition*>(object.get())) continue;
+    const OdString layer = text->layer();
+    bool wanted = false;
+    for (const OdString& name : layers) wanted = wanted || name.iCompare(layer) == 0;
+    OdGeExtents3d box;
+    if (!wanted || odgsGeomExtents(text, box) != eOk || !box.isValidExtents()) continue;
+    RasterHotspot hotspot;
+    hotspot.layer = OdStringToUtf8(layer);
+    hotspot.name = OdStringToUtf8(text->textString());
+    hotspot.minX = box.minPoint().x;
+    hotspot.minY = box.minPoint().y;
+    hotspot.maxX = box.maxPoint().x;
+    hotspot.maxY = box.maxPoint().y;
+    hotspots.push_back(hotspot);
+  }
+  return hotspots;
+}
+
+int ReportRasterResult(RasterResult written, FileFormat format, const std::string& name) {
+  switch (written) {
+    case RasterResult::Written:
+      return kEngineOk;
+    case RasterResult::UnsupportedFormat:
+      PrintMessage("Unsupported Output Format", FormatNumber(format));
+      return kEngineUnsupportedOutput;
+    case RasterResult::SaveFailed:
+      break;
+  }
+  PrintMessage("Error saving bitmap", name);
+  return kEngineViewNotWritten;
+}
+
+// The name of a raster SVG document: the output name with a final ".svgz" made ".svg", and for
+// SVGZ that name followed by "z".
+std::string RasterSvgName(const std::string& output, bool compressed) {
+  std::string name = output;
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".svgz") == 0) name.pop_back();
+  return compressed ? name + "z" : name;
+}
+
+// The raster SVG: the picture saved whole (not cropped, so that it shows the box it was drawn
+// for) as a PNG under a unique temporary name beside the document, embedded, and removed.
+int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const OdGeExtents3d& shown, long width,
+                   long height, bool compressed, const std::vector<RasterHotspot>& hotspots) {
+  const std::string svg = RasterSvgName(request.outputPath, compressed);
+  std::string png = svg + ".kvpng-XXXXXX";
+  const int fd = ::mkstemp(png.data());
+  if (fd < 0) {
+    PrintMessage("Error saving bitmap", svg);
+    return kEngineViewNotWritten;
+  }
+  ::close(fd);
+  request.outputPath = png;
+  request.format = FileFormat::Png;
+  request.crop = false;
+  const RasterResult written = WriteRasterFile(image, request);
+  int result = kEngineOk;
+  if (written != RasterResult::Written) {
+    result = ReportRasterResult(written, FileFormat::Png, png);
+  } else {
+    RasterSvgRequest document;
+    document.pngPath = png;
+    document.svgPath = svg;
+    document.compress = compressed;
+    document.hotspots = hotspots;
+    // Page and layer are named after the document.
+    const size_t dot = svg.rfind('.'), slash = svg.rfind('/');
+    document.pictureName =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? svg.substr(0, dot) : svg) + ".png";
+    if (shown.isValidExtents() && width > 0 && height > 0) {
+      // The margin around the picture widens the box by as many pixels.
+      const double ux = (shown.maxPoint().x - shown.minPoint().x) / static_cast<double>(width);
+      const double uy = (shown.maxPoint().y - shown.minPoint().y) / static_cast<double>(height);
+      document.hasExtents = true;
+      document.minX = shown.minPoint().x - request.margin * ux;
+      document.minY = shown.minPoint().y - request.margin * uy;
+      document.maxX = shown.maxPoint().x + request.margin * ux;
+      document.maxY = shown.maxPoint().y + request.margin * uy;
+    }
+    std::string error;
+    LogValue("Create SVG from Bitmap", OdAnsiString(svg.c_str()));
+    if (!WriteRasterSvgDocument(document, error)) {
+      PrintMessage("Error writing raster SVG", error);
+      result = kEngineViewNotWritten;
+    }
+  }
+  std::remove(png.c_str());
+  return result;
 }
 
 }  // namespace
@@ -144,6 +257,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
                                      static_cast<long>(1.02 * static_cast<double>(m_height))},
                                     limits);
   int margin = m_options.Margin;
+  OdGeExtents3d shown;  // the drawing box the picture shows
   if (extentsMode) {
     RasterDrawingExtents = OdGeExtents3d();
     CalculateDrawingExtents();
@@ -173,6 +287,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       const OdGePoint3d centre = low + (high - low) / 2;
       const OdGeVector3d half(halfWidth, halfHeight, 0);
       m_kit.Layout->activeView()->zoomExtents(centre - half, centre + half);
+      shown = OdGeExtents3d(centre - half, centre + half);
     }
   } else {
     OdGeExtents3d box;
@@ -180,6 +295,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       const OdGeVector3d grow = (box.maxPoint() - box.minPoint()) * 0.01;
       const OdGePoint3d low = box.minPoint() - grow, high = box.maxPoint() + grow;
       m_kit.Layout->activeView()->zoomExtents(low, high);
+      shown = OdGeExtents3d(low, high);
       const double dx = high.x - low.x, dy = high.y - low.y;
       if (m_dpi > 0) {
         PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
@@ -219,19 +335,11 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
     if (SameFile(request.outputPath, SystemFileName(GetInputName()))) {
       PrintMessage("Input and Output Names must differ");
       result = kEngineNamesEqual;
+    } else if (m_options.RasterSvg) {
+      result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
+                              m_options.RasterSvgz, TextHotspots(database, m_options.TextLayers));
     } else {
-      switch (WriteRasterFile(*image, request)) {
-        case RasterResult::Written:
-          break;
-        case RasterResult::UnsupportedFormat:
-          PrintMessage("Unsupported Output Format", FormatNumber(format));
-          result = kEngineUnsupportedOutput;
-          break;
-        case RasterResult::SaveFailed:
-          PrintMessage("Error saving bitmap", GetOutputName());
-          result = kEngineViewNotWritten;
-          break;
-      }
+      result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }
   }
   rendered.release();

@@ -47,6 +47,11 @@ class DRAWSIMPLESVG : public TRANS_BASE2, public SMEMORYFILE {
   // Trims and encodes every layer and group name of the model.
   int StandardizeLayerNames();
 
+  // The file this writer writes for each entry of the model's view list, in list order. The
+  // engine lists the SVG writer's names; this writer names its files by view kind and a running
+  // number instead, so its page list, its "View List" lines and the current page use these.
+  std::vector<OdString> PageFileNames() const;
+
   // ---- Head, widths and dashes ----
   void OutputHeader(const ViewRecord& view);
   void CollectLineWidthClasses();

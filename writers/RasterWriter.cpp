@@ -287,7 +287,7 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
     reduced.reset(request.greyscale ? FreeImage_ConvertToGreyscale(work.bitmap)
                                     : FreeImage_ColorQuantize(work.bitmap, FIQ_WUQUANT));
     if (!reduced.bitmap) return RasterResult::SaveFailed;
-  } else {
+  } else if (request.crop) {
     // The crop keeps the drawn content: the box of the pixels that are not the fill colour, over
     // the whole bitmap; a picture of fill colour only stays whole.
     const ContentBox box = FindContent(work.bitmap, fill);

@@ -44,6 +44,7 @@ struct RasterRequest {
   bool blackWhite = false;
   bool greyscale = false;
   int dpi = 0;           // density recorded in the file (0: none, 300 for CALS)
+  bool crop = true;      // cut the picture to its drawn content
 };
 
 enum class RasterResult {

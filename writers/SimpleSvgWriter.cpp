@@ -209,6 +209,37 @@ int DRAWSIMPLESVG::OutputDrawing(bool firstOutput) {
   return 0;
 }
 
+std::vector<OdString> DRAWSIMPLESVG::PageFileNames() const {
+  std::vector<OdString> names;
+  names.reserve(ViewList.size());
+  // A PDF input's pages are named by the engine for every writer.
+  if (GetInputType() == FileFormat::Pdf) {
+    for (const ViewListEntry& entry : ViewList) names.push_back(entry.FileName);
+    return names;
+  }
+  const OdString base = OriginalBasePath.isEmpty() ? CutFinalExtension(OutputFileName) : OriginalBasePath;
+  const int slash = std::max(base.reverseFind(L'/'), base.reverseFind(L'\\'));
+  const OdString file = base.mid(slash + 1);
+  // The engine lists the run's first file under the plain output name (escaped for the list).
+  const OdString listedPlain(ToAsciiString(file, OdString(L"_u"), OdString()).c_str());
+  // Layouts are numbered in the order they are written, which is the list's order; a layout that
+  // takes the plain name uses no number.
+  int layouts = 0;
+  for (const ViewListEntry& entry : ViewList) {
+    const OdString listedBase = CutFinalExtension(entry.FileName);
+    if (listedBase.iCompare(listedPlain) == 0 || listedBase.iCompare(file) == 0) {
+      names.push_back(file + L".svg");
+    } else if (entry.ViewName.iCompare(L"ModelSpace") == 0 || entry.ViewName.iCompare(L"Model") == 0) {
+      names.push_back(file + L"__ModelSpace.svg");
+    } else if (entry.ViewName.iCompare(L"PaperSpace") == 0) {
+      names.push_back(file + L"__PaperSpace.svg");
+    } else {
+      names.push_back(file + OdString(Numbered("__Layout", ++layouts).c_str()) + L".svg");
+    }
+  }
+  return names;
+}
+
 int DRAWSIMPLESVG::OpenViewOutput() {
   if (OriginalBasePath.isEmpty()) OriginalBasePath = CutFinalExtension(OutputFileName);
   OdString path = OriginalBasePath + L"__";
@@ -469,10 +500,11 @@ void DRAWSIMPLESVG::OutputHeader(const ViewRecord& view) {
   }
   os << "<text id=\"planwright_lmsfBuilding" << idPostfix << "\"></text>\n";
   os << "<text id=\"planwright_lmsfFloor" << idPostfix << "\"></text>\n";
+  const std::vector<OdString> pageFiles = PageFileNames();
   WriteStdoutLine("View List");
   WriteStdoutLine("========================");
   for (int i = 0; i < GetViewCount(); ++i)
-    WriteStdoutLine("  " + OdStringToUtf8(GetViewNameAt(i)) + " - " + OdStringToUtf8(GetViewFileNameAt(i)));
+    WriteStdoutLine("  " + OdStringToUtf8(GetViewNameAt(i)) + " - " + OdStringToUtf8(pageFiles[static_cast<std::size_t>(i)]));
 
   int currentPage = 1;
   if (GetInputType() == FileFormat::Pdf) {
@@ -482,8 +514,14 @@ void DRAWSIMPLESVG::OutputHeader(const ViewRecord& view) {
     if (byName >= 0) {
       currentPage = byName + 1;
     } else {
-      const int byFile = GetViewFileNameEntry(CutFinalExtension(OutputFileName));
-      if (byFile >= 0) currentPage = byFile + 1;
+      const int slash = std::max(OutputFileName.reverseFind(L'/'), OutputFileName.reverseFind(L'\\'));
+      const OdString written = OutputFileName.mid(slash + 1);
+      for (std::size_t i = 0; i < pageFiles.size(); ++i) {
+        if (pageFiles[i].iCompare(written) == 0) {
+          currentPage = static_cast<int>(i) + 1;
+          break;
+        }
+      }
     }
   }
   os << "<text id=\"planwright_multiPages" << idPostfix << "\">\n";
@@ -491,7 +529,8 @@ void DRAWSIMPLESVG::OutputHeader(const ViewRecord& view) {
   os << "                   \"currentPage\":" << currentPage << ",\n";
   os << "                   \"pages\" : [\n";
   for (int i = 0; i < GetViewCount(); ++i) {
-    os << "                        { \"fileName\":\"" << MetadataJsonText(GetViewFileNameAt(i)) << "\", \"pageName\":\""
+    os << "                        { \"fileName\":\"" << MetadataJsonText(pageFiles[static_cast<std::size_t>(i)])
+       << "\", \"pageName\":\""
        << MetadataJsonText(GetViewNameAt(i)) << "\"}";
     if (i + 1 < GetViewCount()) os << ",";
     os << "\n";

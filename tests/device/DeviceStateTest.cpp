@@ -105,14 +105,17 @@ TEST_F(DeviceTest, UsedLineTypeNamesHoldEachNameOnce) {
 TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   FillOn = true;
   TextMode = true;
-  HatchBoundary = true;
   LastViewportId = 4;
   RoomLabelText = OdString("x");
   FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
   OdGsDevicePtr device = CreateSimpleDevice(1);
   EXPECT_FALSE(FillOn);
   EXPECT_FALSE(TextMode);
-  EXPECT_FALSE(HatchBoundary);
+  // The point-list meanings belong to the device: a new one starts without any.
+  const PointListMeaning& meaning = static_cast<ExGsSimpleDevice*>(device.get())->pointListMeaning();
+  EXPECT_FALSE(meaning.HatchBoundary);
+  EXPECT_FALSE(meaning.SkipFrame);
+  EXPECT_TRUE(meaning.ImageFile.empty());
   EXPECT_EQ(LastViewportId, -1);
   EXPECT_TRUE(RoomLabelText.isEmpty());
   EXPECT_TRUE(FoundBlockAttributes.Sets.empty());

@@ -134,8 +134,6 @@ inline void ResetDeviceStateForTests() {
   LineTypeGlobalScale = 1.0;
   CurrentLineWidth = 0;
   ExplicitWidth = 0;
-  PointOnMarkerLayer = HatchBoundary = BackgroundMask = false;
-  ContourType = 0;
   KeepLineWidth = CarryKeepLineWidth = false;
   TextMode = false;
   RoomLabelText.empty();

@@ -26,7 +26,7 @@ class PointListTest : public DeviceTest {
  protected:
   void Out(const OdGePoint3dArray& p) { Dumper->outputPoints(static_cast<OdInt32>(p.size()), p.getPtr(), Pending); }
   OdGiDumperPtr Dumper = OdGiDumperImpl::createObject();
-  PendingOutlines Pending;  // what the view said the next lists stand for
+  PointListMeaning Pending;  // what the view said the next lists stand for
 };
 
 }  // namespace
@@ -59,7 +59,7 @@ TEST_F(PointListTest, TwoPointListsWithIgnoredPoints) {
   Out(Pts({{1, 1}, {5, 5}}));  // a line stays
   EXPECT_EQ(Filed(Writer).paths(), 1u);
   EXPECT_FALSE(Writer.CurrentGroup->HasInsertionPoint);
-  PointOnMarkerLayer = true;
+  Pending.MarkerPoint = true;
   Out(Pts({{2, 3}, {2, 3}}));
   OdGePoint3d p;
   ASSERT_TRUE(Writer.CurrentGroup->GetInsertionPoint(p));
@@ -200,7 +200,7 @@ TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
   OdGsDevicePtr device = CreateSimpleDevice(1);  // the device palette in the colour table
   Writer.SetBackground(0);
   Writer.SetColor(3);
-  HatchBoundary = true;
+  Pending.HatchBoundary = true;
   FillOn = true;
   ClosedPrimitive = true;
   CurrentEntityType = "HATCH";

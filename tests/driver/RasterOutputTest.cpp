@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "ProgramRunner.h"
+#include "writers/RasterInput.h"
 #include "writers/RasterWriter.h"
 
 using kvtest::ProgramRun;
@@ -317,6 +318,197 @@ TEST(RasterSizing, Rules) {
     EXPECT_EQ(size.height, c.expectHeight) << c.title;
     EXPECT_LE(static_cast<double>(size.width) * static_cast<double>(size.height), limits.maxPixels) << c.title;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The raster SVG: well-formed, the PNG embedded in Base64 lines of 72 characters that decode to
+// a PNG of the declared size, the page list valid JSON also for a name with quotes, ampersands
+// and angle brackets (the page's file is the document's own file), and no temporary PNG left behind; SVGZ is the same document gzipped.
+TEST_F(RasterOutput, RasterSvgEmbedsThePicture) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("xmllint") && kvtest::HaveProgram("identify") && kvtest::HaveProgram("python3"),
+                  "libxml2-utils, imagemagick, python3");
+  box_.Write("a\"b&<c>.dxf", BoxDxf());
+  for (const char* format : {"-F=SVG", "-F=SVGZ"}) {
+    SCOPED_TRACE(format);
+    const bool compressed = std::string(format) == "-F=SVGZ";
+    const std::string name = compressed ? "a\"b&<c>.svgz" : "a\"b&<c>.svg";
+    const ProgramRun run = box_.Run({"a\"b&<c>.dxf", name, format, "-RASTER", "-RSZ=400"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string svgPath = box_.InWork(name);
+    if (compressed) {
+      std::string out;
+      ASSERT_TRUE(Tool({"python3", "-c",
+                        "import gzip,sys; open(sys.argv[2],'wb').write(gzip.open(sys.argv[1]).read())", svgPath,
+                        box_.InWork("unpacked.svg")},
+                       out))
+          << out;
+      svgPath = box_.InWork("unpacked.svg");
+    }
+    std::string out;
+    ASSERT_TRUE(Tool({"xmllint", "--noout", svgPath}, out)) << out;
+    // The page list parses as JSON and names the document.
+    ASSERT_TRUE(Tool({"python3", "-c",
+                      "import json,sys,xml.dom.minidom as m\n"
+                      "d=m.parse(sys.argv[1])\n"
+                      "t=[e for e in d.getElementsByTagName('text') if e.getAttribute('id')=='planwright_multiPages'][0]\n"
+                      "p=json.loads(''.join(n.data for n in t.childNodes))\n"
+                      "print(p['pages'][0]['fileName'])\n"
+                      "print(p['pages'][0]['pageName'])",
+                      svgPath},
+                     out))
+        << out;
+    EXPECT_EQ(out, name + "\na\"b&<c>\n");
+    // Base64 lines of 72 characters that decode to the embedded PNG.
+    const std::string svg = kvtest::Slurp(svgPath);
+    const size_t start = svg.find("base64,\n");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = svg.find('"', start);
+    std::istringstream lines(svg.substr(start + 8, end - start - 8));
+    std::string line, base64;
+    size_t count = 0, shortLines = 0;
+    while (std::getline(lines, line)) {
+      if (line.empty()) continue;
+      ++count;
+      if (line.size() != 72) ++shortLines;
+      EXPECT_LE(line.size(), 72u);
+      base64 += line;
+    }
+    EXPECT_GT(count, 1u);
+    EXPECT_LE(shortLines, 1u);
+    const std::string b64 = box_.InWork("embedded.b64");
+    box_.Write("embedded.b64", base64);
+    ASSERT_TRUE(Tool({"python3", "-c",
+                      "import base64,sys; open(sys.argv[2],'wb').write(base64.b64decode(open(sys.argv[1]).read()))",
+                      b64, box_.InWork("embedded.png")},
+                     out));
+    const ImageFacts facts = Identify(box_.InWork("embedded.png"));
+    EXPECT_EQ(facts.format, "PNG");
+    EXPECT_TRUE(Has(svg, "width = \"" + std::to_string(facts.width) + "\" height = \"" + std::to_string(facts.height)));
+    // Only the document (and the drawing) are left.
+    for (const auto& entry : std::filesystem::directory_iterator(box_.work())) {
+      const std::string file = entry.path().filename().string();
+      EXPECT_FALSE(Has(file, ".kvpng-") || Has(file, ".kvpart-")) << file;
+    }
+    std::filesystem::remove(box_.InWork("unpacked.svg"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Raster inputs: a TIFF, a JPEG and a PNG become SVG, SVGZ and PDF. The PDF opens in poppler with
+// the picture and 10 units around it as its page; the SVG embeds a PNG of the picture's size. The
+// user's own 'scan.png' beside the output is neither overwritten nor deleted, a PNG input stays,
+// and no temporary file is left.
+TEST_F(RasterOutput, RasterInputBecomesSvgSvgzAndPdf) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert") && kvtest::HaveProgram("pdfinfo") && kvtest::HaveProgram("xmllint") &&
+                      kvtest::HaveProgram("python3"),
+                  "imagemagick, poppler-utils, libxml2-utils, python3");
+  std::string out;
+  ASSERT_TRUE(Tool({"convert", "-size", "100x50", "xc:white", "-fill", "black", "-draw", "line 0,0 99,49",
+                    box_.InWork("scan.tif")},
+                   out));
+  ASSERT_TRUE(Tool({"convert", box_.InWork("scan.tif"), box_.InWork("photo.jpg")}, out));
+  ASSERT_TRUE(Tool({"convert", box_.InWork("scan.tif"), box_.InWork("picture.png")}, out));
+  box_.Write("scan.png", "the user's own file");
+  for (const char* input : {"scan.tif", "photo.jpg", "picture.png"}) {
+    for (const char* format : {"SVG", "SVGZ", "PDF"}) {
+      SCOPED_TRACE(std::string(input) + " to " + format);
+      std::string output = std::string("out.") + format;
+      for (char& c : output) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const ProgramRun run = box_.Run({input, output, std::string("-F=") + format});
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      const std::string path = box_.InWork(output);
+      if (std::string(format) == "PDF") {
+        ASSERT_TRUE(Tool({"pdfinfo", path}, out)) << out;
+        EXPECT_TRUE(Has(out, "Pages:           1")) << out;
+        EXPECT_TRUE(Has(out, "Page size:       120 x 70 pts")) << out;
+      } else {
+        std::string svg = path;
+        if (std::string(format) == "SVGZ") {
+          ASSERT_TRUE(Tool({"python3", "-c",
+                            "import gzip,sys; open(sys.argv[2],'wb').write(gzip.open(sys.argv[1]).read())", path,
+                            box_.InWork("unpacked.svg")},
+                           out));
+          svg = box_.InWork("unpacked.svg");
+        }
+        ASSERT_TRUE(Tool({"xmllint", "--noout", svg}, out)) << out;
+        EXPECT_TRUE(Has(kvtest::Slurp(svg), "width = \"100\" height = \"50\""));
+        std::filesystem::remove(box_.InWork("unpacked.svg"));
+      }
+      std::filesystem::remove(path);
+      EXPECT_EQ(kvtest::Slurp(box_.InWork("scan.png")), "the user's own file");
+      EXPECT_TRUE(Exists(box_.InWork("picture.png")));
+      for (const auto& entry : std::filesystem::directory_iterator(box_.work())) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_FALSE(Has(file, ".kvpng-") || Has(file, ".kvpart-")) << file;
+      }
+    }
+  }
+  // Raster outputs of a raster input are refused with a message and a failing exit.
+  const ProgramRun refused = box_.Run({"scan.tif", "again.png", "-F=PNG"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_TRUE(Has(refused.out, "Output Format Not Supported for Direct Raster Conversion")) << refused.out;
+  EXPECT_FALSE(Exists(box_.InWork("again.png")));
+}
+
+TEST(RasterPdfPage, LongSidesAreLimited) {
+  struct Row {
+    long w, h;
+    double pageWidth, pageHeight;
+  };
+  for (const Row& row : {Row{100, 50, 120, 70}, Row{20000, 10000, 14400, 7210}, Row{10000, 20000, 7210, 14400},
+                         Row{14380, 14380, 14400, 14400}}) {
+    double pw = 0, ph = 0, iw = 0, ih = 0;
+    RasterPdfPage(row.w, row.h, pw, ph, iw, ih);
+    EXPECT_EQ(pw, row.pageWidth) << row.w << "x" << row.h;
+    EXPECT_EQ(ph, row.pageHeight) << row.w << "x" << row.h;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Hotspots of a raster SVG: one box per text on the text layers, grouped by layer. Injection
+// attempts in the texts stay text: the document is well-formed, the script in onclick is one
+// string literal (quotes and markup as escapes), and names read back exactly.
+TEST_F(RasterOutput, RasterSvgHotspotsKeepHostileTextsAsText) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("xmllint") && kvtest::HaveProgram("python3"), "libxml2-utils, python3");
+  auto text = [](const std::string& layer, int x, int y, const std::string& t) {
+    return "  0\nTEXT\n  8\n" + layer + "\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) +
+           "\n 30\n0\n 40\n5\n  1\n" + t + "\n";
+  };
+  std::string dxf = BoxDxf();
+  const std::string hostile = "x')\"<script>alert(1)</script>&y";
+  dxf.insert(dxf.find("  0\nENDSEC\n  0\nEOF"),
+             text("ROOMS", 10, 10, "Room 1.2/a") + text("ROOMS", 50, 30, hostile) + text("R&D", 10, 30, "Lab"));
+  box_.Write("rooms.dxf", dxf);
+  const ProgramRun run = box_.Run({"rooms.dxf", "rooms.svg", "-F=SVG", "-RASTER", "-RSZ=400", "-TEXTLAYER=ROOMS;R&D"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string out;
+  ASSERT_TRUE(Tool({"xmllint", "--noout", box_.InWork("rooms.svg")}, out)) << out;
+  ASSERT_TRUE(Tool({"python3", "-c",
+                    "import sys,re,xml.dom.minidom as m\n"
+                    "d=m.parse(sys.argv[1])\n"
+                    "for g in d.getElementsByTagName('g'):\n"
+                    "  if g.getAttribute('pwjs:layerName'): print('layer', g.getAttribute('id'), g.getAttribute('pwjs:layerName'))\n"
+                    "  c=g.getAttribute('onclick')\n"
+                    "  if c:\n"
+                    "    ok=re.fullmatch(r\"alert\\('[^'\\\"<>&]*'\\)\", c) is not None\n"
+                    "    print('click', ok)\n"
+                    "for p in d.getElementsByTagName('path'):\n"
+                    "  print('room', p.getAttribute('pwjs:roomName'))\n",
+                    box_.InWork("rooms.svg")},
+                   out))
+      << out;
+  EXPECT_EQ(out,
+            "layer layer_0 rooms\nlayer layer_ROOMS ROOMS\nclick True\nclick True\nlayer layer_R_D R&D\nclick True\n"
+            "room Room 1.2/a\nroom " + hostile + "\nroom Lab\n");
 }
 
 }  // namespace

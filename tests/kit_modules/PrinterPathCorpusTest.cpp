@@ -1,4 +1,4 @@
-// Every DXF sample printed to PDF by the program's PDF printer path, beside the SVG road: each
+// Every DXF, DWG and DWF sample printed to PDF by the program's PDF printer path, beside the SVG road: each
 // PDF has one page whose longer side is the default output size (2500 points), and the ink of
 // poppler's rendering of that page matches headless Chromium's rendering of the sample's SVG.
 // With KV_KEEP set the files stay in the temporary folder.
@@ -42,18 +42,26 @@ Picture cellOf(const Picture& all, int x0, int y0, int cellW, int cellH) {
 
 }  // namespace
 
-TEST(PrinterPath, EveryDxfSampleMatchesTheSvgRoad) {
+TEST(PrinterPath, EverySampleMatchesTheSvgRoad) {
   const std::string browser = "/usr/bin/chromium";
   KV_REQUIRE_TOOL(haveTool(browser), "chromium");
   KV_REQUIRE_TOOL(haveTool("/usr/bin/pdfinfo") && haveTool("/usr/bin/pdftoppm"), "poppler-utils");
   KV_REQUIRE_FILE(std::string(KV_PROGRAM));
   std::vector<std::string> samples;
-  for (const std::string& path : kvtest::SampleFiles("dxf", ".dxf")) samples.push_back(path);
-  KV_REQUIRE_FILE(samples.front());
+  for (const char* kind : {"dxf", "dwg", "dwf"}) {
+    const std::vector<std::string> files = kvtest::SampleFiles(kind, std::string(".") + kind);
+    KV_REQUIRE_FILE(files.front());
+    samples.insert(samples.end(), files.begin(), files.end());
+  }
+  // A sample's files are named after its kind and its name: the kinds share names.
+  auto nameOf = [](const std::string& path) {
+    const std::filesystem::path p(path);
+    return p.extension().string().substr(1) + "_" + stem(p.filename().string());
+  };
   const std::string folder = tempFolder("printer_path");
   std::vector<std::vector<std::string>> runs;
   for (const std::string& path : samples) {
-    const std::string name = folder + "/" + stem(std::filesystem::path(path).filename().string());
+    const std::string name = folder + "/" + nameOf(path);
     runs.push_back({KV_PROGRAM, path, name + ".pdf", "-F=PDF", "-QUIET"});
     runs.push_back({KV_PROGRAM, path, name + ".svg", "-QUIET"});
   }
@@ -64,7 +72,7 @@ TEST(PrinterPath, EveryDxfSampleMatchesTheSvgRoad) {
   std::string html = "<html><body style='margin:0;background:#fff'>\n";
   std::vector<std::string> shown;
   for (const std::string& path : samples) {
-    const std::string name = stem(std::filesystem::path(path).filename().string());
+    const std::string name = nameOf(path);
     const std::string pdf = folder + "/" + name + ".pdf";
     if (!std::filesystem::exists(pdf) || !std::filesystem::exists(folder + "/" + name + ".svg")) {
       ADD_FAILURE() << name << ": a road wrote no file";
@@ -95,6 +103,7 @@ TEST(PrinterPath, EveryDxfSampleMatchesTheSvgRoad) {
   const Picture all = readPicture(folder + "/all.png");
   ASSERT_TRUE(all.valid());
   double sumRecall = 0, sumPrecision = 0;
+  int scored = 0;
   for (size_t i = 0; i < shown.size(); ++i) {
     const Picture svg = cellOf(all, static_cast<int>(i) % columns * cellW, static_cast<int>(i) / columns * cellH, cellW, cellH);
     const std::string base = folder + "/" + shown[i] + ".page";
@@ -103,16 +112,22 @@ TEST(PrinterPath, EveryDxfSampleMatchesTheSvgRoad) {
     const Picture pdf = readPicture(base + ".png");
     ASSERT_TRUE(pdf.valid()) << shown[i];
     const InkScore s = compareInk(svg, pdf, 32, 10);
+    if (s.cellsA == 0 && s.cellsB == 0) {
+      // A drawing without entities: both roads leave the paper blank.
+      std::printf("[ score    ] %s svg/pdf: both blank\n", shown[i].c_str());
+      continue;
+    }
+    ++scored;
     sumRecall += s.recall, sumPrecision += s.precision;
     std::printf("[ score    ] %s svg/pdf: recall %.3f precision %.3f (cells %d/%d)\n", shown[i].c_str(), s.recall,
                 s.precision, s.cellsA, s.cellsB);
     EXPECT_GT(s.recall, 0.75) << shown[i];
     EXPECT_GT(s.precision, 0.5) << shown[i];
   }
-  ASSERT_FALSE(shown.empty());
-  std::printf("[ score    ] mean over %zu samples: recall %.3f precision %.3f\n", shown.size(), sumRecall / shown.size(),
-              sumPrecision / shown.size());
-  EXPECT_GT(sumRecall / shown.size(), 0.9);
-  EXPECT_GT(sumPrecision / shown.size(), 0.9);
+  ASSERT_GT(scored, 0);
+  std::printf("[ score    ] mean over %d samples: recall %.3f precision %.3f\n", scored, sumRecall / scored,
+              sumPrecision / scored);
+  EXPECT_GT(sumRecall / scored, 0.9);
+  EXPECT_GT(sumPrecision / scored, 0.9);
   if (!std::getenv("KV_KEEP")) std::filesystem::remove_all(folder);
 }

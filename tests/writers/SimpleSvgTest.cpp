@@ -169,6 +169,57 @@ TEST_F(SimpleSvg, EmptyViewsWriteNothingAndLaterViewsNeverReplaceAFile) {
   EXPECT_TRUE(fs::exists(Path("plan__ModelSpace.svg")));
 }
 
+// The page list names this writer's files, whatever names the engine listed (the SVG writer's).
+TEST_F(SimpleSvg, PageListNamesTheFilesThisWriterWrites) {
+  struct Case {
+    const char* output;
+    std::vector<std::pair<const char*, const char*>> listed;  // view name, file name as listed
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"plan.svg",
+       {{"ModelSpace", "plan.svg"}, {"Layout1", "plan_Layout_Layout1.svg"}, {"Layout2", "plan_Layout_Layout2.svg"}},
+       {"plan.svg", "plan__Layout01.svg", "plan__Layout02.svg"}},
+      // Model space not converted: the first layout takes the plain name and uses no number.
+      {"plan.svg",
+       {{"ModelSpace", "plan__ModelSpace.svg"}, {"A", "plan.svg"}, {"B", "plan_Layout_B.svg"}},
+       {"plan__ModelSpace.svg", "plan.svg", "plan__Layout01.svg"}},
+      // The list holds file names only, never the folder.
+      {"folder.d/plan", {{"ModelSpace", "plan.svg"}, {"L", "plan_Layout_L.svg"}}, {"plan.svg", "plan__Layout01.svg"}},
+      // The engine lists an escaped plain name; the file on disk keeps its own letters.
+      {"pl\xC3\xA4n.svg", {{"ModelSpace", "pl_u00E4n.svg"}, {"L", "pl_u00E4n_Layout_L.svg"}},
+       {"pl\xC3\xA4n.svg", "pl\xC3\xA4n__Layout01.svg"}},
+      {"plan.svg", {}, {}},
+  };
+  for (const Case& c : cases) {
+    writer = std::make_unique<DRAWSIMPLESVG>();
+    SetOutput(c.output);
+    for (const auto& [view, file] : c.listed) writer->AddViewToList(OdString(view), OdString(file));
+    std::vector<std::string> names;
+    for (const OdString& name : writer->PageFileNames()) names.push_back(OdStringToUtf8(name));
+    EXPECT_EQ(names, c.expected) << c.output;
+  }
+}
+
+// A written file's page list and current page use the writer's own names.
+TEST_F(SimpleSvg, HeadPageListPointsAtTheFileItself) {
+  writer->AddViewToList(OdString(L"ModelSpace"), OdString(L"plan.svg"));
+  writer->AddViewToList(OdString(L"Sheet"), OdString(L"plan_Layout_Sheet.svg"));
+  AddGroup(AddView()).Lines.push_back(Line(0, 0, 50, 50));
+  ASSERT_EQ(writer->OutputDrawing(true), 0);
+  AddGroup(AddView(100, 100, "Other name", 3)).Lines.push_back(Line(0, 0, 50, 50));
+  ASSERT_EQ(writer->OutputDrawing(false), 0);
+  const std::string first = ReadFile(Path("plan.svg"));
+  const std::string second = ReadFile(Path("plan__Layout01.svg"));
+  for (const std::string* text : {&first, &second}) {
+    EXPECT_NE(text->find("{ \"fileName\":\"plan.svg\", \"pageName\":\"ModelSpace\"},\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find("{ \"fileName\":\"plan__Layout01.svg\", \"pageName\":\"Sheet\"}\n"), std::string::npos);
+  }
+  EXPECT_NE(first.find("\"currentPage\":1,"), std::string::npos);
+  // Found by its file name: the view's own name is not in the list.
+  EXPECT_NE(second.find("\"currentPage\":2,"), std::string::npos) << second;
+}
+
 // ---- Head ----------------------------------------------------------------------------------------
 
 TEST_F(SimpleSvg, HeadLinesAndWidthClasses) {

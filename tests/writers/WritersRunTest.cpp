@@ -128,6 +128,66 @@ TEST_F(WritersRun, SimpleSvgOfModelSpaceAndTwoLayouts) {
   EXPECT_TRUE(Has(Written("a.svg"), "d=\"M0,2500H2500V0H0V2500\"")) << Written("a.svg");
 }
 
+// The viewer's page list of a written file: (fileName, pageName) per entry and the current page.
+struct PageList {
+  std::vector<std::pair<std::string, std::string>> pages;
+  int current = 0;
+  bool parsed = false;
+};
+
+PageList ReadPageList(const std::string& svg) {
+  PageList list;
+  const std::string open = "<text id=\"planwright_multiPages\">";
+  const std::size_t at = svg.find(open);
+  if (at == std::string::npos) return list;
+  const std::size_t from = at + open.size();
+  const std::size_t to = svg.find("</text>", from);
+  if (to == std::string::npos) return list;
+  rapidjson::Document doc;
+  doc.Parse(svg.substr(from, to - from).c_str());
+  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("pages") || !doc["pages"].IsArray() ||
+      !doc.HasMember("currentPage") || !doc["currentPage"].IsInt())
+    return list;
+  for (const auto& page : doc["pages"].GetArray())
+    list.pages.emplace_back(page["fileName"].GetString(), page["pageName"].GetString());
+  list.current = doc["currentPage"].GetInt();
+  list.parsed = true;
+  return list;
+}
+
+// The page list of every simple SVG file names files the run really wrote, and each file's
+// current page is its own entry; the console's "View List" names the same files.
+TEST_F(WritersRun, SimpleSvgPageListNamesTheWrittenFiles) {
+  const ProgramRun run = Convert("square.dxf", {"-F=SSVG", "-ALL"}, "a.svg");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> files = {"a.svg", "a__Layout01.svg", "a__Layout02.svg"};
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(files[f]);
+    const PageList list = ReadPageList(Written(files[f]));
+    ASSERT_TRUE(list.parsed) << Written(files[f]);
+    ASSERT_EQ(list.pages.size(), 3u);
+    for (const auto& [file, page] : list.pages) {
+      EXPECT_TRUE(fs::exists(box_.InWork(file))) << file << " (" << page << ") is not in the output folder";
+      EXPECT_TRUE(Has(run.out, "  " + page + " - " + file + "\n")) << run.out;
+    }
+    ASSERT_GE(list.current, 1);
+    ASSERT_LE(list.current, 3);
+    EXPECT_EQ(list.pages[static_cast<std::size_t>(list.current - 1)].first, files[f]);
+  }
+  EXPECT_FALSE(Has(run.out, " - a_Layout_")) << run.out;
+}
+
+// The SVG writer's own page list keeps its names.
+TEST_F(WritersRun, SvgPageListKeepsItsNames) {
+  const ProgramRun run = Convert("square.dxf", {"-F=SVG", "-ALL"}, "b.svg");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string text = Written("b.svg");
+  ASSERT_FALSE(text.empty()) << run.out;
+  EXPECT_TRUE(Has(text, "\"fileName\":\"b_Layout_Layout1.svg\"")) << text.substr(0, 4000);
+  EXPECT_TRUE(Has(text, "\"fileName\":\"b_Layout_Layout2.svg\"")) << text.substr(0, 4000);
+  EXPECT_TRUE(fs::exists(box_.InWork("b_Layout_Layout1.svg")));
+}
+
 TEST_F(WritersRun, SimpleSvgPartOffHidesWholeNamesOnly) {
   const ProgramRun all = Convert("layers.dxf", {"-F=SSVG"}, "l.svg");
   ASSERT_EQ(all.status, 0) << all.out;

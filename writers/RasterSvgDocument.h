@@ -1,0 +1,38 @@
+// The raster SVG document: an SVG for the Planwright viewer whose drawing is one embedded PNG
+// (Base64 in lines of 72 characters) with the viewer's metadata texts (initial viewport, drawing
+// coordinates, page list), plain or gzip-compressed. The document is written whole or not at all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A clickable area over the picture: a box in drawing units, on a layer, named.
+struct RasterHotspot {
+  std::string layer;  // UTF-8
+  std::string name;   // UTF-8
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+struct RasterSvgRequest {
+  std::string pngPath;   // the PNG to embed
+  std::string svgPath;   // the document written
+  std::string pictureName;  // the name page and layer are named after; empty: the PNG's
+  bool compress = false;  // gzip the document (SVGZ)
+  long maxOutputSize = 20000;  // the largest side the document declares
+  // The drawing box the picture shows, for the drawing coordinates text.
+  bool hasExtents = false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool placeholders = false;
+  // Hotspots (drawn only with valid extents), in drawing units.
+  std::vector<RasterHotspot> hotspots;
+};
+
+// The declared size of a w x h picture: the longer side at most maxSide, the proportions kept.
+void DeclaredRasterSize(long w, long h, long maxSide, long& width, long& height);
+
+// The layer name of the image group, made from the PNG's file name.
+std::string RasterLayerName(const std::string& pngPath);
+
+// Writes the document; false (with a message in error) when the PNG cannot be read or the
+// document cannot be written.
+bool WriteRasterSvgDocument(const RasterSvgRequest& request, std::string& error);
