@@ -25,6 +25,8 @@
 #include "services/HostServices.h"
 #include "svg/DRAWSVG.h"
 #include "svg/SvgShared.h"
+#include "writers/DRAWEXTENTS.h"
+#include "writers/DRAWSIMPLESVG.h"
 
 namespace {
 
@@ -86,8 +88,14 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     case FileFormat::Svgz:
       writer = new DRAWSVG();
       break;
+    case FileFormat::SimpleSvg:
+      writer = new DRAWSIMPLESVG();
+      break;
+    case FileFormat::ExtentsReport:
+      writer = new DRAWEXTENTS();
+      break;
     default:
-      // Simple SVG, the extents report and PDF have no writer in this build.
+      // PDF has no vector writer: it goes through the kit's PDF export.
       PrintMessage("Unsupported Output Format");
       return kEngineUnsupportedOutput;
   }

@@ -70,7 +70,7 @@ DRAWSVG::DRAWSVG() {
   FloorName.clear();
   for (const wchar_t* font : {L"SIVAN", L"SIVAN_M", L"HEBREW", L"HEBTXT", L"HEBTXTN", L"MIRYM", L"MIRY",
                               L"MICHAL_M", L"MICHAL", L"HTXT", L"SP90", L"RM90"})
-    StrokeFonts.append(OdString(font));
+    Fonts.AddStrokeFont(OdString(font));
   BaseDrawingName.empty();
   UnifiedHeadWritten = false;
   NewDocumentId();

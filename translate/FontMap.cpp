@@ -1,4 +1,4 @@
-// TRANS_BASE2: the font map, the stroke fonts, the list of unmapped fonts and font file look-ups.
+// The font map (translate/FontMap.h); the writer's list of unmapped fonts and font file look-ups.
 #include <fontconfig/fontconfig.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 
 #include "OdCharMapper.h"
 #include "common/ParameterGlobals.h"
+#include "FontMap.h"
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
 #include "common/FileRoutines.h"
@@ -35,8 +36,12 @@ std::string TrimBlanks(const std::string& s) {
 
 }  // namespace
 
-void TRANS_BASE2::ReadFontMap() {
-  const std::string path = ProgramFolder + FontMapFile;
+void FontMap::Clear() {
+  m_entries.clear();
+  m_strokeFonts.clear();
+}
+
+void FontMap::Read(const std::string& path) {
   if (!fileExists(path)) return;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -62,7 +67,7 @@ void TRANS_BASE2::ReadFontMap() {
     if (strokeSection) {
       OdString name = FileText(line);
       name.trim();
-      if (!name.isEmpty()) StrokeFonts.append(name.makeLower());
+      if (!name.isEmpty()) m_strokeFonts.append(name.makeLower());
       continue;
     }
     double x = 1.0, y = 1.0;
@@ -85,15 +90,20 @@ void TRANS_BASE2::ReadFontMap() {
     OdString mapped = FileText(line.substr(arrow + 3));
     font.trim();
     mapped.trim();
-    FontMap.emplace(font, FontMapEntry{mapped, x, y});
+    m_entries.emplace(font, FontMapEntry{mapped, x, y});
   }
   if (in.bad()) PrintMessage("Error while reading font mapping file", path);
 }
 
-bool TRANS_BASE2::GetMappedFont(const OdString& font, const OdString& alternative, OdString& mapped, double& x,
-                                double& y) {
+const FontMapEntry* FontMap::Find(const OdString& name) const {
+  auto hit = m_entries.find(name);
+  return hit != m_entries.end() ? &hit->second : nullptr;
+}
+
+bool FontMap::Lookup(const OdString& font, const OdString& alternative, OdString& mapped, double& x,
+                     double& y) const {
   auto walk = [&](const OdString& name) {
-    for (const auto& [key, entry] : FontMap) {
+    for (const auto& [key, entry] : m_entries) {
       if (IsDebugLevel(0)) WriteStdoutLine("Checking " + Ascii(name) + " against " + Ascii(key));
       if (key.iCompare(name) == 0) {
         mapped = entry.MappedFont;
@@ -108,15 +118,24 @@ bool TRANS_BASE2::GetMappedFont(const OdString& font, const OdString& alternativ
   return !alternative.isEmpty() && walk(alternative);
 }
 
-bool TRANS_BASE2::DoStrokeFont(const OdString& font) const {
+bool FontMap::IsStrokeFont(const OdString& font) const {
   OdString name = TrimString(font);
   const int sep = FindLastSeparator(name);
   if (sep >= 0) name = name.mid(sep + 1);
   if (name.isEmpty()) return false;
-  for (const OdString& stroke : StrokeFonts)
+  for (const OdString& stroke : m_strokeFonts)
     if (stroke.iCompare(name) == 0) return true;
   return false;
 }
+
+void TRANS_BASE2::ReadFontMap() { Fonts.Read(ProgramFolder + FontMapFile); }
+
+bool TRANS_BASE2::GetMappedFont(const OdString& font, const OdString& alternative, OdString& mapped, double& x,
+                                double& y) {
+  return Fonts.Lookup(font, alternative, mapped, x, y);
+}
+
+bool TRANS_BASE2::DoStrokeFont(const OdString& font) const { return Fonts.IsStrokeFont(font); }
 
 void TRANS_BASE2::ReadUnmappedFonts() {
   const std::string path = ProgramFolder + UnmappedFontsFile;

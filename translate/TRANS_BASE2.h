@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DrawingModel.h"
+#include "FontMap.h"
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
 #include "common/RunLimits.h"
@@ -673,8 +674,7 @@ class TRANS_BASE2 {
   std::string FloorName;
 
   // Font map.
-  std::map<OdString, FontMapEntry> FontMap;
-  OdArray<OdString> StrokeFonts;
+  FontMap Fonts;
 
   // Room linking and side files.
   std::vector<std::string> UsedRoomNames;

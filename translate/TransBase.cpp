@@ -63,16 +63,16 @@ TRANS_BASE2::TRANS_BASE2() {
   AllHandleLayers = false;
   HandleCsvFailed = false;
 
-  FontMap.clear();
+  Fonts.Clear();
   ReadFontMap();
   if (IsDebugLevel(0)) {
     WriteStdoutLine("FontMap contains:");
-    for (const auto& [font, entry] : FontMap)
+    for (const auto& [font, entry] : Fonts.Entries())
       WriteStdoutLine(Ascii(font) + " => " + Ascii(entry.MappedFont) + " @ " + FormatNumber(entry.XFactor) + "," +
                       FormatNumber(entry.YFactor));
     WriteStdoutLine("");
     WriteStdoutLine("StrokeFonts contains:");
-    for (const OdString& font : StrokeFonts) WriteStdoutLine(Ascii(font));
+    for (const OdString& font : Fonts.StrokeFonts()) WriteStdoutLine(Ascii(font));
   }
   if (!CleanMode) ReadUnmappedFonts();
 }

@@ -72,8 +72,8 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     } else {
       OdString key(t.FontName);
       key.makeLower();
-      auto hit = FontMap.find(key);
-      font = hit != FontMap.end() ? hit->second.MappedFont : OdString(t.FontName);
+      const FontMapEntry* hit = Fonts.Find(key);
+      font = hit ? hit->MappedFont : OdString(t.FontName);
     }
     font.trim();
     std::string fontName = Ascii(font);

@@ -161,7 +161,8 @@ int fdsPdfExport::Export(const OdDbDatabasePtr& database) {
   try {
     OdPdfExportModulePtr module = OdPdfExportModule::cast(linker->loadModule(L"TD_PdfExport", true));
     const bool oleLoaded = !linker->loadModule(L"OdOleSsItemHandler", true).isNull();
-    if (!oleLoaded) std::wcout << L"Ole module hasn't been loaded. Ole objects will not be printed\n";
+    // Standard output is a narrow stream throughout the run: the text goes out as UTF-8.
+    if (!oleLoaded) std::cout << "Ole module hasn't been loaded. Ole objects will not be printed\n";
     if (database.isNull()) return 0;
     if (module.isNull()) {
       std::cout << "\nPDFPrinter error: the PDF export module is missing.\n\n";

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the whole program: they are taken as an input drawing (DWG when they
-// begin like one, else DXF) and converted to SVG the way a run does it (parameters, engine,
-// opening with recovery, pre-processing, vectorization, drawing model, SVG writer), under small
-// run limits so that one input costs little. The files live in a scratch folder in memory
+// begin like one, else DXF) and converted to SVG the way a run does it (parameters, run options,
+// engine, opening with recovery, pre-processing, vectorization, drawing model, SVG writer), under
+// small run limits so that one input costs little. The files live in a scratch folder in memory
 // (/dev/shm when there is one). Failures the program reports are fine; a crash, a sanitizer
 // report, a hang or an escaping exception is a fault.
 #include <sys/stat.h>
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineSetup.h"
 #include "app/KitSession.h"
 #include "common/ParseCommandLine.h"
+#include "common/RunOptions.h"
 #include "common/ProgramState.h"
 #include "engine/Kv2017.h"
 
@@ -70,9 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OutputFileName = store.GetOutputFile();
   OutputFormatCode = store.GetOutputFormat();
   {
-    CKv2017 engine;
-    CopySettingsToEngine(store, engine);
-    engine.SetRunLimits(store.GetRunLimits());
+    const RunOptions options = store.GetRunOptions();
+    CKv2017 engine(options);
     engine.Ready = true;
     if (engine.OpenInputFile(store.GetInputFile()) == 0) {
       engine.Convert();

@@ -225,10 +225,12 @@ void DwgBitWriter::ENC(const DwgColor& c) {
     return;
   }
   uint16_t raw = static_cast<uint16_t>(c.index & 0x1FF);
-  if (c.hasRgb) raw |= 0x8000;
+  // A colour-book colour names its object (in the handles) instead of giving its RGB value.
+  if (c.hasBookHandle) raw |= 0x4000;
+  else if (c.hasRgb) raw |= 0x8000;
   if (c.hasTransparency) raw |= 0x2000;
   BS(static_cast<int16_t>(raw));
-  if (c.hasRgb) BL(static_cast<int32_t>(0xC2000000u | (c.rgb & 0xFFFFFF)));
+  if (c.hasRgb && !c.hasBookHandle) BL(static_cast<int32_t>(0xC2000000u | (c.rgb & 0xFFFFFF)));
   if (c.hasTransparency) BL(static_cast<int32_t>(c.transparency));
 }
 

@@ -390,6 +390,7 @@ void DwgObjectWriter::beginEntity() {
       case 62: color.index = int16_t(asInt()); break;
       case 420: color.hasRgb = true; color.rgb = uint32_t(asInt()) & 0xFFFFFF; break;
       case 440: color.hasTransparency = true; color.transparency = uint32_t(asInt()); break;
+      case 430: color.colorName = g.text; break;
       case 370: lineWeight = int(asInt()); break;
       case 48: ltScale = g.kind == DwgOutGroup::kReal ? g.d : 1.0; break;
       case 60: invisible = int(asInt()); break;
@@ -418,6 +419,13 @@ void DwgObjectWriter::beginEntity() {
   for (uint64_t r : m_reactors)
     if (m_ctx.written(r)) reactors.push_back(r);
   const bool xdict = m_xdict && m_ctx.written(m_xdict);
+  // A colour of a colour book refers to its DBCOLOR object, which holds the RGB value and names.
+  uint64_t book = 0;
+  if (!color.colorName.empty() && since(DwgRelease::R2004)) {
+    book = m_ctx.bookColor(color.colorName);
+    if (book && !m_ctx.written(book)) book = 0;
+  }
+  color.hasBookHandle = book != 0;
   m_data.BB(uint8_t(mode));
   m_data.BL(int32_t(reactors.size()));
   if (since(DwgRelease::R2004)) m_data.B(!xdict);
@@ -456,6 +464,7 @@ void DwgObjectWriter::beginEntity() {
   if (mode == 0) H(4, m_owner);
   for (uint64_t r : reactors) H(4, r);
   if (xdict) H(3, m_xdict);
+  if (book) H(5, book);
   H(5, layer.empty() ? m_ctx.recordHandle(DwgWriteContext::kLayer, "0") : m_ctx.recordHandle(DwgWriteContext::kLayer, layer));
   if (ltFlags == 3) H(5, ltHandle);
   if (since(DwgRelease::R2007) && hasMaterial) H(5, material);

@@ -43,6 +43,8 @@ class DwgWriteContext {
   virtual bool written(uint64_t handle) const = 0;
   virtual uint64_t modelSpace() const = 0;
   virtual uint64_t paperSpace() const = 0;
+  // The colour-book colour object (DBCOLOR) of a name as DXF gives it ("book$colour"), or 0.
+  virtual uint64_t bookColor(const std::string&) const { return 0; }
 };
 
 class DwgObjectWriter {

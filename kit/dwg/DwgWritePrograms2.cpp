@@ -24,8 +24,6 @@ namespace {
 using T = DwgWriteContext;
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
-bool isZAxis(const DwgPoint3& p) { return p.x == 0 && p.y == 0 && p.z == 1; }
-
 // The owned entities (attributes, vertices) and the SEQEND of a complex entity.
 void writeOwned(DwgObjectWriter& w, const DwgWriteLinks& l) {
   for (uint64_t h : l.entries) w.H(3, h);

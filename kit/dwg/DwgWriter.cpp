@@ -108,6 +108,10 @@ class DwgWriterRun : public DwgWriteContext {
   bool written(uint64_t handle) const override { return handle && m_written.count(handle); }
   uint64_t modelSpace() const override { return m_modelSpace; }
   uint64_t paperSpace() const override { return m_paperSpace; }
+  uint64_t bookColor(const std::string& name) const override {
+    auto it = m_bookColors.find(name);
+    return it == m_bookColors.end() ? 0 : it->second;
+  }
 
  private:
   struct Item {
@@ -134,6 +138,7 @@ class DwgWriterRun : public DwgWriteContext {
   std::unordered_map<std::wstring, uint64_t> m_names[kTableCount];
   std::unordered_map<std::string, int> m_classNumbers;
   uint64_t m_modelSpace = 0, m_paperSpace = 0;
+  std::unordered_map<std::string, uint64_t> m_bookColors;  // DBCOLOR objects by "book$colour"
 };
 
 void DwgWriterRun::prepare() {
@@ -194,7 +199,7 @@ void DwgWriterRun::prepare() {
 void DwgWriterRun::collect() {
   // An object is written when the writer has a program for it and it and its owners are not
   // erased.
-  auto ownerGone = [&](const OdDbStub* s, int) {
+  auto ownerGone = [&](const OdDbStub* s) {
     for (int depth = 0; s && s->object && depth < 64; ++depth) {
       if (s->flags & OdDbStub::kErased) return true;
       OdDbStub* owner = s->object->ownerId().stub();
@@ -204,7 +209,7 @@ void DwgWriterRun::collect() {
     return false;
   };
   for (const OdDbStub& s : m_db->records()) {
-    if (!s.object || ownerGone(&s, 0)) continue;
+    if (!s.object || ownerGone(&s)) continue;
     const uint64_t h = s.handle.value();
     if (!h) continue;
     Item item{s.object, nullptr, h, 0, std::string()};
@@ -491,6 +496,16 @@ std::vector<uint8_t> DwgWriterRun::run(bool thumbnail) {
   map.reserve(m_items.size());
   GroupCapture capture(m_db, m_release >= DwgRelease::R2018 ? OdDb::vAC32 : OdDb::vAC24, m_written);
   DwgObjectWriter writer(m_release, *this);
+  // The colour-book colours entities refer to, by their names.
+  for (const Item& item : m_items) {
+    if (item.className != "DBCOLOR") continue;
+    capture.groups.clear();
+    capture.beginObject(item.object, item.object->dxfName());
+    item.object->dxfOutFields(capture);
+    capture.endObject();
+    for (const DwgOutGroup& g : capture.groups)
+      if (g.code == 430 && g.kind == DwgOutGroup::kText) m_bookColors.emplace(g.text, item.handle);
+  }
   for (const Item& item : m_items) {
     capture.groups.clear();
     const bool table = item.object->isKindOf(OdDbSymbolTable::desc());

@@ -173,6 +173,9 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   void setExtents(const OdGePoint3d* newExtents) override;
   void pushClipBoundary(OdGiClipBoundary* pBoundary) override;
   void popClipBoundary() override;
+  // Texts across the edge of the clip boundaries in force are cut to their visible glyphs (a
+  // paper-space viewport's view) rather than kept whole.
+  void setClipCutsText(bool on) { m_clipper.setCutsText(on); }
   void pushModelTransform(const OdGeVector3d& normal) override;
   void pushModelTransform(const OdGeMatrix3d& xMat) override;
   void popModelTransform() override;

@@ -1,11 +1,13 @@
 #include "GiConveyorNodes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "GiGeometryUtils.h"
 #include "GiTextStyle.h"
+#include "OdTextLayout.h"
 
 namespace {
 
@@ -562,36 +564,97 @@ void OdGiClipNode::clipArc(const OdGePoint3d& c, double r, const OdGeVector3d& n
   }
 }
 
+namespace {
+
+// Keeps the part of a polygon inside a convex polygon (either orientation).
+void clipToConvex(std::vector<OdGePoint3d>& poly, const OdGePoint2d* corners, unsigned m) {
+  double area = 0;
+  for (unsigned i = 0; i < m; ++i) area += corners[i].asVector().crossProduct(corners[(i + 1) % m].asVector());
+  const double s = area >= 0 ? 1 : -1;
+  for (unsigned i = 0; i < m && poly.size() >= 3; ++i) {
+    const OdGePoint2d a = corners[i], b = corners[(i + 1) % m];
+    clipHalf(poly, [&](const OdGePoint3d& p) { return s * (b - a).crossProduct(p.convert2d() - a); });
+  }
+}
+
+// The triangles of a simple polygon, by ear clipping; empty when it has none (a degenerate one).
+std::vector<std::array<OdGePoint2d, 3>> earTriangles(const OdGePoint2dArray& polygon) {
+  std::vector<std::array<OdGePoint2d, 3>> triangles;
+  std::vector<OdGePoint2d> rest(polygon.begin(), polygon.end());
+  double area = 0;
+  for (size_t i = 0; i < rest.size(); ++i) area += rest[i].asVector().crossProduct(rest[(i + 1) % rest.size()].asVector());
+  if (area < 0) std::reverse(rest.begin(), rest.end());  // counter-clockwise from here on
+  auto cross = [](const OdGePoint2d& o, const OdGePoint2d& a, const OdGePoint2d& b) {
+    return (a - o).crossProduct(b - o);
+  };
+  size_t guard = rest.size() * rest.size() + 8;
+  while (rest.size() > 3 && guard-- > 0) {
+    bool cut = false;
+    for (size_t i = 0; i < rest.size() && !cut; ++i) {
+      const size_t ia = (i + rest.size() - 1) % rest.size(), ic = (i + 1) % rest.size();
+      const OdGePoint2d a = rest[ia], b = rest[i], c = rest[ic];
+      if (cross(a, b, c) <= 0) continue;  // a reflex corner is no ear
+      bool empty = true;
+      for (size_t j = 0; j < rest.size() && empty; ++j) {
+        if (j == ia || j == i || j == ic) continue;
+        const OdGePoint2d& p = rest[j];
+        empty = !(cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0);
+      }
+      if (!empty) continue;
+      triangles.push_back({a, b, c});
+      rest.erase(rest.begin() + static_cast<long>(i));
+      cut = true;
+    }
+    if (!cut) break;
+  }
+  if (rest.size() == 3) triangles.push_back({rest[0], rest[1], rest[2]});
+  return triangles;
+}
+
+}  // namespace
+
 void OdGiClipNode::clipFilled(const OdGePoint3d* pts, unsigned n, const OdGeVector3d* pNormal, bool area) {
-  std::vector<OdGePoint3d> poly(pts, pts + n);
-  if (poly.size() > 1 && poly.front().isEqualTo(poly.back())) poly.pop_back();
+  std::vector<OdGePoint3d> first(pts, pts + n);
+  if (first.size() > 1 && first.front().isEqualTo(first.back())) first.pop_back();
+  // A region that is not convex cuts the area into pieces: one per triangle of the region.
+  std::vector<std::vector<OdGePoint3d>> pieces(1, first);
   for (const auto& r : m_regions) {
-    for (auto& p : poly) p.transformBy(r.toClip);
-    if (r.clipFront) clipHalf(poly, [&](const OdGePoint3d& p) { return r.front - p.z; });
-    if (r.clipBack) clipHalf(poly, [&](const OdGePoint3d& p) { return p.z - r.back; });
-    if (r.isRect || !r.isConvex) {
-      clipHalf(poly, [&](const OdGePoint3d& p) { return p.x - r.rmin.x; });
-      clipHalf(poly, [&](const OdGePoint3d& p) { return r.rmax.x - p.x; });
-      clipHalf(poly, [&](const OdGePoint3d& p) { return p.y - r.rmin.y; });
-      clipHalf(poly, [&](const OdGePoint3d& p) { return r.rmax.y - p.y; });
-    } else {
-      // Convex polygon: keep the side of each edge the polygon turns to.
-      double area = 0;
-      for (unsigned i = 0, m = r.polygon.size(); i < m; ++i)
-        area += r.polygon[i].asVector().crossProduct(r.polygon[(i + 1) % m].asVector());
-      double s = area >= 0 ? 1 : -1;
-      for (unsigned i = 0, m = r.polygon.size(); i < m; ++i) {
-        OdGePoint2d a = r.polygon[i], b = r.polygon[(i + 1) % m];
-        clipHalf(poly, [&](const OdGePoint3d& p) { return s * (b - a).crossProduct(p.convert2d() - a); });
+    std::vector<std::vector<OdGePoint3d>> next;
+    for (auto& poly : pieces) {
+      for (auto& p : poly) p.transformBy(r.toClip);
+      if (r.clipFront) clipHalf(poly, [&](const OdGePoint3d& p) { return r.front - p.z; });
+      if (r.clipBack) clipHalf(poly, [&](const OdGePoint3d& p) { return p.z - r.back; });
+      std::vector<std::vector<OdGePoint3d>> kept;
+      if (r.isRect) {
+        clipHalf(poly, [&](const OdGePoint3d& p) { return p.x - r.rmin.x; });
+        clipHalf(poly, [&](const OdGePoint3d& p) { return r.rmax.x - p.x; });
+        clipHalf(poly, [&](const OdGePoint3d& p) { return p.y - r.rmin.y; });
+        clipHalf(poly, [&](const OdGePoint3d& p) { return r.rmax.y - p.y; });
+        kept.push_back(poly);
+      } else if (r.isConvex) {
+        clipToConvex(poly, r.polygon.getPtr(), r.polygon.size());
+        kept.push_back(poly);
+      } else {
+        for (const auto& triangle : earTriangles(r.polygon)) {
+          std::vector<OdGePoint3d> piece = poly;
+          clipToConvex(piece, triangle.data(), 3);
+          if (piece.size() >= 3) kept.push_back(piece);
+        }
+      }
+      for (auto& piece : kept) {
+        if (piece.size() < 3) continue;
+        for (auto& p : piece) p.transformBy(r.fromClip);
+        next.push_back(std::move(piece));
       }
     }
-    for (auto& p : poly) p.transformBy(r.fromClip);
-    if (poly.size() < 3) return;
+    pieces.swap(next);
   }
-  if (area)
-    m_next->filledAreaProc(static_cast<OdInt32>(poly.size()), poly.data());
-  else
-    m_next->polygonProc(static_cast<OdInt32>(poly.size()), poly.data(), pNormal);
+  for (const auto& poly : pieces) {
+    if (area)
+      m_next->filledAreaProc(static_cast<OdInt32>(poly.size()), poly.data());
+    else
+      m_next->polygonProc(static_cast<OdInt32>(poly.size()), poly.data(), pNormal);
+  }
 }
 
 void OdGiClipNode::filledAreaProc(OdInt32 n, const OdGePoint3d* pts) {
@@ -805,8 +868,33 @@ void OdGiClipNode::textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, con
                             const OdChar* msg, OdInt32 n, bool raw, const OdGiTextStyle* st, const OdGeVector3d* ext) {
   OdInt32 len = n < 0 ? (msg ? static_cast<OdInt32>(std::wcslen(msg)) : 0) : n;
   OdGePoint3d c[4] = {pos, pos + dir * double(std::max(1, len)), pos + up, pos + dir * double(std::max(1, len)) + up};
-  if (classify(c, 4) == kOutside) return;
-  m_next->textProc(pos, dir, up, msg, n, raw, st, ext);
+  // The box the text's glyphs take, when its style can lay it out.
+  if (st && msg && len > 0) odTextBoundingPoints(pos, dir, up, msg, len, raw, *st, c);
+  const Where w = classify(c, 4);
+  if (w == kOutside) return;
+  if (w == kInside || !m_cutsText || !st || !msg || len <= 0) {
+    m_next->textProc(pos, dir, up, msg, n, raw, st, ext);
+    return;
+  }
+  // Across the edge: the glyphs are drawn as geometry and cut there, so that only their visible
+  // part shows, as the CAD program shows it. Pen strokes stay lines, glyph outlines filled areas.
+  struct Cut : OdGiTextSink {
+    OdGiClipNode* node;
+    void strokeOut(const OdGePoint3d* points, int count) override {
+      if (count >= 2) node->clipChain(points, static_cast<unsigned>(count), nullptr);
+    }
+    void outlineOut(const std::vector<OdGePoint3dArray>& contours) override {
+      OdArray<OdGePoint3dArray> loops;
+      for (const auto& contour : contours)
+        if (contour.size() >= 3) loops.append(contour);
+      if (loops.isEmpty()) return;
+      OdGePoint3dArray merged;
+      OdGiGeometryUtils::bridgeHoles(loops, merged, true);
+      if (merged.size() >= 3) node->clipFilled(merged.getPtr(), merged.size(), nullptr, true);
+    }
+  } cut;
+  cut.node = this;
+  odDrawText(pos, dir, up, msg, len, raw, *st, cut);
 }
 
 void OdGiClipNode::shapeProc(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, int num,

@@ -185,6 +185,9 @@ class OdGiClipNode : public OdGiConveyorNode {
   bool isEmpty() const { return m_regions.isEmpty(); }
   unsigned numRegions() const { return m_regions.size(); }
   void setFillQuery(const OdGiConveyorContext* ctx) { m_ctx = ctx; }
+  // While on (a paper-space viewport's view), a text across a region's edge is drawn as the
+  // visible part of its glyphs; otherwise it is kept whole unless it lies wholly outside.
+  void setCutsText(bool on) { m_cutsText = on; }
 
   ODGI_NODE_CURVE_PROCS
   ODGI_NODE_OTHER_PROCS
@@ -211,6 +214,7 @@ class OdGiClipNode : public OdGiConveyorNode {
 
   OdArray<OdGiClipRegion> m_regions;
   const OdGiConveyorContext* m_ctx = nullptr;
+  bool m_cutsText = false;
 };
 
 // Applies a line type pattern to curves: dashes as pieces of the curve (arcs stay arcs), and the

@@ -313,9 +313,13 @@ void OdGsBaseVectorizeViewDef::updateViewport() {
     boundary.m_dFrontClipZ = m_frontClip;
     boundary.m_dBackClipZ = m_backClip;
     pushClipBoundary(&boundary);
+    setClipCutsText(true);
   }
   for (size_t i = 0; i < m_drawables.size(); ++i) draw(m_drawables[i].get());
-  if (clip) popClipBoundary();
+  if (clip) {
+    setClipCutsText(false);
+    popClipBoundary();
+  }
 }
 
 double OdGsBaseVectorizeViewDef::worldDeviationValue(const OdGePoint3d&) const {

@@ -178,6 +178,11 @@ TEST_F(FidelityRun, CompressedRunOfAllViewsLeavesOnlyCompressedFiles) {
 }
 
 std::pair<double, double> ViewBoxSize(const pugi::xml_document& doc);
+// A text of a document and the translation of its group.
+struct PlacedText {
+  double x = 0, y = 0;
+};
+std::vector<PlacedText> TextsReading(const pugi::xml_document& doc, const std::string& text);
 
 // ---- Wide polylines ---------------------------------------------------------------------------
 
@@ -231,6 +236,30 @@ TEST_F(FidelityRun, ArcsCutByAViewportStayArcs) {
   EXPECT_LT(longest, 5u) << "a cut arc written as a chain of short lines";
 }
 
+// ---- Texts at a viewport's edge -------------------------------------------------------------
+
+TEST_F(FidelityRun, TextsShowOnlyWhatTheViewportShows) {
+  const ProgramRun run = Convert("texts.dxf", {"-F=SVG", "-LAYOUT=Layout1", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = Written("out.svg");
+  pugi::xml_document doc;
+  ASSERT_TRUE(Load(doc, svg));
+  EXPECT_EQ(TextsReading(doc, "INSIDE").size(), 1u) << svg;
+  EXPECT_TRUE(TextsReading(doc, "OUTSIDE").empty()) << svg;
+  // The text across the edge is drawn as the visible part of its glyphs: filled areas that end
+  // on the edge.
+  EXPECT_TRUE(TextsReading(doc, "CROSSING").empty()) << svg;
+  const double right = ViewBoxSize(doc).first;
+  size_t glyphs = 0;
+  for (const std::string& d : FillOutlines(doc)) {
+    ++glyphs;
+    for (const std::string& number : {std::string("M") + std::to_string(static_cast<int>(right) + 1),
+                                      std::string("L") + std::to_string(static_cast<int>(right) + 1)})
+      EXPECT_FALSE(Has(d, number)) << "glyph ink beyond the viewport's edge";
+  }
+  EXPECT_GT(glyphs, 0u) << svg;
+}
+
 // ---- Plot styles ------------------------------------------------------------------------------
 
 // A plot style table named by the option or by the environment colours the SVG as it plots.
@@ -265,9 +294,6 @@ TEST_F(FidelityRun, ColourTableMakesTheDrawingGreen) {
 // ---- Watermarks -----------------------------------------------------------------------------
 
 // The texts of a document that read `text`, with the translation of their group.
-struct PlacedText {
-  double x = 0, y = 0;
-};
 std::vector<PlacedText> TextsReading(const pugi::xml_document& doc, const std::string& text) {
   std::vector<PlacedText> found;
   for (const pugi::xpath_node& n : doc.select_nodes("//text")) {

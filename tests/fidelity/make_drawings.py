@@ -74,7 +74,19 @@ def green_ctb(path):
         out.write(head + b'\0' * (60 - len(head)) + zlib.compress((body + '\0').encode()))
 
 
-DRAWINGS = {'green.ctb': green_ctb, 'classes.dxf': classes, 'far.dxf': far, 'wide.dxf': wide, 'arcs.dxf': arcs}
+def texts(path):
+    """Texts inside a viewport's window, across its right edge and beside it."""
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (100, 0), (100, 60), (0, 60)], close=True)
+    msp.add_text('INSIDE', dxfattribs={'height': 4, 'insert': (10, 10)})
+    msp.add_text('CROSSING', dxfattribs={'height': 4, 'insert': (90, 30)})
+    msp.add_text('OUTSIDE', dxfattribs={'height': 4, 'insert': (120, 30)})
+    sheet(doc).add_viewport(center=(150, 100), size=(200, 120), view_center_point=(50, 30), view_height=60)
+    doc.saveas(path)
+
+
+DRAWINGS = {'green.ctb': green_ctb, 'texts.dxf': texts, 'classes.dxf': classes, 'far.dxf': far, 'wide.dxf': wide, 'arcs.dxf': arcs}
 
 if __name__ == '__main__':
     folder = sys.argv[1]

@@ -8,6 +8,7 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DbEntity.h"
 #include "DbDictionary.h"
 #include "DbMisc.h"
 #include "DbMText.h"
@@ -119,9 +120,21 @@ void ExpectSameDatabase(OdDbDatabase* a, OdDbDatabase* b, const std::string& wha
       }
     }
   }
-  // XRecords keep their items, and every object its extended data.
+  // XRecords keep their items, every object its extended data, and entities the colour-book
+  // colours they name.
   size_t xrecords = 0;
   for (const OdDbStub& s : a->records()) {
+    if (auto* ea = dynamic_cast<const OdDbEntity*>(s.object))
+      if (!(s.flags & OdDbStub::kErased) && !ea->color().colorName().isEmpty()) {
+        OdDbObjectId idb = b->getOdDbObjectId(s.handle);
+        auto* eb = idb.isNull() ? nullptr : dynamic_cast<const OdDbEntity*>(idb.stub()->object);
+        if (eb) {
+          EXPECT_EQ(OdCharMapper::wideToUtf8(ea->color().colorName()), OdCharMapper::wideToUtf8(eb->color().colorName()))
+              << what << ": colour of " << std::hex << s.handle.value();
+          EXPECT_EQ(OdCharMapper::wideToUtf8(ea->color().bookName()), OdCharMapper::wideToUtf8(eb->color().bookName()))
+              << what << ": colour book of " << std::hex << s.handle.value();
+        }
+      }
     if (s.object && !(s.flags & OdDbStub::kErased) && s.object->xDataGroups() && !s.object->xDataGroups()->empty()) {
       OdDbObjectId idb = b->getOdDbObjectId(s.handle);
       const OdDbObject* ob = idb.isNull() ? nullptr : idb.stub()->object;

@@ -301,6 +301,36 @@ TEST(Vectorizer, CurvesInsideTheClipAreaStayCurves) {
   }
 }
 
+// A filled area in a clip region that is not convex keeps only what lies inside the region, not
+// what lies inside its box.
+TEST(Vectorizer, FillInAnLShapedRegionLeavesTheNotchEmpty) {
+  TestScene s;
+  s.device->onSize(OdGsDCRect(0, 100, 0, 100));
+  s.view->setView(P(0, 0, 1), P(0, 0, 0), OdGeVector3d::kYAxis, 10, 10);
+  // An L: the lower half of the view and its left half; the upper right quarter is the notch.
+  std::vector<OdGsDCPoint> ell = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+  int counts[1] = {static_cast<int>(ell.size())};
+  s.view->setViewportClipRegion(1, counts, ell.data());
+  s.viewDef()->setClipToViewport(true);
+  auto square = TestDrawable::create([](OdGiWorldDraw* wd) {
+    OdGePoint3d v[4] = {P(-8, -8), P(8, -8), P(8, 8), P(-8, 8)};
+    wd->geometry().polygon(4, v);
+  });
+  square->fill = kOdGiFillAlways;
+  s.add(square.get());
+  auto& prims = s.run();
+  ASSERT_FALSE(prims.empty());
+  double area = 0;
+  for (const auto& p : prims) {
+    ASSERT_EQ(p.kind, OdGsRecordedPrimitive::kPolygon);
+    area += std::fabs(polygonArea(p.points));
+    OdGePoint3d centre;
+    for (const auto& q : p.points) centre += q.asVector() / double(p.points.size());
+    EXPECT_FALSE(centre.x > 1e-9 && centre.y > 1e-9) << "a piece in the notch";
+  }
+  EXPECT_NEAR(area, 75.0, 1e-6);  // three quarters of the 10 by 10 view
+}
+
 TEST(Simplifier, BulgesWidthsAndShellsWithHoles) {
   TestScene s;
   s.device->setSimplify(true);

@@ -1,8 +1,10 @@
 // The font map file, the stroke fonts and the list of unmapped fonts.
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "TestWriter.h"
+#include "translate/FontMap.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ const char* const MapText =
 TEST_F(ModelTest, FontMapFile) {
   WriteFile(ProgramFolder + "kv_font_map.txt", MapText);
   TestWriter w;
-  ASSERT_EQ(w.FontMap.size(), 10u);
-  auto entry = [&](const char* key) { return w.FontMap.at(OdString(key)); };
+  ASSERT_EQ(w.Fonts.Entries().size(), 10u);
+  auto entry = [&](const char* key) { return w.Fonts.Entries().at(OdString(key)); };
   EXPECT_EQ(entry("romans").MappedFont, OdString("simplex"));
   EXPECT_EQ(entry("txt").XFactor, 0.8);
   EXPECT_EQ(entry("txt").YFactor, 0.8);
@@ -46,8 +48,8 @@ TEST_F(ModelTest, FontMapFile) {
   EXPECT_EQ(entry("empty").XFactor, 1.0);
   EXPECT_EQ(entry("arial").MappedFont, OdString("tahoma"));  // the first line of a name counts
   EXPECT_EQ(entry("late").MappedFont, OdString("early"));
-  ASSERT_EQ(w.StrokeFonts.size(), 2u);
-  EXPECT_EQ(w.StrokeFonts[0], OdString("romans.shx"));
+  ASSERT_EQ(w.Fonts.StrokeFonts().size(), 2u);
+  EXPECT_EQ(w.Fonts.StrokeFonts()[0], OdString("romans.shx"));
 
   OdString mapped;
   double x = 0, y = 0;
@@ -60,6 +62,27 @@ TEST_F(ModelTest, FontMapFile) {
   EXPECT_TRUE(w.DoStrokeFont(OdString("/fonts/ROMANS.SHX")));
   EXPECT_FALSE(w.DoStrokeFont(OdString("/fonts/romans")));
   EXPECT_FALSE(w.DoStrokeFont(OdString("  ")));
+}
+
+TEST(FontMapFile, ReadFromAnyPathAndFoundAsWritten) {
+  const std::string path = ::testing::TempDir() + "font_map_of_its_own.txt";
+  WriteFile(path, MapText);
+  FontMap map;
+  map.Read(path);
+  ASSERT_NE(map.Find(OdString("Arial")), nullptr);
+  EXPECT_EQ(map.Find(OdString("Arial"))->MappedFont, OdString("verdana"));
+  EXPECT_EQ(map.Find(OdString("ARIAL")), nullptr) << "Find takes the name as it is held";
+  OdString mapped;
+  double x = 0, y = 0;
+  EXPECT_TRUE(map.Lookup(OdString("ARIAL"), OdString(), mapped, x, y)) << "Lookup ignores letter case";
+  EXPECT_TRUE(map.IsStrokeFont(OdString("romans.shx")));
+  // A file that is not there leaves what was read.
+  map.Read(path + ".missing");
+  EXPECT_EQ(map.Entries().size(), 10u);
+  map.Clear();
+  EXPECT_TRUE(map.Entries().empty());
+  EXPECT_TRUE(map.StrokeFonts().empty());
+  std::remove(path.c_str());
 }
 
 TEST_F(ModelTest, TextIntakeUsesTheFontMap) {
