@@ -73,6 +73,8 @@ RunOptions CParseCommandLine::GetRunOptions() const {
   o.ProcessUninitializedLayouts = GetProcessUninitializedLayouts();
   o.Width = static_cast<OdInt64>(GetWidth());
   o.Height = static_cast<OdInt64>(GetHeight());
+  o.MaxOutputSize = MaxOutputSize > 0 ? MaxOutputSize : 20000;
+  o.IgnoreAttributes = IgnoreAttributes;
   if (HasDPI()) {
     o.DpiGiven = true;
     o.Dpi = GetDPI();

@@ -44,6 +44,7 @@ struct RunOptions {
   bool ProcessUninitializedLayouts = true;
   OdInt64 Width = 0;         // requested size; 0: from the drawing
   OdInt64 Height = 0;
+  long MaxOutputSize = 20000;  // the longest side a raster SVG declares (RSZ, SIZE)
   bool DpiGiven = false;
   int Dpi = 0;
   int Orientation = -1;
@@ -116,6 +117,7 @@ struct RunOptions {
   OdStringArray BlockNameLayerList;
   OdString AttributeName;
   OdString AttributeKey;
+  bool IgnoreAttributes = false;  // block-reference hotspots carry no attributes
   OdString SolidHatch;  // upper case
   OdStringArray SolidHatchList;
   OdString BlankAttributes;

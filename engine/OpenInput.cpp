@@ -125,7 +125,8 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
         return 1;
       }
       std::string error;
-      if (!ConvertRasterInput(SystemFileName(found), SystemFileName(GetOutputName()), m_options.OutputFormat, error)) {
+      if (!ConvertRasterInput(SystemFileName(found), SystemFileName(GetOutputName()), m_options.OutputFormat, error,
+                              m_options.MaxOutputSize)) {
         PrintMessage(error.c_str(), inputName);
         return 1;
       }

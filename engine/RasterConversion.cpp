@@ -9,10 +9,14 @@
 #include "EngineState.h"
 #include "Kv2017.h"
 #include "LaterSteps.h"
+#include "RoomRecords.h"
+#include "common/PolygonGeometry.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
+#include "common/StringUtils.h"
+#include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbLayout.h"
 #include "kit/db/DbSymbolTable.h"
@@ -28,6 +32,7 @@
 #include "log/Messages.h"
 #include "log/RunLog.h"
 #include "services/HostServices.h"
+#include "svg/SvgShared.h"
 #include "writers/RasterSvgDocument.h"
 #include "writers/RasterWriter.h"
 
@@ -87,6 +92,129 @@ std::vector<RasterHotspot> TextHotspots(OdDbDatabase* database, const OdString& 
   return hotspots;
 }
 
+// The hotspots of a raster SVG made from block references: every block reference of model space
+// on a layer that is on and not frozen whose key attributes (tags in keys, without regard to
+// case) have values other than "" and "-" is a box around the reference, named by those values
+// joined with "-", and carries its other attributes with values unless ignoreAttributes is set.
+std::vector<RasterHotspot> BlockHotspots(OdDbDatabase* database, const OdStringArray& keys, bool ignoreAttributes) {
+  std::vector<RasterHotspot> hotspots;
+  if (!database || keys.isEmpty()) return hotspots;
+  OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    try {
+      OdDbObjectPtr object = it->objectId().openObject();
+      auto* reference = dynamic_cast<OdDbBlockReference*>(object.get());
+      if (!reference) continue;
+      OdDbObjectPtr layerObject = reference->layerId().openObject();
+      auto* layer = dynamic_cast<OdDbLayerTableRecord*>(layerObject.get());
+      if (!layer || layer->isOff() || layer->isFrozen()) continue;
+      RasterHotspot hotspot;
+      for (OdDbObjectIteratorPtr a = reference->attributeIterator(); !a->done(); a->step()) {
+        OdDbObjectPtr attributeObject = a->objectId().openObject();
+        auto* attribute = dynamic_cast<OdDbAttribute*>(attributeObject.get());
+        if (!attribute) continue;
+        const OdString tag = TrimString(attribute->tag());
+        if (tag.isEmpty()) continue;
+        const OdString value = TrimString(attribute->textString());
+        if (value.isEmpty() || value == OdString(L"-")) continue;
+        if (IsInList(keys, tag)) {
+          if (!hotspot.name.empty()) hotspot.name += "-";
+          hotspot.name += OdStringToUtf8(value);
+        }
+        if (!ignoreAttributes)
+          hotspot.attributes.push_back({OdStringToUtf8(tag), OdStringToUtf8(value), !attribute->isInvisible()});
+      }
+      OdGeExtents3d box;
+      if (hotspot.name.empty() || odgsGeomExtents(reference, box) != eOk || !box.isValidExtents()) continue;
+      hotspot.layer = OdStringToUtf8(reference->layer());
+      hotspot.minX = box.minPoint().x;
+      hotspot.minY = box.minPoint().y;
+      hotspot.maxX = box.maxPoint().x;
+      hotspot.maxY = box.maxPoint().y;
+      hotspots.push_back(std::move(hotspot));
+    } catch (const OdError& error) {
+      PrintMessage("Error in Block Hotspots", OdStringToUtf8(error.description()));
+    }
+  }
+  return hotspots;
+}
+
+// A room's hotspot: its outline, and the texts of the attribute layers that lie in or near it.
+RasterHotspot RoomHotspot(const RoomOutline& room, const OdString& layer, const OdString& name) {
+  RasterHotspot hotspot;
+  hotspot.layer = OdStringToUtf8(layer);
+  hotspot.name = OdStringToUtf8(name);
+  if (room.Extents.isValidExtents()) {
+    hotspot.minX = room.Extents.minPoint().x, hotspot.minY = room.Extents.minPoint().y;
+    hotspot.maxX = room.Extents.maxPoint().x, hotspot.maxY = room.Extents.maxPoint().y;
+  }
+  for (const OdGePoint3d& p : room.Points) hotspot.outline.emplace_back(p.x, p.y);
+  for (const TextItem& text : AttributeTextItems)
+    if (PointInOrNearPolygon(room.Points, text.Position))
+      hotspot.roomTexts.push_back({OdStringToUtf8(text.Layer), OdStringToUtf8(text.Text)});
+  return hotspot;
+}
+
+// The key attributes of model space's block references: each trimmed value other than "" and
+// "-" of an attribute whose trimmed tag is a key, with the reference's insertion point.
+std::vector<std::pair<OdGePoint3d, OdString>> KeyAttributePositions(OdDbDatabase* database, const OdStringArray& keys) {
+  std::vector<std::pair<OdGePoint3d, OdString>> found;
+  if (!database || keys.isEmpty()) return found;
+  OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    OdDbObjectPtr object = it->objectId().openObject();
+    auto* reference = dynamic_cast<OdDbBlockReference*>(object.get());
+    if (!reference) continue;
+    for (OdDbObjectIteratorPtr a = reference->attributeIterator(); !a->done(); a->step()) {
+      OdDbObjectPtr attributeObject = a->objectId().openObject();
+      auto* attribute = dynamic_cast<OdDbAttribute*>(attributeObject.get());
+      if (!attribute || !IsInList(keys, TrimString(attribute->tag()))) continue;
+      const OdString value = TrimString(attribute->textString());
+      if (!value.isEmpty() && value != OdString(L"-")) found.emplace_back(reference->position(), value);
+    }
+  }
+  return found;
+}
+
+// The rooms' hotspots. With text layers each text names the rooms not yet named that it lies in
+// or near (on the text's layer); without, each room is named by the first key attribute whose
+// block reference stands in it, else by its handle (on the room's layer).
+std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts) {
+  std::vector<RasterHotspot> hotspots;
+  std::vector<bool> used(RoomOutlines.size(), false);
+  if (withTexts) {
+    for (const TextItem& text : TextItems)
+      for (size_t r = 0; r < RoomOutlines.size(); ++r) {
+        if (used[r] || !PointInOrNearPolygon(RoomOutlines[static_cast<unsigned>(r)].Points, text.Position)) continue;
+        used[r] = true;
+        hotspots.push_back(RoomHotspot(RoomOutlines[static_cast<unsigned>(r)], text.Layer, text.Text));
+      }
+    return hotspots;
+  }
+  const auto keys = KeyAttributePositions(database, AttributeKeyList);
+  for (const RoomOutline& room : RoomOutlines) {
+    OdString name(room.Handle.c_str());
+    for (const auto& [position, value] : keys)
+      if (room.ContainsPoint(position)) {
+        name = value;
+        break;
+      }
+    hotspots.push_back(RoomHotspot(room, room.Layer, name));
+  }
+  return hotspots;
+}
+
+// The hotspots of a raster SVG come from one source: the rooms (named by the texts on the text
+// layers when those are given too); else the texts on the text layers; else the block references
+// with key attributes when block names are given.
+std::vector<RasterHotspot> RasterSvgHotspots(OdDbDatabase* database, const RunOptions& options) {
+  if (!options.RoomLayers.isEmpty()) return RoomHotspots(database, !options.TextLayers.isEmpty());
+  if (!options.TextLayers.isEmpty()) return TextHotspots(database, options.TextLayers);
+  if (!BlockNameList.isEmpty())
+    return BlockHotspots(database, AttributeKeyList, options.IgnoreAttributes);
+  return {};
+}
+
 int ReportRasterResult(RasterResult written, FileFormat format, const std::string& name) {
   switch (written) {
     case RasterResult::Written:
@@ -112,7 +240,7 @@ std::string RasterSvgName(const std::string& output, bool compressed) {
 // The raster SVG: the picture saved whole (not cropped, so that it shows the box it was drawn
 // for) as a PNG under a unique temporary name beside the document, embedded, and removed.
 int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const OdGeExtents3d& shown, long width,
-                   long height, bool compressed, const std::vector<RasterHotspot>& hotspots) {
+                   long height, bool compressed, long maxOutputSize, const std::vector<RasterHotspot>& hotspots) {
   const std::string svg = RasterSvgName(request.outputPath, compressed);
   std::string png = svg + ".kvpng-XXXXXX";
   const int fd = ::mkstemp(png.data());
@@ -133,6 +261,7 @@ int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const Od
     document.pngPath = png;
     document.svgPath = svg;
     document.compress = compressed;
+    document.maxOutputSize = maxOutputSize;
     document.hotspots = hotspots;
     // Page and layer are named after the document.
     const size_t dot = svg.rfind('.'), slash = svg.rfind('/');
@@ -337,7 +466,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       result = kEngineNamesEqual;
     } else if (m_options.RasterSvg) {
       result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
-                              m_options.RasterSvgz, TextHotspots(database, m_options.TextLayers));
+                              m_options.RasterSvgz, m_options.MaxOutputSize, RasterSvgHotspots(database, m_options));
     } else {
       result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }

@@ -101,7 +101,7 @@ void RasterPdfPage(long w, long h, double& pageWidth, double& pageHeight, double
 }
 
 bool ConvertRasterInput(const std::string& inputPath, const std::string& outputPath, FileFormat format,
-                        std::string& error) {
+                        std::string& error, long maxOutputSize) {
   if (format != FileFormat::Svg && format != FileFormat::Svgz && format != FileFormat::Pdf) {
     error = "Output Format Not Supported for Direct Raster Conversion";
     return false;
@@ -164,6 +164,7 @@ bool ConvertRasterInput(const std::string& inputPath, const std::string& outputP
   request.pngPath = png;
   request.pictureName = FileNameOf(StemWithFolderOf(inputPath)) + ".png";
   request.compress = format == FileFormat::Svgz;
+  request.maxOutputSize = maxOutputSize;
   std::string svg = outputPath;
   if (request.compress && LowerExtension(svg) != "svgz") svg += "z";
   request.svgPath = svg;

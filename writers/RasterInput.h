@@ -13,6 +13,7 @@
 void RasterPdfPage(long w, long h, double& pageWidth, double& pageHeight, double& imageWidth, double& imageHeight);
 
 // Converts the image; false with a message in error when the format is not served, the image
-// cannot be read (or is larger than 2^28 pixels) or the output cannot be written.
+// cannot be read (or is larger than 2^28 pixels) or the output cannot be written. An SVG declares
+// the picture with its longer side at most maxOutputSize.
 bool ConvertRasterInput(const std::string& inputPath, const std::string& outputPath, FileFormat format,
-                        std::string& error);
+                        std::string& error, long maxOutputSize = 20000);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -107,6 +108,36 @@ std::string IdText(const std::string& text) {
   return out;
 }
 
+// The d attribute of a room's outline: the first point, then the offsets to each later point
+// ("h" or "v" when the other offset is below 0.01), with two decimals; points within 0.01 of the
+// previous one in both directions write nothing. The path is left open.
+void WriteOutlinePath(std::ostream& svg, const std::vector<std::pair<double, double>>& points, double minX, double minY,
+                      double s, double height) {
+  const std::streamsize precision = svg.precision();
+  svg << " d=\"M" << std::setprecision(2);
+  double px = 0, py = 0;
+  bool first = true;
+  for (const auto& [x, y] : points) {
+    const double sx = (x - minX) / s, sy = height - (y - minY) / s;
+    if (first) {
+      svg << sx << "," << sy;
+      first = false;
+    } else {
+      const double dx = sx - px, dy = sy - py;
+      if (std::fabs(dx) > 0.01 || std::fabs(dy) > 0.01) {
+        if (std::fabs(dy) < 0.01)
+          svg << "h" << dx;
+        else if (std::fabs(dx) < 0.01)
+          svg << "v" << dy;
+        else
+          svg << "l" << dx << "," << dy;
+      }
+    }
+    px = sx, py = sy;
+  }
+  svg << "\"" << std::setprecision(static_cast<int>(precision));
+}
+
 // The hotspot groups, one per layer in order of first appearance.
 void WriteHotspots(std::ostream& svg, const RasterSvgRequest& request, long width, long height) {
   const double s = std::max((request.maxX - request.minX) / static_cast<double>(width),
@@ -128,11 +159,32 @@ void WriteHotspots(std::ostream& svg, const RasterSvgRequest& request, long widt
         if (c == ' ' || c == '/' || c == '.') c = '_';
       svg << "<g onclick=\"" << XmlText("alert('" + ScriptText(id) + "')") << "\">\n";
       svg << "<title>" << XmlText(id) << "</title>\n";
+      if (!h.outline.empty()) {
+        svg << "<path id=\"pw_" << n << "\" fill=\"white\" opacity=\"0.001\" class = \"ZW pwjs_nodes\" pwjs:node='NODE_" << n
+            << "' pwjs:roomName='" << XmlText(h.name) << "' pwjs:roomId='" << XmlText(id) << "'";
+        WriteOutlinePath(svg, h.outline, request.minX, request.minY, s, static_cast<double>(height));
+        svg << " />\n";
+        int k = 0;
+        for (const RasterRoomText& t : h.roomTexts)
+          svg << "<attribute id=\"pw_" << n << "_" << ++k << "\" class=\"pwjs_attribute\" tag='" << XmlText(t.layer)
+              << "' pwjs:value='" << XmlText(t.text) << "' pwjs:roomId='NODE_" << n << "' />\n";
+        svg << "</g>\n";
+        continue;
+      }
       const double x = (h.minX - request.minX) / s, y = static_cast<double>(height) - (h.maxY - request.minY) / s;
       const double w = (h.maxX - h.minX) / s, hh = (h.maxY - h.minY) / s;
       svg << "<path id=\"pw_" << n << "\" fill=\"white\" opacity=\"0.001\" class=\"ZW pwjs_nodes\" pwjs:node='NODE_" << n
           << "' pwjs:roomName='" << XmlText(h.name) << "' pwjs:roomId='" << XmlText(id) << "' d=\"M" << 1 + x << ","
           << 1 + y << "h" << w << "v" << hh << "h-" << w << "v-" << hh << "\"/>\n";
+      if (!h.attributes.empty()) {
+        svg << "<attributes id=\"pw_" << n << "_0\" pwjs:roomId = '" << XmlText(id) << "' >\n";
+        int i = 0;
+        for (const RasterAttribute& a : h.attributes) {
+          svg << "  <attribute id=\"pw_" << n << "_" << ++i << "\" pwjs:tag='" << XmlText(a.tag) << "' pwjs:value='"
+              << XmlText(a.value) << "'" << (a.visible ? "" : " visibility=\"hidden\"") << " />\n";
+        }
+        svg << "</attributes>\n";
+      }
       svg << "</g>\n";
     }
     svg << "</g>\n";

@@ -6,11 +6,27 @@
 #include <string>
 #include <vector>
 
-// A clickable area over the picture: a box in drawing units, on a layer, named.
+// One attribute a hotspot carries for the viewer (UTF-8).
+struct RasterAttribute {
+  std::string tag, value;
+  bool visible = true;
+};
+
+// A text lying in a room, listed with the room's hotspot (UTF-8).
+struct RasterRoomText {
+  std::string layer, text;
+};
+
+// A clickable area over the picture, on a layer, named: a room's outline when one is given, else
+// a box (both in drawing units), with the attributes of what it stands for (a block reference's)
+// or the texts lying in the room.
 struct RasterHotspot {
   std::string layer;  // UTF-8
   std::string name;   // UTF-8
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  std::vector<std::pair<double, double>> outline;
+  std::vector<RasterAttribute> attributes;
+  std::vector<RasterRoomText> roomTexts;
 };
 
 struct RasterSvgRequest {

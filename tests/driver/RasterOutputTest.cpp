@@ -386,7 +386,12 @@ TEST_F(RasterOutput, RasterSvgEmbedsThePicture) {
                      out));
     const ImageFacts facts = Identify(box_.InWork("embedded.png"));
     EXPECT_EQ(facts.format, "PNG");
-    EXPECT_TRUE(Has(svg, "width = \"" + std::to_string(facts.width) + "\" height = \"" + std::to_string(facts.height)));
+    // The picture is a little larger than the pixel size (its border); the document declares it
+    // with its longer side at the pixel size, in its proportions.
+    ASSERT_GT(facts.width, 400);
+    EXPECT_TRUE(Has(svg, "width = \"400\" height = \"" +
+                             std::to_string(static_cast<long>(0.99 + 400.0 * facts.height / facts.width)) + "\""))
+        << facts.width << " x " << facts.height;
     // Only the document (and the drawing) are left.
     for (const auto& entry : std::filesystem::directory_iterator(box_.work())) {
       const std::string file = entry.path().filename().string();
@@ -509,6 +514,224 @@ TEST_F(RasterOutput, RasterSvgHotspotsKeepHostileTextsAsText) {
   EXPECT_EQ(out,
             "layer layer_0 rooms\nlayer layer_ROOMS ROOMS\nclick True\nclick True\nlayer layer_R_D R&D\nclick True\n"
             "room Room 1.2/a\nroom " + hostile + "\nroom Lab\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The pixel-size option is also the longest side a raster SVG declares: a picture rendered
+// larger (by DPI), or a raster input larger than it, is declared at that size in its proportions
+// while the embedded PNG keeps all its pixels.
+TEST_F(RasterOutput, RasterSvgDeclaresAtMostThePixelSize) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert"), "imagemagick");
+  std::string out;
+  ASSERT_TRUE(Tool({"convert", "-size", "300x100", "xc:white", "-fill", "black", "-draw", "line 0,0 299,99",
+                    box_.InWork("scan.tif")},
+                   out));
+  struct Case {
+    const char* title;
+    std::vector<std::string> args;
+    const char* declared;
+  };
+  const Case cases[] = {
+      {"drawing at 10 DPI, size 400", {"plan.dxf", "plan.svg", "-RASTER", "-MODEL", "-DPI=10", "-RSZ=400"},
+       "width = \"400\" height = \"200\""},
+      {"drawing at 10 DPI, no size", {"plan.dxf", "plan.svg", "-RASTER", "-MODEL", "-DPI=10"},
+       "width = \"1000\" height = \"500\""},
+      {"raster input, size 150", {"scan.tif", "scan.svg", "-F=SVG", "-RSZ=150"}, "width = \"150\" height = \"50\""},
+      {"raster input, no size", {"scan.tif", "scan.svg", "-F=SVG"}, "width = \"300\" height = \"100\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const ProgramRun run = box_.Run(c.args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string svg = kvtest::Slurp(box_.InWork(c.args[1]));
+    EXPECT_TRUE(Has(svg, c.declared)) << svg.substr(0, 1200);
+    std::filesystem::remove(box_.InWork(c.args[1]));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A DXF group: code and value lines.
+std::string Group(int code, const std::string& value) {
+  char head[8];
+  std::snprintf(head, sizeof head, "%3d\n", code);
+  return head + value + "\n";
+}
+
+// A drawing of references to the block DOOR (a 10 x 10 square with the attributes NO, FLOOR and
+// NOTE) with the given attribute values (tag, value, invisible), on layer DOORS or on the layer
+// HIDDEN, which is off.
+std::string DoorsDxf() {
+  struct Attribute {
+    const char* tag;
+    const char* value;
+    bool invisible;
+  };
+  auto insert = [](const char* layer, int x, int y, const std::vector<Attribute>& attributes) {
+    std::string s = Group(0, "INSERT") + Group(8, layer) + Group(66, "1") + Group(2, "DOOR") +
+                    Group(10, std::to_string(x)) + Group(20, std::to_string(y)) + Group(30, "0");
+    for (const Attribute& a : attributes)
+      s += Group(0, "ATTRIB") + Group(8, "0") + Group(10, std::to_string(x)) + Group(20, std::to_string(y)) +
+           Group(30, "0") + Group(40, "2") + Group(1, a.value) + Group(2, a.tag) + Group(70, a.invisible ? "1" : "0");
+    return s + Group(0, "SEQEND") + Group(8, layer);
+  };
+  std::string s = Group(0, "SECTION") + Group(2, "HEADER") + Group(9, "$ACADVER") + Group(1, "AC1009") + Group(0, "ENDSEC");
+  s += Group(0, "SECTION") + Group(2, "TABLES") + Group(0, "TABLE") + Group(2, "LAYER") + Group(70, "3");
+  for (const auto& [name, color] : {std::pair<const char*, const char*>{"0", "7"}, {"DOORS", "7"}, {"HIDDEN", "-7"}})
+    s += Group(0, "LAYER") + Group(2, name) + Group(70, "0") + Group(62, color) + Group(6, "CONTINUOUS");
+  s += Group(0, "ENDTAB") + Group(0, "ENDSEC");
+  s += Group(0, "SECTION") + Group(2, "BLOCKS") + Group(0, "BLOCK") + Group(8, "0") + Group(2, "DOOR") +
+       Group(70, "2") + Group(10, "0") + Group(20, "0") + Group(30, "0");
+  for (const auto& l : std::vector<std::array<int, 4>>{{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}})
+    s += Group(0, "LINE") + Group(8, "0") + Group(10, std::to_string(l[0])) + Group(20, std::to_string(l[1])) +
+         Group(30, "0") + Group(11, std::to_string(l[2])) + Group(21, std::to_string(l[3])) + Group(31, "0");
+  for (const char* tag : {"NO", "FLOOR", "NOTE"})
+    s += Group(0, "ATTDEF") + Group(8, "0") + Group(10, "0") + Group(20, "0") + Group(30, "0") + Group(40, "2") +
+         Group(1, "") + Group(3, tag) + Group(2, tag) + Group(70, "0");
+  s += Group(0, "ENDBLK") + Group(8, "0") + Group(0, "ENDSEC");
+  s += Group(0, "SECTION") + Group(2, "ENTITIES");
+  s += Group(0, "LINE") + Group(8, "0") + Group(10, "0") + Group(20, "0") + Group(30, "0") + Group(11, "100") +
+       Group(21, "50") + Group(31, "0");
+  s += insert("DOORS", 10, 10, {{"NO", "101", false}, {"FLOOR", "7", false}, {"NOTE", "x'/><script>&y", true}});
+  s += insert("DOORS", 40, 10, {{"NO", " 102 ", false}, {"FLOOR", "-", false}});
+  s += insert("DOORS", 70, 10, {{"NO", "-", false}, {"FLOOR", " ", false}});
+  s += insert("HIDDEN", 70, 35, {{"NO", "103", false}});
+  return s + Group(0, "ENDSEC") + Group(0, "EOF");
+}
+
+// Block references with key attributes become hotspots of the raster SVG: named by the key
+// values joined with "-" ("-" and empty values left out, values trimmed), a reference without a
+// key value or on a layer that is off has none; each carries its attributes with values as
+// attribute elements (an invisible one hidden, a hostile value kept as text), none with
+// -IGNOREATTRIBUTES.
+TEST_F(RasterOutput, RasterSvgHotspotsOfBlockReferencesWithKeyAttributes) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("xmllint") && kvtest::HaveProgram("python3"), "libxml2-utils, python3");
+  box_.Write("doors.dxf", DoorsDxf());
+  const std::string listing =
+      "import sys,xml.dom.minidom as m\n"
+      "d=m.parse(sys.argv[1])\n"
+      "for g in d.getElementsByTagName('g'):\n"
+      "  if g.getAttribute('pwjs:layerName') == 'DOORS': print('layer', g.getAttribute('id'))\n"
+      "for p in d.getElementsByTagName('path'):\n"
+      "  print('door', p.getAttribute('pwjs:roomName'), p.getAttribute('pwjs:roomId'))\n"
+      "for a in d.getElementsByTagName('attributes'):\n"
+      "  print('attributes', a.getAttribute('id'), a.getAttribute('pwjs:roomId'))\n"
+      "for a in d.getElementsByTagName('attribute'):\n"
+      "  print(' ', a.getAttribute('id'), a.getAttribute('pwjs:tag'), a.getAttribute('pwjs:value'), a.getAttribute('visibility'))\n";
+  struct Case {
+    const char* title;
+    std::vector<std::string> extra;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"with attributes", {},
+       "layer layer_DOORS\ndoor 101-7 101-7\ndoor 102 102\nattributes pw_1_0 101-7\nattributes pw_2_0 102\n"
+       "  pw_1_1 NO 101 \n  pw_1_2 FLOOR 7 \n  pw_1_3 NOTE x'/><script>&y hidden\n  pw_2_1 NO 102 \n"},
+      {"ignoring attributes", {"-IGNOREATTRIBUTES"}, "layer layer_DOORS\ndoor 101-7 101-7\ndoor 102 102\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> args{"doors.dxf", "doors.svg", "-RASTER", "-RSZ=400", "-BN=DOOR", "-AK=NO;FLOOR"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProgramRun run = box_.Run(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string out;
+    ASSERT_TRUE(Tool({"xmllint", "--noout", box_.InWork("doors.svg")}, out)) << out;
+    ASSERT_TRUE(Tool({"python3", "-c", listing, box_.InWork("doors.svg")}, out)) << out;
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Three rooms (closed polylines on ROOMS, handles 1A0, 1B0, 1C0) of 40 x 30, 60 x 30 and 100 x 20;
+// room names on NAMES (one hostile) in the first two; a text on ATTS in the first; a reference
+// of the block TAG with the key attribute NO = 205 in the second.
+std::string RoomsDxf() {
+  auto room = [](const char* handle, int x0, int y0, int x1, int y1) {
+    std::string s = Group(0, "LWPOLYLINE") + Group(5, handle) + Group(100, "AcDbEntity") + Group(8, "ROOMS") +
+                    Group(100, "AcDbPolyline") + Group(90, "4") + Group(70, "1");
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+      s += Group(10, std::to_string(x)) + Group(20, std::to_string(y));
+    return s;
+  };
+  auto text = [](const char* layer, int x, int y, const std::string& t) {
+    return Group(0, "TEXT") + Group(8, layer) + Group(10, std::to_string(x)) + Group(20, std::to_string(y)) +
+           Group(30, "0") + Group(40, "2") + Group(1, t);
+  };
+  std::string s = Group(0, "SECTION") + Group(2, "HEADER") + Group(9, "$ACADVER") + Group(1, "AC1015") + Group(0, "ENDSEC");
+  s += Group(0, "SECTION") + Group(2, "BLOCKS") + Group(0, "BLOCK") + Group(8, "0") + Group(2, "TAG") + Group(70, "2") +
+       Group(10, "0") + Group(20, "0") + Group(30, "0") + Group(0, "ATTDEF") + Group(8, "0") + Group(10, "0") +
+       Group(20, "0") + Group(30, "0") + Group(40, "2") + Group(1, "") + Group(3, "NO") + Group(2, "NO") +
+       Group(70, "0") + Group(0, "ENDBLK") + Group(8, "0") + Group(0, "ENDSEC");
+  s += Group(0, "SECTION") + Group(2, "ENTITIES");
+  s += room("1A0", 0, 0, 40, 30) + room("1B0", 40, 0, 100, 30) + room("1C0", 0, 30, 100, 50);
+  s += text("NAMES", 10, 10, "Room 1.2/a") + text("NAMES", 60, 10, "x')\"<b>&y") + text("ATTS", 15, 20, "Area 12");
+  s += Group(0, "INSERT") + Group(8, "0") + Group(66, "1") + Group(2, "TAG") + Group(10, "70") + Group(20, "20") +
+       Group(30, "0") + Group(0, "ATTRIB") + Group(8, "0") + Group(10, "70") + Group(20, "20") + Group(30, "0") +
+       Group(40, "2") + Group(1, "205") + Group(2, "NO") + Group(70, "0") + Group(0, "SEQEND") + Group(8, "0");
+  return s + Group(0, "ENDSEC") + Group(0, "EOF");
+}
+
+// Rooms become outline hotspots of the raster SVG. With room and text layers each room holding
+// a text is named by it (on the text's layer; a room without a text has none) and lists the
+// texts of the attribute layers lying in it; with room layers only every room is a hotspot on
+// the room layer, named by the key attribute of a block reference standing in it, else by its
+// handle. The outline is an open path of offsets with two decimals; hostile names stay text.
+TEST_F(RasterOutput, RasterSvgHotspotsOfRooms) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("xmllint") && kvtest::HaveProgram("python3"), "libxml2-utils, python3");
+  box_.Write("rooms.dxf", RoomsDxf());
+  const std::string listing =
+      "import sys,re,xml.dom.minidom as m\n"
+      "d=m.parse(sys.argv[1])\n"
+      "for g in d.getElementsByTagName('g'):\n"
+      "  if g.getAttribute('pwjs:layerName') in ('NAMES','ROOMS'): print('layer', g.getAttribute('pwjs:layerName'))\n"
+      "  c=g.getAttribute('onclick')\n"
+      "  if c: print('click', re.fullmatch(r\"alert\\('[^'\\\"<>&]*'\\)\", c) is not None)\n"
+      "for p in d.getElementsByTagName('path'):\n"
+      "  print('room', p.getAttribute('pwjs:roomName'), re.sub(r'[0-9.]+', '#', p.getAttribute('d')))\n"
+      "for a in d.getElementsByTagName('attribute'):\n"
+      "  print(' ', a.getAttribute('id'), a.getAttribute('tag'), a.getAttribute('pwjs:value'), a.getAttribute('pwjs:roomId'))\n";
+  struct Case {
+    const char* title;
+    std::vector<std::string> extra;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"rooms named by texts", {"-RL=ROOMS", "-TL=NAMES", "-KL=ATTS"},
+       "layer NAMES\nclick True\nclick True\nroom Room 1.2/a M#,#h#v-#h-#\nroom x')\"<b>&y M#,#h#v-#h-#\n"
+       "  pw_1_1 ATTS Area 12 NODE_1\n"},
+      {"rooms only", {"-RL=ROOMS", "-AK=NO"},
+       "layer ROOMS\nclick True\nclick True\nclick True\nroom 1A0 M#,#h#v-#h-#\nroom 205 M#,#h#v-#h-#\n"
+       "room 1C0 M#,#h#v-#h-#\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> args{"rooms.dxf", "rooms.svg", "-RASTER", "-RSZ=400"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProgramRun run = box_.Run(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string out;
+    ASSERT_TRUE(Tool({"xmllint", "--noout", box_.InWork("rooms.svg")}, out)) << out;
+    ASSERT_TRUE(Tool({"python3", "-c", listing, box_.InWork("rooms.svg")}, out)) << out;
+    EXPECT_EQ(out, c.expected);
+  }
+  // The first room, 40 x 30 drawing units from the drawing's corner, in pixels of the picture.
+  const std::string svg = kvtest::Slurp(box_.InWork("rooms.svg"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex("pwjs:roomName='1A0' pwjs:roomId='1A0' d=\"M([0-9.]+),([0-9.]+)h([0-9.]+)v-([0-9.]+)h-([0-9.]+)\"")))
+      << svg.substr(svg.find("cyan"));
+  EXPECT_NEAR(std::stod(m[3]) / std::stod(m[4]), 40.0 / 30.0, 0.01);
+  EXPECT_EQ(m[3], m[5]);
+  EXPECT_NE(m[3].str().find('.'), std::string::npos);
+  EXPECT_EQ(m[3].str().size() - m[3].str().find('.'), 3u);
 }
 
 }  // namespace
