@@ -332,3 +332,49 @@ TEST_F(RasterTest, FileNamesThatLookLikeOptionsOrFormatsAreConvertedAsFiles) {
   }
   fs::current_path(here);
 }
+
+// An image file is converted, and an image in memory written and colour-quantised, at no more
+// pixels than the view units it covers (never below about a million): a tiny U vector scales
+// the file down, a huge one keeps the image's own size, which alone places the image.
+TEST_F(RasterTest, ImageConversionsAreSizedToWhatTheViewShows) {
+  constexpr OdUInt32 kWide = 1200, kHigh = 1000;  // 1.2 million pixels, above the floor
+  {
+    FIBITMAP* b = FreeImage_Allocate(kWide, kHigh, 24);
+    FreeImage_Save(FIF_BMP, b, (Folder + "/drawings/scan.bmp").c_str(), 0);
+    FreeImage_Unload(b);
+  }
+  struct Case {
+    const char* name;
+    double unitsPerPixel;
+    bool fromFile;
+    bool shrunk;
+  };
+  const Case cases[] = {
+      {"tiny U, in memory", 0.0066, false, true},
+      {"huge U, in memory", 255, false, false},
+      {"tiny U, file", 0.0066, true, true},
+      {"huge U, file", 255, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryImage image(kWide, kHigh, 24, kWide * 3);
+    if (c.fromFile) image.m_source = OdString("scan.bmp");
+    Sink->rasterImageProc(OdGePoint3d(0, 0, 0), OdGeVector3d(c.unitsPerPixel, 0, 0),
+                          OdGeVector3d(0, c.unitsPerPixel, 0), &image, nullptr, 0);
+    const FiledModel m = Filed(Writer);
+    ASSERT_EQ(m.images.size(), static_cast<size_t>(&c - cases + 1));
+    const ImageRecord& placed = m.images.back().record;
+    EXPECT_EQ(placed.PixelWidth, kWide);
+    EXPECT_NEAR(placed.UpperRight.x, kWide * c.unitsPerPixel, 1e-6);
+    int64_t w = 0, h = 0;
+    ASSERT_TRUE(GetRasterSize(placed.FileName, w, h));
+    if (c.shrunk) {
+      EXPECT_LE(double(w) * double(h), kMinImagePixels);
+      EXPECT_GT(double(w) * double(h), 0.99 * kMinImagePixels);
+      EXPECT_NEAR(double(w) / double(h), 1.2, 0.01);
+    } else {
+      EXPECT_EQ(w, kWide);
+      EXPECT_EQ(h, kHigh);
+    }
+  }
+}
