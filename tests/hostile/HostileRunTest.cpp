@@ -281,6 +281,35 @@ TEST(OutputFolder, IsCheckedBeforeConverting) {
   }
 }
 
+// An output folder that takes no new files is refused before the conversion, and a folder that
+// does is used. Root may write into any folder, so as root the runs take the unprivileged user
+// "nobody" (65534), which the read-only folder refuses as it refuses any other user.
+TEST(OutputFolder, ThatCannotBeWrittenIsRefusedBeforeConverting) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  const std::string locked = box.InWork("locked"), open = box.InWork("open");
+  fs::create_directory(locked);
+  fs::create_directory(open);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(open, fs::perms::all);
+  if (::geteuid() == 0)
+    box.RunAsUser(65534, 65534);
+  else
+    ASSERT_NE(::access(locked.c_str(), W_OK), 0) << "this user may write into a read-only folder";
+
+  ProgramRun refused = box.Run({"nested.dxf", "locked/out.svg"});
+  EXPECT_NE(refused.status, 0) << refused.out;
+  EXPECT_NE(refused.status, 126) << "the run could not take the unprivileged user";
+  EXPECT_TRUE(Has(refused.out, "Output Folder Is Not Writable")) << refused.out;
+  EXPECT_FALSE(Has(refused.out, "Output File Name")) << "the conversion did not start";
+  EXPECT_TRUE(fs::is_empty(locked));
+
+  ProgramRun written = box.Run({"nested.dxf", "open/out.svg"});
+  EXPECT_EQ(written.status, 0) << written.out << written.err;
+  EXPECT_TRUE(fs::exists(open + "/out.svg"));
+}
+
 // Images a drawing names are taken only from the drawing's own folder and the folders named for
 // look-up; others count as missing, and a file that is no image never reaches the image
 // converter. make_image_drawing.py writes the drawing with four images: beside it, in the folder
