@@ -386,6 +386,10 @@ TEST_F(ImagePaths, AnImageBeyondThePixelBoundIsNotConverted) {
 // Memory that runs out ends the run with a message and a non-zero exit, not with a report per
 // primitive and an exit of 0; no output is left. The drawing (ten million lines, allowed by its
 // limit option) needs far more than the 256 MB the run is given.
+// A program built with AddressSanitizer cannot start inside a 256 MB address space (the sanitizer
+// maps its shadow memory first), and it ends the process itself when memory runs out instead of
+// throwing std::bad_alloc; so this case belongs to the normal build only, where CI runs it.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(OutOfMemory, EndsTheRunWithAMessageAndNoOutput) {
   ProgramSandbox box;
   box.Write("big.dxf", NestedBlockBomb(6, 100));
@@ -396,6 +400,7 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndNoOutput) {
   EXPECT_FALSE(Has(run.out, "Problem in ")) << "a failure reported per primitive";
   EXPECT_EQ(Outputs(box, "big.dxf"), std::vector<std::string>());
 }
+#endif
 
 // A conversion leaves its outputs under their own names and no temporary file.
 TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
