@@ -231,8 +231,10 @@ inline int runTool(const std::vector<std::string>& arguments, std::string& outpu
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs programs (no shell) a few at a time, their output discarded; the exit status of each.
-inline std::vector<int> runToolsTogether(const std::vector<std::vector<std::string>>& commands, size_t atOnce) {
+// Runs programs (no shell) a few at a time, their output discarded, or written to the file of
+// the same index in logs when one is named there; the exit status of each.
+inline std::vector<int> runToolsTogether(const std::vector<std::vector<std::string>>& commands, size_t atOnce,
+                                         const std::vector<std::string>& logs = {}) {
   std::vector<int> status(commands.size(), -1);
   std::vector<std::pair<pid_t, size_t>> running;
   auto reap = [&] {
@@ -250,7 +252,9 @@ inline std::vector<int> runToolsTogether(const std::vector<std::vector<std::stri
     while (running.size() >= atOnce) reap();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const bool logged = i < logs.size() && !logs[i].empty();
+    posix_spawn_file_actions_addopen(&actions, 1, logged ? logs[i].c_str() : "/dev/null",
+                                     logged ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<char*> argv;
