@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -123,7 +125,24 @@ int ConvertRasterFile(const std::string& source, std::string& target) {
   return 0;
 }
 
-int ConvertToPNG(const std::string& source, const std::string& target, int brightness) {
+double ImagePixelBound(double width, double height) {
+  const double pixels = std::fabs(width) * std::fabs(height);
+  if (!std::isfinite(pixels) || pixels <= 0) return kMaxImagePixels;
+  return std::clamp(pixels, kMinImagePixels, kMaxImagePixels);
+}
+
+void FitPixelCount(uint64_t& width, uint64_t& height, double maxPixels) {
+  const double pixels = double(width) * double(height);
+  if (pixels <= maxPixels || pixels <= 0) return;
+  const double scale = std::sqrt(maxPixels / pixels);
+  width = std::max<uint64_t>(1, static_cast<uint64_t>(std::floor(double(width) * scale)));
+  height = std::max<uint64_t>(1, static_cast<uint64_t>(std::floor(double(height) * scale)));
+  // A side held at one pixel leaves the whole bound to the other.
+  width = std::max<uint64_t>(1, std::min(width, static_cast<uint64_t>(std::floor(maxPixels / double(height)))));
+  height = std::max<uint64_t>(1, std::min(height, static_cast<uint64_t>(std::floor(maxPixels / double(width)))));
+}
+
+int ConvertToPNG(const std::string& source, const std::string& target, int brightness, double maxPixels) {
   VerboseMessage("ConvertToPNG", source);
   PrepareFreeImage();
   std::string located;
@@ -132,6 +151,7 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
     return 1;
   }
   RemovePartialFile(target);  // a failed conversion leaves no stale target
+  maxPixels = std::min(maxPixels, kMaxImagePixels);
   // An image larger than any view shows is not converted: its size is read from its header.
   if (FIBITMAP* header = FreeImage_Load(FreeImage_GetFileType(located.c_str(), 0), located.c_str(), FIF_LOAD_NOPIXELS)) {
     const double pixels = double(FreeImage_GetWidth(header)) * double(FreeImage_GetHeight(header));
@@ -141,10 +161,21 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
       return 1;
     }
   }
-  // First page or frame only; arguments go to the program directly, with no shell between.
-  RunProgram({"convert", CommandPathArgument(located) + "[0]", CommandPathArgument(target)});
+  // First page or frame only, shrunk to the pixel bound ("N@>": at most N pixels, never
+  // enlarged); arguments go to the program directly, with no shell between.
+  RunProgram({"convert", CommandPathArgument(located) + "[0]", "-resize",
+              std::to_string(static_cast<uint64_t>(maxPixels)) + "@>", CommandPathArgument(target)});
   FIBITMAP* bitmap = LoadRasterImage(located.c_str(), 0);
   if (!bitmap) return 0;  // what "convert" wrote, if anything, is the result
+  uint64_t width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
+  FitPixelCount(width, height, maxPixels);
+  if (width != FreeImage_GetWidth(bitmap) || height != FreeImage_GetHeight(bitmap)) {
+    VerboseMessage("Image scaled down to", std::to_string(width) + "x" + std::to_string(height));
+    if (FIBITMAP* smaller = FreeImage_Rescale(bitmap, static_cast<int>(width), static_cast<int>(height), FILTER_BOX)) {
+      FreeImage_Unload(bitmap);
+      bitmap = smaller;
+    }
+  }
   if (brightness != 50) {
     PrintMessage("Adjusting brightness", brightness);
     if (!FreeImage_AdjustBrightness(bitmap, (brightness - 50) * 2.0)) PrintMessage("Error adjusting brightness");

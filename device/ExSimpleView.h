@@ -18,6 +18,7 @@ class OdGiConveyorGeometryDumper;
 class OdDbEntity;
 class OdDbBlockReference;
 class OdDbAttribute;
+class OdDbRasterImageDef;
 
 class ExSimpleView : public OdGsBaseVectorizeViewDef {
  public:
@@ -86,6 +87,10 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   bool ProcessPolyline(const OdDbEntity* entity);
   bool ProcessHatch(const OdDbEntity* entity);
   bool ProcessRasterImage(const OdDbEntity* entity);
+  // An image definition's file converted to a PNG beside the output (at most pixelBound pixels),
+  // which the definition names from then on. The PNG's name.
+  std::string ConvertDefinition(OdDbRasterImageDef* def, const std::string& imageFile, const OdString& found,
+                                int brightness, double pixelBound, bool loaded);
   void ProcessLineWeight(const OdDbEntity* entity);
   // The generic path: colour, line type and extents; false when the entity is not drawn.
   bool ProcessGeneric(const OdDbEntity* entity, bool& switchedToContinuous, OdDbObjectId& ownLinetype);

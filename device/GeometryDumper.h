@@ -9,6 +9,7 @@
 #include "GiDumper.h"
 #include "GiGeometrySimplifier.h"
 #include "GiRasterImage.h"
+#include "RasterRoutines.h"
 #include "RxObject.h"
 
 #include <FreeImage.h>
@@ -122,13 +123,17 @@ std::string ConvertFontName(const OdString& fontName);
 extern int RasterImageCounter;
 
 double fixAngles(double angle);
-int FindRasterFile(const OdString& name, std::string& found, bool& converted);
+// A file image converted to PNG gets at most maxPixels (see ImagePixelBound).
+int FindRasterFile(const OdString& name, std::string& found, bool& converted, double maxPixels = kMaxImagePixels);
+// PNG files of images held in memory. width and height return the image's own pixel size (which
+// places it); the file is scaled down to at most maxPixels before its colours are quantised.
 int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                     bool transparent, double angle);
+                     bool transparent, double angle, double maxPixels = kMaxImagePixels);
 int CreateMonchromeRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width,
-                              OdUInt64& height, double angle);
+                              OdUInt64& height, double angle, double maxPixels = kMaxImagePixels);
 int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                         bool transparent, double angle);
+                         bool transparent, double angle, double maxPixels = kMaxImagePixels);
 int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width,
-                              OdUInt64& height, bool blueFirst, bool withAlpha, double angle, bool transparent);
+                              OdUInt64& height, bool blueFirst, bool withAlpha, double angle, bool transparent,
+                              double maxPixels = kMaxImagePixels);
 int SaveRasterFile(const OdString& path, FIBITMAP* bitmap, int format, int flags);

@@ -62,6 +62,19 @@ FIBITMAP* Turn(FIBITMAP* bitmap, double angle) {
   return turned;
 }
 
+// A bitmap beyond the pixel bound is replaced by a copy scaled down to it.
+FIBITMAP* Shrink(FIBITMAP* bitmap, double maxPixels) {
+  if (!bitmap) return bitmap;
+  uint64_t width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
+  FitPixelCount(width, height, maxPixels);
+  if (width == FreeImage_GetWidth(bitmap) && height == FreeImage_GetHeight(bitmap)) return bitmap;
+  VerboseMessage("Image scaled down to", std::to_string(width) + "x" + std::to_string(height));
+  FIBITMAP* smaller = FreeImage_Rescale(bitmap, static_cast<int>(width), static_cast<int>(height), FILTER_BOX);
+  if (!smaller) return bitmap;
+  FreeImage_Unload(bitmap);
+  return smaller;
+}
+
 struct BitmapHolder {
   FIBITMAP* bitmap = nullptr;
   ~BitmapHolder() {
@@ -98,7 +111,7 @@ int SaveRasterFile(const OdString& path, FIBITMAP* bitmap, int format, int flags
 }
 
 int CreateMonchromeRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                              double angle) {
+                              double angle, double maxPixels) {
   width = image->pixelWidth();
   height = image->pixelHeight();
   const OdUInt32 line = image->scanLineSize();
@@ -124,12 +137,12 @@ int CreateMonchromeRasterFile(const OdGiRasterImage* image, const OdString& path
       }
     }
   }
-  holder.bitmap = Turn(holder.bitmap, angle);
+  holder.bitmap = Shrink(Turn(holder.bitmap, angle), maxPixels);
   return SaveRasterFile(path, holder.bitmap, FIF_PNG, 0);
 }
 
 int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                         bool transparent, double angle) {
+                         bool transparent, double angle, double maxPixels) {
   width = image->pixelWidth();
   height = image->pixelHeight();
   const OdUInt32 line = image->scanLineSize();
@@ -169,12 +182,12 @@ int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdU
     int index = image->transparentColor();
     FreeImage_SetTransparentIndex(holder.bitmap, index < 0 ? 0 : index);
   }
-  holder.bitmap = Turn(holder.bitmap, angle);
+  holder.bitmap = Shrink(Turn(holder.bitmap, angle), maxPixels);
   return SaveRasterFile(path, holder.bitmap, FIF_PNG, 0);
 }
 
 int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                              bool blueFirst, bool withAlpha, double angle, bool transparent) {
+                              bool blueFirst, bool withAlpha, double angle, bool transparent, double maxPixels) {
   width = image->pixelWidth();
   height = image->pixelHeight();
   const OdUInt32 line = image->scanLineSize();
@@ -211,7 +224,7 @@ int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path
       FreeImage_SetPixelColor(holder.bitmap, x, y, &q);
     }
   }
-  holder.bitmap = Turn(holder.bitmap, angle);
+  holder.bitmap = Shrink(Turn(holder.bitmap, angle), maxPixels);
   FREE_IMAGE_QUANTIZE method = FIQ_WUQUANT;
   bool quantize = true;
   switch (ColorQuantization) {
@@ -229,7 +242,7 @@ int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path
 }
 
 int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                     bool transparent, double angle) {
+                     bool transparent, double angle, double maxPixels) {
   VerboseMessage("Create Raster File", AsciiText(path));
   width = image->pixelWidth();
   height = image->pixelHeight();
@@ -242,21 +255,25 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   const OdUInt32 bpp = format.bitsPerPixel;
   const OdUInt32 line = image->scanLineSize();
   if (bpp < 9) {
-    if (image->numColors() == 2) return CreateMonchromeRasterFile(image, path, width, height, angle);
-    if (bpp == 8) return Create8BitRasterFile(image, path, width, height, transparent, angle);
+    if (image->numColors() == 2) return CreateMonchromeRasterFile(image, path, width, height, angle, maxPixels);
+    if (bpp == 8) return Create8BitRasterFile(image, path, width, height, transparent, angle, maxPixels);
     return UnknownFormat();
   }
   const long long w = static_cast<long long>(width), l = static_cast<long long>(line);
-  if (std::llabs(w / 8 - l) <= 4) return CreateMonchromeRasterFile(image, path, width, height, angle);
-  if (std::llabs(w - l) <= 3) return Create8BitRasterFile(image, path, width, height, transparent, angle);
-  if (format.isRGB()) return Create24or32BitRasterFile(image, path, width, height, false, false, angle, transparent);
-  if (format.isRGBA()) return Create24or32BitRasterFile(image, path, width, height, false, true, angle, transparent);
-  if (format.isBGR()) return Create24or32BitRasterFile(image, path, width, height, true, false, angle, transparent);
-  if (format.isBGRA()) return Create24or32BitRasterFile(image, path, width, height, true, true, angle, transparent);
+  if (std::llabs(w / 8 - l) <= 4) return CreateMonchromeRasterFile(image, path, width, height, angle, maxPixels);
+  if (std::llabs(w - l) <= 3) return Create8BitRasterFile(image, path, width, height, transparent, angle, maxPixels);
+  if (format.isRGB())
+    return Create24or32BitRasterFile(image, path, width, height, false, false, angle, transparent, maxPixels);
+  if (format.isRGBA())
+    return Create24or32BitRasterFile(image, path, width, height, false, true, angle, transparent, maxPixels);
+  if (format.isBGR())
+    return Create24or32BitRasterFile(image, path, width, height, true, false, angle, transparent, maxPixels);
+  if (format.isBGRA())
+    return Create24or32BitRasterFile(image, path, width, height, true, true, angle, transparent, maxPixels);
   return 1;
 }
 
-int FindRasterFile(const OdString& name, std::string& found, bool& converted) {
+int FindRasterFile(const OdString& name, std::string& found, bool& converted, double maxPixels) {
   converted = false;
   std::string path;
   bool located = false;
@@ -339,7 +356,7 @@ int FindRasterFile(const OdString& name, std::string& found, bool& converted) {
   const std::string png = ConvertedPngName(++RasterImageCounter);
   std::string existing;
   if (!FindFileNoCase(path, existing)) return 0;
-  if (ConvertToPNG(existing, png, 50) != 0 || !fileExists(png, false)) return 0;
+  if (ConvertToPNG(existing, png, 50, maxPixels) != 0 || !fileExists(png, false)) return 0;
   found = png;
   converted = true;
   return 1;
@@ -360,7 +377,9 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   if (source.isEmpty()) {
     const std::string file = GeneratedPngName(++RasterImageCounter);
     OdUInt64 width = 0, height = 0;
-    if (CreateRasterFile(pImage, OdString(file.c_str()), width, height, transparency, au) != 0) return;
+    // The file needs no more pixels than the view units the image covers.
+    const double bound = ImagePixelBound(pImage->pixelWidth() * u.length(), pImage->pixelHeight() * v.length());
+    if (CreateRasterFile(pImage, OdString(file.c_str()), width, height, transparency, au, bound) != 0) return;
     const double w = static_cast<double>(width), h = static_cast<double>(height);
     double W, H, left, rotation;
     const bool quarter = std::fabs(au - kQuarterTurn) < 0.01;
@@ -401,7 +420,7 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   if (std::fabs(av - 3.14154) < 0.087265) W = -W;
   std::string found;
   bool converted = false;
-  if (FindRasterFile(source, found, converted) != 1) return;
+  if (FindRasterFile(source, found, converted, ImagePixelBound(w * u.length(), h * v.length())) != 1) return;
   writer->fdsDrawEmbeddedImage(found, static_cast<long>(w), static_cast<long>(h), boundary, converted ? 1 : 0,
                                origin.x, origin.y, origin.x + W, origin.y + H, au);
 }

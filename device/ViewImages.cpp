@@ -34,8 +34,15 @@ OdString FindThroughHost(const OdString& name) {
 }
 
 // The PNG files made of image definitions in this run: a definition met again (in another view
-// or layout) already names its PNG and is not converted once more.
-std::map<OdDbStub*, OdString> ConvertedDefinitions;
+// or layout) already names its PNG and is not converted once more, unless it is now drawn
+// larger than its PNG's pixel bound; then it is converted again from its image file.
+struct ConvertedImage {
+  OdString png;           // the definition's file now
+  std::string imageFile;  // the image file it was made from
+  OdString found;         // that file as the host services named it
+  double pixelBound = 0;  // the most pixels the PNG was allowed
+};
+std::map<OdDbStub*, ConvertedImage> ConvertedDefinitions;
 
 std::string AccentFreeAscii(OdString text) {
   RemoveAccents(text);
@@ -58,9 +65,19 @@ bool ExSimpleView::ProcessRasterImage(const OdDbEntity* entity) {
   const double option = CurrentWriter ? CurrentWriter->Brightness : 0;
   const int brightness = std::clamp(static_cast<int>(image->brightness() + option), -100, 100);
   if (source.isEmpty()) return true;
+  // The pixels this placement needs: one per view unit the image covers.
+  const OdGeMatrix3d toDevice = worldToDeviceMatrix() * getModelToWorldTransform();
+  const double pixelBound = ImagePixelBound(pixels.x * (toDevice * image->uPixel()).length(),
+                                            pixels.y * (toDevice * image->vPixel()).length());
   if (auto done = ConvertedDefinitions.find(def->objectId().stub());
-      done != ConvertedDefinitions.end() && done->second == source)
+      done != ConvertedDefinitions.end() && done->second.png == source) {
+    // Redone only for a placement that needs at least twice the pixels (so at most a few times)
+    // of an image that has them.
+    if (done->second.pixelBound * 2 > pixelBound || pixels.x * pixels.y <= done->second.pixelBound) return true;
+    const ConvertedImage before = done->second;
+    ConvertDefinition(def, before.imageFile, before.found, brightness, pixelBound, loaded);
     return true;
+  }
 
   OdString found = FindThroughHost(source);
   if (found.isEmpty()) found = FindThroughHost(OdString(AsciiText(source).c_str()));
@@ -96,22 +113,27 @@ bool ExSimpleView::ProcessRasterImage(const OdDbEntity* entity) {
     return false;
   }
 
+  const std::string png = ConvertDefinition(def, imageFile, found, brightness, pixelBound, loaded);
+  if (!wasLocated) PrintMessage("Source File Name", png);
+  return true;
+}
+
+std::string ExSimpleView::ConvertDefinition(OdDbRasterImageDef* def, const std::string& imageFile, const OdString& found,
+                                            int brightness, double pixelBound, bool loaded) {
   // The names of the PNG file: the output's folder and name, the image's name and a number.
-  std::string inFolder, inName, inExtension, outFolder, outName, outExtension, imgFolder, imgName, imgExtension;
+  std::string outFolder, outName, outExtension, imgFolder, imgName, imgExtension;
   const OdString outputBase = CurrentWriter ? CurrentWriter->GetOutputFileBase() : OdString();
-  SplitPath(AccentFreeAscii(inputName), inFolder, inName, inExtension);
   SplitPath(AccentFreeAscii(outputBase), outFolder, outName, outExtension);
   SplitPath(AccentFreeAscii(found), imgFolder, imgName, imgExtension);
   const std::string png = outFolder + outName + "_" + imgName + "__" + std::to_string(++ImageCounter) + ".png";
   const OdString pngName = Utf8ToOdString(png);
-  ConvertToPNG(imageFile, png, brightness);
-  if (!wasLocated) PrintMessage("Source File Name", png);
+  ConvertToPNG(imageFile, png, brightness, pixelBound);
   if (loaded) def->unload();
   if (const OdResult r = def->setSourceFileName(pngName); r != eOk) PrintMessage("Error Setting Source File Name", static_cast<int>(r));
   if (const OdResult r = def->setActiveFileName(pngName); r != eOk) PrintMessage("Error Setting Active File Name", static_cast<int>(r));
   if (const OdResult r = def->load(); r != eOk) PrintMessage("Error loading Raster File", static_cast<int>(r));
-  ConvertedDefinitions[def->objectId().stub()] = pngName;
-  return true;
+  ConvertedDefinitions[def->objectId().stub()] = ConvertedImage{pngName, imageFile, found, pixelBound};
+  return png;
 }
 
 bool ExSimpleView::ProcessOleFrame(const OdDbEntity* entity) {

@@ -332,3 +332,110 @@ TEST_F(RasterTest, FileNamesThatLookLikeOptionsOrFormatsAreConvertedAsFiles) {
   }
   fs::current_path(here);
 }
+
+// An image file is converted, and an image in memory written and colour-quantised, at no more
+// pixels than the view units it covers (never below about a million): a tiny U vector scales
+// the file down, a huge one keeps the image's own size, which alone places the image.
+TEST_F(RasterTest, ImageConversionsAreSizedToWhatTheViewShows) {
+  constexpr OdUInt32 kWide = 1200, kHigh = 1000;  // 1.2 million pixels, above the floor
+  {
+    FIBITMAP* b = FreeImage_Allocate(kWide, kHigh, 24);
+    FreeImage_Save(FIF_BMP, b, (Folder + "/drawings/scan.bmp").c_str(), 0);
+    FreeImage_Unload(b);
+  }
+  struct Case {
+    const char* name;
+    double unitsPerPixel;
+    bool fromFile;
+    bool shrunk;
+  };
+  const Case cases[] = {
+      {"tiny U, in memory", 0.0066, false, true},
+      {"huge U, in memory", 255, false, false},
+      {"tiny U, file", 0.0066, true, true},
+      {"huge U, file", 255, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryImage image(kWide, kHigh, 24, kWide * 3);
+    if (c.fromFile) image.m_source = OdString("scan.bmp");
+    Sink->rasterImageProc(OdGePoint3d(0, 0, 0), OdGeVector3d(c.unitsPerPixel, 0, 0),
+                          OdGeVector3d(0, c.unitsPerPixel, 0), &image, nullptr, 0);
+    const FiledModel m = Filed(Writer);
+    ASSERT_EQ(m.images.size(), static_cast<size_t>(&c - cases + 1));
+    const ImageRecord& placed = m.images.back().record;
+    EXPECT_EQ(placed.PixelWidth, kWide);
+    EXPECT_NEAR(placed.UpperRight.x, kWide * c.unitsPerPixel, 1e-6);
+    int64_t w = 0, h = 0;
+    ASSERT_TRUE(GetRasterSize(placed.FileName, w, h));
+    if (c.shrunk) {
+      EXPECT_LE(double(w) * double(h), kMinImagePixels);
+      EXPECT_GT(double(w) * double(h), 0.99 * kMinImagePixels);
+      EXPECT_NEAR(double(w) / double(h), 1.2, 0.01);
+    } else {
+      EXPECT_EQ(w, kWide);
+      EXPECT_EQ(h, kHigh);
+    }
+  }
+}
+
+// An image entity's file is converted at no more pixels than the view units its placement
+// covers. Seen whole in a view of 1000 units, a 1200 x 1000 image needs no more than the floor of
+// about a million pixels, whatever its U vector (0.0066 or 255 drawing units per pixel).
+TEST_F(ImageEntities, ImageFilesAreConvertedAtWhatTheViewShows) {
+  const std::string source = Folder + "/drawings/scan.bmp";
+  {
+    FIBITMAP* b = FreeImage_Allocate(1200, 1000, 24);
+    FreeImage_Save(FIF_BMP, b, source.c_str(), 0);
+    FreeImage_Unload(b);
+  }
+  for (const double unitsPerPixel : {0.0066, 255.0}) {
+    SCOPED_TRACE(unitsPerPixel);
+    TestDrawing d;
+    const OdDbObjectId id = ImageEntity(d, source, 1200, 1000);
+    {
+      OdDbRasterImagePtr image = id.safeOpenObject(OdDb::kForWrite);
+      image->setOrientation(P(0, 0), OdGeVector3d(1200 * unitsPerPixel, 0, 0),
+                            OdGeVector3d(0, 1000 * unitsPerPixel, 0));
+    }
+    OdGsDevicePtr device = d.convert(Writer);
+    OdDbRasterImageDefPtr def = OdDbRasterImagePtr(id.safeOpenObject())->imageDefId().safeOpenObject();
+    int64_t w = 0, h = 0;
+    ASSERT_TRUE(GetRasterSize(Narrow(def->sourceFileName()), w, h));
+    EXPECT_LE(double(w) * double(h), kMinImagePixels);
+    EXPECT_GT(double(w) * double(h), 0.99 * kMinImagePixels);
+    EXPECT_NEAR(double(w) / double(h), 1.2, 0.01);
+  }
+}
+
+// A definition drawn small and then large in a view of 10000 units: the first placement's PNG is
+// scaled down to the floor, the second is converted again and keeps the file's 2000 x 2000.
+TEST_F(ImageEntities, ADefinitionDrawnLargerLaterIsConvertedAgain) {
+  const std::string source = Folder + "/drawings/scan.bmp";
+  {
+    FIBITMAP* b = FreeImage_Allocate(2000, 2000, 24);
+    FreeImage_Save(FIF_BMP, b, source.c_str(), 0);
+    FreeImage_Unload(b);
+  }
+  const OdDbObjectId small = ImageEntity(D, source, 2000, 2000);
+  {
+    OdDbRasterImagePtr image = small.safeOpenObject(OdDb::kForWrite);
+    image->setOrientation(P(0, 0), OdGeVector3d(20, 0, 0), OdGeVector3d(0, 20, 0));
+    OdDbRasterImagePtr large = OdDbRasterImage::createObject();
+    large->setImageDefId(image->imageDefId());
+    large->setOrientation(P(100, 0), OdGeVector3d(2000, 0, 0), OdGeVector3d(0, 2000, 0));
+    D.append(D.model(), large);
+  }
+  const int before = ImageCounter;
+  OdGsDevicePtr device = D.convert(Writer, OdString(L"Model"), 10000);
+  EXPECT_EQ(ImageCounter, before + 2);
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.images.size(), 2u);
+  int64_t w = 0, h = 0;
+  ASSERT_TRUE(GetRasterSize(m.images[0].record.FileName, w, h));
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 1024);
+  ASSERT_TRUE(GetRasterSize(m.images[1].record.FileName, w, h));
+  EXPECT_EQ(w, 2000);
+  EXPECT_EQ(h, 2000);
+}

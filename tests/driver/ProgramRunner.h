@@ -2,6 +2,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,15 @@ class ProgramSandbox {
   std::string InWork(const std::string& name) const { return work() + "/" + name; }
   std::string Statistics() const { return Slurp(root_ + "/bin/memorydata.csv"); }
 
+  // Later runs take the given user and group, with no supplementary groups (which needs root).
+  // The sandbox is opened to other users so that the program and its work folder stay reachable.
+  void RunAsUser(uid_t user, gid_t group) {
+    runAs_ = true;
+    user_ = user;
+    group_ = group;
+    ::chmod(root_.c_str(), 0755);
+  }
+
   void Write(const std::string& name, const std::string& bytes) const {
     std::filesystem::path p = InWork(name);
     std::filesystem::create_directories(p.parent_path());
@@ -99,7 +110,11 @@ class ProgramSandbox {
     if (pid == 0) {
       int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || err < 0 || ::chdir(workFolder.c_str()) != 0) ::_exit(127);
+      if (out < 0 || err < 0) ::_exit(127);
+      if (runAs_ && (::setgroups(0, nullptr) != 0 || ::setresgid(group_, group_, group_) != 0 ||
+                     ::setresuid(user_, user_, user_) != 0))
+        ::_exit(126);
+      if (::chdir(workFolder.c_str()) != 0) ::_exit(127);
       ::dup2(out, 1);
       ::dup2(err, 2);
       ::alarm(120);  // a run that hangs is ended and shows as a failure
@@ -116,6 +131,9 @@ class ProgramSandbox {
  private:
   std::string root_;
   std::string program_;
+  bool runAs_ = false;
+  uid_t user_ = 0;
+  gid_t group_ = 0;
 };
 
 }  // namespace kvtest

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,49 @@ TEST_F(Raster, ConvertToPngFromTiff) {
   EXPECT_NE(out.find("Adjusting brightness: 70\n"), std::string::npos);
   EXPECT_EQ(CaptureOut([&] { EXPECT_EQ(ConvertToPNG(dir_ / "none.tif", dir_ / "z.png", 50), 1); }),
             "Input Raster File Not Found: " + dir_.path() + "/none.tif\n");
+}
+
+// One pixel per view unit the image covers, between a floor of about a million pixels and the
+// fixed upper bound; sizes that say nothing give the upper bound.
+TEST(ImagePixels, BoundFollowsThePlacedSize) {
+  const struct {
+    double width, height, bound;
+  } cases[] = {
+      {1200 * 0.0066, 1000 * 0.0066, kMinImagePixels},
+      {3000, 2000, 6e6},
+      {-3000, 2000, 6e6},
+      {1200 * 255.0, 1000 * 255.0, kMaxImagePixels},
+      {0, 2000, kMaxImagePixels},
+      {std::nan(""), 5, kMaxImagePixels},
+      {1e300, 1e300, kMaxImagePixels},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImagePixelBound(c.width, c.height), c.bound) << c.width << " x " << c.height;
+
+  const struct {
+    uint64_t width, height;
+    double bound;
+    uint64_t fitWidth, fitHeight;
+  } fits[] = {
+      {4000, 3000, 12e6, 4000, 3000}, {4000, 3000, 3e6, 2000, 1500}, {100000, 1, 10, 10, 1}, {1, 100000, 10, 1, 10}};
+  for (const auto& f : fits) {
+    uint64_t w = f.width, h = f.height;
+    FitPixelCount(w, h, f.bound);
+    EXPECT_EQ(w, f.fitWidth);
+    EXPECT_EQ(h, f.fitHeight);
+  }
+}
+
+TEST_F(Raster, ConversionIsScaledDownToItsPixelBound) {
+  MakeImage(dir_ / "scan.tif");
+  EXPECT_EQ(ConvertToPNG(dir_ / "scan.tif", dir_ / "small.png", 50, 2), 0);
+  int64_t w = 0, h = 0;
+  ASSERT_TRUE(GetRasterSize(dir_ / "small.png", w, h));
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(ConvertToPNG(dir_ / "scan.tif", dir_ / "whole.png", 50, 8), 0);
+  ASSERT_TRUE(GetRasterSize(dir_ / "whole.png", w, h));
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 2);
 }
 
 TEST_F(Raster, UnreadableSourceLeavesNoStaleTarget) {

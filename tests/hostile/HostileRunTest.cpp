@@ -281,6 +281,35 @@ TEST(OutputFolder, IsCheckedBeforeConverting) {
   }
 }
 
+// An output folder that takes no new files is refused before the conversion, and a folder that
+// does is used. Root may write into any folder, so as root the runs take the unprivileged user
+// "nobody" (65534), which the read-only folder refuses as it refuses any other user.
+TEST(OutputFolder, ThatCannotBeWrittenIsRefusedBeforeConverting) {
+  ProgramSandbox box;
+  box.Write("nested.dxf", NestedBlockBomb(2, 10));
+  const std::string locked = box.InWork("locked"), open = box.InWork("open");
+  fs::create_directory(locked);
+  fs::create_directory(open);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(open, fs::perms::all);
+  if (::geteuid() == 0)
+    box.RunAsUser(65534, 65534);
+  else
+    ASSERT_NE(::access(locked.c_str(), W_OK), 0) << "this user may write into a read-only folder";
+
+  ProgramRun refused = box.Run({"nested.dxf", "locked/out.svg"});
+  EXPECT_NE(refused.status, 0) << refused.out;
+  EXPECT_NE(refused.status, 126) << "the run could not take the unprivileged user";
+  EXPECT_TRUE(Has(refused.out, "Output Folder Is Not Writable")) << refused.out;
+  EXPECT_FALSE(Has(refused.out, "Output File Name")) << "the conversion did not start";
+  EXPECT_TRUE(fs::is_empty(locked));
+
+  ProgramRun written = box.Run({"nested.dxf", "open/out.svg"});
+  EXPECT_EQ(written.status, 0) << written.out << written.err;
+  EXPECT_TRUE(fs::exists(open + "/out.svg"));
+}
+
 // Images a drawing names are taken only from the drawing's own folder and the folders named for
 // look-up; others count as missing, and a file that is no image never reaches the image
 // converter. make_image_drawing.py writes the drawing with four images: beside it, in the folder
@@ -357,6 +386,10 @@ TEST_F(ImagePaths, AnImageBeyondThePixelBoundIsNotConverted) {
 // Memory that runs out ends the run with a message and a non-zero exit, not with a report per
 // primitive and an exit of 0; no output is left. The drawing (ten million lines, allowed by its
 // limit option) needs far more than the 256 MB the run is given.
+// A program built with AddressSanitizer cannot start inside a 256 MB address space (the sanitizer
+// maps its shadow memory first), and it ends the process itself when memory runs out instead of
+// throwing std::bad_alloc; so this case belongs to the normal build only, where CI runs it.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(OutOfMemory, EndsTheRunWithAMessageAndNoOutput) {
   ProgramSandbox box;
   box.Write("big.dxf", NestedBlockBomb(6, 100));
@@ -367,6 +400,7 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndNoOutput) {
   EXPECT_FALSE(Has(run.out, "Problem in ")) << "a failure reported per primitive";
   EXPECT_EQ(Outputs(box, "big.dxf"), std::vector<std::string>());
 }
+#endif
 
 // A conversion leaves its outputs under their own names and no temporary file.
 TEST(WholeOutput, AConversionLeavesNoTemporaryFiles) {
