@@ -16,55 +16,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../ProgramRun.h"
 
 namespace {
 
-struct Measure {
-  bool ok = false;
-  double seconds = 0;
-  double peakMb = 0;
-};
-
-// Runs a program from its argument vector in a folder, output to a file there, with extra
-// environment entries; its wall time and its peak resident memory.
-Measure Run(std::vector<std::string> args, const std::string& folder, const std::string& log,
-            const std::vector<std::string>& extraEnv = {}) {
-  Measure m;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (folder + "/" + log).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText(extraEnv);
-  for (char** e = environ; *e; ++e) envText.push_back(*e);
-  std::vector<char*> env;
-  for (std::string& e : envText) env.push_back(e.data());
-  env.push_back(nullptr);
-  const std::string previous = std::filesystem::current_path().string();
-  std::filesystem::current_path(folder);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  std::filesystem::current_path(previous);
-  if (spawned != 0) return m;
-  int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid) return m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peakMb = usage.ru_maxrss / 1024.0;
-  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return m;
-}
-
-double FileMb(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  return ec ? 0 : size / 1e6;
-}
+using kvbench::Measure;
+using kvbench::Run;
+using kvbench::FileMb;
 
 }  // namespace
 

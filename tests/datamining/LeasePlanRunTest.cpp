@@ -26,32 +26,7 @@ using kvtest::ProgramSandbox;
 
 const std::string kScripts = std::string(KV_TEST_SOURCE_DIR);
 
-// Runs a command from its argument vector; its standard output (and error) and exit status.
-std::string RunCommand(std::vector<std::string> args, int* status = nullptr) {
-  int ends[2];
-  if (::pipe(ends) != 0) return std::string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-  posix_spawn_file_actions_addclose(&actions, ends[0]);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[1]);
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(ends[0], buffer, sizeof(buffer))) > 0) out.append(buffer, static_cast<size_t>(n));
-  ::close(ends[0]);
-  int code = -1;
-  if (spawned == 0 && ::waitpid(pid, &code, 0) == pid && WIFEXITED(code)) code = WEXITSTATUS(code);
-  if (status) *status = code;
-  return out;
-}
+using kvtest::RunCommand;
 
 rapidjson::Document ParseJson(const std::string& text) {
   rapidjson::Document document;
