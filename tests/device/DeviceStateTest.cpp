@@ -118,7 +118,7 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   EXPECT_TRUE(meaning.ImageFile.empty());
   EXPECT_EQ(LastViewportId, -1);
   EXPECT_TRUE(RoomLabelText.isEmpty());
-  EXPECT_TRUE(FoundBlockAttributes.Sets.empty());
+  EXPECT_TRUE(FoundBlockAttributes.Sets().empty());
   EXPECT_EQ(DefaultTrueColor, 0xffffff);
   EXPECT_EQ(static_cast<ExGsSimpleDevice*>(device.get())->mode(), 1);
 }
