@@ -125,7 +125,7 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   EXPECT_TRUE(meaning.ImageFile.empty());
   EXPECT_EQ(LastViewportId, -1);
   EXPECT_TRUE(RoomLabelText.isEmpty());
-  EXPECT_TRUE(FoundBlockAttributes.Sets.empty());
+  EXPECT_TRUE(FoundBlockAttributes.Sets().empty());
   // So are the traits the primitives are drawn with.
   const PrimitiveTraits& traits = static_cast<ExGsSimpleDevice*>(device.get())->traits();
   EXPECT_FALSE(traits.FillOn);
