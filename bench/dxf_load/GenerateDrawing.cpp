@@ -1,7 +1,9 @@
 // Writes the benchmark drawing: an AutoCAD 2000 ASCII DXF with 100,000 lines, 20,000 circles
 // and 20,000 light-weight polylines of six points, spread over ten layers, with handles, owners
-// and subclass markers as a CAD program writes them.
+// and subclass markers as a CAD program writes them. A second argument multiplies the counts
+// ("dxf_gen big.dxf 10" writes 1.4 million entities).
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -19,8 +21,9 @@ struct Writer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dxf_gen <out.dxf>\n");
+  const int times = argc == 3 ? std::atoi(argv[2]) : 1;
+  if ((argc != 2 && argc != 3) || times < 1 || times > 1000) {
+    std::fprintf(stderr, "usage: dxf_gen <out.dxf> [times, 1 to 1000]\n");
     return 2;
   }
   std::FILE* f = std::fopen(argv[1], "wb");
@@ -65,17 +68,17 @@ int main(int argc, char** argv) {
     w.g(0, type); w.h(5, w.handle++); w.h(330, 0x1F); w.g(100, "AcDbEntity"); w.g(8, layer);
     w.g(100, subclass);
   };
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 100000 * times; ++i) {
     common("LINE", "AcDbLine", i);
     double x = coord(rng), y = coord(rng);
     w.g(10, x); w.g(20, y); w.g(30, 0.0);
     w.g(11, x + size(rng)); w.g(21, y + size(rng)); w.g(31, 0.0);
   }
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 20000 * times; ++i) {
     common("CIRCLE", "AcDbCircle", i);
     w.g(10, coord(rng)); w.g(20, coord(rng)); w.g(30, 0.0); w.g(40, size(rng));
   }
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 20000 * times; ++i) {
     common("LWPOLYLINE", "AcDbPolyline", i);
     w.g(90, 6); w.g(70, i % 2); w.g(43, 0.0);
     double x = coord(rng), y = coord(rng);
