@@ -57,7 +57,10 @@ int CKv2017::ConvertGuarded() {
   }
   if (m_defaultFont.iCompare("Arial") == 0 || DefaultBigFont.isEmpty()) DefineDefaultFont();
   AppServices.setFIELDDISPLAY(0);
-  PreprocessFile(CurrentDatabase);
+  {
+    StageClock::Scope stage(m_stages.get(), RunStage::Preprocess);
+    PreprocessFile(CurrentDatabase);
+  }
 
   if (ListBlockTree || ListLayerTable) {
     const OdString listing = CutExtension(GetInputName()) + L"_listinfo.json";

@@ -5,6 +5,8 @@
 
 #include <FreeImage.h>
 
+#include <cstdlib>
+
 #include "EngineState.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
@@ -46,6 +48,10 @@ CKv2017::CKv2017(const RunOptions& options)
       m_blackWhite(options.BlackWhite),
       m_dpi(options.Dpi) {
   TraceScope trace("CKv2017");
+  if (const char* report = std::getenv("KV_STAGE_TIMES"); report && *report) {
+    m_stageReport = report;
+    m_stages = std::make_unique<StageClock>();
+  }
   m_boundingBox.Clear();
   const OdString codePageMap = AppServices.findFile(OdString(L"adinit.dat"));
   if (!codePageMap.isEmpty())
@@ -101,6 +107,10 @@ CKv2017::~CKv2017() {
   }
   try {
     FreeImage_DeInitialise();
+  } catch (...) {
+  }
+  try {
+    if (m_stages && !m_stages->Report(m_stageReport)) PrintMessage("Cannot write the stage times", m_stageReport.c_str());
   } catch (...) {
   }
 }

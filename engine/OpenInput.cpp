@@ -49,6 +49,7 @@ bool IsFacilityLayer(const OdString& name) {
 }  // namespace
 
 int CKv2017::OpenInputFile(OdString inputName) {
+  StageClock::Scope stage(m_stages.get(), RunStage::Read);
   TraceScope trace("OpenInputFile");
   try {
     return OpenInputFileGuarded(inputName);

@@ -53,7 +53,11 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
   writer->DefineView(name, kind);
 
   VerboseMessage("*****Convert To Vector By View");
-  const int converted = ConvertToVectorByView(name);
+  int converted = 0;
+  {
+    StageClock::Scope stage(m_stages.get(), RunStage::Vectorize);
+    converted = ConvertToVectorByView(name);
+  }
   if (converted < 0) {
     PrintMessage("Error converting view", converted);
     return converted;

@@ -105,6 +105,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     delete m_writer;
   }
   m_writer = writer;
+  writer->SetStageClock(m_stages.get());
   OdDbDatabase* database = CurrentDatabase.get();
 
   // Step 2: settings before the writer becomes current.
@@ -265,9 +266,12 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   // Step 10: the run.
   if (writer->BeginOutput()) return kEngineWriterRefused;
   int result = SetUpConversion();
-  writer->EndOutput();
-  if (formatCode == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
-    result = kEngineViewNotWritten;
+  {
+    StageClock::Scope stage(m_stages.get(), RunStage::Write);
+    writer->EndOutput();
+    if (formatCode == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
+      result = kEngineViewNotWritten;
+  }
   ReportWrittenPages();
   CloseInputFile(closeDatabase ? 1 : 0);
   m_kit.Release();
