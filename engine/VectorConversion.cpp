@@ -75,8 +75,8 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
 
   // A drawing whose blocks would draw more than the run allows is refused before anything is
   // drawn.
-  if (CurrentDatabase.get() &&
-      DrawingSizeEstimate(CurrentDatabase.get()).LargestSpacePrimitives() > static_cast<double>(m_options.Limits.maxPrimitives)) {
+  if (m_kit.Database.get() &&
+      DrawingSizeEstimate(m_kit.Database.get()).LargestSpacePrimitives() > static_cast<double>(m_options.Limits.maxPrimitives)) {
     CriticalError(PrimitiveLimitMessage(m_options.Limits.maxPrimitives), GetInputName());
     return kEngineRunLimit;
   }
@@ -106,7 +106,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   }
   m_writer = writer;
   writer->SetStageClock(m_stages.get());
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
 
   // Step 2: settings before the writer becomes current.
   {
@@ -153,7 +153,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
 
   // Step 5: the CSV side file.
   if (IsSvgFormat(formatCode) && GetCSVOutput())
-    CreateCSVFile(CurrentDatabase, IsCSVNameEmpty() ? outputName : GetCSVName());
+    CreateCSVFile(m_kit.Database, IsCSVNameEmpty() ? outputName : GetCSVName());
 
   // Step 6: the layer passes; the layer states change in the drawing in memory only.
   {

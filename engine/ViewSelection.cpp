@@ -80,7 +80,7 @@ int CKv2017::SetUpConversion() {
   TraceScope trace("SetUpConversion");
   m_pageLines.clear();
   VerboseMessage("Convert", m_spaceMode);
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
   ConversionPlan plan;
 
@@ -332,7 +332,7 @@ void CKv2017::ReportWrittenPages() {
 }
 
 int CKv2017::RunConversionPasses(ConversionPlan& plan) {
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
   int result = 0;
   auto restoreSize = [&]() {
