@@ -1,7 +1,6 @@
 // The vector conversion: the writer for the output format with its settings, the drawing's
 // layer states, the display context, the drawing device and the plot style, the views and
-// layouts, and the compressed copy of an SVG.
-#include <sys/stat.h>
+// layouts.
 
 #include "DrawingSize.h"
 #include "EngineNames.h"
@@ -47,27 +46,6 @@ std::string UnitsText(int insunits, int measurement) {
 std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdString(L"\\u"), OdString()); }
 
 }  // namespace
-
-bool CompressViewFile(const OdString& source) {
-  const std::string sourcePath = SystemFileName(source);
-  struct stat plain {}, packed {};
-  // A view that wrote no file leaves nothing to compress.
-  if (::stat(sourcePath.c_str(), &plain) != 0) return true;
-  const std::string target = sourcePath + "z";
-  // A view file is compressed once; a later pass that names it again finds its copy.
-  const bool current = ::stat(target.c_str(), &packed) == 0 &&
-                       (packed.st_mtim.tv_sec > plain.st_mtim.tv_sec ||
-                        (packed.st_mtim.tv_sec == plain.st_mtim.tv_sec && packed.st_mtim.tv_nsec > plain.st_mtim.tv_nsec));
-  if (!current && (!CurrentWriter || !CurrentWriter->CompressOutputFile(source, source + L"z"))) return false;
-  if (!TemporaryFiles.contains(source)) TemporaryFiles.append(source);
-  return true;
-}
-
-OdString LastWrittenSvg(const TRANS_BASE2* writer) {
-  OdString name = writer->GetOutputFileName();
-  if (name.right(4).iCompare(L".svg") != 0) name += L".svg";
-  return name;
-}
 
 int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   TraceScope trace("ConvertToVector");
@@ -269,8 +247,6 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   {
     StageClock::Scope stage(m_stages.get(), RunStage::Write);
     writer->EndOutput();
-    if (formatCode == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
-      result = kEngineViewNotWritten;
   }
   ReportWrittenPages();
   CloseInputFile(closeDatabase ? 1 : 0);

@@ -345,8 +345,6 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
   };
   // The work after each view of the several-outputs passes; false ends the passes.
   auto afterView = [&](int viewResult, bool layoutPass) -> bool {
-    if (m_options.OutputFormat == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && viewResult >= 0)
-      viewResult = kEngineViewNotWritten;
     plan.firstOutput = false;
     if (viewResult < 0) {
       if (layoutPass)
@@ -555,8 +553,6 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
     writer->OutputEmptyDrawing();
     VerboseMessage("Garbage Collection");
     writer->GarbageCollection();
-    if (m_options.OutputFormat == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
-      result = kEngineViewNotWritten;
   }
   VerboseMessage(" Exit Convert", result);
   return result;
