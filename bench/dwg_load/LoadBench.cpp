@@ -26,8 +26,12 @@ long peakKb() {
   return u.ru_maxrss;
 }
 
-// Bytes of heap in use (what a loaded database holds, without the allocator's free lists).
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Bytes of heap in use (what a loaded database holds, without the allocator's free lists):
+// small blocks and the large ones the allocator maps apart.
+size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 long currentKb() {
   std::ifstream status("/proc/self/status");

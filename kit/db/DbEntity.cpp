@@ -47,7 +47,21 @@ OdString OdDbEntity::layer() const {
 
 OdDbDatabase* OdDbEntity::nameDatabase() const {
   OdDbDatabase* db = database();
-  return db ? db : m_defaultsDb;
+  return db ? db : m_rare ? m_rare->defaultsDb : nullptr;
+}
+
+void OdDbEntity::setColorNames(const OdString& color, const OdString& book) {
+  Rare& r = rare();
+  r.hasColorNames = true;
+  r.colorName = color;
+  r.bookName = book;
+}
+
+void OdDbEntity::clearColorNames() {
+  if (!m_rare) return;
+  m_rare->hasColorNames = false;
+  m_rare->colorName.empty();
+  m_rare->bookName.empty();
 }
 
 void OdDbEntity::setLayer(const OdString& layerName, bool doSubents, bool allowHiddenLayer) {
@@ -69,7 +83,7 @@ void OdDbEntity::setLayer(OdDbObjectId layerId, bool doSubents, bool allowHidden
 
 OdCmColor OdDbEntity::color() const {
   OdCmColor c(m_color);
-  if (m_colorNames) c.setNames(m_colorNames->color, m_colorNames->book);
+  if (m_rare && m_rare->hasColorNames) c.setNames(m_rare->colorName, m_rare->bookName);
   return c;
 }
 
@@ -79,9 +93,9 @@ void OdDbEntity::setColor(const OdCmColor& color, bool doSubents) {
   m_trueColorIndex = 0;
   m_color = color.entityColor();
   if (!color.colorName().isEmpty() || !color.bookName().isEmpty()) {
-    m_colorNames.make() = ColorNames{color.colorName(), color.bookName()};
+    setColorNames(color.colorName(), color.bookName());
   } else {
-    m_colorNames.reset();
+    clearColorNames();
   }
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setColor(color, false); });
 }
@@ -92,7 +106,7 @@ void OdDbEntity::setColorIndex(OdUInt16 colorIndex, bool doSubents) {
   removeKeptGroups(62, OdDbDxfSub::Entity);
   m_trueColorIndex = 0;
   m_color.setColorIndex(static_cast<OdInt16>(colorIndex));
-  m_colorNames.reset();
+  clearColorNames();
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setColorIndex(colorIndex, false); });
 }
 
@@ -152,7 +166,7 @@ void OdDbEntity::setTransparency(const OdCmTransparency& transparency, bool doSu
 }
 
 OdDb::PlotStyleNameType OdDbEntity::getPlotStyleNameId(OdDbObjectId& id) const {
-  id = OdDbObjectId(m_plotStyle);
+  id = plotStyleNameId();
   return static_cast<OdDb::PlotStyleNameType>(m_plotStyleType);
 }
 
@@ -160,7 +174,7 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
   if (!db) db = database();
   if (!db) return;
   assertWriteEnabled();
-  if (!database()) m_defaultsDb = db;
+  if (!database()) rare().defaultsDb = db;
   m_layer = db->getCLAYER().stub();
   m_linetype = db->getCELTYPE().stub();
   m_linetypeScale = db->getCELTSCALE();
@@ -169,10 +183,10 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
   removeKeptGroups(62, OdDbDxfSub::Entity);
   m_trueColorIndex = 0;
   m_color = c.entityColor();
-  m_colorNames.reset();
+  clearColorNames();
   m_transparency = OdCmTransparency();
   m_plotStyleType = OdDb::kPlotStyleNameByLayer;
-  m_plotStyle = nullptr;
+  setPlotStyleStub(nullptr);
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setDatabaseDefaults(db, false); });
 }
 
@@ -186,11 +200,12 @@ void OdDbEntity::setPropertiesFrom(const OdDbEntity* source, bool doSubents) {
   removeKeptGroups(62, OdDbDxfSub::Entity);
   m_color = source->m_color;
   m_trueColorIndex = source->m_trueColorIndex;
-  m_colorNames = source->m_colorNames;
+  if (source->m_rare && source->m_rare->hasColorNames) setColorNames(source->m_rare->colorName, source->m_rare->bookName);
+  else clearColorNames();
   m_transparency = source->m_transparency;
-  m_plotStyle = source->m_plotStyle;
+  setPlotStyleStub(source->plotStyleNameId().stub());
   m_plotStyleType = source->m_plotStyleType;
-  m_material = source->m_material;
+  setMaterialStub(source->materialId().stub());
   m_entFlags = static_cast<OdUInt8>((m_entFlags & ~kInvisibleFlag) | (source->m_entFlags & kInvisibleFlag));
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setPropertiesFrom(source, false); });
 }
@@ -255,7 +270,8 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
       case 430: {
         OdString name = f.string(item);
         int dollar = name.find(L'$');
-        m_colorNames.make() = dollar >= 0 ? ColorNames{name.mid(dollar + 1), name.left(dollar)} : ColorNames{name, OdString()};
+        if (dollar >= 0) setColorNames(name.mid(dollar + 1), name.left(dollar));
+        else setColorNames(name, OdString());
         return;
       }
       case 440: m_transparency.serializeIn(static_cast<OdUInt32>(item.i)); return;
@@ -263,9 +279,9 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
       case 48: m_linetypeScale = item.d; return;
       case 60: if (item.i) m_entFlags |= kInvisibleFlag; else m_entFlags &= ~kInvisibleFlag; return;
       case 67: if (item.i) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; return;
-      case 347: m_material = f.id(item).stub(); return;
+      case 347: setMaterialStub(f.id(item).stub()); return;
       case 380: m_plotStyleType = static_cast<OdUInt8>(item.i); return;
-      case 390: m_plotStyle = f.id(item).stub(); return;
+      case 390: setPlotStyleStub(f.id(item).stub()); return;
       default: break;
     }
   }
@@ -278,21 +294,21 @@ void OdDbEntity::dxfOutFields(OdDbDxfOutFiler& f) const {
   if (m_entFlags & kPaperSpaceFlag) f.wrInt(67, 1);
   f.wrName(8, layerId(), L"0");
   if (m_linetype) f.wrName(6, OdDbObjectId(m_linetype), L"ByLayer");
-  if (f.dwgVersion() >= OdDb::vAC21) f.wrIdOpt(347, OdDbObjectId(m_material));
+  if (f.dwgVersion() >= OdDb::vAC21) f.wrIdOpt(347, materialId());
   // A colour kept as read (a negative index) is written as kept.
   if (!m_color.isByLayer() && !hasKeptGroup(62, OdDbDxfSub::Entity))
     f.wrInt(62, m_color.isByColor() && m_trueColorIndex ? m_trueColorIndex : m_color.colorIndex());
   if (m_color.isByColor() && f.dwgVersion() >= OdDb::vAC18) {
     f.wrInt(420, static_cast<OdInt64>(m_color.color() & 0xFFFFFF));
-    if (m_colorNames && !m_colorNames->color.isEmpty())
-      f.wrString(430, m_colorNames->book.isEmpty() ? m_colorNames->color : m_colorNames->book + L"$" + m_colorNames->color);
+    if (m_rare && m_rare->hasColorNames && !m_rare->colorName.isEmpty())
+      f.wrString(430, m_rare->bookName.isEmpty() ? m_rare->colorName : m_rare->bookName + L"$" + m_rare->colorName);
   }
   if (m_lineWeight != OdDb::kLnWtByLayer) f.wrInt(370, m_lineWeight);
   if (m_linetypeScale != 1.0) f.wrDouble(48, m_linetypeScale);
   if (m_entFlags & kInvisibleFlag) f.wrInt(60, 1);
   if (m_plotStyleType != OdDb::kPlotStyleNameByLayer) {
     f.wrInt(380, m_plotStyleType);
-    f.wrIdOpt(390, OdDbObjectId(m_plotStyle));
+    f.wrIdOpt(390, plotStyleNameId());
   }
   if (!m_transparency.isByLayer() && f.dwgVersion() >= OdDb::vAC18)
     f.wrInt(440, static_cast<OdInt32>(m_transparency.serializeOut()));

@@ -49,8 +49,8 @@ class OdDbEntity : public OdDbObject {
   OdCmTransparency transparency() const { return m_transparency; }
   void setTransparency(const OdCmTransparency& transparency, bool doSubents = true);
   OdDb::PlotStyleNameType getPlotStyleNameId(OdDbObjectId& id) const;
-  OdDbObjectId plotStyleNameId() const { return OdDbObjectId(m_plotStyle); }
-  OdDbObjectId materialId() const { return OdDbObjectId(m_material); }
+  OdDbObjectId plotStyleNameId() const { return OdDbObjectId(m_rare ? m_rare->plotStyle : nullptr); }
+  OdDbObjectId materialId() const { return OdDbObjectId(m_rare ? m_rare->material : nullptr); }
   // Whether the entity lies in paper space (the 67 group).
   bool isInPaperSpace() const { return (m_entFlags & kPaperSpaceFlag) != 0; }
   void setInPaperSpace(bool paper) { if (paper) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; }
@@ -99,11 +99,8 @@ class OdDbEntity : public OdDbObject {
   // The database whose records names refer to: the entity's own, or (before it is added to one)
   // the database its defaults were taken from.
   OdDbDatabase* nameDatabase() const;
-  OdDbDatabase* m_defaultsDb = nullptr;
   OdDbStub* m_layer = nullptr;
   OdDbStub* m_linetype = nullptr;   // null: by layer
-  OdDbStub* m_plotStyle = nullptr;
-  OdDbStub* m_material = nullptr;
   double m_linetypeScale = 1.0;
   OdCmEntityColor m_color;
   OdCmTransparency m_transparency;
@@ -111,8 +108,20 @@ class OdDbEntity : public OdDbObject {
   OdInt16 m_trueColorIndex = 0;  // the colour index a file gave with a true colour (written back)
   OdUInt8 m_entFlags = 0;
   OdUInt8 m_plotStyleType = OdDb::kPlotStyleNameByLayer;
-  struct ColorNames {
-    OdString color, book;
+  // What few entities have, held apart so that the many do not pay for it: the database whose
+  // records names refer to before the entity is added to one, the plot style and material
+  // records, the colour book names (430).
+  struct Rare {
+    OdDbDatabase* defaultsDb = nullptr;
+    OdDbStub* plotStyle = nullptr;
+    OdDbStub* material = nullptr;
+    bool hasColorNames = false;
+    OdString colorName, bookName;
   };
-  OdDbCopyPtr<ColorNames> m_colorNames;  // colour book names (430), rare
+  Rare& rare() { return m_rare.make(); }
+  void setPlotStyleStub(OdDbStub* s) { if (s || m_rare) rare().plotStyle = s; }
+  void setMaterialStub(OdDbStub* s) { if (s || m_rare) rare().material = s; }
+  void setColorNames(const OdString& color, const OdString& book);
+  void clearColorNames();
+  OdDbCopyPtr<Rare> m_rare;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DwgProgramsCommon.h"
+#include "GeFitData.h"
 
 namespace dwgprog {
 
@@ -817,18 +818,44 @@ void spline(DwgObjectReader& r, DwgLinks&) {
       if (weighted) r.bd(41);
     }
   } else {
+    // Stored by its fit points only (32 marks it so for writing back): the control points and
+    // knots that the file leaves to the reading program are those of the cubic through the fit
+    // points, whose end derivatives are the tangents as stored (parameter from 0 to 1).
     double fitTol = d.BD();
     DwgPoint3 startTangent = d.P3BD(), endTangent = d.P3BD();
     int32_t fits = r.count(d.BL(), 6, "more fit points than the spline holds");
+    OdGePoint3dArray fitPoints;
+    fitPoints.reserve(static_cast<unsigned>(fits));
+    for (int32_t i = 0; i < fits; ++i) {
+      const DwgPoint3 p = d.P3BD();
+      fitPoints.push_back(OdGePoint3d(p.x, p.y, p.z));
+    }
+    auto given = [](const DwgPoint3& v) { return v.x != 0 || v.y != 0 || v.z != 0; };
+    OdGeNurbCurve3d curve;
+    const bool computed = degree == 3 && (newFlags & 4) == 0 &&
+                          odGeFitCubic(fitPoints, OdGeVector3d(startTangent.x, startTangent.y, startTangent.z),
+                                       OdGeVector3d(endTangent.x, endTangent.y, endTangent.z), curve) &&
+                          curve.degree() == 3;
     r.integer(70, 8 | 32 | (newFlags << 7));
     r.integer(71, degree);
-    r.integer(72, 0);
-    r.integer(73, 0);
+    r.integer(72, computed ? curve.numKnots() : 0);
+    r.integer(73, computed ? curve.numControlPoints() : 0);
     r.integer(74, fits);
+    if (computed) {
+      r.real(42, 1e-10);
+      r.real(43, 1e-10);
+    }
     r.real(44, fitTol);
-    if (startTangent.x != 0 || startTangent.y != 0 || startTangent.z != 0) r.point(12, startTangent);
-    if (endTangent.x != 0 || endTangent.y != 0 || endTangent.z != 0) r.point(13, endTangent);
-    for (int32_t i = 0; i < fits; ++i) r.p3bd(11);
+    if (given(startTangent)) r.point(12, startTangent);
+    if (given(endTangent)) r.point(13, endTangent);
+    if (computed) {
+      for (int i = 0; i < curve.numKnots(); ++i) r.real(40, curve.knotAt(i));
+      for (int i = 0; i < curve.numControlPoints(); ++i) {
+        const OdGePoint3d c = curve.controlPointAt(i);
+        r.point(10, DwgPoint3{c.x, c.y, c.z});
+      }
+    }
+    for (const OdGePoint3d& p : fitPoints) r.point(11, DwgPoint3{p.x, p.y, p.z});
   }
 }
 

@@ -50,19 +50,20 @@ OdDb::DwgVersion versionOf(DwgRelease r) {
   }
 }
 
-// One object of the object map and what became of it.
+// One object of the object map and what became of it (kept small: a drawing has one for each
+// object while it is read).
 struct Entry {
   uint64_t handle = 0;
   uint64_t offset = 0;
-  int type = -1;
-  const DwgTypeInfo* info = nullptr;
-  const DwgClass* cls = nullptr;
-  OdDbStub* stub = nullptr;
   uint64_t next = 0;     // R13-R2000 entity chains
   uint64_t owner = 0;
-  bool placed = false;   // given to a block or a complex entity
-  int links = -1;        // index into the links kept for the assembly
+  OdDbStub* stub = nullptr;
+  const DwgTypeInfo* info = nullptr;
+  int32_t type = -1;     // a class's type is 500 and its number in the classes section
+  int32_t links : 31 = -1;  // index into the links kept for the assembly
+  uint32_t placed : 1 = 0;  // given to a block or a complex entity
 };
+static_assert(sizeof(Entry) <= 56, "an object map entry should stay small");
 
 class DwgReader {
  public:
@@ -95,10 +96,31 @@ class DwgReader {
   void keepThumbnail();
   void finish();
 
+  // The entry of a handle: through a table by handle when handles are dense (as files give
+  // them), else by binary search, in the entries' own order when the map lists handles
+  // ascending, or through an index sorted by handle.
   Entry* find(uint64_t handle) {
-    auto it = m_byHandle.find(handle);
-    return it == m_byHandle.end() ? nullptr : &m_entries[it->second];
+    if (!m_denseIndex.empty()) {
+      if (handle >= m_denseIndex.size() || m_denseIndex[handle] == kNoEntry) return nullptr;
+      return &m_entries[m_denseIndex[handle]];
+    }
+    if (m_byHandle.empty()) {
+      auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
+                                 [](const Entry& e, uint64_t h) { return e.handle < h; });
+      return it != m_entries.end() && it->handle == handle ? &*it : nullptr;
+    }
+    auto it = std::lower_bound(m_byHandle.begin(), m_byHandle.end(), handle,
+                               [&](uint32_t i, uint64_t h) { return m_entries[i].handle < h; });
+    return it != m_byHandle.end() && m_entries[*it].handle == handle ? &m_entries[*it] : nullptr;
   }
+  // The class of an object of a class type (null for the fixed types).
+  const DwgClass* classOf(const Entry& e) const {
+    if (e.type < 500) return nullptr;
+    const size_t index = static_cast<size_t>(e.type - 500);
+    return index < m_classes.size() ? &m_classes[index] : nullptr;
+  }
+  void indexEntries(std::vector<DwgMapEntry>&& map);
+  void sortOutDuplicates();
   // The handles of a chain (R13-R2000): from first to last along the entities' links.
   std::vector<uint64_t> chain(uint64_t first, uint64_t last);
 
@@ -114,17 +136,19 @@ class DwgReader {
   std::vector<DwgClass> m_classes;
   DwgDecodeContext m_ctx;
   std::vector<Entry> m_entries;
-  std::unordered_map<uint64_t, size_t> m_byHandle;
+  std::vector<uint32_t> m_byHandle;  // entries by handle, when the map is not in handle order
+  static constexpr uint32_t kNoEntry = UINT32_MAX;
+  std::vector<uint32_t> m_denseIndex;  // entry by handle, when the largest handle is not far above their number
   std::vector<DwgLinks> m_links;
   std::unordered_map<uint64_t, std::string> m_appNames, m_layerNames, m_blockNames;
   std::unordered_map<uint64_t, DwgColor> m_bookColors;
-  std::vector<OdDbObject*> m_loaded;
+  size_t m_loaded = 0;  // objects read into the database
   std::unordered_map<std::string, OdRxClass*> m_classCache;
 };
 
 OdString DwgReader::describe(const Entry& e) const {
   OdString kind = e.info && e.info->dxfName[0] ? OdString(e.info->dxfName)
-                  : e.cls                      ? OdCharMapper::utf8ToWide(e.cls->dxfName)
+                  : classOf(e)                 ? OdCharMapper::utf8ToWide(classOf(e)->dxfName)
                   : e.info && e.info->tableName ? OdString(e.info->tableName) + L" table"
                                                 : OdString().format(L"type %d", e.type);
   OdString s;
@@ -137,7 +161,6 @@ void DwgReader::run() {
   m_sections = readDwgSections(m_data, m_size, m_audit);
   m_header = decodeDwgHeader(m_sections, m_audit);
   m_classes = decodeDwgClasses(m_sections, m_audit);
-  std::vector<DwgMapEntry> map = decodeDwgObjectMap(m_sections, m_audit);
 
   DwgRelease release = m_sections.release;
   OdCodePageId cp = m_sections.codePage < CP_CNT ? static_cast<OdCodePageId>(m_sections.codePage) : CP_ANSI_1252;
@@ -170,21 +193,7 @@ void DwgReader::run() {
   m_ctx.bookColors = &m_bookColors;
   m_ctx.blockNames = &m_blockNames;
 
-  // The map: a later entry of a handle replaces an earlier one.
-  m_entries.reserve(map.size());
-  for (const DwgMapEntry& m : map) {
-    auto it = m_byHandle.find(m.handle);
-    if (it != m_byHandle.end()) {
-      if (recovering()) report(L"Handle " + hexText(m.handle) + L" is in the object map twice", L"the later kept");
-      m_entries[it->second].offset = m.offset;
-      continue;
-    }
-    m_byHandle.emplace(m.handle, m_entries.size());
-    Entry e;
-    e.handle = m.handle;
-    e.offset = m.offset;
-    m_entries.push_back(e);
-  }
+  indexEntries(decodeDwgObjectMap(m_sections, m_audit));
   m_stats.objects = m_entries.size();
   m_db->reserveRecords(m_entries.size());
 
@@ -195,12 +204,71 @@ void DwgReader::run() {
   std::vector<uint8_t>().swap(m_sections.objects);
   m_ctx.objects = nullptr;
   m_ctx.objectsSize = 0;
-  if (recovering() && m_loaded.empty() && !m_entries.empty())
+  if (recovering() && m_loaded == 0 && !m_entries.empty())
     throw OdError(eInvalidDrawing, L"nothing of the drawing could be recovered");
   assemble();
   finishHeader();
   keepThumbnail();
   finish();
+}
+
+// The entries of the object map, in its order; a later entry of a handle replaces an earlier
+// one. The map is let go once its entries are made.
+void DwgReader::indexEntries(std::vector<DwgMapEntry>&& map) {
+  if (map.size() > UINT32_MAX) throw OdError(eInvalidDrawing, L"the object map lists too many objects");
+  m_entries.reserve(map.size());
+  bool ascending = true;
+  for (const DwgMapEntry& m : map) {
+    ascending = ascending && (m_entries.empty() || m_entries.back().handle < m.handle);
+    Entry e;
+    e.handle = m.handle;
+    e.offset = m.offset;
+    m_entries.push_back(e);
+  }
+  std::vector<DwgMapEntry>().swap(map);
+  if (!ascending) sortOutDuplicates();
+  // Handles of files run from small numbers with few gaps: a table by handle costs four bytes a
+  // handle and finds at once.
+  uint64_t largest = 0;
+  for (const Entry& e : m_entries) largest = std::max(largest, e.handle);
+  if (largest < 4 * uint64_t(m_entries.size()) + 4096) {
+    m_denseIndex.assign(size_t(largest) + 1, kNoEntry);
+    for (size_t i = 0; i < m_entries.size(); ++i) m_denseIndex[size_t(m_entries[i].handle)] = static_cast<uint32_t>(i);
+    std::vector<uint32_t>().swap(m_byHandle);
+  }
+}
+
+// A map that does not list handles ascending: the index sorted by handle, and handles listed
+// twice, where the first place keeps the last offset and the later places go.
+void DwgReader::sortOutDuplicates() {
+  auto sortIndex = [&] {
+    m_byHandle.resize(m_entries.size());
+    for (size_t i = 0; i < m_byHandle.size(); ++i) m_byHandle[i] = static_cast<uint32_t>(i);
+    std::stable_sort(m_byHandle.begin(), m_byHandle.end(),
+                     [&](uint32_t a, uint32_t b) { return m_entries[a].handle < m_entries[b].handle; });
+  };
+  sortIndex();
+  std::vector<bool> drop(m_entries.size(), false);
+  bool dropped = false;
+  for (size_t k = 1; k < m_byHandle.size(); ++k) {
+    const uint32_t first = m_byHandle[k - 1], later = m_byHandle[k];
+    if (m_entries[first].handle != m_entries[later].handle) continue;
+    m_entries[first].offset = m_entries[later].offset;
+    m_byHandle[k] = first;  // the next duplicate, if any, compares against the first place
+    drop[later] = true;
+    dropped = true;
+  }
+  if (!dropped) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    if (drop[i]) {
+      if (recovering()) report(L"Handle " + hexText(m_entries[i].handle) + L" is in the object map twice", L"the later kept");
+      continue;
+    }
+    m_entries[kept++] = m_entries[i];
+  }
+  m_entries.resize(kept);
+  sortIndex();
 }
 
 // The type of every object (the first fields of its frame).
@@ -217,11 +285,7 @@ void DwgReader::indexObjects() {
     if (e.type < 500) {
       e.info = dwgFixedType(e.type);
     } else {
-      size_t index = static_cast<size_t>(e.type - 500);
-      if (index < m_classes.size()) {
-        e.cls = &m_classes[index];
-        e.info = dwgClassType(e.cls->dxfName);
-      }
+      if (const DwgClass* cls = classOf(e)) e.info = dwgClassType(cls->dxfName);
     }
   }
 }
@@ -233,7 +297,7 @@ void DwgReader::collectNames() {
   std::unordered_map<uint64_t, std::string> blockNames;
   std::vector<uint64_t> blockOrder;
   for (Entry& e : m_entries) {
-    bool book = e.cls && e.info && std::string_view(e.info->dxfName) == "DBCOLOR";
+    bool book = classOf(e) && e.info && std::string_view(e.info->dxfName) == "DBCOLOR";
     if (e.type != 67 && e.type != 51 && e.type != 49 && e.type != 48 && !book) continue;
     try {
       r.open(e.offset);
@@ -270,14 +334,15 @@ void DwgReader::collectNames() {
 
 OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
   OdRxClass* cls = nullptr;
-  bool entity = e.info ? e.info->entity : e.cls ? e.cls->isEntity : false;
+  const DwgClass* fileClass = classOf(e);
+  bool entity = e.info ? e.info->entity : fileClass ? fileClass->isEntity : false;
   if (!e.info || !e.info->program) {
     // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
     cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
   } else if (e.info->cls) {
     cls = e.info->cls();
   } else {
-    std::string name = e.info ? e.info->dxfName : e.cls ? e.cls->dxfName : std::string();
+    std::string name = e.info ? e.info->dxfName : fileClass ? fileClass->dxfName : std::string();
     auto cached = m_classCache.find(name);
     if (cached != m_classCache.end()) {
       cls = cached->second;
@@ -287,8 +352,8 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
       if (cls && (!cls->isDerivedFrom(OdDbObject::desc()) || (entity && !cls->isDerivedFrom(OdDbEntity::desc()))))
         cls = nullptr;
       if (!cls) {
-        OdString className = e.cls ? OdCharMapper::utf8ToWide(e.cls->className) : OdString();
-        OdString appName = e.cls ? OdCharMapper::utf8ToWide(e.cls->appName) : OdString();
+        OdString className = fileClass ? OdCharMapper::utf8ToWide(fileClass->className) : OdString();
+        OdString appName = fileClass ? OdCharMapper::utf8ToWide(fileClass->appName) : OdString();
         if (wide.isEmpty()) wide.format(L"DWG_TYPE_%d", e.type);
         cls = odDbUnknownClass(wide, className, entity ? OdDbUnknownEntity::desc() : OdDbUnknownObject::desc(), appName);
       }
@@ -344,8 +409,9 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     if (!recovering()) throw DwgReadError("its CRC does not match");
     report(describe(e) + L": its CRC does not match", L"read as it is");
   }
-  bool entity = e.info ? e.info->entity : e.cls ? e.cls->isEntity : false;
-  if (!e.info && !e.cls) {
+  const DwgClass* fileClass = classOf(e);
+  bool entity = e.info ? e.info->entity : fileClass ? fileClass->isEntity : false;
+  if (!e.info && !fileClass) {
     // A type number of no kind: kept as an unknown object (or entity) with its common data.
     if (e.type < 0) throw DwgReadError("an object that cannot be read");
   }
@@ -364,7 +430,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     }
   } else {
     ++m_stats.unknown;
-    ++m_stats.unknownKinds[e.info ? e.info->dxfName : e.cls ? e.cls->dxfName : "type " + std::to_string(e.type)];
+    ++m_stats.unknownKinds[e.info ? e.info->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
     // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
     // number, the drawing format they are in, and the handles they refer to.
     r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
@@ -388,7 +454,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   obj->setNewObject(false);
   obj->setModified(false);
   e.stub = stub;
-  m_loaded.push_back(obj.get());
+  ++m_loaded;
   if (e.info && e.info->role != DwgRole::kPlain) {
     e.links = static_cast<int>(m_links.size());
     m_links.push_back(std::move(links));
@@ -468,6 +534,16 @@ void DwgReader::addHookVertex(OdDbLeader* leader) {
 }
 
 void DwgReader::assembleTables() {
+  // The objects that name a table as their owner, by table, in one pass over the objects.
+  std::unordered_map<uint64_t, std::vector<size_t>> ownedByTable;
+  for (const Entry& e : m_entries)
+    if (e.stub && e.info && e.info->role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    const Entry& r = m_entries[i];
+    if (!r.stub) continue;
+    auto it = ownedByTable.find(r.owner);
+    if (it != ownedByTable.end()) it->second.push_back(i);
+  }
   for (Entry& e : m_entries) {
     if (!e.stub || !e.info || e.info->role != DwgRole::kTable || e.links < 0) continue;
     auto* table = dynamic_cast<OdDbSymbolTable*>(e.stub->object);
@@ -489,7 +565,8 @@ void DwgReader::assembleTables() {
       table->appendRecord(r->stub, rec->getName());
     }
     // Records that name the table as their owner and that it does not list.
-    for (Entry& r : m_entries) {
+    for (size_t i : ownedByTable[e.handle]) {
+      const Entry& r = m_entries[i];
       if (!r.stub || r.owner != e.handle || listed.count(r.handle)) continue;
       auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(r.stub->object);
       if (!rec) continue;
@@ -663,7 +740,8 @@ void DwgReader::keepThumbnail() {
 void DwgReader::finish() {
   m_db->resolvePendingRecords();
   m_db->assignPendingHandles();
-  for (OdDbObject* obj : m_loaded) obj->composeForLoad(m_db);
+  for (const Entry& e : m_entries)
+    if (e.stub && e.stub->object) e.stub->object->composeForLoad(m_db);
   OdDb::MeasurementValue measurement = m_db->headerVars().getInt("$MEASUREMENT", 0) ? OdDb::kMetric : OdDb::kEnglish;
   m_db->ensureDefaults(measurement);
   m_db->assignPendingHandles();

@@ -712,7 +712,9 @@ void splineBody(DwgObjectWriter& w) {
   int flags = int(w.integer(70, 8));
   int degree = int(w.integer(71, 3));
   int knots = w.bounded(w.integer(72)), ctrls = w.bounded(w.integer(73)), fits = w.bounded(w.integer(74));
-  const bool control = ctrls > 0 || fits == 0;
+  // A spline the reader took from a file that stored only its fit points (flag 32) goes back
+  // that way: its control points were computed from them.
+  const bool control = (ctrls > 0 || fits == 0) && !(fits > 0 && (flags & 32));
   int newFlags = (flags >> 7) & 0xFF;
   if (w.since(DwgRelease::R2013)) {
     if (control) {
@@ -756,6 +758,9 @@ void splineBody(DwgObjectWriter& w) {
     for (int i = 0; i < fits; ++i) w.p3bd(11);
     w.take(42);
     w.take(43);
+    // Control points computed from the fit points are not stored.
+    for (int i = 0; i < knots; ++i) w.take(40);
+    for (int i = 0; i < ctrls; ++i) w.point(10);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "GeCurve2d.h"
 #include "GeCurve3d.h"
+#include "GeFitData.h"
 #include "OdError.h"
 
 namespace {
@@ -185,9 +186,11 @@ namespace {
 
 // Global cubic interpolation through fit points with chord-length parameters; optional end
 // tangents (Piegl and Tiller, 9.2.1 and 9.2.2). Dense rows are stored but only the band is used.
+// The tangents give directions (scaled by the length of the fit polygon), or with
+// `derivatives` the derivatives themselves with respect to the parameter, which runs from 0 to 1.
 template <int D, class Pt, class Vec>
 bool interpolateCubic(const OdArray<Pt>& fit, const Vec& t0, const Vec& t1, OdGeKnotVector& knots,
-                      OdArray<Pt>& ctrl, int& degree) {
+                      OdArray<Pt>& ctrl, int& degree, bool derivatives = false) {
   int m = static_cast<int>(fit.size());
   // Drop consecutive duplicates: they give zero chord lengths.
   std::vector<Pt> q;
@@ -242,13 +245,13 @@ bool interpolateCubic(const OdArray<Pt>& fit, const Vec& t0, const Vec& t1, OdGe
     double f0 = p / (U[static_cast<unsigned>(p + 1)] - U[0]);
     A[row][0] = -f0;
     A[row][1] = f0;
-    for (int c = 0; c < D; ++c) b[row][c] = t0.normal()[c] * total;
+    for (int c = 0; c < D; ++c) b[row][c] = derivatives ? t0[c] : t0.normal()[c] * total;
     ++row;
     for (int i = 1; i < m - 1; ++i) putPointRow(u[i], q[i]);
     double f1 = p / (U[static_cast<unsigned>(n + p)] - U[static_cast<unsigned>(n - 1)]);
     A[row][n - 2] = -f1;
     A[row][n - 1] = f1;
-    for (int c = 0; c < D; ++c) b[row][c] = t1.normal()[c] * total;
+    for (int c = 0; c < D; ++c) b[row][c] = derivatives ? t1[c] : t1.normal()[c] * total;
     ++row;
     putPointRow(1.0, q[m - 1]);
   } else {
@@ -780,6 +783,18 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::setFitData(const OdGePoint3dArray& fitPoints, 
   if (!interpolateCubic<3, OdGePoint3d, OdGeVector3d>(fitPoints, startTangent, endTangent, k, c, p))
     throw OdError(eDegenerateGeometry, L"Too few distinct fit points for a spline");
   return set(p, k, c);
+}
+
+bool odGeFitCubic(const OdGePoint3dArray& fitPoints, const OdGeVector3d& startDerivative,
+                  const OdGeVector3d& endDerivative, OdGeNurbCurve3d& curve) {
+  if (fitPoints.size() > kOdGeMaxFitPoints) return false;
+  OdGeKnotVector k;
+  OdGePoint3dArray c;
+  int p = 0;
+  if (!interpolateCubic<3, OdGePoint3d, OdGeVector3d>(fitPoints, startDerivative, endDerivative, k, c, p, true))
+    return false;
+  curve.set(p, k, c);
+  return curve.isValid();
 }
 
 bool OdGeNurbCurve3d::isValid() const { return nurbsValid(m_degree, m_knots, m_ctrl, m_weights); }

@@ -3,13 +3,16 @@
 // scrambled bytes, and files under another release's marker, never crash either reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "DbBlockTableRecord.h"
 #include "DbDatabase.h"
+#include "DwgHeader.h"
 #include "DwgReader.h"
+#include "DwgSections.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
 #include "OdError.h"
@@ -153,6 +156,62 @@ INSTANTIATE_TEST_SUITE_P(Samples, DwgCut, ::testing::ValuesIn(kvtest::SampleFile
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// The object map as files give it lists handles ascending; a map in another order, or one that
+// lists a handle twice (the later place wins, and recovery reports it), gives the same drawing.
+TEST(DwgRecover, ObjectMapsOutOfOrderOrWithAHandleTwiceGiveTheSameDrawing) {
+  const std::string path = kvtest::SamplePath("dwg/acadsharp_sample_AC1032.dwg");
+  KV_REQUIRE_FILE(path);
+  const std::vector<uint8_t> original = bytesOf(path);
+  DwgSections sections = readDwgSections(original.data(), original.size());
+  const std::vector<DwgMapEntry> map = decodeDwgObjectMap(sections, nullptr);
+  ASSERT_GT(map.size(), 100u);
+  auto handlesOf = [](OdDbDatabase* db) {
+    std::vector<std::pair<uint64_t, std::string>> out;
+    for (const OdDbStub& stub : db->records())
+      if (stub.object && !stub.handle.isNull())
+        out.emplace_back(stub.handle.value(), OdCharMapper::wideToUtf8(stub.object->isA()->name()));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ExHostAppServices services;
+  OdDbDatabasePtr expected = services.createDatabase(false);
+  OdDwgReader::read(expected.get(), original.data(), original.size());
+
+  struct Case {
+    const char* name;
+    std::vector<DwgMapEntry> map;
+    bool twice;
+  };
+  std::vector<DwgMapEntry> reversed(map.rbegin(), map.rend());
+  std::vector<DwgMapEntry> withTwice = reversed;
+  withTwice.insert(withTwice.begin() + 10, map[map.size() / 2]);  // listed twice, same object
+  std::vector<DwgMapEntry> ascendingTwice = map;
+  ascendingTwice.push_back(map[5]);
+  const Case cases[] = {
+      {"reversed", reversed, false},
+      {"reversed, a handle twice", withTwice, true},
+      {"ascending, the last entry repeating an earlier handle", ascendingTwice, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DwgSections changed = sections;
+    changed.handles = encodeDwgObjectMap(c.map);
+    const std::vector<uint8_t> bytes = writeDwgSections(changed, DwgRelease::R2018);
+    OdDbDatabasePtr db = services.createDatabase(false);
+    OdDwgReader::read(db.get(), bytes.data(), bytes.size());
+    EXPECT_EQ(handlesOf(db.get()), handlesOf(expected.get()));
+    EXPECT_EQ(modelSpaceCount(db.get()), modelSpaceCount(expected.get()));
+    OdDbDatabasePtr recovered = services.createDatabase(false);
+    OdDbAuditInfo audit;
+    OdDwgReader::read(recovered.get(), bytes.data(), bytes.size(), &audit);
+    EXPECT_EQ(handlesOf(recovered.get()), handlesOf(expected.get()));
+    bool reported = false;
+    for (unsigned i = 0; i < audit.messages().size(); ++i)
+      reported = reported || OdCharMapper::wideToUtf8(audit.messages()[i]).find("in the object map twice") != std::string::npos;
+    EXPECT_EQ(reported, c.twice);
+  }
+}
 
 TEST(DwgRecover, OlderReleasesAreRefusedByName) {
   for (const char* marker : {"AC1009", "AC1006", "AC1004", "AC1.50", "AC2.10"}) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "GeCurve2d.h"
 #include "GeCurve3d.h"
+#include "GeFitData.h"
 
 TEST(GeCurve, ThreePointArcRunsThroughTheMiddlePoint) {
   // Through (1,0), (0,1), (0,-1): counter-clockwise about +Z, so the sweep is 270 degrees.
@@ -110,4 +112,59 @@ TEST(GeCurve, ArcSamplingKeepsTheChordDeviation) {
     EXPECT_LE(worst, eps + 1e-9);
     EXPECT_GE(pts.size(), 9u);  // never coarser than eighth circles
   }
+}
+
+// The cubic through fit points that a reader computes for a file that stores only them: it
+// passes through every fit point (first and last at the ends of its range 0..1), and given end
+// tangents are its derivatives there, length included; what gives no curve is refused.
+TEST(GeCurve, FitCubicPassesThroughItsPointsWithTheGivenDerivatives) {
+  struct Case {
+    const char* name;
+    std::vector<OdGePoint3d> fit;
+    OdGeVector3d start, end;
+    bool curve;
+  };
+  const OdGeVector3d none;
+  const Case cases[] = {
+      {"two points with tangents", {{0, 0, 0}, {10, 0, 0}}, {0, 30, 0}, {0, -30, 0}, true},
+      {"five points with tangents", {{0, 0, 0}, {3, 4, 0}, {7, 4, 1}, {9, 0, 2}, {12, -3, 2}}, {5, 5, 0}, {40, 0, 0}, true},
+      {"five points, free ends", {{0, 0, 0}, {3, 4, 0}, {7, 4, 1}, {9, 0, 2}, {12, -3, 2}}, none, none, true},
+      {"repeated points are passed over", {{0, 0, 0}, {0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {1, 1, 0}, {1, -1, 0}, true},
+      {"one distinct point", {{2, 2, 2}, {2, 2, 2}}, {1, 0, 0}, {1, 0, 0}, false},
+      {"no points", {}, none, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdGePoint3dArray fit;
+    for (const OdGePoint3d& p : c.fit) fit.push_back(p);
+    OdGeNurbCurve3d curve;
+    ASSERT_EQ(odGeFitCubic(fit, c.start, c.end, curve), c.curve);
+    if (!c.curve) continue;
+    EXPECT_EQ(curve.degree(), 3);
+    OdGeInterval range;
+    curve.getInterval(range);
+    EXPECT_NEAR(range.lowerBound(), 0.0, 1e-12);
+    EXPECT_NEAR(range.upperBound(), 1.0, 1e-12);
+    EXPECT_TRUE(curve.evalPoint(0).isEqualTo(c.fit.front(), OdGeTol(1e-9)));
+    EXPECT_TRUE(curve.evalPoint(1).isEqualTo(c.fit.back(), OdGeTol(1e-9)));
+    for (const OdGePoint3d& p : c.fit) {
+      double best = 1e300;
+      for (int i = 0; i <= 4000; ++i) best = std::min(best, curve.evalPoint(i / 4000.0).distanceTo(p));
+      EXPECT_LT(best, 1e-2) << p.x << "," << p.y;
+    }
+    if (!c.start.isZeroLength()) {
+      // Derivatives at the ends from the end control points of the clamped cubic.
+      const int n = curve.numControlPoints();
+      OdGeVector3d d0 = (curve.controlPointAt(1) - curve.controlPointAt(0)) * (3 / (curve.knotAt(4) - curve.knotAt(0)));
+      OdGeVector3d d1 = (curve.controlPointAt(n - 1) - curve.controlPointAt(n - 2)) *
+                        (3 / (curve.knotAt(n + 3) - curve.knotAt(n - 1)));
+      EXPECT_TRUE(d0.isEqualTo(c.start, OdGeTol(1e-9))) << d0.x << "," << d0.y << "," << d0.z;
+      EXPECT_TRUE(d1.isEqualTo(c.end, OdGeTol(1e-9))) << d1.x << "," << d1.y << "," << d1.z;
+    }
+  }
+  // More fit points than the bound: refused before anything is sized by their number.
+  OdGePoint3dArray many;
+  for (unsigned i = 0; i <= kOdGeMaxFitPoints; ++i) many.push_back(OdGePoint3d(i, (i % 7) * 0.5, 0));
+  OdGeNurbCurve3d curve;
+  EXPECT_FALSE(odGeFitCubic(many, OdGeVector3d(), OdGeVector3d(), curve));
 }
