@@ -6,6 +6,13 @@
 enum class FileFormat : int {
   ListShown = -1,  // -F=? printed the list of formats; the run ends
   None = 0,
+  // The older numbers of the raster formats, each written exactly as its current number.
+  OldJpeg = 9,
+  OldGif = 10,
+  OldPng = 11,
+  OldTiff = 12,
+  OldCcitt = 13,
+  OldCcittFax = 14,
   Dwf = 1000,
   Svf = 1001,
   Wmf = 1003,
@@ -60,6 +67,20 @@ enum class FileFormat : int {
 
 // The number of a format as the run statistics and messages show it.
 constexpr int FormatNumber(FileFormat format) { return static_cast<int>(format); }
+
+// The current number of a raster format given by its older number (9 JPEG, 10 GIF, 11 PNG,
+// 12 TIFF, 13 and 14 CCITT group 4 TIFF); any other format as it is.
+constexpr FileFormat CurrentFormatNumber(FileFormat format) {
+  switch (format) {
+    case FileFormat::OldJpeg: return FileFormat::Jpeg;
+    case FileFormat::OldGif: return FileFormat::Gif;
+    case FileFormat::OldPng: return FileFormat::Png;
+    case FileFormat::OldTiff: return FileFormat::Tiff;
+    case FileFormat::OldCcitt:
+    case FileFormat::OldCcittFax: return FileFormat::Ccitt;
+    default: return format;
+  }
+}
 
 // SVG or compressed SVG: the formats the SVG writer writes.
 constexpr bool IsSvgFormat(FileFormat format) { return format == FileFormat::Svg || format == FileFormat::Svgz; }

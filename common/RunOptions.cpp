@@ -45,7 +45,8 @@ RunOptions CParseCommandLine::GetRunOptions() const {
   RunOptions o;
   const bool roomLayers = !IsRLayersEmpty();
   const bool textLayers = !IsTLayersEmpty();
-  o.OutputFormat = GetOutputFormat();
+  // The older raster numbers are run exactly as the current ones.
+  o.OutputFormat = CurrentFormatNumber(GetOutputFormat());
   o.TreatAs = GetTreatAs();
   o.OutputName = GetOutputFile();
   o.CompareFile = GetCompareFile();
@@ -75,6 +76,12 @@ RunOptions CParseCommandLine::GetRunOptions() const {
   o.Height = static_cast<OdInt64>(GetHeight());
   o.MaxOutputSize = MaxOutputSize > 0 ? MaxOutputSize : 20000;
   o.IgnoreAttributes = IgnoreAttributes;
+  o.RasterSvgPlaceholders = PlaceholdersOn;
+  o.CropGiven = CropBox.Given;
+  o.CropTop = CropBox.Top;
+  o.CropBottom = CropBox.Bottom;
+  o.CropLeft = CropBox.Left;
+  o.CropRight = CropBox.Right;
   if (HasDPI()) {
     o.DpiGiven = true;
     o.Dpi = GetDPI();

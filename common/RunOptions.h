@@ -45,6 +45,10 @@ struct RunOptions {
   OdInt64 Width = 0;         // requested size; 0: from the drawing
   OdInt64 Height = 0;
   long MaxOutputSize = 20000;  // the longest side a raster SVG declares (RSZ, SIZE)
+  bool RasterSvgPlaceholders = true;  // a raster SVG's metadata carries the placeholders
+  // Pixels cut off a raster input's picture on its way to a PDF (CROPT, CROPB, CROPL, CROPR, CROP).
+  bool CropGiven = false;
+  double CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0;
   bool DpiGiven = false;
   int Dpi = 0;
   int Orientation = -1;

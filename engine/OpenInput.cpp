@@ -125,9 +125,21 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
         CriticalError("Input Raster File Not Found", inputName);
         return 1;
       }
+      RasterInputOptions asked;
+      asked.maxOutputSize = m_options.MaxOutputSize;
+      asked.placeholders = m_options.RasterSvgPlaceholders;
+      asked.postfix = m_options.Postfix;
+      asked.paperSize = m_options.PaperSize;
+      asked.paperMode = m_options.PaperMode;
+      asked.orientation = m_options.Orientation;
+      asked.cropGiven = m_options.CropGiven;
+      asked.cropTop = m_options.CropTop;
+      asked.cropBottom = m_options.CropBottom;
+      asked.cropLeft = m_options.CropLeft;
+      asked.cropRight = m_options.CropRight;
       std::string error;
       if (!ConvertRasterInput(SystemFileName(found), SystemFileName(GetOutputName()), m_options.OutputFormat, error,
-                              m_options.MaxOutputSize)) {
+                              asked)) {
         PrintMessage(error.c_str(), inputName);
         return 1;
       }

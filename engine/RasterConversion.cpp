@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DatabaseEdits.h"
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
@@ -13,6 +14,7 @@
 #include "common/PolygonGeometry.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
+#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
 #include "common/StringUtils.h"
@@ -25,7 +27,10 @@
 #include "kit/gi/GiRasterImage.h"
 #include "kit/gs/Gs.h"
 #include "kit/gs/GsDbDraw.h"
+#include "kit/db/DbViewport.h"
+#include "kit/gs/GsAbstractViewPE.h"
 #include "kit/gs/GsDbLayout.h"
+#include "kit/gs/GsLayoutHelper.h"
 #include "kit/kernel/OdError.h"
 #include "kit/kernel/RxModule.h"
 #include "kit/kernel/RxDictionary.h"
@@ -48,13 +53,52 @@ OdGsDevicePtr CreateBitmapDevice() {
   }
 }
 
-// The box of what a layout's block draws; false when it draws nothing.
-bool LayoutExtents(OdDbDatabase* database, OdGeExtents3d& box) {
-  OdDbObjectPtr object = database->currentLayoutId().openObject();
+// The box the sheet of the helper's layout shows: its overall viewport is zoomed to its extents
+// (grown by 1.02) and asked for the extents of its view, which are turned from the viewport's eye
+// coordinates into the world's. False for model space (no overall viewport) and when the sheet
+// shows nothing.
+bool OverallViewportBox(OdGsLayoutHelper* helper, OdGeExtents3d& world) {
+  if (!helper || !helper->overallView()) return false;
+  OdDbObjectPtr object = OdDbObjectId(helper->layoutId()).openObject();
   auto* layout = dynamic_cast<OdDbLayout*>(object.get());
-  OdDbObjectPtr block = layout ? layout->getBlockTableRecordId().openObject()
-                               : database->getModelSpaceId().openObject();
-  return block.get() && odgsGeomExtents(block.get(), box) == eOk && box.isValidExtents();
+  if (!layout) return false;
+  OdDbObjectPtr viewportObject = layout->overallVportId().openObject(OdDb::kForWrite);
+  auto* viewport = dynamic_cast<OdDbViewport*>(viewportObject.get());
+  if (!viewport) return false;
+  OdAbstractViewPEPtr view(viewport);
+  if (view.isNull()) return false;
+  view->zoomExtents(viewport, nullptr, 1.02);
+  OdGeExtents3d eye;
+  if (!view->viewExtents(viewport, eye) || !eye.isValidExtents()) return false;
+  for (double v : {eye.minPoint().x, eye.minPoint().y, eye.maxPoint().x, eye.maxPoint().y})
+    if (!std::isfinite(v)) return false;
+  world = eye;
+  world.transformBy(view->eyeToWorld(viewport));
+  return world.isValidExtents();
+}
+
+// Whether model space is shown at the drawing's extents rather than at its saved view: when the
+// drawing saved no view, or no extents in its header (EXTMIN, EXTMAX), or zooming to the
+// extents is asked for.
+bool ModelViewAtExtents(OdDbDatabase* database, bool zoomExtents) {
+  if (zoomExtents) return true;
+  OdDbObjectPtr table = database->getViewportTableId().openObject();
+  auto* viewports = dynamic_cast<OdDbViewportTable*>(table.get());
+  if (!viewports || viewports->getActiveViewportId().isNull()) return true;
+  const OdGePoint3d low = database->getEXTMIN(), high = database->getEXTMAX();
+  return !(high.x - low.x > -2e20) || !(high.y - low.y > -2e20);
+}
+
+// The drawing box a plan view shows in a picture of the given size.
+OdGeExtents3d ShownBox(OdGsView* view, long width, long height) {
+  OdGeMatrix3d toWorld;
+  if (!view || !view->worldToDeviceMatrix().inverse(toWorld, 1e-300)) return OdGeExtents3d();
+  OdGePoint3d a = toWorld * OdGePoint3d(0, 0, 0), b = toWorld * OdGePoint3d(double(width), double(height), 0);
+  a.z = b.z = 0;
+  OdGeExtents3d box;
+  box.addPoint(a);
+  box.addPoint(b);
+  return box;
 }
 
 // The hotspots of a raster SVG: the texts of model space on the text layers (names separated by
@@ -240,7 +284,8 @@ std::string RasterSvgName(const std::string& output, bool compressed) {
 // The raster SVG: the picture saved whole (not cropped, so that it shows the box it was drawn
 // for) as a PNG under a unique temporary name beside the document, embedded, and removed.
 int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const OdGeExtents3d& shown, long width,
-                   long height, bool compressed, long maxOutputSize, const std::vector<RasterHotspot>& hotspots) {
+                   long height, const RunOptions& options, const std::vector<RasterHotspot>& hotspots) {
+  const bool compressed = options.RasterSvgz;
   const std::string svg = RasterSvgName(request.outputPath, compressed);
   std::string png = svg + ".kvpng-XXXXXX";
   const int fd = ::mkstemp(png.data());
@@ -261,12 +306,15 @@ int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const Od
     document.pngPath = png;
     document.svgPath = svg;
     document.compress = compressed;
-    document.maxOutputSize = maxOutputSize;
+    document.maxOutputSize = options.MaxOutputSize;
+    document.placeholders = options.RasterSvgPlaceholders;
+    document.postfix = options.Postfix;
     document.hotspots = hotspots;
     // Page and layer are named after the document.
     const size_t dot = svg.rfind('.'), slash = svg.rfind('/');
     document.pictureName =
         (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? svg.substr(0, dot) : svg) + ".png";
+    if (!shown.isValidExtents() && !hotspots.empty()) PrintMessage("Not DrawingExtents.isValidExtents()");
     if (shown.isValidExtents() && width > 0 && height > 0) {
       // The margin around the picture widens the box by as many pixels.
       const double ux = (shown.maxPoint().x - shown.minPoint().x) / static_cast<double>(width);
@@ -386,6 +434,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
                                      static_cast<long>(1.02 * static_cast<double>(m_height))},
                                     limits);
   int margin = m_options.Margin;
+  const bool debug = IsDebugLevel(0);
   OdGeExtents3d shown;  // the drawing box the picture shows
   if (extentsMode) {
     RasterDrawingExtents = OdGeExtents3d();
@@ -395,14 +444,22 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       const double dx = std::fabs(high.x - low.x), dy = std::fabs(high.y - low.y);
       VerboseMessage("DX", dx);
       VerboseMessage("DY", dy);
+      if (debug) WriteStdoutLine("dx: " + std::to_string(dx) + "\ndy: " + std::to_string(dy));
       if (m_dpi > 0) PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
       size = RasterSizeForExtents(dx, dy, m_dpi, static_cast<long>(m_width), static_cast<long>(m_height), cals, limits);
+      if (debug && m_dpi > 0)
+        WriteStdoutLine("Width: " + std::to_string(size.width) + "   Height: " + std::to_string(size.height));
       VerboseMessage("Width", size.width);
       VerboseMessage("Height", size.height);
       // One pixel's size in drawing units; a box without height (or width) takes the other side's.
       const double px = dx / static_cast<double>(size.width), py = dy / static_cast<double>(size.height);
       double pixel = (px > 0 && py > 0) ? std::min(px, py) : std::max(px, py);
       if (pixel <= 0) pixel = 1;
+      if (debug)
+        WriteStdoutLine("xPixel Size: " + std::to_string(px) + "\nyPixel Size: " + std::to_string(py) +
+                        "\nPixel Size: " + std::to_string(pixel) + "\nMinimum Extents: " + std::to_string(low.x) +
+                        "   " + std::to_string(low.y) + "\nMaximum Extents: " + std::to_string(high.x) + "   " +
+                        std::to_string(high.y));
       const double offset = (margin > 0 ? margin : 1) * pixel;
       margin = 0;
       // The window shown has the picture's proportions, so that a box without height (or width)
@@ -419,13 +476,13 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       shown = OdGeExtents3d(centre - half, centre + half);
     }
   } else {
+    // Layout mode: a sheet is sized by the box its overall viewport shows; model space keeps the
+    // initial size and shows the drawing's saved view (its extents when it saved none).
     OdGeExtents3d box;
-    if (LayoutExtents(database, box)) {
-      const OdGeVector3d grow = (box.maxPoint() - box.minPoint()) * 0.01;
-      const OdGePoint3d low = box.minPoint() - grow, high = box.maxPoint() + grow;
-      m_kit.Layout->activeView()->zoomExtents(low, high);
-      shown = OdGeExtents3d(low, high);
-      const double dx = high.x - low.x, dy = high.y - low.y;
+    if (OverallViewportBox(m_kit.Layout.get(), box)) {
+      m_kit.Layout->activeView()->zoomExtents(box.minPoint(), box.maxPoint());
+      const double dx = box.maxPoint().x - box.minPoint().x, dy = box.maxPoint().y - box.minPoint().y;
+      if (debug) WriteStdoutLine("dx: " + std::to_string(dx) + "\ndy: " + std::to_string(dy));
       if (m_dpi > 0) {
         PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
         size = RasterSizeForExtents(dx, dy, m_dpi, 0, 0, cals, limits);
@@ -437,10 +494,23 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
           size.width = static_cast<long>(std::floor(0.99 + static_cast<double>(m_height) * r));
         size = CapRasterSize(size, limits);
       }
+      if (debug) WriteStdoutLine("wid: " + std::to_string(size.width) + "\nhgt: " + std::to_string(size.height));
+    } else if (!m_kit.Layout->overallView() && ModelViewAtExtents(database, m_options.ZoomExtents)) {
+      OdGsView* view = m_kit.Layout->activeView();
+      OdAbstractViewPEPtr pe(view);
+      if (view && !pe.isNull()) pe->zoomExtents(view, nullptr, 1.02);
     }
   }
 
+  if (KeepSameSize) {
+    // What lies on the do-not-convert layer counts for the size but is not drawn.
+    VerboseMessage("Keep Same Size");
+    OdDbLayerTableRecordPtr layer = getLayer(database, OdString(L"fdsExtraLayerDoNotConvert")).safeOpenObject(OdDb::kForWrite);
+    layer->setIsOff(true);
+  }
+
   m_kit.Layout->onSize(OdGsDCRect(0, size.width, size.height, 0));
+  if (!extentsMode) shown = ShownBox(m_kit.Layout->activeView(), static_cast<long>(size.width), static_cast<long>(size.height));
   m_kit.Layout->properties()->putAt(L"BitPerPixel", OdRxVariantValue::create(OdInt32(24)));
   m_kit.Layout->update();
   OdRxObjectPtr rendered = m_kit.Layout->properties()->getAt(L"RasterImage");
@@ -452,6 +522,11 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
   } else {
     VerboseMessage("CtR Raster Width: ", static_cast<int>(image->pixelWidth()));
     VerboseMessage("CtR Raster Height: ", static_cast<int>(image->pixelHeight()));
+    VerboseMessage("Bits Per Pixel", static_cast<int>(image->colorDepth()));
+    const long border = 2L * std::max(0, margin);
+    PrintMessage("Raster Width", static_cast<long>(image->pixelWidth()) + border);
+    PrintMessage("Raster Height", static_cast<long>(image->pixelHeight()) + border);
+    VerboseMessage("Set Output Format", FormatNumber(format));
     RasterRequest request;
     request.format = format;
     request.margin = margin;
@@ -466,7 +541,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       result = kEngineNamesEqual;
     } else if (m_options.RasterSvg) {
       result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
-                              m_options.RasterSvgz, m_options.MaxOutputSize, RasterSvgHotspots(database, m_options));
+                              m_options, RasterSvgHotspots(database, m_options));
     } else {
       result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }

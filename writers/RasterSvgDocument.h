@@ -38,7 +38,10 @@ struct RasterSvgRequest {
   // The drawing box the picture shows, for the drawing coordinates text.
   bool hasExtents = false;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool placeholders = false;
+  // The metadata carries the viewer's placeholder group and images.
+  bool placeholders = true;
+  // The drawing coordinates text's id carries "_" and three random letters or digits.
+  bool postfix = false;
   // Hotspots (drawn only with valid extents), in drawing units.
   std::vector<RasterHotspot> hotspots;
 };

@@ -36,6 +36,7 @@ const FormatEntry kFormats[] = {
 };
 
 const FormatEntry* FindFormat(FileFormat format) {
+  format = CurrentFormatNumber(format);
   for (const FormatEntry& entry : kFormats)
     if (entry.format == format) return &entry;
   return nullptr;
@@ -249,7 +250,7 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
   if (entry->depth == 1) {
     BitmapHolder mono(MonochromeBitmap(image, margin, request.background == 0));
     if (!mono.bitmap) return RasterResult::SaveFailed;
-    if (request.format == FileFormat::Cals)
+    if (entry->format == FileFormat::Cals)
       return WriteCals(mono.bitmap, request.dpi, request.outputPath) ? RasterResult::Written : RasterResult::SaveFailed;
     SetDensity(mono.bitmap, request.dpi);
     return SaveBitmapWhole(mono.bitmap, entry->fif, entry->flags, request.outputPath) ? RasterResult::Written
@@ -294,6 +295,8 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
     if (box.found) {
       // FreeImage_Copy counts rows from the top.
       const unsigned height = FreeImage_GetHeight(work.bitmap);
+      std::printf("  Left: %u Top: %u  Right: %u  Bottom: %u\n", box.left, height - 1 - box.top, box.right,
+                  height - 1 - box.bottom);
       FIBITMAP* cropped = FreeImage_Copy(work.bitmap, static_cast<int>(box.left), static_cast<int>(height - 1 - box.top),
                                          static_cast<int>(box.right + 1), static_cast<int>(height - box.bottom));
       if (!cropped) return RasterResult::SaveFailed;

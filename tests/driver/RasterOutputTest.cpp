@@ -735,3 +735,275 @@ TEST_F(RasterOutput, RasterSvgHotspotsOfRooms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The older numbers of the raster formats (9 to 14) write byte for byte the file of the current
+// number of the same format.
+TEST_F(RasterOutput, OlderFormatNumbersWriteTheSameFiles) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("identify"), "imagemagick");
+  struct Row {
+    const char *older, *current, *extension, *format;
+  };
+  for (const Row& row : {Row{"9", "2000", "jpg", "JPEG"}, Row{"10", "2002", "gif", "GIF"}, Row{"11", "2001", "png", "PNG"},
+                         Row{"12", "2003", "tif", "TIFF"}, Row{"13", "2103", "tif", "TIFF"},
+                         Row{"14", "2103", "tif", "TIFF"}}) {
+    SCOPED_TRACE(std::string("-F=") + row.older);
+    const std::string older = std::string("older.") + row.extension, current = std::string("current.") + row.extension;
+    ProgramRun run = box_.Run({"plan.dxf", older, std::string("-F=") + row.older, "-MODEL", "-DPI=2"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    run = box_.Run({"plan.dxf", current, std::string("-F=") + row.current, "-MODEL", "-DPI=2"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(Identify(box_.InWork(older)).format, row.format);
+    const std::string written = kvtest::Slurp(box_.InWork(older));
+    EXPECT_FALSE(written.empty());
+    EXPECT_TRUE(written == kvtest::Slurp(box_.InWork(current))) << "the files differ";
+  }
+}
+
+// The raster SVG's metadata ends with the viewer's placeholder group and images unless
+// -NOPLACEHOLDER is given; with -POSTFIX the drawing coordinates text's id carries "_" and three
+// random letters or digits. Raster inputs made into SVG follow the same rules (they have no
+// drawing coordinates).
+TEST_F(RasterOutput, RasterSvgPlaceholdersAndIdPostfix) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("xmllint") && kvtest::HaveProgram("convert"), "libxml2-utils, imagemagick");
+  std::string out;
+  ASSERT_TRUE(Tool({"convert", "-size", "100x50", "xc:white", "-fill", "black", "-draw", "line 0,0 99,49",
+                    box_.InWork("scan.tif")},
+                   out));
+  struct Row {
+    const char* title;
+    std::vector<std::string> args;
+    bool placeholders, postfix, coordinates;
+  };
+  const Row rows[] = {
+      {"drawing", {"plan.dxf", "out.svg", "-RASTER", "-MODEL", "-DPI=2"}, true, false, true},
+      {"drawing without placeholders", {"plan.dxf", "out.svg", "-RASTER", "-MODEL", "-DPI=2", "-NOPLACEHOLDER"}, false, false, true},
+      {"drawing with postfix", {"plan.dxf", "out.svg", "-RASTER", "-MODEL", "-DPI=2", "-POSTFIX"}, true, true, true},
+      {"raster input", {"scan.tif", "out.svg", "-F=SVG"}, true, false, false},
+      {"raster input without placeholders", {"scan.tif", "out.svg", "-F=SVG", "-NOPLACEHOLDER"}, false, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    const ProgramRun run = box_.Run(row.args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_TRUE(Tool({"xmllint", "--noout", box_.InWork("out.svg")}, out)) << out;
+    const std::string svg = kvtest::Slurp(box_.InWork("out.svg"));
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex("width = \"([0-9]+)\" height = \"([0-9]+)\"")));
+    const std::string placeholders = "</text>\n<g id=\"pw_placeholder_g1\" />\n<image id=\"pw_placeholder_i1\" href=\" \" />\n"
+                                     "</metadata>\n<image id=\"pw_imagedata_1\" x=\"0\" y=\"0\" width=\"" +
+                                     size[1].str() + "\" height=\"" + size[2].str() + "\" />\n<g id=\"pw_main_drawing\">";
+    if (row.placeholders) {
+      EXPECT_TRUE(Has(svg, placeholders)) << svg.substr(0, 2500);
+    } else {
+      EXPECT_TRUE(Has(svg, "</text>\n</metadata>\n<g id=\"pw_main_drawing\">")) << svg.substr(0, 2500);
+      EXPECT_FALSE(Has(svg, "pw_placeholder") || Has(svg, "pw_imagedata_1"));
+    }
+    const bool plain = Has(svg, "<text id=\"planwright_drawingCoordinates\">");
+    const bool suffixed = std::regex_search(svg, std::regex("<text id=\"planwright_drawingCoordinates_[a-z0-9]{3}\">"));
+    EXPECT_EQ(plain, row.coordinates && !row.postfix);
+    EXPECT_EQ(suffixed, row.coordinates && row.postfix);
+    std::filesystem::remove(box_.InWork("out.svg"));
+  }
+}
+
+// The box of the dark pixels of a PDF's page rendered at 72 pixels per inch (one pixel per PDF
+// unit, y downwards): "left top right bottom" (right and bottom exclusive), and the page's size.
+std::string InkOfPdfPage(const std::string& pdf, const std::string& folder) {
+  std::string out;
+  EXPECT_TRUE(Tool({"pdftoppm", "-r", "72", "-gray", "-singlefile", pdf, folder + "/page"}, out)) << out;
+  EXPECT_TRUE(Tool({"python3", "-c",
+                    "import sys\n"
+                    "d=open(sys.argv[1],'rb').read()\n"
+                    "p=d.split(maxsplit=4)\n"
+                    "w,h=int(p[1]),int(p[2]); px=p[4][-w*h:]\n"
+                    "xs=[i%w for i in range(w*h) if px[i]<128]; ys=[i//w for i in range(w*h) if px[i]<128]\n"
+                    "print(w,h,min(xs),min(ys),max(xs)+1,max(ys)+1)",
+                    folder + "/page.pgm"},
+                   out))
+      << out;
+  std::filesystem::remove(folder + "/page.pgm");
+  return out;
+}
+
+// A raster input's PDF: on a paper size the picture sits in the lower left corner, scaled to fit
+// the page in its proportions (a picture wider than tall turns the paper unless an orientation is
+// given); crop margins cut the picture before it is placed, and the cut-off pixels are not in the
+// file. The ink box is checked within a pixel.
+TEST_F(RasterOutput, RasterPdfPaperAndCrop) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert") && kvtest::HaveProgram("pdfinfo") && kvtest::HaveProgram("pdftoppm") &&
+                      kvtest::HaveProgram("pdfimages") && kvtest::HaveProgram("python3"),
+                  "imagemagick, poppler-utils, python3");
+  std::string out;
+  // Black all over; and white with black just where the crop below keeps (columns 10 to 79, rows
+  // 5 to 34), so that a crop of the wrong part shows white.
+  ASSERT_TRUE(Tool({"convert", "-size", "100x50", "xc:black", box_.InWork("black.tif")}, out));
+  ASSERT_TRUE(Tool({"convert", "-size", "100x50", "xc:white", "-fill", "black", "-draw", "rectangle 10,5 79,34",
+                    box_.InWork("framed.png")},
+                   out));
+  struct Row {
+    const char* title;
+    const char* input;
+    std::vector<std::string> options;
+    const char* page;   // as pdfinfo gives it
+    const char* image;  // the embedded picture's width and height, as pdfimages lists them
+    int left, top, right, bottom;
+  };
+  const Row rows[] = {
+      {"letter, turned for a wide picture", "black.tif", {"-LETTER"}, "792 x 612", "100 50", 0, 216, 792, 612},
+      {"letter, portrait given", "black.tif", {"-LETTER", "-PORTRAIT"}, "612 x 792", "100 50", 0, 486, 612, 792},
+      {"A4 landscape", "black.tif", {"-A=4", "-LANDSCAPE"}, "841.89 x 595.276", "100 50", 0, 174, 842, 595},
+      {"no paper, cropped", "framed.png", {"-CROPL=10", "-CROPR=20", "-CROPT=5", "-CROPB=15"}, "90 x 50", "70 30", 10, 10,
+       80, 40},
+      {"letter, cropped", "framed.png", {"-CROPL=10", "-CROPR=20", "-CROPT=5", "-CROPB=15", "-LETTER"}, "792 x 612",
+       "70 30", 0, 273, 792, 612},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    std::vector<std::string> args{row.input, "out.pdf", "-F=PDF"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const ProgramRun run = box_.Run(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_TRUE(Tool({"pdfinfo", box_.InWork("out.pdf")}, out)) << out;
+    EXPECT_TRUE(Has(out, std::string("Page size:       ") + row.page + " pts")) << out;
+    ASSERT_TRUE(Tool({"pdfimages", "-list", box_.InWork("out.pdf")}, out)) << out;
+    std::istringstream lines(out);
+    std::string line, header, rule, first;
+    std::getline(lines, header), std::getline(lines, rule), std::getline(lines, first);
+    std::istringstream fields(first);
+    std::string page, num, type, width, height;
+    fields >> page >> num >> type >> width >> height;
+    EXPECT_EQ(width + " " + height, row.image) << out;
+    std::istringstream ink(InkOfPdfPage(box_.InWork("out.pdf"), box_.work()));
+    int w = 0, h = 0, left = 0, top = 0, right = 0, bottom = 0;
+    ink >> w >> h >> left >> top >> right >> bottom;
+    EXPECT_NEAR(left, row.left, 1);
+    EXPECT_NEAR(top, row.top, 1);
+    EXPECT_NEAR(right, row.right, 1);
+    EXPECT_NEAR(bottom, row.bottom, 1);
+    std::filesystem::remove(box_.InWork("out.pdf"));
+  }
+  // The PNG input is never deleted, and nothing is left beside the output.
+  EXPECT_TRUE(Exists(box_.InWork("framed.png")));
+  for (const auto& entry : std::filesystem::directory_iterator(box_.work())) {
+    const std::string file = entry.path().filename().string();
+    EXPECT_FALSE(Has(file, ".kvpng-") || Has(file, ".kvpart-") || Has(file, "_temp")) << file;
+  }
+}
+
+// Crop margins that do not fit the picture (or leave nothing of it, or are negative) are refused:
+// the reason, a failing exit, no PDF.
+TEST_F(RasterOutput, RasterPdfCropThatDoesNotFitIsRefused) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert"), "imagemagick");
+  std::string out;
+  ASSERT_TRUE(Tool({"convert", "-size", "100x50", "xc:black", box_.InWork("black.png")}, out));
+  struct Row {
+    std::vector<std::string> crop;
+    const char* message;
+  };
+  const Row rows[] = {
+      {{"-CROPT=30", "-CROPB=21"}, "Crop parameters exceed Raster Height\n   Raster Height: 50\n   Crop Top:      30\n"
+                                   "   Crop Bottom:   21"},
+      {{"-CROPL=60", "-CROPR=41"}, "Crop parameters exceed Raster Width\n   Raster Width: 100\n   Crop Left:    60\n"
+                                   "   Crop Right:   41"},
+      {{"-CROPL=60", "-CROPR=40"}, "Crop parameters leave no Raster"},
+      {{"-CROPL=5", "-CROPT=-3"}, "Crop parameters must not be negative"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    std::vector<std::string> args{"black.png", "out.pdf", "-F=PDF"};
+    args.insert(args.end(), row.crop.begin(), row.crop.end());
+    const ProgramRun run = box_.Run(args);
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(Has(run.out, row.message)) << run.out;
+    EXPECT_FALSE(Exists(box_.InWork("out.pdf")));
+    EXPECT_TRUE(NoLeftovers(box_.work()));
+  }
+  EXPECT_TRUE(Exists(box_.InWork("black.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// Layout mode (no -MODEL): a sheet is sized by the box its overall viewport shows once zoomed to
+// its extents, here the paper-space frame of 200 x 100 units around a model-space viewport
+// (sheet_layout.dxf, made with ezdxf: a 100 x 50 box in model space, a layout "Sheet" with the
+// frame and the viewport, TILEMODE 0). By DPI each side is 0.5 + DPI x units; by pixel size the
+// height follows the width setting and the box's proportions while the width keeps 1.02 x the
+// setting. Model space has no overall viewport: a drawing that saved no view is shown at its
+// extents at the initial size, 1.02 x the setting on both sides. The black background keeps the
+// whole rendered picture through the crop.
+TEST_F(RasterOutput, LayoutModeIsSizedByTheOverallViewport) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("identify"), "imagemagick");
+  const std::string sheet = std::string(KV_TEST_DATA_DIR) + "/drawings/sheet_layout.dxf";
+  struct Row {
+    const char* title;
+    std::string drawing;
+    std::vector<std::string> options;
+    long width, height;
+  };
+  const Row rows[] = {
+      {"sheet by DPI", sheet, {"-DPI=2"}, 400, 200},
+      {"sheet by pixel size", sheet, {"-RSZ=600"}, 612, 300},
+      // CALS records the bitmap's size: the picture and, in layout mode, the margin around it.
+      {"CALS sheet by DPI", sheet, {"-F=CALS", "-DPI=3"}, 600, 300},
+      {"CALS sheet by DPI with a margin", sheet, {"-F=CALS", "-DPI=3", "-MARGIN=10"}, 620, 320},
+      {"model space without saved view", "plan.dxf", {"-RSZ=400"}, 408, 408},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    const bool cals = std::find(row.options.begin(), row.options.end(), "-F=CALS") != row.options.end();
+    const std::string output = cals ? "out.cal" : "out.png";
+    std::vector<std::string> args{row.drawing, output, "-F=PNG", "-BACKGROUND=BLACK"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const ProgramRun run = box_.Run(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    if (cals) {
+      const std::string header = kvtest::Slurp(box_.InWork(output));
+      char expected[40];
+      std::snprintf(expected, sizeof expected, "rpelcnt: %06ld,%06ld", row.width, row.height);
+      EXPECT_EQ(header.substr(1024, 22), expected);
+    } else {
+      const ImageFacts facts = Identify(box_.InWork(output));
+      EXPECT_EQ(facts.width, row.width) << run.out;
+      EXPECT_EQ(facts.height, row.height) << run.out;
+    }
+    std::filesystem::remove(box_.InWork(output));
+  }
+}
+
+// -SAMESIZE: what lies on the layer "fdsExtraLayerDoNotConvert" is not drawn into the picture.
+// The box with a cross inside it on that layer (clear of the box's own lines), on a black
+// background: without the option the cross's white lines are in the picture, with it they are
+// not. The cross lies within the box, so both pictures have the box's size.
+TEST_F(RasterOutput, KeepSameSizeLeavesTheDoNotConvertLayerOut) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert"), "imagemagick");
+  std::string dxf = BoxDxf();
+  std::string cross;
+  for (const auto& l : std::vector<std::array<int, 4>>{{72, 8, 88, 18}, {72, 18, 88, 8}})
+    cross += "  0\nLINE\n  8\nfdsExtraLayerDoNotConvert\n 62\n7\n 10\n" + std::to_string(l[0]) + "\n 20\n" +
+             std::to_string(l[1]) + "\n 30\n0\n 11\n" + std::to_string(l[2]) + "\n 21\n" + std::to_string(l[3]) +
+             "\n 31\n0\n";
+  dxf.insert(dxf.find("  0\nENDSEC\n  0\nEOF"), cross);
+  box_.Write("marked.dxf", dxf);
+  for (const bool sameSize : {false, true}) {
+    SCOPED_TRACE(sameSize ? "-SAMESIZE" : "without -SAMESIZE");
+    std::vector<std::string> args{"marked.dxf", "out.png", "-F=PNG", "-MODEL", "-DPI=2", "-BACKGROUND=BLACK"};
+    if (sameSize) args.push_back("-SAMESIZE");
+    const ProgramRun run = box_.Run(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string out;
+    ASSERT_TRUE(Tool({"convert", box_.InWork("out.png"), "-format", "%w %h", "info:"}, out)) << out;
+    EXPECT_EQ(out, "200 100");
+    // The cross covers columns 144 to 176 and rows 64 to 84 (y downwards).
+    ASSERT_TRUE(
+        Tool({"convert", box_.InWork("out.png"), "-crop", "40x28+140+60", "+repage", "-format", "%[max]", "info:"}, out))
+        << out;
+    EXPECT_EQ(std::stol(out) > 30000, !sameSize) << "brightest value where the cross lies: " << out;
+    std::filesystem::remove(box_.InWork("out.png"));
+  }
+}
+
+}  // namespace
