@@ -1,7 +1,8 @@
 // Writes the benchmark drawings as AutoCAD 2000 ASCII DXF, with handles, owners and subclass
 // markers as a CAD program writes them:
 //   plain    100,000 lines, 20,000 circles and 20,000 light-weight polylines of six points,
-//            spread over ten layers;
+//            spread over ten layers (a second argument multiplies the counts: "dxf_gen big.dxf 10"
+//            writes 1.4 million entities);
 //   rich     10,000 TEXT, 10,000 MTEXT, 5,000 hatches (solid and ANSI31) and 20,000 references to
 //            50 blocks, each reference with two attributes (40,000 in all);
 //   inserts  a given number of references to the same 50 blocks, two attributes each.
@@ -151,19 +152,19 @@ void WriteInsert(Writer& w, int n, double x, double y, double rotation) {
   w.g(0, "SEQEND"); w.h(5, w.handle++); w.h(330, reference); w.g(100, "AcDbEntity"); w.g(8, layer.c_str());
 }
 
-void WritePlainEntities(Writer& w, std::mt19937& rng) {
+void WritePlainEntities(Writer& w, std::mt19937& rng, int times) {
   std::uniform_real_distribution<double> coord(0, 10000), size(1, 50);
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 100000 * times; ++i) {
     Common(w, "LINE", kModelSpace, LayerName(i), "AcDbLine");
     double x = coord(rng), y = coord(rng);
     w.g(10, x); w.g(20, y); w.g(30, 0.0);
     w.g(11, x + size(rng)); w.g(21, y + size(rng)); w.g(31, 0.0);
   }
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 20000 * times; ++i) {
     Common(w, "CIRCLE", kModelSpace, LayerName(i), "AcDbCircle");
     w.g(10, coord(rng)); w.g(20, coord(rng)); w.g(30, 0.0); w.g(40, size(rng));
   }
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 20000 * times; ++i) {
     Common(w, "LWPOLYLINE", kModelSpace, LayerName(i), "AcDbPolyline");
     w.g(90, 6); w.g(70, i % 2); w.g(43, 0.0);
     double x = coord(rng), y = coord(rng);
@@ -226,7 +227,7 @@ void WriteInsertEntities(Writer& w, long count) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dxf_gen <out.dxf>                  the 140,000-entity plain drawing\n"
+               "usage: dxf_gen <out.dxf> [times]          the 140,000-entity plain drawing (times 1 to 1000)\n"
                "       dxf_gen --rich <out.dxf>           text, hatches and 20,000 references with attributes\n"
                "       dxf_gen --inserts <count> <out.dxf> block references with two attributes each\n");
   return 2;
@@ -237,9 +238,16 @@ int Usage() {
 int main(int argc, char** argv) {
   DrawingKind kind = DrawingKind::Plain;
   long inserts = 0;
+  int times = 1;
   const char* out = nullptr;
-  if (argc == 2 && argv[1][0] != '-') {
+  if ((argc == 2 || argc == 3) && argv[1][0] != '-') {
     out = argv[1];
+    if (argc == 3) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[2], &end, 10);
+      if (!end || *end || n < 1 || n > 1000) return Usage();
+      times = static_cast<int>(n);
+    }
   } else if (argc == 3 && std::strcmp(argv[1], "--rich") == 0) {
     kind = DrawingKind::Rich;
     out = argv[2];
@@ -268,7 +276,7 @@ int main(int argc, char** argv) {
   if (withBlocks) WriteBlocks(w);
   w.g(0, "SECTION"); w.g(2, "ENTITIES");
   switch (kind) {
-    case DrawingKind::Plain: WritePlainEntities(w, rng); break;
+    case DrawingKind::Plain: WritePlainEntities(w, rng, times); break;
     case DrawingKind::Rich: WriteRichEntities(w, rng); break;
     case DrawingKind::Inserts: WriteInsertEntities(w, inserts); break;
   }
