@@ -1,7 +1,7 @@
 // Writes the benchmark drawings as AutoCAD 2000 ASCII DXF, with handles, owners and subclass
 // markers as a CAD program writes them:
 //   plain    100,000 lines, 20,000 circles and 20,000 light-weight polylines of six points,
-//            spread over ten layers (a second argument multiplies the counts: "dxf_gen big.dxf 10"
+//            spread over ten layers, each count multiplied by a given factor ("dxf_gen big.dxf 10"
 //            writes 1.4 million entities);
 //   rich     10,000 TEXT, 10,000 MTEXT, 5,000 hatches (solid and ANSI31) and 20,000 references to
 //            50 blocks, each reference with two attributes (40,000 in all);
@@ -227,7 +227,7 @@ void WriteInsertEntities(Writer& w, long count) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dxf_gen <out.dxf> [times]          the 140,000-entity plain drawing (times 1 to 1000)\n"
+               "usage: dxf_gen <out.dxf> [times]          the 140,000-entity plain drawing (times 1 to 1000 as many)\n"
                "       dxf_gen --rich <out.dxf>           text, hatches and 20,000 references with attributes\n"
                "       dxf_gen --inserts <count> <out.dxf> block references with two attributes each\n");
   return 2;
@@ -244,9 +244,12 @@ int main(int argc, char** argv) {
     out = argv[1];
     if (argc == 3) {
       char* end = nullptr;
-      const long n = std::strtol(argv[2], &end, 10);
-      if (!end || *end || n < 1 || n > 1000) return Usage();
-      times = static_cast<int>(n);
+      const long value = std::strtol(argv[2], &end, 10);
+      if (!end || *end || value < 1 || value > 1000) {
+        std::fprintf(stderr, "dxf_gen: the multiplier must be 1 to 1000\n");
+        return 2;
+      }
+      times = static_cast<int>(value);
     }
   } else if (argc == 3 && std::strcmp(argv[1], "--rich") == 0) {
     kind = DrawingKind::Rich;
