@@ -29,27 +29,25 @@ bool IsExactClass(const OdRxObject* object, const wchar_t* className) {
   return cls && object->isA() == cls;
 }
 
-bool IsDimension(const OdRxObject* object) {
+bool IsDimensionClass(const OdRxClass* cls) {
   static const wchar_t* const names[] = {
       L"AcDbDimension",        L"AcDbOrdinateDimension",      L"AcDbDiametricDimension",
       L"AcDbArcDimension",     L"AcDbAlignedDimension",       L"AcDb3PointAngularDimension",
       L"AcDb2LineAngularDimension", L"AcDbRotatedDimension", L"AcDbRadialDimension"};
-  if (!object) return false;
-  // The answer depends on the class alone: it is worked out once per class.
-  static std::unordered_map<const OdRxClass*, bool> known;
-  const OdRxClass* cls = object->isA();
-  auto it = known.find(cls);
-  if (it != known.end()) return it->second;
-  bool dimension = false;
-  for (const wchar_t* name : names)
-    if (IsKindOfClass(object, name)) dimension = true;
-  known.emplace(cls, dimension);
-  return dimension;
+  if (!cls) return false;
+  for (const wchar_t* name : names) {
+    const OdRxClass* dimension = KitClass(name);
+    if (dimension && cls->isDerivedFrom(dimension)) return true;
+  }
+  return false;
 }
 
 std::string HandleText(const OdDbObject* object) {
   if (!object) return std::string();
-  return AsciiText(object->getDbHandle().ascii());
+  // Hexadecimal digits only: written straight from the number, without a wide text in between.
+  char digits[17];
+  object->getDbHandle().getIntoAsciiBuffer(digits);
+  return std::string(digits);
 }
 
 OdSmartPtr<OdDbLayerTableRecord> EntityLayer(const OdDbEntity* entity) {

@@ -25,8 +25,8 @@ OdRxClass* KitClass(const wchar_t* className);
 bool IsKindOfClass(const OdRxObject* object, const wchar_t* className);
 // The object's class is exactly the named class.
 bool IsExactClass(const OdRxObject* object, const wchar_t* className);
-// One of the dimension classes.
-bool IsDimension(const OdRxObject* object);
+// One of the dimension classes or a class derived from one.
+bool IsDimensionClass(const OdRxClass* cls);
 
 // The handle of an object as upper-case hexadecimal text.
 std::string HandleText(const OdDbObject* object);

@@ -44,6 +44,7 @@ void ExSimpleView::ResetViewMembers() {
 
 void ExSimpleView::OnBeginVectorization() {
   CurrentTransform = OdGeMatrix3d();
+  m_symbolNames.clear();
   OdGsBaseVectorizeViewDef::beginViewVectorization();
   if (OdGiConveyorGeometryDumper* sink = geometrySink()) sink->setDeviation(&eyeDeviation());
   setVectorizerFlags(vectorizerFlags(), false);

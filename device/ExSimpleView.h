@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DbObjectId.h"
@@ -69,6 +70,22 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   bool ViewFlags[3] = {false, false, false};
 
  private:
+  // What the dispatch asks of an entity's class, worked out once per class instead of by class
+  // name for every entity.
+  struct EntityClass {
+    std::string DxfName;  // the DXF name in ASCII ("LINE"); empty for a class without one
+    std::string Name;     // the class name in ASCII ("AcDbLine")
+    bool Sun = false, Wipeout = false, Table = false, MLeader = false, OleFrame = false, Hatch = false,
+         Region = false, RasterImage = false, Proxy = false, Dimension = false;
+    bool Generic = false;         // drawn by the generic colour and line-type path
+    bool EmbeddedRaster = false;  // the embedded raster image of an AEC drawing
+  };
+  const EntityClass& ClassOf(const OdRxClass* cls);
+  // The name of the symbol table record of an id (a layer, a line type) as the entity's own
+  // layer() and linetype() give it, read once per vectorization: records are not renamed while a
+  // view is drawn. The missing text for an id without a record.
+  const OdString& SymbolName(const OdDbObjectId& id, const OdString& missing);
+
   // What one call of draw pushed on the block stacks, so that it pops exactly that.
   struct Pushed {
     bool name = false, layer = false, handle = false, transform = false, group = false;
@@ -98,7 +115,8 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
                                 int brightness, double pixelBound, bool loaded);
   void ProcessLineWeight(const OdDbEntity* entity);
   // The generic path: colour, line type and extents; false when the entity is not drawn.
-  bool ProcessGeneric(const OdDbEntity* entity, bool& switchedToContinuous, OdDbObjectId& ownLinetype);
+  bool ProcessGeneric(const OdDbEntity* entity, const EntityClass& kind, bool& switchedToContinuous,
+                      OdDbObjectId& ownLinetype);
   void AddEntityExtents(const OdDbEntity* entity);
   bool CollectingExtents() const;
   // Draws a temporary entity through the kit's own drawing.
@@ -110,6 +128,12 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   PointListMeaning* m_pending = &m_ownMeaning;
   PrimitiveTraits m_ownTraits;
   PrimitiveTraits* m_traits = &m_ownTraits;
+  std::unordered_map<const OdRxClass*, EntityClass> m_classes;  // filled by ClassOf
+  struct SymbolRecordName {
+    OdString Name;
+    bool Named = false;  // the id's object is a symbol table record
+  };
+  std::unordered_map<const OdDbStub*, SymbolRecordName> m_symbolNames;  // filled by SymbolName
 };
 
 // Creates a view in the kit's reference-counted form.

@@ -283,10 +283,13 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
 }
 
 void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
-  OdString layer = entity->layer();
-  CurrentLayerName = layer;
-  if (!BlockLayerStack.empty() && BlockLayerStack.back() != OdString(L"0")) layer = BlockLayerStack.back();
-  if (CurrentWriter) CurrentLayerName = CurrentWriter->GetCurrentLayerName();
+  static const OdString kLayerZero(L"0");
+  // The entity's own layer, or inside a block reference on a layer other than "0" the
+  // reference's layer.
+  const OdString& own = SymbolName(entity->layerId(), kLayerZero);
+  const OdString& layer =
+      !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
+  CurrentLayerName = CurrentWriter ? CurrentWriter->GetCurrentLayerName() : own;
   if (CurrentLayerName.iCompare(layer) != 0) {
     CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;

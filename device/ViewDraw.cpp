@@ -3,8 +3,6 @@
 // the kit's own drawing.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-
 #include "DbBlockReference.h"
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
@@ -220,10 +218,10 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (ContinuousLineTypeId.isNull() && ViewDatabase) ContinuousLineTypeId = ViewDatabase->getLinetypeContinuousId();
 
     const OdRxClass* cls = entity->isA();
-    const OdString dxfName = cls->dxfName();
-    CurrentEntityType = AsciiText(dxfName);
+    const EntityClass& kind = ClassOf(cls);
+    CurrentEntityType = kind.DxfName;
     Meaning().MarkerPoint = false;
-    if (dxfName.isEmpty()) return;
+    if (kind.DxfName.empty()) return;
     if (cls == OdDbPoint::desc()) {
       if (entity->layer().iCompare(L"fdsInsertionPoint") == 0)
         Meaning().MarkerPoint = true;
@@ -236,17 +234,17 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().CircleRadius = 0;
     Traits().FillOpacity = Opacity;
     CurrentEntityDxfName = CurrentEntityType;
-    if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(cls->name()));
+    if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(kind.Name);
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
     bool handOver = true;
     Meaning().ContourType = 0;
-    if (!IsExactClass(entity, L"AcDbSun")) {
+    if (!kind.Sun) {
       Traits().CurrentLineWidth = 0;
       ProcessHyperlinks(entity);
     }
 
-    if (IsExactClass(entity, L"AcDbWipeout")) {
+    if (kind.Wipeout) {
       FillOverridden = true;
     } else {
       FillOverridden = Meaning().HatchBoundary;
@@ -304,7 +302,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       }
       return;
     }
-    const bool isTable = IsExactClass(entity, L"AcDbTable");
+    const bool isTable = kind.Table;
     if (isTable) {
       InsideTable = true;
       AddEntityExtents(entity);
@@ -312,7 +310,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
 
     if (cls == OdDbBlockReference::desc() || cls == OdDbMInsertBlock::desc()) {
       if (!ProcessBlockReference(entity, pushed, insideBlockReference)) return;
-    } else if (IsDimension(entity)) {
+    } else if (kind.Dimension) {
       ProcessDimension(entity, pushed, insideBlockReference);
     } else {
       ProcessEntityLayer(entity);
@@ -333,7 +331,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       ProcessLineWeight(entity);
 
     bool classHandled = true;
-    if (IsExactClass(entity, L"AcDbMLeader")) {
+    if (kind.MLeader) {
       OdRxObjectPtrArray pieces;
       if (entity->explode(pieces) == eOk)
         for (const OdRxObjectPtr& piece : pieces)
@@ -341,7 +339,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       handOver = false;
     } else if (cls == OdDbMText::desc()) {
       classHandled = ProcessMText(entity);
-    } else if (IsExactClass(entity, L"AcDbOle2Frame")) {
+    } else if (kind.OleFrame) {
       classHandled = ProcessOleFrame(entity);
     } else if (cls == OdDbText::desc()) {
       classHandled = ProcessText(entity);
@@ -357,11 +355,11 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       classHandled = Process2dPolyline(entity);
     } else if (cls == OdDbPolyline::desc()) {
       classHandled = ProcessPolyline(entity);
-    } else if (IsExactClass(entity, L"AcDbHatch")) {
+    } else if (kind.Hatch) {
       classHandled = ProcessHatch(entity);
-    } else if (IsExactClass(entity, L"AcDbRegion")) {
+    } else if (kind.Region) {
       // Regions take the generic path as they are.
-    } else if (IsExactClass(entity, L"AcDbRasterImage")) {
+    } else if (kind.RasterImage) {
       classHandled = ProcessRasterImage(entity);
     } else {
       Traits().FillSuppressOnce = false;
@@ -374,7 +372,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
 
     if (handOver) {
-      if (!ProcessGeneric(entity, switchedToContinuous, ownLinetype)) {
+      if (!ProcessGeneric(entity, kind, switchedToContinuous, ownLinetype)) {
         if (savedFillValid) Traits().FillOn = savedFill;
         return;
       }
@@ -394,7 +392,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(switchedEntity); writable.get())
         writable->setLinetype(ownLinetype, true);
     }
-    if (IsExactClass(entity, L"AcDbHatch")) {
+    if (kind.Hatch) {
       if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
       CurrentHatchHandle.clear();
     }
@@ -410,27 +408,55 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
   }
 }
 
-bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToContinuous, OdDbObjectId& ownLinetype) {
-  const OdRxClass* cls = entity->isA();
+const ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
+  auto known = m_classes.find(cls);
+  if (known != m_classes.end()) return known->second;
   static const wchar_t* const genericClasses[] = {
       L"AcDbCircle", L"AcDbPoint",    L"AcDbSpline",       L"AcDbLine",         L"AcDbEllipse",
       L"AcDbRegion", L"AcDbHatch",    L"AcDbSolid",        L"AcDbPolyline",     L"AcDb2dPolyline",
       L"AcDb3dPolyline", L"AcDbLeader", L"AcDbMLeader",    L"AcDbText",         L"AcDbMText",
       L"AcDbMPolygon", L"AcDbWipeout", L"AcDbProxyEntity", L"AcDbRasterImage",  L"AcDbArc"};
-  // Whether a class is drawn the generic way is worked out once per class.
-  static std::unordered_map<const OdRxClass*, bool> genericByClass;
-  auto known = genericByClass.find(cls);
-  bool generic = false;
-  if (known != genericByClass.end()) {
-    generic = known->second;
-  } else {
-    generic = IsDimension(entity);
-    for (const wchar_t* name : genericClasses)
-      if (!generic && IsExactClass(entity, name)) generic = true;
-    genericByClass.emplace(cls, generic);
+  auto is = [cls](const wchar_t* name) {
+    const OdRxClass* named = KitClass(name);
+    return named && cls == named;
+  };
+  EntityClass kind;
+  kind.DxfName = AsciiText(cls->dxfName());
+  kind.Name = AsciiText(cls->name());
+  kind.Sun = is(L"AcDbSun");
+  kind.Wipeout = is(L"AcDbWipeout");
+  kind.Table = is(L"AcDbTable");
+  kind.MLeader = is(L"AcDbMLeader");
+  kind.OleFrame = is(L"AcDbOle2Frame");
+  kind.Hatch = is(L"AcDbHatch");
+  kind.Region = is(L"AcDbRegion");
+  kind.RasterImage = is(L"AcDbRasterImage");
+  kind.Proxy = is(L"AcDbProxyEntity");
+  kind.Dimension = IsDimensionClass(cls);
+  kind.Generic = kind.Dimension;
+  for (const wchar_t* name : genericClasses)
+    if (!kind.Generic && is(name)) kind.Generic = true;
+  kind.EmbeddedRaster = cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0;
+  return m_classes.emplace(cls, std::move(kind)).first->second;
+}
+
+const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString& missing) {
+  if (!id.isValid()) return missing;
+  auto [entry, added] = m_symbolNames.try_emplace(id.stub());
+  if (added) {
+    if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(id.stub()->object)) {
+      entry->second.Name = record->getName();
+      entry->second.Named = true;
+    }
   }
-  if (!generic) {
-    if (cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0) {
+  return entry->second.Named ? entry->second.Name : missing;
+}
+
+bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& kind, bool& switchedToContinuous,
+                                  OdDbObjectId& ownLinetype) {
+  const OdRxClass* cls = entity->isA();
+  if (!kind.Generic) {
+    if (kind.EmbeddedRaster) {
       try {
         OdGeExtents3d box;
         if (CalculateEntityExtents(this, entity, box) && CurrentSpace >= 0) SetSpaceExtents(box);
@@ -445,7 +471,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
   if (entity->visibility() == OdDb::kInvisible) return false;
 
   OdRxObjectPtrArray pieces;
-  if (IsExactClass(entity, L"AcDbProxyEntity") && entity->explode(pieces) == eOk && !pieces.isEmpty()) {
+  if (kind.Proxy && entity->explode(pieces) == eOk && !pieces.isEmpty()) {
     AddEntityExtents(entity);
     for (const OdRxObjectPtr& piece : pieces) {
       auto* part = dynamic_cast<OdDbEntity*>(piece.get());
@@ -506,25 +532,26 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
       if (DgnInput) Traits().ColorLocked = true;
     }
 
-    OdString name = entity->linetype();
+    static const OdString kByLayer(L"ByLayer"), kContinuous(L"CONTINUOUS");
+    // The line type's name: the entity's own, or that of its block reference or of its layer.
+    const OdString* name = &SymbolName(entity->linetypeId(), kByLayer);
     const double scale = entity->linetypeScale();
-    if (name.iCompare(L"CONTINUOUS") == 0) {
+    if (name->iCompare(L"CONTINUOUS") == 0) {
       Traits().ResetLineType();
     } else {
       BlockLineTypeId = entity->linetypeId();
       ownLinetype = BlockLineTypeId;
-      if (name.iCompare(L"BYBLOCK") == 0) {
-        name = BlockNameStack.empty() ? OdString(L"CONTINUOUS") : BlockLineType;
-      } else if (name.iCompare(L"BYLAYER") == 0) {
-        name = OdString(L"CONTINUOUS");
-        if (layer.get()) {
-          OdDbObjectPtr lt = layer->linetypeObjectId().openObject();
-          if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(lt.get())) name = record->getName();
-        }
+      if (name->iCompare(L"BYBLOCK") == 0) {
+        name = BlockNameStack.empty() ? &kContinuous : &BlockLineType;
+      } else if (name->iCompare(L"BYLAYER") == 0) {
+        name = &kContinuous;
+        // (An erased line type does not open: the layer's line type is then drawn solid.)
+        if (layer.get() && !layer->linetypeObjectId().isErased())
+          name = &SymbolName(layer->linetypeObjectId(), kContinuous);
       }
-      if (name.iCompare(L"CONTINUOUS") == 0 || name.isEmpty()) {
+      if (name->iCompare(L"CONTINUOUS") == 0 || name->isEmpty()) {
         Traits().ResetLineType();
-      } else if (Traits().SetLineType(name, scale) == 1) {
+      } else if (Traits().SetLineType(*name, scale) == 1) {
         if (!ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
             writable->setLinetype(ContinuousLineTypeId, true);
@@ -532,7 +559,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
           }
         }
       }
-      AddLineTypeName(name);
+      AddLineTypeName(*name);
     }
   } catch (...) {
     RethrowRunFailure();

@@ -96,6 +96,12 @@ OdUInt32 OdDbEntityHyperlinkPE::getHyperlinkCount(const OdRxObject* object, bool
 }
 
 bool OdDbEntityHyperlinkPE::hasHyperlink(const OdRxObject* object, bool ignoreBlockDefinition) {
+  // Hyperlinks live in the extended data: an object without any has none, and no collection is
+  // built to tell so (asked for every entity drawn).
+  if (object && object->isKindOf(OdDbObject::desc())) {
+    const OdDbDxfGroupArray* xdata = static_cast<const OdDbObject*>(object)->xDataGroups();
+    if (!xdata || xdata->empty()) return false;
+  }
   return getHyperlinkCount(object, ignoreBlockDefinition) > 0;
 }
 

@@ -337,3 +337,63 @@ TEST_F(Blocks, DimensionInsideABlockKeepsTheBlocksLayerForTheRest) {
   EXPECT_TRUE(CurrentView->BlockLayerStack.empty());
   EXPECT_TRUE(CurrentView->TransformStack.empty());
 }
+
+// The line type a line is drawn with: its own, its layer's (BYLAYER, also when the layer's line
+// type is dashed and another layer's is not), or its block reference's (BYBLOCK); BYBLOCK outside
+// any reference is drawn solid.
+TEST_F(Blocks, LineTypesComeFromTheLineItsLayerOrItsReference) {
+  OdDbObjectId dashed = D.addLinetype(L"DASHED", {5, -2});
+  OdDbObjectId dotted = D.addLinetype(L"DOTTED2", {0, -1});
+  LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
+  LineTypeDefinitions.push_back({OdString("DOTTED2"), {0, -1}, false, false});
+  auto layerWith = [&](const wchar_t* name, OdDbObjectId linetype) {
+    OdDbObjectId layer = D.addLayer(name, 1);
+    OdDbLayerTableRecordPtr record = layer.safeOpenObject(OdDb::kForWrite);
+    record->setLinetypeObjectId(linetype);
+    return layer;
+  };
+  const OdDbObjectId dashedLayer = layerWith(L"DASHED_LAYER", dashed);
+  const OdDbObjectId solidLayer = layerWith(L"SOLID_LAYER", D.db->getLinetypeContinuousId());
+  auto lineOn = [&](double y, OdDbObjectId layer, OdDbObjectId linetype, OdDbObjectId block = OdDbObjectId()) {
+    OdDbObjectId id = D.line(0, y, 50, y, layer, block);
+    OdDbEntityPtr line = id.safeOpenObject(OdDb::kForWrite);
+    line->setLinetype(linetype);
+    return id;
+  };
+  const OdDbObjectId byLayer = D.db->getLinetypeByLayerId(), byBlock = D.db->getLinetypeByBlockId();
+  OdDbObjectId block = D.addBlock(L"FRAME");
+  struct Case {
+    OdDbObjectId line;
+    const char* linetype;  // "" when drawn solid
+  };
+  const Case cases[] = {
+      {lineOn(0, solidLayer, dotted), "DOTTED2"},            // its own line type
+      {lineOn(10, dashedLayer, byLayer), "DASHED"},          // its layer's
+      {lineOn(20, solidLayer, byLayer), ""},                 // its layer's, solid
+      {lineOn(30, dashedLayer, byLayer), "DASHED"},          // the same layer again
+      {lineOn(40, OdDbObjectId(), byBlock), ""},             // BYBLOCK in model space
+      {lineOn(0, OdDbObjectId(), byBlock, block), "DASHED"}  // BYBLOCK in a dashed reference
+  };
+  OdDbObjectId ref = Reference(block, P(0, 50), OdDbObjectId());
+  {
+    OdDbEntityPtr reference = ref.safeOpenObject(OdDb::kForWrite);
+    reference->setLinetype(dashed);
+  }
+  D.convert(Writer);
+
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.lines.size(), std::size(cases));
+  for (const Case& c : cases) {
+    const std::string handle = Narrow(c.line.getHandle().ascii());
+    const FiledLine* found = nullptr;
+    for (const FiledLine& line : m.lines)
+      if (line.record.Handle == handle) found = &line;
+    ASSERT_NE(found, nullptr) << handle;
+    if (*c.linetype) {
+      EXPECT_EQ(Narrow(found->record.LinetypeName), c.linetype) << handle;
+      EXPECT_FALSE(found->record.IsContinuous) << handle;
+    } else {
+      EXPECT_TRUE(found->record.IsContinuous) << handle;
+    }
+  }
+}

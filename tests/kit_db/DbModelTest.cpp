@@ -6,6 +6,7 @@
 #include "DbBlockTableRecord.h"
 #include "DbCurve.h"
 #include "DbDictionary.h"
+#include "DbHyperlink.h"
 #include "DbHostAppServices.h"
 #include "DbLayout.h"
 #include "DbMText.h"
@@ -250,6 +251,29 @@ TEST(DbObject, ExtendedDataPerApplication) {
   EXPECT_EQ(apps, 2);
   // A chain not starting with an application name is refused.
   EXPECT_THROW(line->setXData(OdResBuf::newRb(1000, L"x")), OdError);
+}
+
+// An entity's hyperlink lives in its extended data: none without any, none with only another
+// application's, one once set.
+TEST(DbObject, HyperlinksComeFromTheirOwnExtendedData) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbObjectPtr line = addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0)).safeOpenObject(OdDb::kForWrite);
+  auto* links = static_cast<OdDbEntityHyperlinkPE*>(line->queryX(OdDbEntityHyperlinkPE::desc()));
+  ASSERT_NE(links, nullptr);
+  EXPECT_FALSE(links->hasHyperlink(line.get(), true));
+  OdResBufPtr other = OdResBuf::newRb(1001, L"APP_A");
+  other->setNext(OdResBuf::newRb(1000, L"https://example.com/not-a-link"));
+  line->setXData(other);
+  EXPECT_FALSE(links->hasHyperlink(line.get(), true));
+  EXPECT_EQ(links->getHyperlinkCount(line.get(), true), 0u);
+  OdDbHyperlinkCollectionPtr set(new OdDbHyperlinkCollection);
+  set->addTail(L"https://example.com/a", L"A", L"");
+  links->setHyperlinkCollection(line.get(), set.get());
+  EXPECT_TRUE(links->hasHyperlink(line.get(), true));
+  OdDbHyperlinkCollectionPtr got;
+  links->getHyperlinkCollection(line.get(), got, false, true);
+  ASSERT_EQ(got->count(), 1);
+  EXPECT_EQ(got->item(0)->name(), OdString(L"https://example.com/a"));
 }
 
 TEST(DbDictionary, EntriesIgnoreCaseAndRename) {
