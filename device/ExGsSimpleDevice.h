@@ -2,9 +2,12 @@
 // geometry sink and point-list output hand the primitives to the current writer's model.
 #pragma once
 
+#include "GeExtents.h"
 #include "GeometryDumper.h"
 #include "GiDumper.h"
 #include "GsBaseVectorize.h"
+
+class OdDbDatabase;
 
 class ExSimpleView;
 
@@ -24,12 +27,28 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   PointListMeaning& pointListMeaning() { return m_pending; }
   int mode() const { return m_mode; }
 
+  // The model space's box as the kit draws it (the space's getGeomExtents), measured by the
+  // engine in its own extents pass just before the next update, which spares the views drawing
+  // the whole space once more. It serves the first view that asks during that update, before
+  // anything is drawn, and only while no object was added to the drawing (its handle seed
+  // stays); the update's end forgets it.
+  struct ModelSpaceBox {
+    const OdDbDatabase* drawing = nullptr;
+    OdUInt64 handseed = 0;
+    OdGeExtents3d box;
+  };
+  void SetModelSpaceExtents(const ModelSpaceBox& measured) { m_modelSpace = measured; }
+  // The measured box of the drawing's model space when it holds (false otherwise); it is
+  // given once.
+  bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
+
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode);
   OdGiConveyorGeometryDumperPtr m_sink;
   OdGiDumperPtr m_dumper;
   PointListMeaning m_pending;
   int m_mode = 0;
+  ModelSpaceBox m_modelSpace;
 };
 
 // Creates the device with its point-list output and geometry sink, copies its palette into the
