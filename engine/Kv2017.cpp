@@ -59,7 +59,6 @@ CKv2017::CKv2017(const RunOptions& options)
   else
     PrintMessage("adinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly");
   FreeImage_Initialise(FALSE);
-  CurrentDatabase.release();
   TakeUpOptions();
 }
 
@@ -118,7 +117,7 @@ CKv2017::~CKv2017() {
 void CKv2017::ReleaseKit() {
   m_kit.Release();
   if (m_writer) m_writer->SetDrawing(nullptr);
-  ReleaseKitObjects();
+  m_kit.Database.release();
 }
 
 // ---- Names -------------------------------------------------------------------------------------

@@ -436,13 +436,6 @@ class CKv2017 {
   OdDbObjectId m_watermarkId;
 };
 
-// Gzips a finished view file of a compressed-SVG run into the same name followed by "z" (once:
-// a copy newer than the file is kept) and lists the file for deletion. False when the file
-// could not be compressed; true when there is no such file.
-bool CompressViewFile(const OdString& source);
-// The SVG file the writer wrote last (its output name, with ".svg").
-OdString LastWrittenSvg(const TRANS_BASE2* writer);
-
 // The engine's units code for the drawing's insertion units (INSUNITS): inches 1, feet 2, miles 4,
 // millimetres 5, centimetres 6, metres 7, yards 3, decimetres 8; -1 for any other value.
 int UnitsCodeOfInsunits(int insunits);

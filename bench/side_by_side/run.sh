@@ -40,7 +40,7 @@ drawing_file() {
   case $name in
     140k) file=$work/plain-140k.dxf; [ -s "$file" ] || "$generator" "$file" >&2 || rm -f "$file" ;;
     1.4M) file=$work/plain-1.4M.dxf; [ -s "$file" ] || "$generator" "$file" 10 >&2 || rm -f "$file" ;;
-    rich) file=$work/rich.dxf; [ -s "$file" ] || "$generator" "$file" rich >&2 2>/dev/null || rm -f "$file" ;;
+    rich) file=$work/rich.dxf; [ -s "$file" ] || "$generator" --rich "$file" >&2 || rm -f "$file" ;;
     ac1018) file=$root/tests/data/samples/dxf/acadsharp_sample_AC1018_ascii.dxf ;;
     *) file= ;;
   esac

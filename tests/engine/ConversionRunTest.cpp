@@ -198,6 +198,29 @@ TEST(ConversionRun, OutputNameInAFolderWithADot) {
   EXPECT_EQ(FilesIn(sandbox.work()), (std::set<std::string>{"v1.2"}));
 }
 
+// A compressed SVG is compressed as it is written: no uncompressed file is made, so an SVG of the
+// same name that was there before stays as it was, and the result is a whole gzip file (gzip's
+// own test reads it). One that cannot be written fails the run.
+TEST(ConversionRun, CompressedOutputIsWrittenDirectly) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("/usr/bin/gzip"), "gzip");
+  ProgramSandbox sandbox;
+  const std::string input = std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf";
+  sandbox.Write("plan.svg", "an SVG of the user's");
+  const ProgramRun run = sandbox.Run({input, "plan.svgz", "-F=SVGZ", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(kvtest::Slurp(sandbox.InWork("plan.svg")), "an SVG of the user's");
+  EXPECT_NE(run.out.find("Read "), std::string::npos) << run.out;
+  EXPECT_TRUE(kvtest::RunsCleanly({"/usr/bin/gzip", "-t", sandbox.InWork("plan.svgz")}));
+  EXPECT_EQ(Inspect(Gunzip(sandbox.InWork("plan.svgz"))).error, "");
+
+  fs::create_directory(sandbox.InWork("blocked.svgz"));
+  const ProgramRun blocked = sandbox.Run({input, "blocked.svgz", "-F=SVGZ", "-QUIET"});
+  EXPECT_NE(blocked.status, 0) << blocked.out;
+  EXPECT_NE(blocked.out.find("Error writing"), std::string::npos) << blocked.out;
+  EXPECT_FALSE(fs::exists(sandbox.InWork("blocked.svg")));
+  for (const std::string& name : FilesIn(sandbox.work())) EXPECT_EQ(name.find(".kvpart"), std::string::npos) << name;
+}
+
 // A drawing of one point: its extents have neither width nor height.
 TEST(ConversionRun, DrawingWithoutExtentKeepsFiniteNumbers) {
   ProgramSandbox sandbox;
