@@ -103,6 +103,9 @@ void InstallCrashHandler() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_ONSTACK;
   ::sigaction(SIGSEGV, &action, nullptr);
+  // A drawing is read from its file mapped into memory: a file another program shortens while it
+  // is read faults the same way.
+  ::sigaction(SIGBUS, &action, nullptr);
 }
 
 void ReportAssertion(const char* expression, const char* fileName, int lineNumber) {

@@ -15,7 +15,21 @@ ExGsSimpleDevice::ExGsSimpleDevice() {
   m_traits.DefaultTrueColor = 0xffffff;
 }
 
-void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) { OdGsBaseVectorizeDevice::update(pUpdatedRect); }
+void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) {
+  struct Forget {
+    ModelSpaceBox& box;
+    ~Forget() { box = ModelSpaceBox(); }
+  } forget{m_modelSpace};
+  OdGsBaseVectorizeDevice::update(pUpdatedRect);
+}
+
+bool ExGsSimpleDevice::TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box) {
+  const bool holds =
+      drawing && drawing == m_modelSpace.drawing && drawing->handseed().value() == m_modelSpace.handseed;
+  if (holds) box = m_modelSpace.box;
+  m_modelSpace = ModelSpaceBox();
+  return holds;
+}
 
 OdGsDevicePtr CreateSimpleDevice(int mode) {
   TraceScope trace("CreateSimpleDevice");

@@ -2,10 +2,13 @@
 // geometry sink and point-list output hand the primitives to the current writer's model.
 #pragma once
 
+#include "GeExtents.h"
 #include "GeometryDumper.h"
 #include "GiDumper.h"
 #include "GsBaseVectorize.h"
 #include "device/PrimitiveTraits.h"
+
+class OdDbDatabase;
 
 class ExSimpleView;
 
@@ -27,6 +30,21 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   PrimitiveTraits& traits() { return m_traits; }
   int mode() const { return m_mode; }
 
+  // The model space's box as the kit draws it (the space's getGeomExtents), measured by the
+  // engine in its own extents pass just before the next update, which spares the views drawing
+  // the whole space once more. It serves the first view that asks during that update, before
+  // anything is drawn, and only while no object was added to the drawing (its handle seed
+  // stays); the update's end forgets it.
+  struct ModelSpaceBox {
+    const OdDbDatabase* drawing = nullptr;
+    OdUInt64 handseed = 0;
+    OdGeExtents3d box;
+  };
+  void SetModelSpaceExtents(const ModelSpaceBox& measured) { m_modelSpace = measured; }
+  // The measured box of the drawing's model space when it holds (false otherwise); it is
+  // given once.
+  bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
+
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode);
   OdGiConveyorGeometryDumperPtr m_sink;
@@ -34,6 +52,7 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   PointListMeaning m_pending;
   PrimitiveTraits m_traits;
   int m_mode = 0;
+  ModelSpaceBox m_modelSpace;
 };
 
 // Creates the device with its point-list output and geometry sink, copies its palette into the

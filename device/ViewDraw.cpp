@@ -63,14 +63,16 @@ bool IsLayoutBlock(const OdGiDrawable* drawable) {
   return block && block->isLayout();
 }
 
-bool ModelSpaceExtents(OdDbDatabase* db, OdGeExtents3d& box) {
+// The model space's box as the kit draws it; the one the device was given when it still holds.
+bool ModelSpaceExtents(ExGsSimpleDevice* device, OdDbDatabase* db, OdGeExtents3d& box) {
   if (!db) return false;
   OdDbObjectPtr object = db->getModelSpaceId().openObject();
   if (!object.get()) return false;
   OdDbGiDrawPE* pe = odDbGiDrawPE(object.get());
   if (!pe) return false;
   OdGeExtents3d e;
-  if (pe->getGeomExtents(object.get(), e) != eOk || !e.isValidExtents()) return false;
+  if (!(device && device->TakeModelSpaceExtents(db, e)) && pe->getGeomExtents(object.get(), e) != eOk) return false;
+  if (!e.isValidExtents()) return false;
   box = e;
   return true;
 }
@@ -89,7 +91,7 @@ void ExSimpleView::ScaleForViewport() {
     else
       CurrentViewportScale = 1.0;
     OdGeExtents3d box;
-    if (ModelSpaceExtents(ViewDatabase, box)) {
+    if (ModelSpaceExtents(simpleDevice(), ViewDatabase, box)) {
       ViewportScaling = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y) / 2500;
     } else {
       OdGePoint2d lowerLeft, upperRight;

@@ -23,8 +23,9 @@ EntityExtents::EntityExtents(OdDbDatabase* database) {
   collector_.setGiContext(&context_);
 }
 
-OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
+bool EntityExtents::Direct(const OdDbEntity* entity, OdGeExtents3d& box, OdResult& result) {
   box = OdGeExtents3d();
+  result = eOk;
   if (entity->isA() == OdDbLine::desc()) {
     // Its ends (and their extrusion) are a line's extents.
     const auto* line = static_cast<const OdDbLine*>(entity);
@@ -39,7 +40,10 @@ OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
     const auto* circle = static_cast<const OdDbCircle*>(entity);
     const OdGeVector3d n = circle->normal().isZeroLength() ? OdGeVector3d::kZAxis : circle->normal().normal();
     const double r = circle->radius();
-    if (!(r > 0) || !std::isfinite(r)) return eInvalidExtents;
+    if (!(r > 0) || !std::isfinite(r)) {
+      result = eInvalidExtents;
+      return true;
+    }
     const OdGeVector3d half(r * std::sqrt(std::max(0.0, 1 - n.x * n.x)), r * std::sqrt(std::max(0.0, 1 - n.y * n.y)),
                             r * std::sqrt(std::max(0.0, 1 - n.z * n.z)));
     AddFinite(box, circle->center() - half);
@@ -53,21 +57,67 @@ OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
       AddFinite(box, p);
     }
   } else {
-    box = collector_.extentsOf(entity);
+    return false;
   }
+  if (!box.isValidExtents()) result = eInvalidExtents;
+  return true;
+}
+
+OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
+  OdResult result = eOk;
+  if (Direct(entity, box, result)) return result;
+  box = collector_.extentsOf(entity);
   return box.isValidExtents() ? eOk : eInvalidExtents;
 }
 
-OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each) {
+OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each,
+                                Drawn* drawn) {
   extents = OdGeExtents3d();
+  std::vector<Measured> own;
+  std::vector<Measured>& measured = each ? *each : own;
+  // The entities that are drawn to be measured, by their place in measured.
+  std::vector<std::pair<const OdDbEntity*, size_t>> drawnOnes;
+  std::vector<OdDbObjectPtr> held;
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
     OdDbObjectPtr object = it->objectId().openObject();
     if (object.isNull() || !object->isKindOf(OdDbEntity::desc())) continue;
     const auto* entity = static_cast<const OdDbEntity*>(object.get());
-    Measured measured;
-    measured.cls = entity->isA();
-    if (Of(entity, measured.box) == eOk) extents.addExt(measured.box);
-    if (each) each->push_back(measured);
+    Measured one;
+    one.cls = entity->isA();
+    OdResult result = eOk;
+    if (Direct(entity, one.box, result)) {
+      if (result == eOk) extents.addExt(one.box);
+    } else if (drawn) {
+      drawnOnes.emplace_back(entity, measured.size());
+      held.push_back(object);
+    } else if (Of(entity, one.box) == eOk) {
+      extents.addExt(one.box);
+    }
+    measured.push_back(one);
+  }
+  if (drawn) {
+    // The block drawn whole by a collector of its own, as getGeomExtents draws it; the entities
+    // that need drawing to be measured take the boxes they drew there.
+    OdGiExtentsCollector::ChildBoxes children;
+    children.reserve(drawnOnes.size());
+    for (const auto& [entity, place] : drawnOnes) children.emplace(entity, OdGiExtentsCollector::ChildBox());
+    OdGiExtentsCollector whole;
+    whole.setGiContext(&context_);
+    whole.collectChildBoxes(children.empty() ? nullptr : &children);
+    drawn->box = whole.extentsOf(block);
+    drawn->known = true;
+    for (const auto& [entity, place] : drawnOnes) {
+      OdGeExtents3d& box = measured[place].box;
+      // Drawn with the block, an entity has the box it has on its own, unless its drawing nested
+      // so deep that one level less (drawn on its own) could have drawn more.
+      const OdGiExtentsCollector::ChildBox& child = children[entity];
+      if (child.drawn && child.deepestNesting < kNestingMargin) {
+        box = child.box;
+        if (box.isValidExtents()) extents.addExt(box);
+      } else if (Of(entity, box) == eOk) {
+        extents.addExt(box);
+      }
+    }
   }
   return extents.isValidExtents() ? eOk : eInvalidExtents;
 }

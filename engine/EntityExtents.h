@@ -1,6 +1,9 @@
 // The extents of entities for the model-space set-up: one extents collector of the drawing draws
 // each entity (the box OdDbEntity::getGeomExtents gives), and lines, circles and straight
-// polylines without width, the bulk of most drawings, are measured without drawing them.
+// polylines without width, the bulk of most drawings, are measured without drawing them. The
+// same pass can give the box of the whole block as the kit draws it (the block's
+// getGeomExtents), which the drawing device needs for its view: the block is then drawn once,
+// whole, and its entities' boxes are taken from that drawing.
 #pragma once
 
 #include <vector>
@@ -20,11 +23,26 @@ class EntityExtents {
     const OdRxClass* cls = nullptr;
     OdGeExtents3d box;
   };
+  // The box of a whole block as the kit draws it: known says it was measured, box is invalid
+  // when the block draws nothing.
+  struct Drawn {
+    bool known = false;
+    OdGeExtents3d box;
+  };
   // The union of the extents of every entity of a block; eInvalidExtents when none has any.
-  // With each, also every entity's box in the block's order.
-  OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each = nullptr);
+  // With each, also every entity's box in the block's order; with drawn, the block's box as the
+  // kit draws it (OdDbBlockTableRecord::getGeomExtents).
+  OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each = nullptr,
+                   Drawn* drawn = nullptr);
 
  private:
+  // The box of a line, circle or straight thin polyline from its numbers; false for any other
+  // entity.
+  static bool Direct(const OdDbEntity* entity, OdGeExtents3d& box, OdResult& result);
+  // Drawings nested this deep inside a block are measured again on their own: the vectorizer
+  // stops at 64 levels, one of which the block takes.
+  static constexpr int kNestingMargin = 60;
+
   OdStaticRxObject<OdGiContextForDbDatabase> context_;
   OdGiExtentsCollector collector_;
 };

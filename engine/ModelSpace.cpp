@@ -9,6 +9,7 @@
 #include "Kv2017.h"
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"
+#include "device/ExGsSimpleDevice.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbEntity.h"
@@ -123,7 +124,11 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
       EntityExtents extents(database);
       std::vector<EntityExtents::Measured> boxes;
-      geometryResult = extents.OfBlock(model.get(), geometry, &boxes);
+      // The same pass measures the space as the device's views draw it, so that they need not.
+      EntityExtents::Drawn drawn;
+      auto* device = dynamic_cast<ExGsSimpleDevice*>(m_kit.Device.get());
+      geometryResult = extents.OfBlock(model.get(), geometry, &boxes, device ? &drawn : nullptr);
+      if (device && drawn.known) device->SetModelSpaceExtents({database, database->handseed().value(), drawn.box});
       modelWidth = geometry.maxPoint().x - geometry.minPoint().x;
       modelHeight = geometry.maxPoint().y - geometry.minPoint().y;
       // A drawing far longer than wide (or the reverse) is taken as failed extents.

@@ -1,5 +1,6 @@
 #include "DxfTokenizer.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -23,6 +24,54 @@ OdString shown(const char* s, size_t n) {
 // division is correctly rounded. Everything else goes to std::from_chars.
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const OdUInt64 kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Digits eight bytes at a time: the bytes at p as one little-endian word, p[0] lowest.
+static_assert(std::endian::native == std::endian::little, "digits are read as little-endian words");
+inline OdUInt64 loadWord(const char* p) {
+  OdUInt64 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// How many of the word's bytes, from its first, are ASCII digits (8 when all are).
+inline int leadingDigits(OdUInt64 word) {
+  const OdUInt64 x = word ^ 0x3030303030303030ull;  // digits become 0..9 with a clear high half
+  const OdUInt64 notDigit =
+      (x & 0xF0F0F0F0F0F0F0F0ull) | (((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0x1010101010101010ull);
+  return notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
+}
+
+// The value of the first n (1 to 8) bytes of a word, all digits, read as a decimal number.
+inline OdUInt64 digitsValue(OdUInt64 word, int n) {
+  // Shifted to the top and led by '0's: eight digits, the first most significant.
+  if (n < 8) word = (word << (8 * (8 - n))) | (0x3030303030303030ull >> (8 * n));
+  word -= 0x3030303030303030ull;
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
+}
+
+// Reads the digits at p (up to e) into mant, counting them; false when more than 19 significant
+// digits would overflow the mantissa.
+inline bool readDigits(const char*& p, const char* e, OdUInt64& mant, int& count) {
+  while (e - p >= 8) {
+    const OdUInt64 word = loadWord(p);
+    const int n = leadingDigits(word);
+    if (n == 0) return true;
+    if ((count += n) > 19) return false;
+    mant = mant * kPow10Int[n] + digitsValue(word, n);
+    p += n;
+    if (n < 8) return true;
+  }
+  for (; p < e; ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (d > 9) return true;
+    if (++count > 19) return false;
+    mant = mant * 10 + d;
+  }
+  return true;
+}
 
 inline bool fastDouble(const char* s, const char* e, double& out) {
   bool neg = false;
@@ -30,23 +79,26 @@ inline bool fastDouble(const char* s, const char* e, double& out) {
     neg = true;
     ++s;
   }
+  // Zeros before the first other digit are not significant digits.
+  const char* p = s;
+  while (p < e && *p == '0') ++p;
+  bool any = p > s;
   OdUInt64 mant = 0;
   int significant = 0, frac = 0;
-  bool any = false, point = false;
-  for (; s < e; ++s) {
-    char c = *s;
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    unsigned d = static_cast<unsigned>(c - '0');
-    if (d > 9) return false;  // an exponent or anything else: the general path
-    any = true;
-    if ((mant || d) && ++significant > 19) return false;
-    mant = mant * 10 + d;
-    if (point) ++frac;
+  const char* whole = p;
+  if (!readDigits(p, e, mant, significant)) return false;
+  any = any || p > whole;
+  if (p < e && *p == '.') {
+    ++p;
+    const char* fraction = p;
+    if (mant == 0)
+      while (p < e && *p == '0') ++p;
+    if (!readDigits(p, e, mant, significant)) return false;
+    frac = static_cast<int>(p - fraction);
+    any = any || frac > 0;
   }
-  if (!any || (mant >> 53) || frac > 22) return false;
+  // Anything else (an exponent, a second point, a sign) takes the general path.
+  if (p != e || !any || (mant >> 53) || frac > 22) return false;
   double v = static_cast<double>(mant);
   if (frac) v /= kPow10[frac];
   out = neg ? -v : v;

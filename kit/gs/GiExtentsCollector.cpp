@@ -99,6 +99,21 @@ bool OdGiExtentsCollector::drawFromBlockBox(const OdGiDrawable* drawable) {
 }
 
 void OdGiExtentsCollector::draw(const OdGiDrawable* drawable) {
+  const int depth = drawableDepth();
+  if (m_childBoxes && depth == 1) {
+    const auto wanted = m_childBoxes->find(drawable);
+    if (wanted != m_childBoxes->end()) {
+      // A direct child of the measured drawable whose box is asked for: its own box beside the
+      // running one.
+      m_sink.child = OdGeExtents3d();
+      m_deepest = depth + 1;
+      if (!drawFromBlockBox(drawable)) OdGiBaseVectorizer::draw(drawable);
+      wanted->second = ChildBox{m_sink.child, m_deepest, true};
+      m_sink.child = OdGeExtents3d();
+      return;
+    }
+  }
+  m_deepest = std::max(m_deepest, depth + 1);
   if (drawFromBlockBox(drawable)) return;
   OdGiBaseVectorizer::draw(drawable);
 }
@@ -164,10 +179,13 @@ void OdGiExtentsCollector::Sink::plineProc(const OdGiPolyline& pl, const OdGeMat
       addArc(m * OdGePoint3d(c), X, Y, a0, sweep);
     }
   }
-  if (halfWidth > 0 && box.isValidExtents()) {
+  if (halfWidth > 0) {
     double w = halfWidth * m.scale();
-    box.expandBy(OdGeVector3d(w, w, 0));
-    box.expandBy(OdGeVector3d(-w, -w, 0));
+    for (OdGeExtents3d* grown : {&box, &child}) {
+      if (!grown->isValidExtents() || (grown == &child && !trackChild)) continue;
+      grown->expandBy(OdGeVector3d(w, w, 0));
+      grown->expandBy(OdGeVector3d(-w, -w, 0));
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "GiBaseVectorizer.h"
 
@@ -22,6 +23,22 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   // such reference) instead of drawing the block again; everything else is drawn.
   void draw(const OdGiDrawable* drawable) override;
 
+  // The box a direct child of a measured drawable (an entity of a block) drew, as it drew it
+  // inside its parent, and how deep the drawables it drew nested (the number of drawables
+  // enclosing the deepest, the child itself counted); drawn says it was drawn at all.
+  struct ChildBox {
+    OdGeExtents3d box;
+    int deepestNesting = 0;
+    bool drawn = false;
+  };
+  using ChildBoxes = std::unordered_map<const OdGiDrawable*, ChildBox>;
+  // While set, extentsOf also records the boxes of those direct children of the measured
+  // drawable that boxes holds an entry for; the box of the whole is the same as without.
+  void collectChildBoxes(ChildBoxes* boxes) {
+    m_childBoxes = boxes;
+    m_sink.trackChild = boxes != nullptr;
+  }
+
  private:
   // What the collectors of one measurement share: the boxes of the blocks measured so far, the
   // blocks being measured, and the entity counts of blocks with their nesting.
@@ -37,8 +54,15 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   class Sink : public OdGiConveyorGeometry {
    public:
     OdGeExtents3d box;
+    // While children are recorded: the part of box drawn by the current child, grown as box
+    // grows and as if it were the whole.
+    OdGeExtents3d child;
+    bool trackChild = false;
     void add(const OdGePoint3d& p) {
-      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+        box.addPoint(p);
+        if (trackChild) child.addPoint(p);
+      }
     }
     void addArc(const OdGePoint3d& c, const OdGeVector3d& X, const OdGeVector3d& Y, double a0, double sweep);
 
@@ -78,4 +102,6 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
     void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* x) override;
   };
   Sink m_sink;
+  ChildBoxes* m_childBoxes = nullptr;
+  int m_deepest = 0;
 };

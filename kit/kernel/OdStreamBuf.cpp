@@ -1,6 +1,7 @@
 #include "OdStreamBuf.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,10 +51,21 @@ OdSmartPtr<OdRdFileBuf> OdRdFileBuf::createObject(const OdString& fileName) {
   return p;
 }
 
-void OdRdFileBuf::open(const OdString& fileName) {
-  m_name = fileName;
-  m_data.clear();
+OdRdFileBuf::~OdRdFileBuf() { closeFile(); }
+
+void OdRdFileBuf::closeFile() {
+  if (m_mapping) ::munmap(m_mapping, m_size);
+  m_mapping = nullptr;
+  m_read.clear();
+  m_read.shrink_to_fit();
+  m_bytes = nullptr;
+  m_size = 0;
   m_pos = 0;
+}
+
+void OdRdFileBuf::open(const OdString& fileName) {
+  closeFile();
+  m_name = fileName;
   std::string path = odFileNameBytes(fileName);
   // Opened without waiting (a FIFO would wait for a writer) and read only when it is a regular
   // file: devices, FIFOs and sockets never end or never begin.
@@ -67,32 +79,47 @@ void OdRdFileBuf::open(const OdString& fileName) {
     ::close(fd);
     throw OdError_CantOpenFile(fileName);
   }
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (!f) {
-    ::close(fd);
-    throw OdError_CantOpenFile(fileName);
-  }
-  // One read into a buffer of the file's size (then whatever a growing file added).
+  // A file of known size is mapped, its pages filled in at once: no buffer to clear and no copy.
   if (st.st_size > 0) {
-    m_data.resize(static_cast<size_t>(st.st_size));
-    size_t got = std::fread(m_data.data(), 1, m_data.size(), f);
-    m_data.resize(got);
+    void* mapping = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (mapping != MAP_FAILED) {
+      ::close(fd);
+      m_mapping = mapping;
+      m_bytes = static_cast<const char*>(mapping);
+      m_size = static_cast<size_t>(st.st_size);
+      return;
+    }
   }
+  // Otherwise read to its end (files whose size is not told, such as those under /proc).
   char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) m_data.insert(m_data.end(), buf, buf + n);
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) throw OdError(eFileAccessErr, fileName);
+  bool bad = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof(buf));
+    if (n > 0) {
+      m_read.insert(m_read.end(), buf, buf + n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      bad = true;
+      break;
+    }
+  }
+  ::close(fd);
+  if (bad) {
+    closeFile();
+    throw OdError(eFileAccessErr, fileName);
+  }
+  m_bytes = m_read.data();
+  m_size = m_read.size();
 }
 
 OdUInt64 OdRdFileBuf::seek(OdInt64 offset, OdDb::FilerSeekType seekType) {
-  return seekIn(m_pos, m_data.size(), offset, seekType);
+  return seekIn(m_pos, m_size, offset, seekType);
 }
 
 void OdRdFileBuf::getBytes(void* buffer, OdUInt32 numBytes) {
-  if (numBytes > m_data.size() - m_pos) throw OdError(eEndOfFile, m_name);
-  std::memcpy(buffer, m_data.data() + m_pos, numBytes);
+  if (numBytes > m_size - m_pos) throw OdError(eEndOfFile, m_name);
+  if (numBytes) std::memcpy(buffer, m_bytes + m_pos, numBytes);
   m_pos += numBytes;
 }
 

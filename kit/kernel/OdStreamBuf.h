@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,25 +36,33 @@ class OdStreamBuf : public OdRxObject {
 };
 using OdStreamBufPtr = OdSmartPtr<OdStreamBuf>;
 
-// A stream over a whole file read into memory.
+// A stream over a whole file: the file mapped into memory (no copy of its bytes is made), or,
+// where it cannot be mapped (a file whose size the system does not tell), read into memory. The
+// bytes are those of the file when it was opened; a mapped file that another program shortens
+// while it is read ends the process with SIGBUS.
 class OdRdFileBuf : public OdStreamBuf {
  public:
   ODRX_DECLARE_MEMBERS(OdRdFileBuf)
+  ~OdRdFileBuf() override;
   // Raises OdError_FileNotFound / OdError_CantOpenFile.
   static OdSmartPtr<OdRdFileBuf> createObject(const OdString& fileName);
   void open(const OdString& fileName);
   OdString fileName() override { return m_name; }
-  bool isEof() override { return m_pos >= m_data.size(); }
+  bool isEof() override { return m_pos >= m_size; }
   OdUInt64 tell() override { return m_pos; }
-  OdUInt64 length() override { return m_data.size(); }
+  OdUInt64 length() override { return m_size; }
   OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType seekType) override;
   void getBytes(void* buffer, OdUInt32 numBytes) override;
   void putBytes(const void*, OdUInt32) override { throw OdError(eNotApplicable); }
-  const std::vector<char>& data() const { return m_data; }
+  std::span<const char> data() const { return {m_bytes, m_size}; }
 
  private:
+  void closeFile();
   OdString m_name;
-  std::vector<char> m_data;
+  const char* m_bytes = nullptr;
+  size_t m_size = 0;
+  void* m_mapping = nullptr;  // the mapped file, when it is mapped
+  std::vector<char> m_read;   // the bytes read, when it is not
   size_t m_pos = 0;
 };
 

@@ -269,7 +269,7 @@ class OdShxRenderer {
 
 OdSmartPtr<OdShxFont> OdShxFont::load(const OdString& path) {
   OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject(path);
-  const std::vector<char>& data = file->data();
+  const std::span<const char> data = file->data();
   return loadFromMemory(data.data(), data.size(), path);
 }
 

@@ -1,15 +1,21 @@
 // The model-space set-up measures lines, circles and straight polylines without drawing them:
-// the boxes must be those the kit's drawn extents give.
+// the boxes must be those the kit's drawn extents give. Measuring a block and the block's box as
+// the kit draws it in one pass gives, to the bit, what the two passes gave apart.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "TestEnvironment.h"
 #include "TestSupport.h"
 #include "app/KitSession.h"
 #include "engine/EngineState.h"
 #include "engine/EntityExtents.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"
+#include "kit/db/DbGiHooks.h"
 #include "kit/db/DbPolyline.h"
 #include "services/HostServices.h"
 
@@ -107,6 +113,90 @@ TEST_F(EntityExtentsTest, MeasuredBoxesAreTheDrawnOnes) {
   point->setCenter(OdGePoint3d(1, 1, 0));
   OdGeExtents3d none;
   EXPECT_EQ(measure.Of(Add(point), none), eInvalidExtents);
+}
+
+bool SameBits(const OdGeExtents3d& a, const OdGeExtents3d& b) {
+  if (a.isValidExtents() != b.isValidExtents()) return false;
+  if (!a.isValidExtents()) return true;
+  const double av[6] = {a.minPoint().x, a.minPoint().y, a.minPoint().z, a.maxPoint().x, a.maxPoint().y, a.maxPoint().z};
+  const double bv[6] = {b.minPoint().x, b.minPoint().y, b.minPoint().z, b.maxPoint().x, b.maxPoint().y, b.maxPoint().z};
+  return std::memcmp(av, bv, sizeof av) == 0;
+}
+
+// The boxes of a block measured with the block's drawn box in one pass, against each entity
+// measured on its own and the block's getGeomExtents.
+void ExpectOnePassLikeTwo(OdDbDatabase* database, const OdDbBlockTableRecord* block, const std::string& what) {
+  SCOPED_TRACE(what);
+  EntityExtents apart(database);
+  std::vector<OdGeExtents3d> single;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    OdDbObjectPtr object = it->objectId().openObject();
+    if (object.isNull() || !object->isKindOf(OdDbEntity::desc())) continue;
+    OdGeExtents3d box;
+    apart.Of(static_cast<const OdDbEntity*>(object.get()), box);
+    single.push_back(box);
+  }
+  // As the drawing device asks for it.
+  OdGeExtents3d whole;
+  OdDbGiDrawPE* pe = odDbGiDrawPE(block);
+  ASSERT_NE(pe, nullptr);
+  const bool hasWhole = pe->getGeomExtents(block, whole) == eOk;
+
+  EntityExtents together(database);
+  std::vector<EntityExtents::Measured> each;
+  EntityExtents::Drawn drawn;
+  OdGeExtents3d extents;
+  together.OfBlock(block, extents, &each, &drawn);
+  ASSERT_EQ(each.size(), single.size());
+  for (size_t i = 0; i < each.size(); ++i) EXPECT_TRUE(SameBits(each[i].box, single[i])) << "entity " << i;
+  ASSERT_TRUE(drawn.known);
+  EXPECT_EQ(drawn.box.isValidExtents(), hasWhole);
+  if (hasWhole) EXPECT_TRUE(SameBits(drawn.box, whole));
+}
+
+// A wide polyline inside the drawing (its width grows the running box of a whole drawing, not
+// only its own), an invisible line (measured, but not drawn) and a reference to a block.
+TEST_F(EntityExtentsTest, OnePassGivesWhatTwoGave) {
+  OdDbPolylinePtr wide = OdDbPolyline::createObject();
+  wide->addVertexAt(0, OdGePoint2d(40, 40), 0, 3, 3);
+  wide->addVertexAt(1, OdGePoint2d(50, 45), 0.5, 3, 1);
+  Add(wide);
+  for (const OdGePoint3d& end : {OdGePoint3d(0, 0, 0), OdGePoint3d(100, 80, 0)}) {
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(10, 10, 0));
+    line->setEndPoint(end);
+    Add(line);
+  }
+  OdDbLinePtr hidden = OdDbLine::createObject();
+  hidden->setStartPoint(OdGePoint3d(-500, -500, 0));
+  hidden->setEndPoint(OdGePoint3d(-400, -450, 0));
+  hidden->setVisibility(OdDb::kInvisible);
+  Add(hidden);
+  OdDbArcPtr arc = OdDbArc::createObject();
+  arc->setCenter(OdGePoint3d(60, 20, 0));
+  arc->setRadius(7);
+  arc->setStartAngle(1);
+  arc->setEndAngle(4);
+  Add(arc);
+  ExpectOnePassLikeTwo(database_.get(), model_.get(), "built drawing");
+}
+
+TEST(EntityExtentsSamples, OnePassGivesWhatTwoGaveForEverySample) {
+  StartKit();
+  const std::vector<std::string> samples = kvtest::SampleFiles("dxf", ".dxf");
+  ASSERT_FALSE(samples.empty());
+  for (const std::string& path : samples) {
+    OdDbDatabasePtr database;
+    try {
+      database = AppServices.readFile(OdString(path.c_str()));
+    } catch (const OdError& error) {
+      ADD_FAILURE() << path << ": " << error.what();
+      continue;
+    }
+    OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject();
+    ExpectOnePassLikeTwo(database.get(), model.get(), path);
+  }
+  StopKit();
 }
 
 }  // namespace

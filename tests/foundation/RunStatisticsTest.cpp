@@ -4,7 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <regex>
+#include <string>
 
 #include "TestSupport.h"
 #include "app/DwfLayerFix.h"
@@ -12,6 +15,7 @@
 #include "common/FileRoutines.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 namespace {
 
@@ -78,6 +82,27 @@ TEST(CrashReport, ForcedSegmentationFault) {
         ::raise(SIGSEGV);
       },
       testing::ExitedWithCode(1), "Error: signal 11:");
+}
+
+// The drawing's file is read mapped into memory: when another program shortens it during the
+// read, the fault is reported like any other crash (and the run's pending outputs removed).
+TEST(CrashReport, FileShortenedWhileMappedIsReportedToo) {
+  const std::string path = std::string(KV_BINARY_DIR) + "/crash_mapped_" + std::to_string(::getpid()) + ".bin";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(3 * 4096, 'x');
+  }
+  EXPECT_EXIT(
+      {
+        InstallCrashHandler();
+        OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject(OdString(path.c_str()));
+        if (::truncate(path.c_str(), 0) != 0) ::_exit(3);
+        volatile char c = file->data()[2 * 4096];
+        (void)c;
+        ::_exit(2);
+      },
+      testing::ExitedWithCode(1), "^Error: signal 7:\n");
+  std::remove(path.c_str());
 }
 
 TEST(CrashReport, StackOverflowIsReportedToo) {

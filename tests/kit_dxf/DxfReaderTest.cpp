@@ -358,6 +358,19 @@ TEST(DxfReader, NumbersReadExactly) {
     std::snprintf(buf, sizeof(buf), "%.*g", 6 + static_cast<int>(seed % 12), v);
     values.push_back(buf);
   }
+  // Runs of digits of every length with the point at every place (digits are read eight at a
+  // time), zeros leading the whole part or the fraction, and the ends of the exact range.
+  const std::string digits = "98765432101234567890123";
+  for (size_t length = 1; length <= 22; ++length)
+    for (size_t point = 0; point <= length; ++point) {
+      const std::string run = digits.substr(digits.size() - length);
+      values.push_back(run.substr(0, point) + "." + run.substr(point));
+      values.push_back("-" + std::string(point % 9, '0') + run.substr(0, point) + "." + run.substr(point));
+      values.push_back("0." + std::string(point, '0') + run);
+    }
+  for (const char* edge : {"9007199254740991", "9007199254740992", "900719925474099.3", "0000000000000000000000012.5",
+                           "12345678", "1234567.8", "00000000", ".00000000", "-00000000.000000001", "99999999.99999999"})
+    values.push_back(edge);
   std::string text = "0\nSECTION\n2\nENTITIES\n";
   for (const std::string& v : values) text += "0\nPOINT\n8\n0\n10\n" + v + "\n20\n0\n";
   text += "0\nENDSEC\n0\nEOF\n";

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "OdAnsiString.h"
 #include "OdArray.h"
@@ -175,6 +178,50 @@ TEST(OdStreamBuf, FilesAndMemory) {
   mem->rewind();
   EXPECT_EQ(mem->getByte(), 'a');
   std::remove(odFileNameBytes(name).c_str());
+}
+
+// A file is read whole whatever its size (mapped, or read where its size is not told); its bytes
+// are those it had when opened even when a new file takes its name.
+TEST(OdStreamBuf, ReadFilesHoldEveryByte) {
+  const std::string name = KV_BINARY_DIR "/stream_read_test.bin";
+  for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(4097), size_t(200001)}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    {
+      std::ofstream out(name, std::ios::binary | std::ios::trunc);
+      out << bytes;
+    }
+    auto in = OdRdFileBuf::createObject(OdString(name.c_str()));
+    ASSERT_EQ(in->length(), size);
+    EXPECT_EQ(std::string(in->data().data(), in->data().size()), bytes);
+    if (size > 2) {
+      in->seek(-2, OdDb::kSeekFromEnd);
+      char tail[2];
+      in->getBytes(tail, 2);
+      EXPECT_EQ(std::string(tail, 2), bytes.substr(size - 2));
+      EXPECT_TRUE(in->isEof());
+    }
+    in->seek(0, OdDb::kSeekFromEnd);
+    EXPECT_THROW(in->getByte(), OdError);
+    // Reopened on another file, the stream holds that one.
+    in->open(OdString(KV_BINARY_DIR "/CMakeCache.txt"));
+    EXPECT_GT(in->length(), 0u);
+    EXPECT_EQ(in->tell(), 0u);
+  }
+  // Replaced under its name after it was opened: the stream keeps what it opened.
+  {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << "first contents";
+  }
+  auto kept = OdRdFileBuf::createObject(OdString(name.c_str()));
+  const std::string replacement = name + ".new";
+  std::ofstream(replacement, std::ios::binary | std::ios::trunc) << "second";
+  ASSERT_EQ(std::rename(replacement.c_str(), name.c_str()), 0);
+  EXPECT_EQ(std::string(kept->data().data(), kept->data().size()), "first contents");
+  std::remove(name.c_str());
+  // A file whose size the system does not tell is read to its end.
+  auto status = OdRdFileBuf::createObject(L"/proc/self/status");
+  EXPECT_NE(std::string(status->data().data(), status->data().size()).find("VmRSS"), std::string::npos);
 }
 
 // A file written whole replaces a file of that name, but a pipe (or a device such as /dev/null)
