@@ -691,6 +691,8 @@ class TRANS_BASE2 {
                        const std::vector<std::string>& unlinked);
   void WriteLeasePlanFile(const std::string& base);
   int ViewSerialCounter = 0;
+  // The names stamped on the records last (shared by the records that carry the same ones).
+  RecordStamps Stamps;
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
   // The layer records of each layer list by name. Dropped whenever a list may move or go (a new
