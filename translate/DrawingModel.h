@@ -50,6 +50,10 @@ inline bool ColorRecordIsRgb(const ColorRecord& c) { return c.IsRgb; }
 // The names a record carries are shared with the other records of its entity and line type.
 struct PathRecord {
   int Type = 0;
+  bool IsContinuous = false;
+  bool IsTextGeometry = false;
+  bool IsNormalWidth = false;
+  bool Written = false;  // kept for the writers (a circle or ellipse already written)
   int SpaceIndex = 0;
   SharedWideString LinetypeName;
   double LinetypeScale = 1.0;
@@ -58,10 +62,6 @@ struct PathRecord {
   RecordHandle BlockHandle;
   SharedString EntityClass;
   SharedString Hyperlink;
-  bool IsContinuous = false;
-  bool IsTextGeometry = false;
-  bool IsNormalWidth = false;
-  bool Written = false;  // kept for the writers (a circle or ellipse already written)
 
   PathRecord() = default;
   explicit PathRecord(int type) : Type(type) {}

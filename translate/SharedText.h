@@ -85,16 +85,30 @@ inline std::string operator+(const char* a, const SharedString& b) { return a + 
 inline std::string operator+(const SharedString& a, const char* b) { return a.get() + b; }
 
 // An entity handle as the drawing gives it (upper-case hexadecimal): kept as its number, and as
-// text only when it is not in that form. Written back it is the same text.
+// text only when it is not in that form. Written back it is the same text. One word: a number
+// below 2^63 shifted left with the low bit set, 0 for no handle, else the address of the text.
 class RecordHandle {
  public:
   RecordHandle() = default;
   RecordHandle(const std::string& text) { Assign(text); }
   RecordHandle(const char* text) { Assign(text); }
-  RecordHandle(const RecordHandle& other) : Bits(other.Bits), Text(other.Text) {}
-  RecordHandle(RecordHandle&& other) noexcept = default;
-  RecordHandle& operator=(const RecordHandle& other) = default;
-  RecordHandle& operator=(RecordHandle&& other) noexcept = default;
+  RecordHandle(const RecordHandle& other) : Bits(other.IsText() ? Own(*other.Text()) : other.Bits) {}
+  RecordHandle(RecordHandle&& other) noexcept : Bits(std::exchange(other.Bits, 0)) {}
+  RecordHandle& operator=(const RecordHandle& other) {
+    if (this != &other) {
+      const std::uint64_t bits = other.IsText() ? Own(*other.Text()) : other.Bits;
+      clear();
+      Bits = bits;
+    }
+    return *this;
+  }
+  RecordHandle& operator=(RecordHandle&& other) noexcept {
+    if (this != &other) {
+      clear();
+      Bits = std::exchange(other.Bits, 0);
+    }
+    return *this;
+  }
   RecordHandle& operator=(const std::string& text) {
     Assign(text);
     return *this;
@@ -103,27 +117,35 @@ class RecordHandle {
     Assign(text);
     return *this;
   }
+  ~RecordHandle() { clear(); }
 
   // The handle's text.
   std::string str() const;
   operator std::string() const { return str(); }
-  bool empty() const { return Bits == 0 && Text.empty(); }
+  bool empty() const { return Bits == 0; }
   void clear() {
+    if (IsText()) delete Text();
     Bits = 0;
-    Text.clear();
   }
 
-  friend bool operator==(const RecordHandle& a, const RecordHandle& b) { return a.Bits == b.Bits && a.Text == b.Text; }
+  friend bool operator==(const RecordHandle& a, const RecordHandle& b) {
+    if (a.IsText() && b.IsText()) return *a.Text() == *b.Text();
+    return a.Bits == b.Bits;
+  }
   friend bool operator!=(const RecordHandle& a, const RecordHandle& b) { return !(a == b); }
   friend bool operator==(const RecordHandle& a, const std::string& b) { return a.str() == b; }
   friend bool operator!=(const RecordHandle& a, const std::string& b) { return a.str() != b; }
 
  private:
   void Assign(const std::string& text);
-  // The number plus one; 0 when the handle is empty or kept as text.
+  bool IsText() const { return Bits != 0 && (Bits & 1) == 0; }
+  const std::string* Text() const { return reinterpret_cast<const std::string*>(static_cast<std::uintptr_t>(Bits)); }
+  static std::uint64_t Own(const std::string& text) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(new std::string(text)));
+  }
   std::uint64_t Bits = 0;
-  SharedString Text;
 };
+static_assert(sizeof(RecordHandle) == 8);
 
 inline std::ostream& operator<<(std::ostream& os, const RecordHandle& handle) { return os << handle.str(); }
 inline std::string operator+(const std::string& a, const RecordHandle& b) { return a + b.str(); }
