@@ -1,7 +1,6 @@
 #include "KitSession.h"
 
 #include "app/RunStatistics.h"
-#include "engine/EngineState.h"
 #include "kit/kernel/OdaCommon.h"
 #include "kit/kernel/RxModule.h"
 #include "kit/kernel/RxSystemServices.h"
@@ -74,13 +73,11 @@ bool IsGraphicsSystemStarted() { return graphicsStarted; }
 
 void StopGraphicsSystem() {
   if (!graphicsStarted) return;
-  ReleaseKitObjects();  // the engine's kit objects go before the kit does
   graphicsStarted = false;
 }
 
 void StopKit() {
   if (!kitStarted) return;
-  ReleaseKitObjects();  // the engine's kit objects go before the kit does
   odFontServices()->setFindFileHook(nullptr);
   odUninitialize();
   kitStarted = false;

@@ -12,11 +12,11 @@ void StartKit();
 // Starts the kit's graphics system (not needed for DWG or DXF output).
 void StartGraphicsSystem();
 bool IsGraphicsSystemStarted();
-// Releases the kit objects the program holds (the current database among them) and stops the
-// graphics system when it runs.
+// Stops the graphics system when it runs. The kit objects of a run (its drawing among them)
+// belong to the engine, which is gone by then.
 void StopGraphicsSystem();
-// Releases the kit objects the program holds, then shuts the kit down; does nothing when the
-// kit is not started.
+// Shuts the kit down; does nothing when the kit is not started. Every kit object must be
+// released before (the engine releases the run's when it goes).
 void StopKit();
 bool IsKitStarted();
 

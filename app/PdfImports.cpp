@@ -56,7 +56,7 @@ void ScaleDwfText(OdDbDatabasePtr database, double factor) {
   }
 }
 
-int ImportDwfForPdfPrinting(CParseCommandLine& store) {
+int ImportDwfForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) {
   TraceScope trace("ImportDwfForPdfPrinting");
   // The file as the system names it: the escapes of the input name resolved.
   if (!fileExists(DecodeToUtf8(InputFileName))) {
@@ -72,20 +72,20 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store) {
     CloseLogFile();
     return -1;
   }
-  CurrentDatabase = AppServices.createDatabase(true, OdDb::kEnglish);
+  drawing = AppServices.createDatabase(true, OdDb::kEnglish);
   OdString path = InputFileName;
   DecodeInPlace(path);
-  SetDwfImportProperties(importer->properties(), CurrentDatabase.get(), path, store.GetPageNumber());
+  SetDwfImportProperties(importer->properties(), drawing.get(), path, store.GetPageNumber());
   try {
     VerboseMessage("Begin Importing DWF");
     const OdImporter::ImportResult result = importer->import();
     VerboseMessage("Finsihed Importing DWF");
-    CurrentDatabase = ImportedDatabase(importer);
+    drawing = ImportedDatabase(importer);
     // A failed import is an error: nothing is printed from an empty drawing.
-    if (IsFailedImport(result) || CurrentDatabase.isNull()) {
+    if (IsFailedImport(result) || drawing.isNull()) {
       ShowImportMessage(importer);
       CriticalError("File Not Successfully Imported", InputFileName);
-      CurrentDatabase.release();
+      drawing.release();
       CloseLogFile();
       return -1;
     }
@@ -96,16 +96,16 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store) {
   } catch (...) {
     // An import that ends in an error has failed: nothing is printed from what it left.
     CriticalError("File Not Successfully Imported", InputFileName);
-    CurrentDatabase.release();
+    drawing.release();
     CloseLogFile();
     return -1;
   }
   importer.release();
-  if (!(DwfTextScale == 1.0)) ScaleDwfText(CurrentDatabase, DwfTextScale);
+  if (!(DwfTextScale == 1.0)) ScaleDwfText(drawing, DwfTextScale);
   return 0;
 }
 
-int ImportDgnForPdfPrinting(CParseCommandLine& store) {
+int ImportDgnForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) {
   TraceScope trace("ImportDgnForPdfPrinting");
   PrintMessage("Input DGN file", InputFileName);
   const std::string utf8 = DecodeToUtf8(InputFileName);
@@ -167,8 +167,8 @@ int ImportDgnForPdfPrinting(CParseCommandLine& store) {
     PrintMessage("Non-Fatal Import problem", static_cast<int>(result));
     ShowImportMessage(importer);
   }
-  CurrentDatabase = ImportedDatabase(importer);
-  if (CurrentDatabase.isNull()) {
+  drawing = ImportedDatabase(importer);
+  if (drawing.isNull()) {
     CriticalError("File Not Successfully Imported", InputFileName);
     CloseLogFile();
     return -1;

@@ -109,15 +109,17 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
   OdString folder, baseName, extension;
   SplitPath(InputFileName, folder, baseName, extension);
   CParseCommandLine parameters(store);
+  // The run's drawing is the engine's: a compare reads it there.
+  OdDbDatabasePtr& drawing = engine.Kit().Database;
   try {
     if (extension.iCompare(L"dwf") == 0) {
-      if (const int stop = ImportDwfForPdfPrinting(parameters)) return Stop(stop);
+      if (const int stop = ImportDwfForPdfPrinting(parameters, drawing)) return Stop(stop);
     } else if (extension.iCompare(L"dgn") == 0 || extension.iCompare(L"pcf") == 0) {
-      if (const int stop = ImportDgnForPdfPrinting(parameters)) return Stop(stop);
+      if (const int stop = ImportDgnForPdfPrinting(parameters, drawing)) return Stop(stop);
     } else if (extension.iCompare(L"dwg") == 0 || extension.iCompare(L"dxf") == 0) {
       PrintMessage("Opening DWG File", DecodeToUtf8(InputFileName));
-      CurrentDatabase = ReadDrawing(InputFileName, true);
-      if (CurrentDatabase.isNull()) {
+      drawing = ReadDrawing(InputFileName, true);
+      if (drawing.isNull()) {
         CloseLogFile();
         return Stop(kPrintFailed);
       }
@@ -133,14 +135,14 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
     // A PLT input has no reader of its own: it is read below like a drawing file, which fails
     // with a clear message for a file that is not one.
 
-    if (!CurrentDatabase.isNull()) {
-      ShowMarkupLayer(CurrentDatabase);
+    if (!drawing.isNull()) {
+      ShowMarkupLayer(drawing);
       if (store.GetSaveDwg()) {
         const OdString copy = InputFileName + L".dwg";
         PrintMessage("Saving Output as DWG File", DecodeToUtf8(copy));
         PrintMessage("Writing DWG File", DecodeToUtf8(copy));
-        if (WriteDrawingFile(CurrentDatabase.get(), InputFileName, copy, OdDb::kDwg, OdDb::vAC24) != 0) {
-          CurrentDatabase.release();
+        if (WriteDrawingFile(drawing.get(), InputFileName, copy, OdDb::kDwg, OdDb::vAC24) != 0) {
+          drawing.release();
           CloseLogFile();
           return Stop(kPrintFailed);
         }
@@ -154,7 +156,7 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
     pdf.SetOutputFile(store.GetOutputFile());
     pdf.SetPaperHeight(static_cast<OdInt64>(height + 0.5));
     pdf.SetPaperWidth(static_cast<OdInt64>(width + 0.5));
-    ChooseLayouts(store, CurrentDatabase, pdf);
+    ChooseLayouts(store, drawing, pdf);
     if (store.GetZoomExtents()) {
       VerboseMessage("Zoom to Extents");
       pdf.SetZoomToExtents();
@@ -173,8 +175,8 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
     if (!store.IsCTBFileNameEmpty()) pdf.SetCTBFile(store.GetCTBFileName());
 
     int exitValue = 0;
-    if (!CurrentDatabase.isNull()) {
-      exitValue = Print(parameters, CurrentDatabase, pdf);
+    if (!drawing.isNull()) {
+      exitValue = Print(parameters, drawing, pdf);
     } else {
       if (!fileExists(OdStringToUtf8(InputFileName))) {
         CriticalError("Input AutoCAD DWG/DXF File Does Not Exist", InputFileName);
@@ -188,14 +190,14 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
       exitValue = database.isNull() ? kPrintFailed : Print(parameters, database, pdf);
     }
     VerboseMessage("Finished");
-    CurrentDatabase.release();
+    drawing.release();
     odrxDynamicLinker()->unloadModule(kOleModule);
     return PdfPrintOutcome{exitValue, false};
   } catch (const OdError& error) {
     // A kit error on the way (a damaged table, a layer that cannot be changed) ends the run.
     PrintMessage("Error  ", DecodeToUtf8(error.description()));
   }
-  CurrentDatabase.release();
+  drawing.release();
   CloseLogFile();
   return Stop(kPrintFailed);
 }

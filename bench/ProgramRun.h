@@ -1,5 +1,5 @@
-// Running the program (or another tool) from a benchmark: wall time, peak resident memory and the
-// size of what it wrote, shared by the benchmarks that time whole program runs.
+// Running the program (or another tool) from a benchmark: wall and processor time, peak resident
+// memory and the size of what it wrote, shared by the benchmarks that time whole program runs.
 #pragma once
 
 #include <fcntl.h>
@@ -20,11 +20,12 @@ namespace kvbench {
 struct Measure {
   bool ok = false;
   double seconds = 0;
+  double cpuSeconds = 0;  // processor time of the program: user and system
   double peakMb = 0;
 };
 
 // Runs a program from its argument vector in a folder, output to a file there, with extra
-// environment entries; its wall time and its peak resident memory.
+// environment entries; its wall time, processor time and peak resident memory.
 inline Measure Run(std::vector<std::string> args, const std::string& folder, const std::string& log,
                    const std::vector<std::string>& extraEnv = {}) {
   Measure m;
@@ -52,6 +53,8 @@ inline Measure Run(std::vector<std::string> args, const std::string& folder, con
   rusage usage{};
   if (::wait4(pid, &status, 0, &usage) != pid) return m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   m.peakMb = usage.ru_maxrss / 1024.0;
   m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return m;

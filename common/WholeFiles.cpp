@@ -99,11 +99,17 @@ bool PendingFile::Commit() {
 }
 
 bool WriteWholeFile(const std::string& target, const std::string& bytes) {
+  return WriteWholeFile(target, std::vector<std::string_view>{bytes});
+}
+
+bool WriteWholeFile(const std::string& target, const std::vector<std::string_view>& pieces) {
   PendingFile pending(target);
   if (!pending.IsOpen()) return false;
   std::FILE* file = std::fopen(pending.TemporaryName().c_str(), "wb");
   if (!file) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool ok = true;
+  for (std::string_view piece : pieces)
+    ok = ok && (piece.empty() || std::fwrite(piece.data(), 1, piece.size(), file) == piece.size());
   ok = std::fclose(file) == 0 && ok;
   return ok && pending.Commit();
 }

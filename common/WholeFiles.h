@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A temporary file beside a target. Commit renames it to the target; a file that is never
 // committed is removed when the object goes. A target that is a link is written beside the file
@@ -35,6 +37,8 @@ class PendingFile {
 // Writes bytes to a file as a whole: false when any part failed, and then the target is as it
 // was before (errno tells why).
 bool WriteWholeFile(const std::string& target, const std::string& bytes);
+// The same for bytes that lie in pieces, written in their order.
+bool WriteWholeFile(const std::string& target, const std::vector<std::string_view>& pieces);
 
 // Removes every temporary file still pending; safe inside a signal handler.
 void RemovePendingFiles();

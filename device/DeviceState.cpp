@@ -3,28 +3,6 @@
 
 TRANS_BASE2* CurrentWriter = nullptr;
 
-bool ClosedPrimitive = false;
-bool FillOn = false;
-bool FillSuppressOnce = false;
-bool FillForced = false;
-double FillOpacity = 0.5;
-int LastColorIndex = 0;
-std::uint32_t LastTrueColor = 0;
-bool LastWasTrueColor = false;
-bool ColorRefreshPending = true;
-bool ColorLocked = false;
-std::int32_t DefaultTrueColor = 0;
-OdString CurrentLineType;
-double LineTypeScale = 0;
-bool LineTypeContinuous = false;
-bool LineTypeDotOnly = false;
-double LineTypeGlobalScale = 1.0;
-double CurrentLineWidth = 0;
-int ExplicitWidth = 0;
-
-bool KeepLineWidth = false;
-bool CarryKeepLineWidth = false;
-
 ExSimpleView* CurrentView = nullptr;
 OdDbDatabase* ViewDatabase = nullptr;
 OdDbObjectId ContinuousLineTypeId;
@@ -68,7 +46,6 @@ std::vector<OdGeExtents3d> SpaceOutputExtents;
 std::string ViewerLinkHost = "https://demo.planwright.com";
 
 void ResetDeviceStateForConversion() {
-  FillOn = false;
   BlockLineTypeId = OdDbObjectId();
   ContinuousLineTypeId = OdDbObjectId();
   RoomLabelText.empty();
@@ -80,7 +57,6 @@ void ResetDeviceStateForConversion() {
 void ResetDeviceStateForView() {
   ViewportExtentsList.clear();
   EntityExtentsDepth = 0;
-  FillOn = false;
   BlockLineTypeId = OdDbObjectId();
   RoomLabelText.empty();
   TextMode = false;

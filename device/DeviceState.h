@@ -33,32 +33,6 @@ class OdDbDatabase;
 // before the device is created.
 extern TRANS_BASE2* CurrentWriter;
 
-// ---- Fill, colour and line-type state ---------------------------------------------------------
-
-extern bool ClosedPrimitive;     // the point list now reaching the point-list output is closed
-extern bool FillOn;              // the current primitive is filled
-extern bool FillSuppressOnce;    // the next fill-mode change turns fill off once
-extern bool FillForced;          // fill stays on whatever the fill mode says
-extern double FillOpacity;       // opacity handed with every polyline (0.5)
-extern int LastColorIndex;       // colour index applied last
-extern std::uint32_t LastTrueColor;  // true colour applied last, 0x00BBGGRR
-extern bool LastWasTrueColor;
-extern bool ColorRefreshPending;     // the next colour setter applies even an unchanged colour
-extern bool ColorLocked;             // the traits' colours are not applied
-extern std::int32_t DefaultTrueColor;  // 0xffffff once a device exists: colour code 400
-extern OdString CurrentLineType;     // "CONTINUOUS" after each reset
-extern double LineTypeScale;
-extern bool LineTypeContinuous;
-extern bool LineTypeDotOnly;
-extern double LineTypeGlobalScale;   // the drawing's LTSCALE
-extern double CurrentLineWidth;      // 0: hairline
-extern int ExplicitWidth;            // the width is an explicit polyline width
-
-// ---- What the dispatch tells the sink and the point-list output -------------------------------
-
-extern bool KeepLineWidth;          // the writer keeps CurrentLineWidth for this drawable
-extern bool CarryKeepLineWidth;     // KeepLineWidth survives one more drawable
-
 // ---- Views, viewports and spaces -----------------------------------------------------------------
 
 extern ExSimpleView* CurrentView;           // the view created last

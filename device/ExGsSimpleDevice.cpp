@@ -1,4 +1,4 @@
-// The device, its creation and the colour, fill and line-type setters.
+// The device, its creation, its views' creation and the list of line types met.
 #include "ExGsSimpleDevice.h"
 
 #include "DbDatabase.h"
@@ -12,7 +12,7 @@ ExGsSimpleDevice::ExGsSimpleDevice() {
   const bool light = CurrentWriter && CurrentWriter->GetSwapBlackWhite();
   setLogicalPalette(light ? odcmAcadLightPalette() : odcmAcadDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
-  DefaultTrueColor = 0xffffff;
+  m_traits.DefaultTrueColor = 0xffffff;
 }
 
 void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) { OdGsBaseVectorizeDevice::update(pUpdatedRect); }
@@ -23,7 +23,8 @@ OdGsDevicePtr CreateSimpleDevice(int mode) {
   auto* simple = static_cast<ExGsSimpleDevice*>(device.get());
   simple->m_mode = mode;
   simple->m_dumper = OdGiDumperImpl::createObject();
-  simple->m_sink = OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get(), &simple->m_pending);
+  simple->m_sink =
+      OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get(), &simple->m_pending, &simple->m_traits);
   int count = 0;
   const ODCOLORREF* palette = simple->getLogicalPalette(count);
   if (CurrentWriter && palette) {
@@ -43,6 +44,8 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
   simple->SetPointListMeaning(&m_pending);
+  simple->SetTraits(&m_traits);
+  m_traits.FillOn = false;          // a new view starts unfilled
   m_pending.HatchBoundary = false;  // a new view draws no hatch boundary yet
   if (m_sink.get()) simple->output().setDestGeometry(*m_sink);
   simple->BlocksOn = CurrentWriter && CurrentWriter->GetBlocksOn();
@@ -55,78 +58,15 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   ViewDatabase = db;
   if (db) {
     ContinuousLineTypeId = db->getLinetypeContinuousId();
-    LineTypeGlobalScale = db->getLTSCALE();
-    if (IsDebugLevel(0)) WriteStdoutLine("LTSCALE: " + FormatNumber(LineTypeGlobalScale));
+    m_traits.LineTypeGlobalScale = db->getLTSCALE();
+    if (IsDebugLevel(0)) WriteStdoutLine("LTSCALE: " + FormatNumber(m_traits.LineTypeGlobalScale));
   }
   simple->ResetViewMembers();
   ResetDeviceStateForView();
   return view;
 }
 
-// ---- Colour, fill and line type -------------------------------------------------------------------
-
-void SetTrueColor(ExSimpleView*, std::uint32_t c) {
-  if (c == LastTrueColor && LastWasTrueColor && !ColorRefreshPending) return;
-  LastWasTrueColor = true;
-  ColorRefreshPending = false;
-  LastTrueColor = c;
-  if (!CurrentWriter) return;
-  const int i = CurrentWriter->GetColorIndex(static_cast<short>(c & 0xff), static_cast<short>((c >> 8) & 0xff),
-                                             static_cast<short>((c >> 16) & 0xff));
-  if (i >= 0) CurrentWriter->SetColor(i);
-}
-
-void SetColorIndex(ExSimpleView*, std::int16_t n) {
-  if (ColorLocked) return;
-  if (n == LastColorIndex && !LastWasTrueColor && !ColorRefreshPending) return;
-  LastWasTrueColor = false;
-  ColorRefreshPending = false;
-  LastColorIndex = n;
-  if (CurrentWriter) CurrentWriter->SetColor(n);
-}
-
-void SetFillMode(ExSimpleView*, int mode) {
-  if (FillForced) {
-    FillOn = true;
-  } else if (FillSuppressOnce) {
-    FillOn = false;
-    FillSuppressOnce = false;
-  } else {
-    FillOn = mode == 1;
-  }
-}
-
-void ResetLineType() {
-  CurrentLineType = OdString(L"CONTINUOUS");
-  LineTypeScale = 1.0;
-  LineTypeContinuous = true;
-  LineTypeDotOnly = false;
-}
-
-int SetLineType(const OdString& name, double scale) {
-  if (name.iCompare(L"CONTINU") == 0) {
-    ResetLineType();
-    return 0;
-  }
-  CurrentLineType = name;
-  LineTypeScale = scale;
-  LineTypeContinuous = false;
-  LineTypeDotOnly = false;
-  if (IsDotLinetype(name)) {
-    LineTypeDotOnly = true;
-    return 0;
-  }
-  for (const LineTypeDefinition& def : LineTypeDefinitions) {
-    if (def.Name.iCompare(name) == 0) {
-      if (def.Continuous) {
-        ResetLineType();
-        return 0;
-      }
-      return 1;
-    }
-  }
-  return 0;
-}
+// ---- Line types --------------------------------------------------------------------------------
 
 void AddLineTypeName(const OdString& name) {
   if (name.isEmpty()) return;

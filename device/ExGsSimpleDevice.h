@@ -5,6 +5,7 @@
 #include "GeometryDumper.h"
 #include "GiDumper.h"
 #include "GsBaseVectorize.h"
+#include "device/PrimitiveTraits.h"
 
 class ExSimpleView;
 
@@ -22,6 +23,8 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   OdGiDumper* dumper() const { return m_dumper.get(); }
   // What the next point lists stand for, said by the views while they dispatch.
   PointListMeaning& pointListMeaning() { return m_pending; }
+  // The traits the primitives are drawn with, set by the views.
+  PrimitiveTraits& traits() { return m_traits; }
   int mode() const { return m_mode; }
 
  private:
@@ -29,6 +32,7 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   OdGiConveyorGeometryDumperPtr m_sink;
   OdGiDumperPtr m_dumper;
   PointListMeaning m_pending;
+  PrimitiveTraits m_traits;
   int m_mode = 0;
 };
 
@@ -37,11 +41,5 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
 // writer must be set.
 OdGsDevicePtr CreateSimpleDevice(int mode);
 
-// Colour, fill and line-type setters shared by the view and its per-drawable dispatch.
-void SetTrueColor(ExSimpleView* view, std::uint32_t color);  // 0x00BBGGRR
-void SetColorIndex(ExSimpleView* view, std::int16_t index);
-void SetFillMode(ExSimpleView* view, int mode);              // 1: fill
-void ResetLineType();
-// 1 for a dashed line type the device knows (the writer draws its dashes), else 0.
-int SetLineType(const OdString& name, double scale);
+// Notes a line type an entity names, for the writer's line-type list.
 void AddLineTypeName(const OdString& name);

@@ -99,13 +99,15 @@ void ExSimpleView::SetUpClipping() {
 void ExSimpleView::OnTraitsChanged() {
   OdGsBaseVectorizeViewDef::onTraitsModified();
   const OdGiSubEntityTraitsData& traits = effectiveTraits();
-  if (!ColorLocked) {
+  PrimitiveTraits& drawn = Traits();
+  if (!drawn.ColorLocked) {
     const OdCmEntityColor color = traits.trueColor();
     if (color.isByColor())
-      SetTrueColor(this, static_cast<std::uint32_t>(color.red()) | (static_cast<std::uint32_t>(color.green()) << 8) |
-                             (static_cast<std::uint32_t>(color.blue()) << 16));
+      drawn.SetTrueColor(CurrentWriter, static_cast<std::uint32_t>(color.red()) |
+                                            (static_cast<std::uint32_t>(color.green()) << 8) |
+                                            (static_cast<std::uint32_t>(color.blue()) << 16));
     else
-      SetColorIndex(this, color.colorIndex());
+      drawn.SetColorIndex(CurrentWriter, color.colorIndex());
   }
-  SetFillMode(this, static_cast<int>(traits.fillType()));
+  drawn.SetFillMode(static_cast<int>(traits.fillType()));
 }

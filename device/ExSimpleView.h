@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "DbObjectId.h"
 #include "GeMatrix.h"
 #include "GiClipBoundary.h"
 #include "GsBaseVectorize.h"
-#include "DbObjectId.h"
 #include "OdString.h"
 #include "device/PointListMeaning.h"
+#include "device/PrimitiveTraits.h"
 
 class ExGsSimpleDevice;
 class OdGiConveyorGeometryDumper;
@@ -46,6 +47,10 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // while it has none.
   void SetPointListMeaning(PointListMeaning* pending) { m_pending = pending ? pending : &m_ownMeaning; }
   PointListMeaning& Meaning() { return *m_pending; }
+  // The traits the primitives are drawn with: the device's (SetTraits), or the view's own while it
+  // has none.
+  void SetTraits(PrimitiveTraits* traits) { m_traits = traits ? traits : &m_ownTraits; }
+  PrimitiveTraits& Traits() { return *m_traits; }
   OdGiConveyorGeometryDumper* geometrySink() const;
 
   // ---- State of the dispatch -----------------------------------------------------------------------
@@ -103,6 +108,8 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
 
   PointListMeaning m_ownMeaning;
   PointListMeaning* m_pending = &m_ownMeaning;
+  PrimitiveTraits m_ownTraits;
+  PrimitiveTraits* m_traits = &m_ownTraits;
 };
 
 // Creates a view in the kit's reference-counted form.

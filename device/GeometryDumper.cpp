@@ -18,16 +18,6 @@ constexpr double kRadiansToDegrees = 57.29578;
 
 bool ParallelToZ(const OdGeVector3d& normal) { return normal.isParallelTo(OdGeVector3d::kZAxis); }
 
-void OutputPoints(OdGiDumper* dumper, PointListMeaning* pending, OdInt32 n, const OdGePoint3d* points) {
-  if (!dumper) return;
-  if (pending) {
-    dumper->outputPoints(n, points, *pending);
-  } else {
-    PointListMeaning none;
-    dumper->outputPoints(n, points, none);
-  }
-}
-
 // The angle of a vector in the XY plane, in [0, 2pi).
 double PlaneAngle(const OdGeVector3d& v) {
   double a = std::atan2(v.y, v.x);
@@ -38,11 +28,13 @@ double PlaneAngle(const OdGeVector3d& v) {
 }  // namespace
 
 OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(OdGiDumper* dumper,
-                                                                               PointListMeaning* pending) {
+                                                                                PointListMeaning* pending,
+                                                                                PrimitiveTraits* traits) {
   TraceScope trace("createObject");
   OdSmartPtr<OdGiConveyorGeometryDumper> sink(new OdGiConveyorGeometryDumper);
   sink->m_dumper = dumper;
   sink->m_pending = pending;
+  if (traits) sink->m_traits = traits;
   if (CurrentWriter) {
     DefaultTrueTypeFace = OdString(CurrentWriter->GetDefaultFont().c_str());
     DefaultItalicTrueTypeFace = OdString(CurrentWriter->GetDefaultItalicFont().c_str());
@@ -52,32 +44,40 @@ OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(
 
 OdGiConveyorGeometryDumper::~OdGiConveyorGeometryDumper() = default;
 
+void OdGiConveyorGeometryDumper::Output(OdInt32 n, const OdGePoint3d* points, bool closed) {
+  if (!m_dumper.get()) return;
+  if (m_pending) {
+    m_dumper->outputPoints(n, points, closed, *m_traits, *m_pending);
+  } else {
+    PointListMeaning none;
+    m_dumper->outputPoints(n, points, closed, *m_traits, none);
+  }
+}
+
 void OdGiConveyorGeometryDumper::plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* pXfm,
                                            OdUInt32 fromIndex, OdUInt32 numSegs) {
   TraceScope trace("plineProc");
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, numSegs);
 }
 
 void OdGiConveyorGeometryDumper::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) {
   TraceScope trace("polylineOut");
-  ClosedPrimitive = FillOn;
-  OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
+  // Tessellated curves are closed outlines when they are filled.
+  Output(numPoints, vertexList, m_traits->FillOn);
 }
 
 void OdGiConveyorGeometryDumper::polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d*) {
   TraceScope trace("polygonOut");
-  ClosedPrimitive = true;
-  OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
+  Output(numPoints, vertexList, true);
 }
 
 void OdGiConveyorGeometryDumper::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
                                               const OdGeVector3d* pNormal, const OdGeVector3d* pExtrusion,
                                               OdGsMarker baseSubEntMarker) {
   TraceScope trace("polylineProc");
-  ClosedPrimitive = numPoints > 1 && vertexList && vertexList[0].isEqualTo(vertexList[numPoints - 1]);
   if (!pNormal || ParallelToZ(*pNormal)) {
-    OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
+    const bool closed = numPoints > 1 && vertexList && vertexList[0].isEqualTo(vertexList[numPoints - 1]);
+    Output(numPoints, vertexList, closed);
     return;
   }
   OdGiGeometrySimplifier::polylineProc(numPoints, vertexList, pNormal, pExtrusion, baseSubEntMarker);
@@ -86,9 +86,8 @@ void OdGiConveyorGeometryDumper::polylineProc(OdInt32 numPoints, const OdGePoint
 void OdGiConveyorGeometryDumper::polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
                                              const OdGeVector3d* pNormal, const OdGeVector3d* pExtrusion) {
   TraceScope trace("polygonProc");
-  ClosedPrimitive = true;
   if (!pNormal || ParallelToZ(*pNormal)) {
-    OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
+    Output(numPoints, vertexList, true);
     return;
   }
   OdGiGeometrySimplifier::polygonProc(numPoints, vertexList, pNormal, pExtrusion);
@@ -98,22 +97,19 @@ void OdGiConveyorGeometryDumper::filledAreaProc(OdInt32 numPoints, const OdGePoi
   TraceScope trace("filledAreaProc");
   // A segment of a wide polyline (tapered, or cut at a view edge) is a filled band, whatever the
   // fill state of the entity.
-  ClosedPrimitive = true;
-  const bool fill = FillOn;
-  FillOn = true;
-  OutputPoints(m_dumper.get(), m_pending, numPoints, vertexList);
-  FillOn = fill;
+  const bool fill = m_traits->FillOn;
+  m_traits->FillOn = true;
+  Output(numPoints, vertexList, true);
+  m_traits->FillOn = fill;
 }
 
 void OdGiConveyorGeometryDumper::xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {
   TraceScope trace("xlineProc");
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::xlineProc(firstPoint, secondPoint);
 }
 
 void OdGiConveyorGeometryDumper::rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) {
   TraceScope trace("rayProc");
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::rayProc(basePoint, throughPoint);
 }
 
@@ -121,7 +117,6 @@ void OdGiConveyorGeometryDumper::meshProc(OdInt32 numRows, OdInt32 numColumns, c
                                           const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData,
                                           const OdGiVertexData* pVertexData) {
   TraceScope trace("meshProc");
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::meshProc(numRows, numColumns, vertexList, pEdgeData, pFaceData, pVertexData);
 }
 
@@ -129,8 +124,7 @@ void OdGiConveyorGeometryDumper::shellProc(OdInt32 numVertices, const OdGePoint3
                                            const OdInt32* faceList, const OdGiEdgeData* pEdgeData,
                                            const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData) {
   TraceScope trace("shellProc");
-  ClosedPrimitive = true;
-  FillOn = true;
+  m_traits->FillOn = true;
   OdGiGeometrySimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, pEdgeData, pFaceData,
                                     pVertexData);
 }
@@ -138,12 +132,12 @@ void OdGiConveyorGeometryDumper::shellProc(OdInt32 numVertices, const OdGePoint3
 void OdGiConveyorGeometryDumper::circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                                             const OdGeVector3d* pExtrusion) {
   TraceScope trace("circleProc");
-  ClosedPrimitive = false;
   if (ParallelToZ(normal)) {
+    PrimitiveTraits& t = *m_traits;
     if (CurrentWriter)
-      CurrentWriter->fdsDrawCircle(FillForced ? 1 : 0, CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x,
-                                   center.y, radius, LineTypeScale, CurrentLineWidth);
-    FillForced = false;
+      CurrentWriter->fdsDrawCircle(t.FillForced ? 1 : 0, t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth,
+                                   center.x, center.y, radius, t.LineTypeScale, t.CurrentLineWidth);
+    t.FillForced = false;
     return;
   }
   OdGiGeometrySimplifier::circleProc(center, radius, normal, pExtrusion);
@@ -157,7 +151,6 @@ void OdGiConveyorGeometryDumper::circleProc(const OdGePoint3d& p1, const OdGePoi
     arc.set(p1, p2, p3);
   } catch (const OdError&) {
     // Three points on a line give no circle: the kit's simplifier draws what they give.
-    ClosedPrimitive = false;
     OdGiGeometrySimplifier::circleProc(p1, p2, p3, pExtrusion);
     return;
   }
@@ -169,7 +162,6 @@ void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& center, doub
                                                  double sweepAngle, OdGiArcType arcType,
                                                  const OdGeVector3d* pExtrusion) {
   TraceScope trace("circularArcProc");
-  ClosedPrimitive = false;
   if (!ParallelToZ(normal)) {
     OdGiGeometrySimplifier::circularArcProc(center, radius, normal, startVector, sweepAngle, arcType, pExtrusion);
     return;
@@ -184,19 +176,19 @@ void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& center, doub
     start = a - sweepAngle;
   }
   if (!CurrentWriter) return;
+  const PrimitiveTraits& t = *m_traits;
   if (std::fabs(sweepAngle - kFullCircle) < 0.01) {
-    CurrentWriter->fdsDrawCircle(0, CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x, center.y, radius,
-                                 LineTypeScale, CurrentLineWidth);
+    CurrentWriter->fdsDrawCircle(0, t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, center.x, center.y,
+                                 radius, t.LineTypeScale, t.CurrentLineWidth);
     return;
   }
-  CurrentWriter->fdsDrawArc(CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x, center.y, radius,
-                            start * kRadiansToDegrees, end * kRadiansToDegrees, LineTypeScale, CurrentLineWidth);
+  CurrentWriter->fdsDrawArc(t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, center.x, center.y, radius,
+                            start * kRadiansToDegrees, end * kRadiansToDegrees, t.LineTypeScale, t.CurrentLineWidth);
 }
 
 void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
                                                  OdGiArcType arcType, const OdGeVector3d* pExtrusion) {
   TraceScope trace("circularArcProc");
-  ClosedPrimitive = false;
   if (p1.z == 0 && p2.z == 0 && p3.z == 0) {
     OdGeCircArc3d arc;
     bool ok = true;
@@ -220,18 +212,18 @@ void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& p1, const Od
 void OdGiConveyorGeometryDumper::ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
                                               OdGiArcType arcType, const OdGeVector3d* pExtrusion) {
   TraceScope trace("ellipArcProc");
-  ClosedPrimitive = false;
   const OdGeVector3d normal = ellipArc.majorAxis().crossProduct(ellipArc.minorAxis());
   const bool closed = std::fabs(ellipArc.startAng()) < 0.1 && std::fabs(ellipArc.endAng() - kFullCircle) < 0.1;
   if (ParallelToZ(normal) && closed) {
     const OdGeVector3d major = ellipArc.majorAxis();
     const double rotation = std::atan2(major.y, major.x);
+    PrimitiveTraits& t = *m_traits;
     if (CurrentWriter)
-      CurrentWriter->fdsDrawEllipse(CurrentLineType, LineTypeContinuous, ExplicitWidth, 0, 0, ellipArc.center().x,
+      CurrentWriter->fdsDrawEllipse(t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, 0, 0, ellipArc.center().x,
                                     ellipArc.center().y, ellipArc.majorRadius(), ellipArc.minorRadius(),
-                                    ellipArc.startAng(), ellipArc.endAng(), rotation, LineTypeScale,
-                                    CurrentLineWidth);
-    FillForced = false;
+                                    ellipArc.startAng(), ellipArc.endAng(), rotation, t.LineTypeScale,
+                                    t.CurrentLineWidth);
+    t.FillForced = false;
     return;
   }
   OdGiGeometrySimplifier::ellipArcProc(ellipArc, endPointOverrides, arcType, pExtrusion);
@@ -239,7 +231,6 @@ void OdGiConveyorGeometryDumper::ellipArcProc(const OdGeEllipArc3d& ellipArc, co
 
 void OdGiConveyorGeometryDumper::nurbsProc(const OdGeNurbCurve3d& nurbsCurve) {
   TraceScope trace("nurbsProc");
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::nurbsProc(nurbsCurve);
 }
 
@@ -257,19 +248,16 @@ void OdGiConveyorGeometryDumper::shapeProc(const OdGePoint3d& position, const Od
     d->outputValue(OdString(L"Extrusion vector"), OdString());
     d->outputTextStyle(pTextStyle);
   }
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::shapeProc(position, direction, upVector, shapeNumber, pTextStyle, pExtrusion);
   if (d) {
     d->outputText(OdString(L"Reduced shape data"));
     d->outputText(OdString(L"End shapeProc"));
   }
-  ClosedPrimitive = false;
 }
 
 void OdGiConveyorGeometryDumper::metafileProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
                                               const OdGiMetafile*, bool, bool) {
   TraceScope trace("metafileProc");
-  ClosedPrimitive = false;
 }
 
 void OdGiConveyorGeometryDumper::polypointProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
@@ -277,18 +265,15 @@ void OdGiConveyorGeometryDumper::polypointProc(OdInt32 numPoints, const OdGePoin
                                                const OdGeVector3d* pNormals, const OdGeVector3d* pExtrusions,
                                                const OdGsMarker* pSubEntMarkers, OdInt32 nPointSize) {
   TraceScope trace("polypointProc");
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::polypointProc(numPoints, vertexList, pColors, pTransparency, pNormals, pExtrusions,
                                         pSubEntMarkers, nPointSize);
 }
 
 void OdGiConveyorGeometryDumper::rowOfDotsProc(OdInt32, const OdGePoint3d&, const OdGeVector3d&) {
   TraceScope trace("rowOfDotsProc");
-  ClosedPrimitive = false;
 }
 
 void OdGiConveyorGeometryDumper::edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* pXform) {
   TraceScope trace("edgeProc");
-  ClosedPrimitive = false;
   OdGiGeometrySimplifier::edgeProc(edges, pXform);
 }

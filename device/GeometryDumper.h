@@ -20,12 +20,14 @@ class TRANS_BASE2;
 class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObject {
  public:
   // A sink that hands its point lists to `dumper` with what the view said they stand for
-  // (pending, which outlives the sink; none: plain lists); also takes the writer's default font
-  // names.
-  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, PointListMeaning* pending = nullptr);
+  // (pending; none: plain lists) and the traits they are drawn with (traits; none: the sink's
+  // own). Both outlive the sink. Also takes the writer's default font names.
+  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, PointListMeaning* pending = nullptr,
+                                                             PrimitiveTraits* traits = nullptr);
   ~OdGiConveyorGeometryDumper() override;
 
   OdGiDumper* dumper() const { return m_dumper.get(); }
+  PrimitiveTraits& traits() { return *m_traits; }
 
   void plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* pXfm = nullptr, OdUInt32 fromIndex = 0,
                  OdUInt32 numSegs = 0) override;
@@ -76,8 +78,13 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
 
  private:
   OdGiConveyorGeometryDumper() = default;
+  // Hands a point list to the point-list output; closed: the list is a closed outline.
+  void Output(OdInt32 count, const OdGePoint3d* points, bool closed);
+
   OdGiDumperPtr m_dumper;
   PointListMeaning* m_pending = nullptr;
+  PrimitiveTraits m_ownTraits;
+  PrimitiveTraits* m_traits = &m_ownTraits;
 };
 using OdGiConveyorGeometryDumperPtr = OdSmartPtr<OdGiConveyorGeometryDumper>;
 

@@ -30,7 +30,8 @@ bool IsRepeatOfPrevious(OdInt32 n, const OdGePoint3d* p) {
 }
 
 // Recognises a tessellated circle; true when a circle was drawn.
-bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p, double announcedRadius) {
+bool DrawRecognisedCircle(TRANS_BASE2* writer, const PrimitiveTraits& traits, OdInt32 n, const OdGePoint3d* p,
+                          double announcedRadius) {
   OdGeExtents2d box;
   for (OdInt32 i = 0; i < n; ++i) box.addPoint(OdGePoint2d(p[i].x, p[i].y));
   const double h = box.maxPoint().y - box.minPoint().y;
@@ -44,18 +45,18 @@ bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p, 
   double r = circle.GetRadius();
   if (!(r > 0 && r <= h / 2)) return false;
   const OdGePoint2d center = *circle.GetCenter();
-  double lw = CurrentLineWidth;
+  double lw = traits.CurrentLineWidth;
   const FileFormat format = writer->GetOutputFormat();
   if (IsSvgFormat(format)) lw *= 0.75;
-  if (lw >= r || FillOn) {
+  if (lw >= r || traits.FillOn) {
     writer->fdsDrawCircle(1, OdString("CONTINUOUS"), true, 1, center.x, center.y, r, 1.0, 0.0);
   } else {
     double width = lw;
     // A circle whose radius was not announced (the pieces of a proxy) keeps the width as it is.
     if (lw > 50 && announcedRadius > 0) width = std::fabs(2 * lw * (r / announcedRadius));
     r -= std::fabs(width / 2);
-    writer->fdsDrawCircle(0, CurrentLineType, LineTypeContinuous, ExplicitWidth, center.x, center.y, r,
-                          LineTypeScale, width);
+    writer->fdsDrawCircle(0, traits.CurrentLineType, traits.LineTypeContinuous, traits.ExplicitWidth, center.x,
+                          center.y, r, traits.LineTypeScale, width);
   }
   return true;
 }
@@ -64,7 +65,8 @@ bool DrawRecognisedCircle(TRANS_BASE2* writer, OdInt32 n, const OdGePoint3d* p, 
 
 OdGiDumperPtr OdGiDumperImpl::createObject() { return OdRxObjectImpl<OdGiDumperImpl, OdGiDumper>::createObject(); }
 
-int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PointListMeaning& pending) {
+int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, PrimitiveTraits& traits,
+                                 PointListMeaning& pending) {
   TRANS_BASE2* writer = CurrentWriter;
   if (!writer || n < 1 || !p) return 0;
   const OdGePoint3d& p0 = p[0];
@@ -92,10 +94,10 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PointListMeani
   PreviousPoints.vector().assign(p, p + n);
 
   if (TextMode) {
-    CurrentLineType = OdString("CONTINUOUS");
-    LineTypeScale = 1.0;
-    LineTypeContinuous = true;
-    ExplicitWidth = 0;
+    traits.CurrentLineType = OdString("CONTINUOUS");
+    traits.LineTypeScale = 1.0;
+    traits.LineTypeContinuous = true;
+    traits.ExplicitWidth = 0;
   }
 
   if (n == 5 && pending.SkipFrame) {
@@ -115,7 +117,7 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PointListMeani
 
   const bool circle = pending.Circle;
   pending.Circle = false;
-  if (n > 20 && circle && DrawRecognisedCircle(writer, n, p, pending.CircleRadius)) return 0;
+  if (n > 20 && circle && DrawRecognisedCircle(writer, traits, n, p, pending.CircleRadius)) return 0;
 
   // Reduction: runs of horizontal or vertical steps and of equal steps keep their last point.
   PointList list;
@@ -153,20 +155,20 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PointListMeani
       writer->fdsDrawPoint(0, list[0].x, list[0].y);
       return 0;
     }
-    if (ExplicitWidth == 0) {
-      writer->fdsDrawLine(CurrentLineType, LineTypeContinuous, ExplicitWidth, list[0].x, list[0].y, list[1].x,
-                          list[1].y, LineTypeScale, CurrentLineWidth);
+    if (traits.ExplicitWidth == 0) {
+      writer->fdsDrawLine(traits.CurrentLineType, traits.LineTypeContinuous, traits.ExplicitWidth, list[0].x, list[0].y,
+                          list[1].x, list[1].y, traits.LineTypeScale, traits.CurrentLineWidth);
       return 0;
     }
   }
 
-  if (ClosedPrimitive) list.emplace_back(p0.x, p0.y);
+  if (closed) list.emplace_back(p0.x, p0.y);
   bool restoreColor = false;
   short storedColor = 0;
   const bool contrastBefore = FillOverridden;
   if (((TextMode && kept == 4) || pending.HatchBoundary) && list.size() >= 4 && n >= 4) {
     FillOverridden = false;
-    if (std::fabs(p[3].x - p0.x) > 0 && std::fabs(p[3].y - p0.y) > 0 && FillOn && ClosedPrimitive) {
+    if (std::fabs(p[3].x - p0.x) > 0 && std::fabs(p[3].y - p0.y) > 0 && traits.FillOn && closed) {
       FillOverridden = true;
       storedColor = writer->GetStoredColorIndex();
       restoreColor = true;
@@ -178,8 +180,9 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, PointListMeani
   } else {
     FillOverridden = false;
   }
-  writer->fdsDrawPolyline(list, FillOn && ClosedPrimitive, pending.ContourType, CurrentLineType, LineTypeContinuous,
-                          LineTypeScale, CurrentLineWidth, FillOpacity, ExplicitWidth, pending.BackgroundMask);
+  writer->fdsDrawPolyline(list, traits.FillOn && closed, pending.ContourType, traits.CurrentLineType,
+                          traits.LineTypeContinuous, traits.LineTypeScale, traits.CurrentLineWidth, traits.FillOpacity,
+                          traits.ExplicitWidth, pending.BackgroundMask);
   if (restoreColor) {
     // The contrast colour was for this fill only: the colour asked for before it, under the
     // contrast request then in force, is current again.

@@ -11,6 +11,7 @@
 #include "GiTextStyle.h"
 #include "RxObject.h"
 #include "device/PointListMeaning.h"
+#include "device/PrimitiveTraits.h"
 
 class OdGiDumper : public OdRxObject {
  public:
@@ -19,9 +20,11 @@ class OdGiDumper : public OdRxObject {
   virtual void outputField(const OdString& name, const OdString& value) = 0;
   virtual void outputText(const OdString& text) = 0;
   virtual void outputValue(const OdString& label, const OdString& value) = 0;
-  // A point list of the geometry sink (ClosedPrimitive already set) with what the view said the
-  // next lists stand for; a meaning that applies to this list is taken from pending. Returns 0.
-  virtual int outputPoints(OdInt32 count, const OdGePoint3d* points, PointListMeaning& pending) = 0;
+  // A point list of the geometry sink: closed when it outlines an area, drawn with traits, with
+  // what the view said the next lists stand for; a meaning that applies to this list is taken
+  // from pending. A text's outline turns the line type continuous. Returns 0.
+  virtual int outputPoints(OdInt32 count, const OdGePoint3d* points, bool closed, PrimitiveTraits& traits,
+                           PointListMeaning& pending) = 0;
   virtual void outputTextStyle(const OdGiTextStyle* style) = 0;
   virtual void outputEdgeData(const OdGiEdgeData* edgeData, OdInt32 count) = 0;
   virtual void outputFaceData(const OdGiFaceData* faceData, OdInt32 count) = 0;
@@ -48,7 +51,8 @@ class OdGiDumperImpl : public OdGiDumper {
   void outputField(const OdString&, const OdString&) override {}
   void outputText(const OdString&) override {}
   void outputValue(const OdString&, const OdString&) override {}
-  int outputPoints(OdInt32 count, const OdGePoint3d* points, PointListMeaning& pending) override;
+  int outputPoints(OdInt32 count, const OdGePoint3d* points, bool closed, PrimitiveTraits& traits,
+                   PointListMeaning& pending) override;
   void outputTextStyle(const OdGiTextStyle* style) override;
   void outputEdgeData(const OdGiEdgeData* edgeData, OdInt32 count) override;
   void outputFaceData(const OdGiFaceData* faceData, OdInt32 count) override;

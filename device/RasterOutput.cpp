@@ -369,7 +369,6 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   TraceScope trace("rasterImageProc");
   const double au = fixAngles(std::atan2(u.y, u.x));
   const double av = fixAngles(std::atan2(v.y, v.x));
-  ClosedPrimitive = false;
   TRANS_BASE2* writer = CurrentWriter;
   if (!pImage || !writer) return;
   PointList boundary;

@@ -100,7 +100,6 @@ bool CheckFontFace(const OdString& key, FontFaceRecord& record) {
 
 void FixText(OdString& text, bool& underline) {
   underline = false;
-  ClosedPrimitive = false;
   ReplaceAllText(text, OdString(L"("), OdString(L"\\("));
   ReplaceAllText(text, OdString(L")"), OdString(L"\\)"));
   ReplaceAllText(text, OdString(L"\\U+2205"), OdString(L"\u00D8"));
@@ -258,13 +257,12 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     face.FontName = name;
   }
 
-  ExplicitWidth = 0;
+  m_traits->ExplicitWidth = 0;
   bool named = true;
   TRANS_BASE2* writer = CurrentWriter;
   if (EqualsNoCase(CurrentEntityDxfName, std::string("ATTRIB"))) {
     named = writer && IsInList(writer->AttributeNameList, writer->GetCurrentAttributeTag());
   }
-  ClosedPrimitive = false;
 
   OdString text = message;
   OdInt32 count = text.getLength();

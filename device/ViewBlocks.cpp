@@ -126,7 +126,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
         frame->addVertexAt(3, OdGePoint2d(box.minPoint().x, box.minPoint().y));
         frame->setClosed(true);
         addLayer(ref->database(), layerName);
-        FillForced = false;
+        Traits().FillForced = false;
         DrawThroughKit(frame.get());
         return false;
       }
@@ -176,7 +176,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   }
 
   CurrentLayerName = layerName;
-  ColorRefreshPending = true;
+  Traits().ColorRefreshPending = true;
   const ColorRecord color = ColorOf(ref);
   AddLineTypeName(ref->linetype());
   if (CurrentWriter) {
@@ -289,13 +289,13 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
   if (CurrentWriter) CurrentLayerName = CurrentWriter->GetCurrentLayerName();
   if (CurrentLayerName.iCompare(layer) != 0) {
     CurrentLayerName = layer;
-    ColorRefreshPending = true;
+    Traits().ColorRefreshPending = true;
     if (CurrentWriter) {
       CurrentWriter->SetCurrentLayerName(layer);
       CurrentWriter->SetCurrentEntityId(entity->getDbHandle().value());
     }
   } else {
-    ColorRefreshPending = false;
+    Traits().ColorRefreshPending = false;
   }
 }
 

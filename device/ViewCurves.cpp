@@ -43,7 +43,7 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
   if (!writable.get()) return;
   if (ModelSpacePass) {
     writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
-    CurrentLineWidth = 0;
+    Traits().CurrentLineWidth = 0;
   } else {
     int weight = entity->lineWeight();
     if (weight == OdDb::kLnWtByLayer) {
@@ -51,31 +51,31 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
       weight = layer.get() ? layer->lineWeight() : OdDb::kLnWtByLwDefault;
     }
     if (weight >= 0 && weight <= 13) {
-      CurrentLineWidth = 0;
+      Traits().CurrentLineWidth = 0;
     } else {
       const double pixels = weight < 0 ? 0.0 : lineweightToPixels(static_cast<OdDb::LineWeight>(weight));
-      CurrentLineWidth = CurrentViewportScale * pixels * LineWidthScale / 20;
+      Traits().CurrentLineWidth = CurrentViewportScale * pixels * LineWidthScale / 20;
     }
     writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
   }
-  ExplicitWidth = 0;
+  Traits().ExplicitWidth = 0;
 }
 
 bool ExSimpleView::ProcessCircle(const OdDbEntity* entity) {
   Meaning().Circle = true;
   Meaning().CircleRadius = static_cast<const OdDbCircle*>(entity)->radius();
-  if (!FillForced) {
-    FillOn = false;
-    FillSuppressOnce = true;
+  if (!Traits().FillForced) {
+    Traits().FillOn = false;
+    Traits().FillSuppressOnce = true;
   }
   return true;
 }
 
 bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
   const auto* ellipse = static_cast<const OdDbEllipse*>(entity);
-  if (!FillForced) {
-    FillOn = false;
-    FillSuppressOnce = true;
+  if (!Traits().FillForced) {
+    Traits().FillOn = false;
+    Traits().FillSuppressOnce = true;
   }
   const double major = ellipse->majorRadius(), minor = ellipse->minorRadius();
   if (std::fabs(major - minor) < 0.01 &&
@@ -95,7 +95,7 @@ bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
     circle->setLinetype(ellipse->linetypeId(), true);
     circle->setLinetypeScale(ellipse->linetypeScale(), true);
     const int index = ColorIndexOrLayer(ellipse);
-    if (index >= 0) SetColorIndex(this, static_cast<std::int16_t>(index));
+    if (index >= 0) Traits().SetColorIndex(CurrentWriter, static_cast<std::int16_t>(index));
     DrawThroughKit(circle.get());
     return false;
   }
@@ -104,7 +104,7 @@ bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
 }
 
 bool ExSimpleView::ProcessSolid(const OdDbEntity* entity) {
-  FillOn = true;
+  Traits().FillOn = true;
   // A white solid, or a by-block one drawn on its own, is a mask and takes the contrast fill. Inside
   // a block reference or a dimension a by-block solid (an arrowhead, say) takes the reference's
   // colour like the lines beside it; as a mask it would vanish against the paper.
@@ -118,7 +118,7 @@ bool ExSimpleView::Process2dPolyline(const OdDbEntity* entity) {
   OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
   auto* poly = dynamic_cast<OdDb2dPolyline*>(writable.get());
   if (!poly) return true;
-  if (poly->defaultStartWidth() > 0 || poly->defaultEndWidth() > 0) ExplicitWidth = 1;
+  if (poly->defaultStartWidth() > 0 || poly->defaultEndWidth() > 0) Traits().ExplicitWidth = 1;
   if (poly->isClosed()) RecordArea(poly);
   double largest = 0;
   for (OdDbObjectIteratorPtr it = poly->vertexIterator(); !it->done(); it->step()) {
@@ -132,9 +132,9 @@ bool ExSimpleView::Process2dPolyline(const OdDbEntity* entity) {
     }
   }
   if (largest > 0) {
-    CurrentLineWidth = WidthInOutput(largest, true);
+    Traits().CurrentLineWidth = WidthInOutput(largest, true);
     poly->setLineWeight(OdDb::kLnWtByLwDefault, true);
-    KeepLineWidth = true;
+    Traits().KeepLineWidth = true;
   }
   return true;
 }
@@ -160,13 +160,13 @@ bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
     }
     w = sum / (2.0 * n);
   }
-  if (w > 0) CurrentLineWidth = WidthInOutput(w, false);
+  if (w > 0) Traits().CurrentLineWidth = WidthInOutput(w, false);
   poly->setLineWeight(OdDb::kLnWtByLwDefault, true);
 
   if (n == 2 && ((poly->getBulgeAt(0) == 1 && poly->getBulgeAt(1) == 1) ||
                  (poly->getBulgeAt(0) == -1 && poly->getBulgeAt(1) == -1))) {
     // A donut: drawn as one circle, filled when its hole is small.
-    FillOn = true;
+    Traits().FillOn = true;
     OdGePoint2d a, b;
     poly->getPointAt(0, a);
     poly->getPointAt(1, b);
@@ -183,23 +183,23 @@ bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
     const int index = ColorIndexOrLayer(poly);
     const double inner = outer - w;
     if (inner < 1) {
-      ExplicitWidth = 1;
+      Traits().ExplicitWidth = 1;
       if (!ContinuousLineTypeId.isNull()) circle->setLinetype(ContinuousLineTypeId, true);
-      FillOn = true;
-      FillForced = true;
+      Traits().FillOn = true;
+      Traits().FillForced = true;
     } else {
       circle->setLineWeight(OdDb::kLnWtByLwDefault, true);
       if (w > 0) {
-        ExplicitWidth = 1;
-        KeepLineWidth = true;
-        CarryKeepLineWidth = true;
+        Traits().ExplicitWidth = 1;
+        Traits().KeepLineWidth = true;
+        Traits().CarryKeepLineWidth = true;
       } else {
-        CurrentLineWidth = 0;
+        Traits().CurrentLineWidth = 0;
       }
     }
     circle->setRadius(outer);
     Meaning().CircleRadius = outer;
-    if (index >= 0) SetColorIndex(this, static_cast<std::int16_t>(index));
+    if (index >= 0) Traits().SetColorIndex(CurrentWriter, static_cast<std::int16_t>(index));
     Meaning().Circle = true;
     DrawThroughKit(circle.get());
     return false;
@@ -207,7 +207,7 @@ bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
 
   if (w > 0) {
     poly->setConstantWidth(0);
-    KeepLineWidth = true;
+    Traits().KeepLineWidth = true;
   }
   if (poly->numVerts() > 3) {
     OdGePoint3d reference;

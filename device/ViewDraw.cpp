@@ -36,7 +36,8 @@ struct DashMemory {
 };
 std::map<OdString, DashMemory> DashMemories;
 
-void RescaleDashes(double divisor) {
+// Scales every dash by globalScale / divisor.
+void RescaleDashes(double divisor, double globalScale) {
   for (LineTypeDefinition& def : LineTypeDefinitions) {
     if (def.Dashes.empty()) continue;
     DashMemory& memory = DashMemories[def.Name];
@@ -48,7 +49,7 @@ void RescaleDashes(double divisor) {
       WriteStdoutLine("   Num Dashes: " + std::to_string(def.Dashes.size()));
     }
     for (size_t i = 0; i < def.Dashes.size() && i < memory.original.size(); ++i) {
-      const double scaled = divisor != 0 ? memory.original[i] / divisor * LineTypeGlobalScale : memory.original[i];
+      const double scaled = divisor != 0 ? memory.original[i] / divisor * globalScale : memory.original[i];
       if (IsDebugLevel(0)) {
         WriteStdoutLine("   Dash Length: " + FormatNumber(memory.original[i]));
         WriteStdoutLine("   Modified Dash Length: " + FormatNumber(scaled));
@@ -111,7 +112,7 @@ void ExSimpleView::ScaleForViewport() {
     }
     if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(AutoCalibration);
     WorldUnitsPending = false;
-    RescaleDashes(ViewportScaling * (ModelSpacePass ? 2.8 : 0.33));
+    RescaleDashes(ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(ViewportScaling));
   }
   if (CurrentSpace != id) {
@@ -196,11 +197,11 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().BackgroundMask = false;
     ScaleForViewport();
 
-    if (!CarryKeepLineWidth) KeepLineWidth = false;
-    CarryKeepLineWidth = false;
+    if (!Traits().CarryKeepLineWidth) Traits().KeepLineWidth = false;
+    Traits().CarryKeepLineWidth = false;
     Meaning().ImageFile.clear();
     Meaning().ImageRotation = 0;
-    FillForced = false;
+    Traits().FillForced = false;
 
     entity = dynamic_cast<const OdDbEntity*>(drawable);
     if (!entity) {
@@ -233,7 +234,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     RoomLabelFound = false;
     Meaning().Circle = false;
     Meaning().CircleRadius = 0;
-    FillOpacity = Opacity;
+    Traits().FillOpacity = Opacity;
     CurrentEntityDxfName = CurrentEntityType;
     if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(cls->name()));
 
@@ -241,7 +242,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     bool handOver = true;
     Meaning().ContourType = 0;
     if (!IsExactClass(entity, L"AcDbSun")) {
-      CurrentLineWidth = 0;
+      Traits().CurrentLineWidth = 0;
       ProcessHyperlinks(entity);
     }
 
@@ -249,7 +250,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       FillOverridden = true;
     } else {
       FillOverridden = Meaning().HatchBoundary;
-      if (cls == OdDbSolid::desc()) FillOn = true;
+      if (cls == OdDbSolid::desc()) Traits().FillOn = true;
     }
     Meaning().HatchBoundary = false;
 
@@ -274,7 +275,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       CurrentHatchHandle.clear();
       if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
     }
-    ColorRefreshPending = false;
+    Traits().ColorRefreshPending = false;
 
     // ---- Class dispatch --------------------------------------------------------------------------
     if (cls == OdDbViewport::desc()) {
@@ -298,7 +299,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       // The viewport's content is drawn by a view of its own; only its border is drawn here, with
       // the viewport's class, so that the writer collects it as a viewport outline.
       if (!ModelSpacePass) {
-        ResetLineType();
+        Traits().ResetLineType();
         DrawThroughKit(entity);
       }
       return;
@@ -322,9 +323,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       CurrentWriter->ClearCurrentAttributeTag();
     }
 
-    savedFill = FillOn;
+    savedFill = Traits().FillOn;
     savedFillValid = true;
-    FillOn = false;
+    Traits().FillOn = false;
 
     if (cls == OdDbLine::desc() || cls == OdDbArc::desc() || cls == OdDbEllipse::desc() ||
         cls == OdDbPolyline::desc() || cls == OdDb2dPolyline::desc() || cls == OdDb3dPolyline::desc() ||
@@ -363,18 +364,18 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     } else if (IsExactClass(entity, L"AcDbRasterImage")) {
       classHandled = ProcessRasterImage(entity);
     } else {
-      FillSuppressOnce = false;
-      FillOn = false;
+      Traits().FillSuppressOnce = false;
+      Traits().FillOn = false;
     }
     // A branch that drew the entity itself, or dropped it, ends the drawable here.
     if (!classHandled) {
-      if (savedFillValid) FillOn = savedFill;
+      if (savedFillValid) Traits().FillOn = savedFill;
       return;
     }
 
     if (handOver) {
       if (!ProcessGeneric(entity, switchedToContinuous, ownLinetype)) {
-        if (savedFillValid) FillOn = savedFill;
+        if (savedFillValid) Traits().FillOn = savedFill;
         return;
       }
       if (switchedToContinuous) switchedEntity = entity;
@@ -388,7 +389,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
         RethrowRunFailure();
       }
     }
-    ColorLocked = false;
+    Traits().ColorLocked = false;
     if (switchedEntity && !ownLinetype.isNull()) {
       if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(switchedEntity); writable.get())
         writable->setLinetype(ownLinetype, true);
@@ -399,11 +400,11 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
     if (cls == OdDbMText::desc() || cls == OdDbText::desc()) TextMode = false;
     if (isTable) InsideTable = false;
-    FillOn = savedFill;
+    Traits().FillOn = savedFill;
   } catch (...) {
     RethrowRunFailure();
-    ColorLocked = false;
-    if (savedFillValid) FillOn = savedFill;
+    Traits().ColorLocked = false;
+    if (savedFillValid) Traits().FillOn = savedFill;
     if (IsDebugLevel(0))
       WriteStdoutLine("Error in ExSimpleView::draw   " + CurrentEntityDxfName + "   Handle: " + ::CurrentEntityHandle);
   }
@@ -468,7 +469,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
           Meaning().Circle = true;
         }
       }
-      ResetLineType();
+      Traits().ResetLineType();
       DrawThroughKit(drawn.get());
     }
     return false;
@@ -499,16 +500,16 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
     }
     if (code >= 0) {
       if (code == 400)
-        SetTrueColor(this, static_cast<std::uint32_t>(DefaultTrueColor));
+        Traits().SetTrueColor(CurrentWriter, static_cast<std::uint32_t>(Traits().DefaultTrueColor));
       else
-        SetColorIndex(this, static_cast<std::int16_t>(code));
-      if (DgnInput) ColorLocked = true;
+        Traits().SetColorIndex(CurrentWriter, static_cast<std::int16_t>(code));
+      if (DgnInput) Traits().ColorLocked = true;
     }
 
     OdString name = entity->linetype();
     const double scale = entity->linetypeScale();
     if (name.iCompare(L"CONTINUOUS") == 0) {
-      ResetLineType();
+      Traits().ResetLineType();
     } else {
       BlockLineTypeId = entity->linetypeId();
       ownLinetype = BlockLineTypeId;
@@ -522,8 +523,8 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, bool& switchedToCont
         }
       }
       if (name.iCompare(L"CONTINUOUS") == 0 || name.isEmpty()) {
-        ResetLineType();
-      } else if (SetLineType(name, scale) == 1) {
+        Traits().ResetLineType();
+      } else if (Traits().SetLineType(name, scale) == 1) {
         if (!ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
             writable->setLinetype(ContinuousLineTypeId, true);

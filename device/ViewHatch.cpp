@@ -93,7 +93,7 @@ OdSmartPtr<OdDbPolyline> LoopPolyline(const OdDbHatch* hatch, const HatchFill& f
 
 bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
   DebugLine("   Hatch");
-  CurrentLineWidth = 0;
+  Traits().CurrentLineWidth = 0;
   if (entity->objectId().isNull()) return true;
   AddEntityExtents(entity);
 
@@ -103,8 +103,8 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
   auto* hatch = dynamic_cast<OdDbHatch*>(writable.get());
   if (!hatch) return true;
 
-  FillOpacity = hatch->patternName().iCompare(L"SOLID") == 0 ? 1.0 : 0.5;
-  FillOn = false;
+  Traits().FillOpacity = hatch->patternName().iCompare(L"SOLID") == 0 ? 1.0 : 0.5;
+  Traits().FillOn = false;
 
   // The fill colour.
   HatchFill fill;
@@ -237,8 +237,8 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         FillOverridden = false;
         poly->setClosed(true);
         poly->setLayer(hatch->layerId(), true);
-        FillOn = true;
-        FillForced = true;
+        Traits().FillOn = true;
+        Traits().FillForced = true;
         poly->setLinetypeScale(1.0, true);
         HatchLoopHandles.push_back(HandleText(poly.get()));
         DrawThroughKit(poly.get());
@@ -315,8 +315,8 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
       poly->addVertexAt(k, list.first());
       poly->setClosed(true);
       poly->setLayer(hatch->layerId(), true);
-      FillOn = true;
-      FillForced = true;
+      Traits().FillOn = true;
+      Traits().FillForced = true;
       HatchLoopHandles.push_back(HandleText(poly.get()));
       if (IsDebugLevel(0)) WriteStdoutLine("*** Draw Polygon: " + std::to_string(list.size()));
       DrawThroughKit(poly.get());

@@ -170,7 +170,7 @@ bool ExSimpleView::ProcessOleFrame(const OdDbEntity* entity) {
           outline->setLayer(frame->layer(), true);
         } catch (const OdError&) {
         }
-        FillForced = false;
+        Traits().FillForced = false;
         DrawThroughKit(outline.get());
       }
     } else {

@@ -1,17 +1,22 @@
-// The kit objects of one conversion: the display context, the drawing device and the layout
-// helper of the view being converted. The engine owns one; it empties it when a conversion ends,
-// when a run fails and when the engine goes, always before the kit is shut down.
+// The kit objects of one conversion: the run's drawing, and the display context, the drawing
+// device and the layout helper of the view being converted. The engine owns one; it empties it
+// when a conversion ends, when a run fails and when the engine goes, always before the kit is
+// shut down.
 #pragma once
 
+#include "kit/db/DbDatabase.h"
 #include "kit/gs/GiContextForDbDatabase.h"
 #include "kit/gs/GsLayoutHelper.h"
 
 struct ConversionKit {
+  // The drawing of the run: empty until an input is opened or imported, released when the run
+  // closes it (the engine releases it after the three below).
+  OdDbDatabasePtr Database;
   OdGiContextForDbDatabasePtr Context;
   OdGsDevicePtr Device;
   OdGsLayoutHelperPtr Layout;  // null between views
 
-  // Empties the three, the layout helper first.
+  // Empties the context, device and layout helper (the layout helper first); the drawing stays.
   void Release() {
     Layout.release();
     Device.release();

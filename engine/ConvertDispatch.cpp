@@ -51,21 +51,24 @@ int CKv2017::Convert() {
 
 int CKv2017::ConvertGuarded() {
   if (m_rasterInputDone) return kEngineOk;
-  if (CurrentDatabase.isNull()) {
+  if (m_kit.Database.isNull()) {
     PrintMessage("No valid Input File");
     return kEngineNoInput;
   }
   if (m_defaultFont.iCompare("Arial") == 0 || DefaultBigFont.isEmpty()) DefineDefaultFont();
   AppServices.setFIELDDISPLAY(0);
-  PreprocessFile(CurrentDatabase);
+  {
+    StageClock::Scope stage(m_stages.get(), RunStage::Preprocess);
+    PreprocessFile(m_kit.Database);
+  }
 
   if (ListBlockTree || ListLayerTable) {
     const OdString listing = CutExtension(GetInputName()) + L"_listinfo.json";
     // Gathered in memory and written whole.
     std::ostringstream stream;
     bool written = true;
-    if (ListBlockTree) written = CollectBlockTree(CurrentDatabase, stream) && written;
-    if (ListLayerTable) written = WriteLayerTableJSON(CurrentDatabase, stream) && written;
+    if (ListBlockTree) written = CollectBlockTree(m_kit.Database, stream) && written;
+    if (ListLayerTable) written = WriteLayerTableJSON(m_kit.Database, stream) && written;
     if (!written || !WriteWholeFile(SystemFileName(listing), stream.str())) return kEngineUnsupportedOutput;
     return kEngineOk;
   }
@@ -94,7 +97,7 @@ void CKv2017::DeleteTemporaryFiles() {
 int CKv2017::ConvertMySQL() {
   VerboseMessage("Start MySQL Conversion");
   if (!Ready) return kEngineNotReady;
-  if (CurrentDatabase.isNull()) {
+  if (m_kit.Database.isNull()) {
     PrintMessage("No valid Input File");
     return kEngineNoInput;
   }
@@ -107,17 +110,17 @@ int CKv2017::SaveAs(int dxf, int version) {
     PrintMessage("Input and Output Formats must differ");
     return kEngineSameFormat;
   }
-  if (CurrentDatabase.isNull()) {
+  if (m_kit.Database.isNull()) {
     PrintMessage("No valid Input File");
     return kEngineNoInput;
   }
   OdDb::DwgVersion fileVersion = static_cast<OdDb::DwgVersion>(version);
-  if (version == 0) fileVersion = CurrentDatabase->originalFileVersion();
+  if (version == 0) fileVersion = m_kit.Database->originalFileVersion();
   OdString name = CutExtension(m_outputName);
   name += dxf ? L".dxf" : L".dwg";
   LogValue("    Fixed Output Name", name);
   VerboseMessage("    Write AutoCAD File");
-  return WriteDrawingFile(CurrentDatabase.get(), m_inputName, name, dxf ? OdDb::kDxf : OdDb::kDwg, fileVersion);
+  return WriteDrawingFile(m_kit.Database.get(), m_inputName, name, dxf ? OdDb::kDxf : OdDb::kDwg, fileVersion);
 }
 
 int CKv2017::StripExt(OdString& name, const OdString& extension) {

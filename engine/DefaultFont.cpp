@@ -81,8 +81,8 @@ const char* CodePageMapFile = "kv_codepage_map.csv";
 
 int CKv2017::DefineDefaultFont() {
   TraceScope trace("DefineDefaultFont");
-  if (CurrentDatabase.isNull()) return 0;
-  const int id = static_cast<int>(CurrentDatabase->getDWGCODEPAGE());
+  if (m_kit.Database.isNull()) return 0;
+  const int id = static_cast<int>(m_kit.Database->getDWGCODEPAGE());
   if (id >= 1 && id <= 45) {
     if (m_defaultFont.iCompare("Arial") == 0 || m_defaultFont.isEmpty()) {
       const std::string& name = CodePageNames[static_cast<size_t>(id)];

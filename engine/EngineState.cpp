@@ -1,8 +1,6 @@
 #include "EngineState.h"
 
 
-void ReleaseKitObjects() { CurrentDatabase.release(); }
-
 OdStringArray BlockNameList;
 // AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).
 OdString AttributeNameText;

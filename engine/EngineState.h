@@ -1,9 +1,8 @@
 // Program-wide state of the conversion engine's module that other subsystems read without an
 // engine pointer (the drawing device, the writers, the data-mining modes and the run driver).
 //
-// One conversion runs at a time on one thread. The run's drawing must be released before the kit
-// is shut down: the engine releases it (with its own kit objects, engine/ConversionKit.h) when a
-// conversion ends and in its destructor, and ReleaseKitObjects does it on any other road.
+// One conversion runs at a time on one thread. The run's drawing and kit objects belong to the
+// engine (engine/ConversionKit.h), which releases them before the kit is shut down.
 #pragma once
 
 #include <string>
@@ -16,14 +15,6 @@
 #include "kit/kernel/OdArray.h"
 #include "kit/kernel/OdString.h"
 #include "translate/TransDatabase.h"
-
-// ---- Kit objects of the run ------------------------------------------------------------------
-
-// The run's drawing, CurrentDatabase (empty until an input is opened), is declared with the
-// drawing model, which reads its tables (translate/TransDatabase.h).
-
-// Empties the run's drawing.
-void ReleaseKitObjects();
 
 // ---- Lists the engine's settings fill ----------------------------------------------------------
 

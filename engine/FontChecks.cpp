@@ -14,9 +14,9 @@
 
 namespace {
 
-OdString FindFont(const OdString& name) {
+OdString FindFont(const OdString& name, OdDbDatabase* drawing) {
   if (name.isEmpty()) return OdString();
-  return AppServices.findFile(name, CurrentDatabase.get(), OdDbBaseHostAppServices::kDefault);
+  return AppServices.findFile(name, drawing, OdDbBaseHostAppServices::kDefault);
 }
 
 // The file's own name without its folder and extension.
@@ -37,28 +37,28 @@ void MarkMissingFont() {
 
 int CKv2017::VerifyFonts() {
   TraceScope trace("VerifyFonts");
-  if (CurrentDatabase.isNull()) return 0;
+  if (m_kit.Database.isNull()) return 0;
   OdString shxPath, bigFontPath;
   if (!DefaultShxFont.isEmpty()) {
-    shxPath = FindFont(DefaultShxFont);
+    shxPath = FindFont(DefaultShxFont, m_kit.Database.get());
     if (shxPath.isEmpty()) PrintMessage("Default SHX File Not Found", OdStringToUtf8(DefaultShxFont));
   }
   if (!DefaultBigFont.isEmpty()) {
-    bigFontPath = FindFont(DefaultBigFont);
+    bigFontPath = FindFont(DefaultBigFont, m_kit.Database.get());
     if (bigFontPath.isEmpty())
       PrintMessage("Default BigFont SHX File Not Found", OdStringToUtf8(DefaultBigFont));
     else if (IsExtfont2(bigFontPath))
       MarkMissingFont();
   }
-  OdDbSymbolTablePtr styles = CurrentDatabase->getTextStyleTableId().safeOpenObject();
+  OdDbSymbolTablePtr styles = m_kit.Database->getTextStyleTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step()) {
     OdDbTextStyleTableRecordPtr style = it->getRecordId().safeOpenObject(OdDb::kForWrite);
     const OdString font = style->fileName();
-    if (!font.isEmpty() && FindFont(font).isEmpty() && GetExtension(font).iCompare(L"shx") == 0 && !shxPath.isEmpty())
+    if (!font.isEmpty() && FindFont(font, m_kit.Database.get()).isEmpty() && GetExtension(font).iCompare(L"shx") == 0 && !shxPath.isEmpty())
       style->setFileName(shxPath);
     const OdString bigFont = style->bigFontFileName();
     if (bigFont.isEmpty()) continue;
-    const OdString found = FindFont(bigFont);
+    const OdString found = FindFont(bigFont, m_kit.Database.get());
     if (found.isEmpty()) {
       if (GetExtension(bigFont).iCompare(L"shx") == 0 && !bigFontPath.isEmpty()) style->setBigFontFileName(bigFontPath);
     } else if (IsExtfont2(found)) {
@@ -70,21 +70,21 @@ int CKv2017::VerifyFonts() {
 
 int CKv2017::ListFonts() {
   TraceScope trace("ListFonts");
-  if (CurrentDatabase.isNull()) return 0;
+  if (m_kit.Database.isNull()) return 0;
   WriteStdoutLine("Used Font Files");
   WriteStdoutLine("===============");
   WriteStdoutLine("");
-  OdDbSymbolTablePtr styles = CurrentDatabase->getTextStyleTableId().safeOpenObject();
+  OdDbSymbolTablePtr styles = m_kit.Database->getTextStyleTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step()) {
     OdDbTextStyleTableRecordPtr style = it->getRecordId().safeOpenObject();
     const OdString font = style->fileName();
     WriteStdoutLine("Font Name:        " + OdStringToUtf8(style->getName()));
     WriteStdoutLine("Filename :        " + OdStringToUtf8(font));
-    WriteStdoutLine(FindFont(font).isEmpty() ? "   *** MISSING ***   " : "");
+    WriteStdoutLine(FindFont(font, m_kit.Database.get()).isEmpty() ? "   *** MISSING ***   " : "");
     const OdString bigFont = style->bigFontFileName();
     if (!bigFont.isEmpty()) {
       WriteStdoutLine("BigFont Filename: " + OdStringToUtf8(bigFont) +
-                      (FindFont(bigFont).isEmpty() ? "   *** MISSING ***   " : ""));
+                      (FindFont(bigFont, m_kit.Database.get()).isEmpty() ? "   *** MISSING ***   " : ""));
       if (bigFont == OdString(L"extfont2")) MarkMissingFont();
     }
     WriteStdoutLine("");
@@ -95,7 +95,7 @@ int CKv2017::ListFonts() {
 bool CKv2017::ProcessLevelNames(OdString& list) {
   TraceScope trace("ProcessLevelNames");
   if (list.isEmpty()) return false;
-  OdDbLayerTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject();
+  OdDbLayerTablePtr layers = m_kit.Database->getLayerTableId().safeOpenObject();
   layers->generateUsageData();
   OdStringArray levels;
   SplitList(levels, list, OdString(L";"));

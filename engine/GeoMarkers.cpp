@@ -58,8 +58,8 @@ double Scale(double range, double span) { return span != 0.0 ? range / span : 0.
 
 int CKv2017::ProcessGeoData() {
   TraceScope trace("ProcessGeoData");
-  if (CurrentDatabase.isNull()) return 0;
-  OdDbDatabase* database = CurrentDatabase.get();
+  if (m_kit.Database.isNull()) return 0;
+  OdDbDatabase* database = m_kit.Database.get();
   {
     OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject();
     if (!layers->has(OdString(L"GPS_MARKERS"))) return 0;

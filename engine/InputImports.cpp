@@ -52,8 +52,8 @@ CKv2017::ImportOutcome CKv2017::ImportDwf() {
     return {false, 0};  // the post-open check reports the missing drawing
   }
   m_inputType = FileFormat::Dwf;
-  CurrentDatabase = AppServices.createDatabase(true, OdDb::kEnglish);
-  SetDwfImportProperties(importer->properties(), CurrentDatabase.get(), m_inputName, GetPageNumber());
+  m_kit.Database = AppServices.createDatabase(true, OdDb::kEnglish);
+  SetDwfImportProperties(importer->properties(), m_kit.Database.get(), m_inputName, GetPageNumber());
   VerboseMessage("Begin Importing DWF");
   OdImporter::ImportResult result = OdImporter::fail;
   try {
@@ -72,7 +72,7 @@ CKv2017::ImportOutcome CKv2017::ImportDwf() {
     // Nothing usable was imported: an error, not an empty drawing.
     if (!message.isEmpty()) PrintMessage(OdStringToUtf8(message).c_str());
     CriticalError("File Not Successfully Imported", m_inputName);
-    CurrentDatabase.release();
+    m_kit.Database.release();
     return {true, -1};
   }
   if (result != OdImporter::success) {
@@ -113,8 +113,8 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
     PrintMessage("Could not create PDF importer");
     return {false, 0};  // the post-open check reports the missing drawing
   }
-  CurrentDatabase = AppServices.createDatabase(true, OdDb::kEnglish);
-  Put(first->properties(), L"Database", Object(CurrentDatabase.get()));
+  m_kit.Database = AppServices.createDatabase(true, OdDb::kEnglish);
+  Put(first->properties(), L"Database", Object(m_kit.Database.get()));
   int chosen = GetPageNumber();
   m_pageCount = 0;
   try {
@@ -151,7 +151,7 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
       std::fflush(stdout);
       OdImporterPtr importer = module->create();
       OdRxDictionaryPtr props = importer->properties();
-      Put(props, L"Database", Object(CurrentDatabase.get()));
+      Put(props, L"Database", Object(m_kit.Database.get()));
       Put(props, L"PageNumber", OdRxVariantValue::create(OdInt32(page)));
       Put(props, L"PdfPath", OdRxVariantValue::create(m_inputName));
       Put(props, L"Rotation", OdRxVariantValue::create(0.0));
@@ -190,7 +190,7 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
     pdf_error_func(imported == 0 && firstFailure != 0 ? firstFailure : 0);
   } catch (...) {
     PrintMessage("*** PDF Import Threw an Error");
-    CurrentDatabase.release();
+    m_kit.Database.release();
     return {true, -2};
   }
   bool saved = false;
@@ -217,9 +217,9 @@ int CKv2017::SaveImportedDrawing(bool pdf, bool& saved) {
   if (!asDwg && !asDxf) return 0;
   const bool toOutput = asDwg ? m_options.OutputFormat == FileFormat::Dwg : m_options.OutputFormat == FileFormat::Dxf;
   const OdString target = toOutput ? m_outputName : m_inputName + (asDwg ? L".dwg" : L".dxf");
-  const int written = WriteDrawingFile(CurrentDatabase.get(), m_inputName, target, asDwg ? OdDb::kDwg : OdDb::kDxf,
+  const int written = WriteDrawingFile(m_kit.Database.get(), m_inputName, target, asDwg ? OdDb::kDwg : OdDb::kDxf,
                                        OdDb::vAC24);
-  CurrentDatabase.release();
+  m_kit.Database.release();
   saved = true;
   // The output itself ends opening with 0; a copy beside the input ends it too, with -1, as
   // does a write that failed.
@@ -281,9 +281,9 @@ CKv2017::ImportOutcome CKv2017::ImportDgn() {
       PrintMessage("Non-Fatal Import problem", static_cast<int>(result));
       ShowImportMessage(importer);
     }
-    CurrentDatabase = ImportedDatabase(importer);
+    m_kit.Database = ImportedDatabase(importer);
     importer.release();
-    if (CurrentDatabase.isNull()) {
+    if (m_kit.Database.isNull()) {
       CriticalError("File Not Successfully Imported", m_inputName);
       return {true, -1};
     }
@@ -311,9 +311,9 @@ CKv2017::ImportOutcome CKv2017::ImportDgn() {
     }
     // A DWG or DXF output is the imported drawing, written as it is.
     if (m_options.OutputFormat == FileFormat::Dwg || m_options.OutputFormat == FileFormat::Dxf) {
-      const int written = WriteDrawingFile(CurrentDatabase.get(), m_inputName, m_outputName,
+      const int written = WriteDrawingFile(m_kit.Database.get(), m_inputName, m_outputName,
                                            m_options.OutputFormat == FileFormat::Dwg ? OdDb::kDwg : OdDb::kDxf, OdDb::vAC24);
-      CurrentDatabase.release();
+      m_kit.Database.release();
       return {true, written};
     }
     return {false, 0};

@@ -5,6 +5,8 @@
 
 #include <FreeImage.h>
 
+#include <cstdlib>
+
 #include "EngineState.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
@@ -46,6 +48,10 @@ CKv2017::CKv2017(const RunOptions& options)
       m_blackWhite(options.BlackWhite),
       m_dpi(options.Dpi) {
   TraceScope trace("CKv2017");
+  if (const char* report = std::getenv("KV_STAGE_TIMES"); report && *report) {
+    m_stageReport = report;
+    m_stages = std::make_unique<StageClock>();
+  }
   m_boundingBox.Clear();
   const OdString codePageMap = AppServices.findFile(OdString(L"adinit.dat"));
   if (!codePageMap.isEmpty())
@@ -53,7 +59,6 @@ CKv2017::CKv2017(const RunOptions& options)
   else
     PrintMessage("adinit.dat is NOT found, Non-ANSI Fonts may be shown incorrectly");
   FreeImage_Initialise(FALSE);
-  CurrentDatabase.release();
   TakeUpOptions();
 }
 
@@ -103,12 +108,16 @@ CKv2017::~CKv2017() {
     FreeImage_DeInitialise();
   } catch (...) {
   }
+  try {
+    if (m_stages && !m_stages->Report(m_stageReport)) PrintMessage("Cannot write the stage times", m_stageReport.c_str());
+  } catch (...) {
+  }
 }
 
 void CKv2017::ReleaseKit() {
   m_kit.Release();
   if (m_writer) m_writer->SetDrawing(nullptr);
-  ReleaseKitObjects();
+  m_kit.Database.release();
 }
 
 // ---- Names -------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/BoundingBox.h"
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
+#include "common/StageClock.h"
 #include "engine/ConversionKit.h"
 #include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
@@ -55,6 +57,9 @@ class CKv2017 {
   const RunOptions& Options() const { return m_options; }
   // The kit objects of the conversion (device, display context, layout helper).
   ConversionKit& Kit() { return m_kit; }
+  // The clock of the run's stages: null unless KV_STAGE_TIMES names the file of its report,
+  // which the engine appends when it ends.
+  StageClock* Stages() const { return m_stages.get(); }
   CKv2017(const CKv2017&) = delete;
   CKv2017& operator=(const CKv2017&) = delete;
 
@@ -363,6 +368,8 @@ class CKv2017 {
 
   // Members, in the order of the engine's data model.
   const RunOptions& m_options;
+  std::unique_ptr<StageClock> m_stages;
+  std::string m_stageReport;
   ConversionKit m_kit;
   FileFormat m_inputType = FileFormat::None;
   OdString m_inputName;
@@ -428,13 +435,6 @@ class CKv2017 {
   // each view shows its own watermark once.
   OdDbObjectId m_watermarkId;
 };
-
-// Gzips a finished view file of a compressed-SVG run into the same name followed by "z" (once:
-// a copy newer than the file is kept) and lists the file for deletion. False when the file
-// could not be compressed; true when there is no such file.
-bool CompressViewFile(const OdString& source);
-// The SVG file the writer wrote last (its output name, with ".svg").
-OdString LastWrittenSvg(const TRANS_BASE2* writer);
 
 // The engine's units code for the drawing's insertion units (INSUNITS): inches 1, feet 2, miles 4,
 // millimetres 5, centimetres 6, metres 7, yards 3, decimetres 8; -1 for any other value.

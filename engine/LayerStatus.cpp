@@ -30,8 +30,8 @@ int BorderSize(OdString name) {
 bool CKv2017::GetLayerStatus(const OdString& name) {
   TraceScope trace("GetLayerStatus");
   LogValue("GetLayerStatus", name);
-  if (CurrentDatabase.isNull()) return false;
-  OdDbSymbolTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject();
+  if (m_kit.Database.isNull()) return false;
+  OdDbSymbolTablePtr layers = m_kit.Database->getLayerTableId().safeOpenObject();
   const OdDbObjectId id = layers->getAt(name);
   if (id.isNull()) return false;
   OdDbLayerTableRecordPtr layer = id.safeOpenObject();
@@ -41,8 +41,8 @@ bool CKv2017::GetLayerStatus(const OdString& name) {
 void CKv2017::SetLayerStatus(const OdString& name, bool on) {
   TraceScope trace("SetLayerStatus");
   LogValue("SetLayerStatus", name);
-  if (CurrentDatabase.isNull()) return;
-  OdDbSymbolTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  if (m_kit.Database.isNull()) return;
+  OdDbSymbolTablePtr layers = m_kit.Database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
   const OdDbObjectId id = layers->getAt(name);
   if (id.isNull()) return;
   OdDbLayerTableRecordPtr layer = id.safeOpenObject(OdDb::kForWrite);
@@ -74,8 +74,8 @@ int CKv2017::CalculateBorderExtents(const OdDbBlockTableRecord* block, bool& fou
 namespace {
 
 // Switches the named layers (letter case ignored) off or on, in the drawing and in the list.
-void SwitchLayers(const OdStringArray& names, bool on, std::vector<CKv2017::LayerState>& list) {
-  OdDbSymbolTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+void SwitchLayers(OdDbDatabase* drawing, const OdStringArray& names, bool on, std::vector<CKv2017::LayerState>& list) {
+  OdDbSymbolTablePtr layers = drawing->getLayerTableId().safeOpenObject(OdDb::kForWrite);
   for (const OdString& name : names) {
     bool matched = false;
     for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
@@ -90,8 +90,8 @@ void SwitchLayers(const OdStringArray& names, bool on, std::vector<CKv2017::Laye
   }
 }
 
-void SwitchAllLayers(bool on, std::vector<CKv2017::LayerState>& list) {
-  OdDbSymbolTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+void SwitchAllLayers(OdDbDatabase* drawing, bool on, std::vector<CKv2017::LayerState>& list) {
+  OdDbSymbolTablePtr layers = drawing->getLayerTableId().safeOpenObject(OdDb::kForWrite);
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
     OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(OdDb::kForWrite);
     layer->setIsOff(!on);
@@ -104,27 +104,27 @@ void SwitchAllLayers(bool on, std::vector<CKv2017::LayerState>& list) {
 int CKv2017::SetLayersOff(const OdStringArray& names) {
   TraceScope trace("SetLayersOff");
   VerboseMessage("Set Layers Off");
-  if (!CurrentDatabase.isNull()) SwitchLayers(names, false, m_layerList);
+  if (!m_kit.Database.isNull()) SwitchLayers(m_kit.Database.get(), names, false, m_layerList);
   return 0;
 }
 
 int CKv2017::SetLayersOn(const OdStringArray& names) {
   TraceScope trace("SetLayersOn");
   VerboseMessage("Set Layers On");
-  if (!CurrentDatabase.isNull()) SwitchLayers(names, true, m_layerList);
+  if (!m_kit.Database.isNull()) SwitchLayers(m_kit.Database.get(), names, true, m_layerList);
   return 0;
 }
 
 int CKv2017::SetAllLayersOff() {
   TraceScope trace("SetAllLayersOff");
   VerboseMessage("Set All Layers Off");
-  if (!CurrentDatabase.isNull()) SwitchAllLayers(false, m_layerList);
+  if (!m_kit.Database.isNull()) SwitchAllLayers(m_kit.Database.get(), false, m_layerList);
   return 0;
 }
 
 int CKv2017::SetAllLayersOn() {
   TraceScope trace("SetAllLayersOn");
   VerboseMessage("Set All Layers On");
-  if (!CurrentDatabase.isNull()) SwitchAllLayers(true, m_layerList);
+  if (!m_kit.Database.isNull()) SwitchAllLayers(m_kit.Database.get(), true, m_layerList);
   return 0;
 }

@@ -51,13 +51,13 @@ const OdGeExtents3d* EyeBox(const OdAbstractViewPEPtr& view, const OdRxObject* r
 
 bool CKv2017::IsModelSpaceEmpty() {
   TraceScope trace("IsModelSpaceEmpty");
-  OdDbBlockTableRecordPtr block = CurrentDatabase->getModelSpaceId().safeOpenObject();
+  OdDbBlockTableRecordPtr block = m_kit.Database->getModelSpaceId().safeOpenObject();
   return block->newIterator()->done();
 }
 
 void CKv2017::ProcessModelSpace(const OdString& viewName) {
   TraceScope trace("ProcessModelSpace");
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
   SetInModelSpace(true);
   database->setTILEMODE(true);

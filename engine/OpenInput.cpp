@@ -49,6 +49,7 @@ bool IsFacilityLayer(const OdString& name) {
 }  // namespace
 
 int CKv2017::OpenInputFile(OdString inputName) {
+  StageClock::Scope stage(m_stages.get(), RunStage::Read);
   TraceScope trace("OpenInputFile");
   try {
     return OpenInputFileGuarded(inputName);
@@ -142,8 +143,8 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
       return kEngineUnsupportedInput;
     }
     VerboseMessage("Read input DWG/DXF file");
-    OpenDwgFile(inputName, CurrentDatabase);
-    if ((m_options.OutputFormat == FileFormat::Dwg || m_options.OutputFormat == FileFormat::Dxf) && !CurrentDatabase.isNull()) return WriteDrawingOutput();
+    OpenDwgFile(inputName, m_kit.Database);
+    if ((m_options.OutputFormat == FileFormat::Dwg || m_options.OutputFormat == FileFormat::Dxf) && !m_kit.Database.isNull()) return WriteDrawingOutput();
   }
   if (imported.ended) return imported.result;
   return ScanDrawingTables();
@@ -153,14 +154,14 @@ int CKv2017::WriteDrawingOutput() {
   TraceScope trace("WriteDrawingOutput");
   const OdDb::SaveType type = m_options.OutputFormat == FileFormat::Dwg ? OdDb::kDwg : OdDb::kDxf;
   const int written =
-      WriteDrawingFile(CurrentDatabase.get(), m_inputName, m_outputName, type, CurrentDatabase->originalFileVersion());
-  CurrentDatabase.release();
+      WriteDrawingFile(m_kit.Database.get(), m_inputName, m_outputName, type, m_kit.Database->originalFileVersion());
+  m_kit.Database.release();
   return written;
 }
 
 int CKv2017::ScanDrawingTables() {
   TraceScope trace("ScanDrawingTables");
-  if (CurrentDatabase.isNull()) {
+  if (m_kit.Database.isNull()) {
     // A file that is there but could not be read is not asked to exist.
     if (fileExists(SystemFileName(m_inputName)))
       PrintMessage("Error reading input file. The file exists but could not be read", m_inputName);
@@ -192,7 +193,7 @@ int CKv2017::ScanDrawingTables() {
     if (CompareWithDrawing(name) != 0) return 1;
   }
 
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
   if (KeepSameSize) {
     OdDbObjectId id = getLayer(database, OdString(L"fdsExtraLayerDoNotConvert"));

@@ -48,7 +48,7 @@ bool HasNonViewportEntity(const OdDbBlockTableRecord* block) {
 
 void CKv2017::ProcessPaperSpace(OdString layoutName) {
   TraceScope trace("ProcessPaperSpace");
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
   m_pageSizeSet = false;
   database->setTILEMODE(false);
@@ -184,7 +184,7 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
 
 void CKv2017::InitializeView(OdDbLayout* layout, OdDbBlockTableRecord* block) {
   TraceScope trace("InitializeView");
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   const OdDbObjectId layoutId = block->getLayoutId();
   if (layoutId.isNull()) {
     PrintMessage("Invalid Layout ID");
@@ -239,14 +239,14 @@ void CKv2017::InitializeView(OdDbLayout* layout, OdDbBlockTableRecord* block) {
 
 bool CKv2017::IsPaperSpaceEmpty() {
   TraceScope trace("IsPaperSpaceEmpty");
-  OdDbBlockTableRecordPtr block = CurrentDatabase->getPaperSpaceId().safeOpenObject();
+  OdDbBlockTableRecordPtr block = m_kit.Database->getPaperSpaceId().safeOpenObject();
   if (block->newIterator()->done()) return true;
   return !HasNonViewportEntity(block.get());
 }
 
 bool CKv2017::IsLayoutEmpty(const OdString& layoutName) {
   TraceScope trace("IsLayoutEmpty");
-  OdDbDictionaryPtr layouts = CurrentDatabase->getLayoutDictionaryId(true).safeOpenObject();
+  OdDbDictionaryPtr layouts = m_kit.Database->getLayoutDictionaryId(true).safeOpenObject();
   if (!layouts->has(layoutName)) return true;
   OdDbLayoutPtr layout = layouts->getAt(layoutName).safeOpenObject();
   OdDbBlockTableRecordPtr block = layout->getBlockTableRecordId().safeOpenObject();
@@ -256,7 +256,7 @@ bool CKv2017::IsLayoutEmpty(const OdString& layoutName) {
 
 bool CKv2017::CheckPaperSpaceViewports() {
   TraceScope trace("CheckPaperSpaceViewports");
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   if (!m_layoutName.isEmpty() && !database->findLayoutNamed(m_layoutName).isNull()) {
     if (!QuietMode) PrintMessage("Convert Layout", m_layoutName);
     database->setCurrentLayout(database->findLayoutNamed(m_layoutName));

@@ -47,13 +47,17 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
   LastViewportId = -1;
   if (m_viewResetFlag) writer->SetViewResetFlag(false);
 
-  const double factor = UnitsPerMillimetre(CurrentDatabase->getINSUNITS());
+  const double factor = UnitsPerMillimetre(m_kit.Database->getINSUNITS());
   VerboseMessage("Process Customer Watermark");
   LogValue("Define View", name);
   writer->DefineView(name, kind);
 
   VerboseMessage("*****Convert To Vector By View");
-  const int converted = ConvertToVectorByView(name);
+  int converted = 0;
+  {
+    StageClock::Scope stage(m_stages.get(), RunStage::Vectorize);
+    converted = ConvertToVectorByView(name);
+  }
   if (converted < 0) {
     PrintMessage("Error converting view", converted);
     return converted;
@@ -120,18 +124,18 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   if (watermarkFirst) {
     m_palette = m_options.Background == 0 ? odcmAcadDarkPalette() : odcmAcadLightPalette();
     m_paletteCount = 256;
-    ProcessCustomerWatermark(CurrentDatabase, name);
+    ProcessCustomerWatermark(m_kit.Database, name);
     // The drawing's own extents, when it has them, grow to hold the watermark too.
     OdDbObjectPtr watermark = m_watermarkId.isNull() ? OdDbObjectPtr() : m_watermarkId.openObject();
     const auto* text = dynamic_cast<const OdDbEntity*>(watermark.get());
     OdGeExtents3d box;
-    const OdGePoint3d extMin = CurrentDatabase->getEXTMIN(), extMax = CurrentDatabase->getEXTMAX();
+    const OdGePoint3d extMin = m_kit.Database->getEXTMIN(), extMax = m_kit.Database->getEXTMAX();
     if (text && text->getGeomExtents(box) == eOk && box.isValidExtents() && extMax.x >= extMin.x &&
         extMax.y >= extMin.y && extMax.x - extMin.x < 1e20) {
       box.addPoint(extMin);
       box.addPoint(extMax);
-      CurrentDatabase->setEXTMIN(box.minPoint());
-      CurrentDatabase->setEXTMAX(box.maxPoint());
+      m_kit.Database->setEXTMIN(box.minPoint());
+      m_kit.Database->setEXTMAX(box.maxPoint());
     }
   }
 
@@ -169,7 +173,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
       writer->SetSwapBlackWhite(true);
       break;
     case -1:
-      if (m_inputType != FileFormat::Dwf && !CurrentDatabase->getTILEMODE()) deviceBackground = grey;
+      if (m_inputType != FileFormat::Dwf && !m_kit.Database->getTILEMODE()) deviceBackground = grey;
       writer->SetSwapBlackWhite(true);
       break;
     default:
@@ -189,7 +193,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   for (int i = 0; m_palette && i < count; ++i) colors.push_back(m_palette[i]);
   writer->SetPalette(colors);
 
-  if (!watermarkFirst) ProcessCustomerWatermark(CurrentDatabase, name);
+  if (!watermarkFirst) ProcessCustomerWatermark(m_kit.Database, name);
 
   VerboseMessage("Scale Drawing");
   double w = static_cast<double>(m_width), h = static_cast<double>(m_height);
@@ -239,7 +243,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
 
 int CKv2017::CalculateDrawingExtents() {
   TraceScope trace("CalculateDrawingExtents");
-  OdDbBlockTableRecordPtr block = CurrentDatabase->getModelSpaceId().safeOpenObject();
+  OdDbBlockTableRecordPtr block = m_kit.Database->getModelSpaceId().safeOpenObject();
   EntityExtentsDepth = 0;
   bool first = true;
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {

@@ -301,7 +301,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
     PrintMessage("Unsupported Output Format", FormatNumber(format));
     return kEngineUnsupportedOutput;
   }
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
 
   // CALS draws every default-weight layer with the thinnest line.
   if (cals) {
@@ -473,9 +473,9 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
   }
   rendered.release();
   m_kit.Release();
-  if (releaseDatabase && !CurrentDatabase.isNull()) {
+  if (releaseDatabase && !m_kit.Database.isNull()) {
     VerboseMessage("Release Database Pointer");
-    CurrentDatabase.release();
+    m_kit.Database.release();
   }
   return result;
 }

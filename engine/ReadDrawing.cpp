@@ -95,10 +95,10 @@ int CKv2017::OpenDwgFile(const OdString& fileName, OdDbDatabasePtr& database) {
 
 int CKv2017::CloseInputFile(int release) {
   TraceScope trace("CloseInputFile");
-  if (!CurrentDatabase.isNull() && release != 0) {
+  if (!m_kit.Database.isNull() && release != 0) {
     VerboseMessage("Release Database Pointer");
     if (m_writer) m_writer->SetDrawing(nullptr);
-    CurrentDatabase.release();
+    m_kit.Database.release();
   }
   if (m_savedStdout) {
     std::cout.flush();

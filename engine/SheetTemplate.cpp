@@ -54,12 +54,12 @@ int CKv2017::ProcessSheetTemplate() {
     for (int i = 1; i < 32; ++i) DgnPenWidths[i] = i;
     return 0;
   }
-  if (m_options.SheetTemplate < 1 || m_options.SheetTemplate > 4 || CurrentDatabase.isNull()) return 0;
+  if (m_options.SheetTemplate < 1 || m_options.SheetTemplate > 4 || m_kit.Database.isNull()) return 0;
   VerboseMessage("Set Pen Table");
   for (int i = 0; i < 32; ++i) DgnPenWidths[i] = kTemplatePenWidths[m_options.SheetTemplate <= 2 ? 0 : 1][i];
   if (m_options.SheetTemplate == 1) SetBlackWhite(1);
 
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
   layers->generateUsageData();
   VerboseMessage("Figure Border Layers");

@@ -1,7 +1,6 @@
 // The vector conversion: the writer for the output format with its settings, the drawing's
 // layer states, the display context, the drawing device and the plot style, the views and
-// layouts, and the compressed copy of an SVG.
-#include <sys/stat.h>
+// layouts.
 
 #include "DrawingSize.h"
 #include "EngineNames.h"
@@ -48,35 +47,14 @@ std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdStrin
 
 }  // namespace
 
-bool CompressViewFile(const OdString& source) {
-  const std::string sourcePath = SystemFileName(source);
-  struct stat plain {}, packed {};
-  // A view that wrote no file leaves nothing to compress.
-  if (::stat(sourcePath.c_str(), &plain) != 0) return true;
-  const std::string target = sourcePath + "z";
-  // A view file is compressed once; a later pass that names it again finds its copy.
-  const bool current = ::stat(target.c_str(), &packed) == 0 &&
-                       (packed.st_mtim.tv_sec > plain.st_mtim.tv_sec ||
-                        (packed.st_mtim.tv_sec == plain.st_mtim.tv_sec && packed.st_mtim.tv_nsec > plain.st_mtim.tv_nsec));
-  if (!current && (!CurrentWriter || !CurrentWriter->CompressOutputFile(source, source + L"z"))) return false;
-  if (!TemporaryFiles.contains(source)) TemporaryFiles.append(source);
-  return true;
-}
-
-OdString LastWrittenSvg(const TRANS_BASE2* writer) {
-  OdString name = writer->GetOutputFileName();
-  if (name.right(4).iCompare(L".svg") != 0) name += L".svg";
-  return name;
-}
-
 int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   TraceScope trace("ConvertToVector");
   VerboseMessage("Convert to Vector");
 
   // A drawing whose blocks would draw more than the run allows is refused before anything is
   // drawn.
-  if (CurrentDatabase.get() &&
-      DrawingSizeEstimate(CurrentDatabase.get()).LargestSpacePrimitives() > static_cast<double>(m_options.Limits.maxPrimitives)) {
+  if (m_kit.Database.get() &&
+      DrawingSizeEstimate(m_kit.Database.get()).LargestSpacePrimitives() > static_cast<double>(m_options.Limits.maxPrimitives)) {
     CriticalError(PrimitiveLimitMessage(m_options.Limits.maxPrimitives), GetInputName());
     return kEngineRunLimit;
   }
@@ -105,7 +83,8 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     delete m_writer;
   }
   m_writer = writer;
-  OdDbDatabase* database = CurrentDatabase.get();
+  writer->SetStageClock(m_stages.get());
+  OdDbDatabase* database = m_kit.Database.get();
 
   // Step 2: settings before the writer becomes current.
   {
@@ -152,7 +131,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
 
   // Step 5: the CSV side file.
   if (IsSvgFormat(formatCode) && GetCSVOutput())
-    CreateCSVFile(CurrentDatabase, IsCSVNameEmpty() ? outputName : GetCSVName());
+    CreateCSVFile(m_kit.Database, IsCSVNameEmpty() ? outputName : GetCSVName());
 
   // Step 6: the layer passes; the layer states change in the drawing in memory only.
   {
@@ -265,9 +244,10 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   // Step 10: the run.
   if (writer->BeginOutput()) return kEngineWriterRefused;
   int result = SetUpConversion();
-  writer->EndOutput();
-  if (formatCode == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
-    result = kEngineViewNotWritten;
+  {
+    StageClock::Scope stage(m_stages.get(), RunStage::Write);
+    writer->EndOutput();
+  }
   ReportWrittenPages();
   CloseInputFile(closeDatabase ? 1 : 0);
   m_kit.Release();

@@ -80,7 +80,7 @@ int CKv2017::SetUpConversion() {
   TraceScope trace("SetUpConversion");
   m_pageLines.clear();
   VerboseMessage("Convert", m_spaceMode);
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
   ConversionPlan plan;
 
@@ -332,7 +332,7 @@ void CKv2017::ReportWrittenPages() {
 }
 
 int CKv2017::RunConversionPasses(ConversionPlan& plan) {
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
   int result = 0;
   auto restoreSize = [&]() {
@@ -345,8 +345,6 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
   };
   // The work after each view of the several-outputs passes; false ends the passes.
   auto afterView = [&](int viewResult, bool layoutPass) -> bool {
-    if (m_options.OutputFormat == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && viewResult >= 0)
-      viewResult = kEngineViewNotWritten;
     plan.firstOutput = false;
     if (viewResult < 0) {
       if (layoutPass)
@@ -555,8 +553,6 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
     writer->OutputEmptyDrawing();
     VerboseMessage("Garbage Collection");
     writer->GarbageCollection();
-    if (m_options.OutputFormat == FileFormat::Svgz && !CompressViewFile(LastWrittenSvg(writer)) && result >= 0)
-      result = kEngineViewNotWritten;
   }
   VerboseMessage(" Exit Convert", result);
   return result;

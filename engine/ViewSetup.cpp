@@ -69,7 +69,7 @@ int CKv2017::SetView() {
   TraceScope trace("SetView");
   LogValue("In SetView", m_layoutName);
   m_layoutName.replace(L"/u", L"\\u");
-  OdDbDatabase* database = CurrentDatabase.get();
+  OdDbDatabase* database = m_kit.Database.get();
   RecordLineTypes(database);
 
   VerboseMessage("Check LayoutName");
@@ -158,7 +158,7 @@ void CKv2017::SetPageSize(double dx, double dy) {
   const double limit = static_cast<double>(m_maximumSize);
   if (m_dpi != 0) {
     if (m_units == 0) {
-      const int code = UnitsCodeOfInsunits(CurrentDatabase->getINSUNITS());
+      const int code = UnitsCodeOfInsunits(m_kit.Database->getINSUNITS());
       SetUnits(code < 0 ? 0 : code);
     }
     const double rat = m_unitsPerInch > 0 ? m_dpi / m_unitsPerInch : static_cast<double>(m_dpi);

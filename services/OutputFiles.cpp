@@ -182,7 +182,7 @@ int SFILE::CopyThrough(const std::string& target) {
   return 0;
 }
 
-SMEMORYFILE::SMEMORYFILE() : m_buffer(std::ios::out) {}
+SMEMORYFILE::SMEMORYFILE() = default;
 
 SMEMORYFILE::~SMEMORYFILE() {
   m_open = false;
@@ -196,9 +196,15 @@ int SMEMORYFILE::Open(const OdString& fileName) {
 
 int SMEMORYFILE::Open(const std::string& fileName) {
   m_fileName = fileName;
+  m_buffer.Buffer().Reset(DocumentBuffer::Form::Plain);
   m_buffer.clear();
-  m_buffer.str(std::string());
   m_open = true;
+  return 0;
+}
+
+int SMEMORYFILE::OpenGzip(const std::string& fileName) {
+  Open(fileName);
+  m_buffer.Buffer().Reset(DocumentBuffer::Form::Gzip);
   return 0;
 }
 
@@ -210,14 +216,31 @@ int SMEMORYFILE::Close() {
     int error = 0;
     // A document the memory stream could not hold whole (memory ran out) is not written. The
     // file is written under a temporary name and renamed when complete.
-    if (!m_buffer.good()) {
+    DocumentBuffer& buffer = m_buffer.Buffer();
+    const bool gzip = buffer.GetForm() == DocumentBuffer::Form::Gzip;
+    std::vector<std::string_view> pieces;
+    if (!m_buffer.good() || (gzip && !buffer.GzipPieces(pieces))) {
       error = ENOMEM;
       result = 1;
-    } else if (!WriteWholeFile(name, m_buffer.str())) {
-      error = errno;
-      result = 1;
+    } else {
+      if (!gzip) pieces = buffer.PlainPieces();
+      if (!WriteWholeFile(name, pieces)) {
+        error = errno;
+        result = 1;
+      }
     }
-    if (result != 0) ReportWriteError(name, error);
+    if (result != 0) {
+      ReportWriteError(name, error);
+    } else if (gzip) {
+      long long written = 0;
+      for (std::string_view piece : pieces) written += static_cast<long long>(piece.size());
+      const long long read = static_cast<long long>(buffer.Size());
+      const double factor = read > 0 ? (1.0 - static_cast<double>(written) / static_cast<double>(read)) * 100.0 : 0.0;
+      char line[160];
+      std::snprintf(line, sizeof line, "Read %lld bytes, Wrote %lld bytes, Compression factor %4.2f%%", read,
+                    written, factor);
+      WriteStdoutLine(line);
+    }
     m_fileName.clear();
     m_wideFileName.empty();
   } else {
@@ -253,10 +276,10 @@ bool SMEMORYFILE::WriteRaw() {
     ReportWriteError(name, errno);
     return false;
   }
-  const std::string text = m_buffer.str();
-  uint64_t length = text.size();
+  uint64_t length = m_buffer.Size();
   bool ok = gzwrite(gz, &length, sizeof(length)) == static_cast<int>(sizeof(length));
-  if (ok && !text.empty()) ok = gzwrite(gz, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size());
+  for (std::string_view piece : m_buffer.Buffer().PlainPieces())
+    ok = ok && gzwrite(gz, piece.data(), static_cast<unsigned>(piece.size())) == static_cast<int>(piece.size());
   ok = gzclose(gz) == Z_OK && ok;
   ok = ok && m_buffer.good() && pending.Commit();
   if (!ok) ReportWriteError(name, errno);

@@ -1,15 +1,16 @@
 // The program's text output files: SFILE, a buffered disk file stream (also read line by line),
 // and SMEMORYFILE, a document kept in memory and written to its named file in one piece when it
-// is closed. A failed create or write is reported as the critical error "Error writing <name>"
-// and returned, so that the writers can pass it on.
+// is closed, as it is or as a gzip file compressed while it was written. A failed create or write
+// is reported as the critical error "Error writing <name>" and returned, so that the writers can
+// pass it on.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "OdString.h"
+#include "services/DocumentBuffer.h"
 
 class SFILE {
  public:
@@ -65,9 +66,13 @@ class SMEMORYFILE {
   // The OdString form names the file in the "_u" escaped form (an ASCII file name).
   int Open(const OdString& fileName);
   int Open(const std::string& fileName);
-  std::ostringstream& GetStream() { return m_buffer; }
-  // Writes the document. 0 when written (or kept in memory), 1 when no name was given or the
-  // file could not be created or written (a partial file is removed).
+  // Opens a document that is written as a gzip file under the name (compressed while it is
+  // written, on worker threads).
+  int OpenGzip(const std::string& fileName);
+  DocumentStream& GetStream() { return m_buffer; }
+  // Writes the document (from the blocks it was built in). 0 when written (or kept in memory),
+  // 1 when no name was given or the file could not be created or written (a partial file is
+  // removed). A gzip document also prints its sizes and compression factor.
   int Close();
   std::string GetText();
   void SetKeepInMemory() { m_keepInMemory = true; }
@@ -81,7 +86,7 @@ class SMEMORYFILE {
   bool WriteRaw();
 
  private:
-  std::ostringstream m_buffer;
+  DocumentStream m_buffer;
   std::string m_fileName;
   OdString m_wideFileName;
   bool m_open = false;

@@ -153,7 +153,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   int OutputLines(std::vector<LineRecord> lines, bool styled);
 
   // ---- State (public like the model's: the engine and the tests read it) ----
-  std::ostringstream* OutputStream = nullptr;
+  DocumentStream* OutputStream = nullptr;
   OdString BaseDrawingName;
   std::int64_t ElementCounter = 0;
   bool UnifiedHeadWritten = false;

@@ -84,7 +84,7 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
     if (circle) {
       os << "<circle id=\"" << NextId() << "\" ";
       commonClass();
-      os << "cx=\"" << X(cx) << "\" cy=\"" << Y(cy) << "\" r=\"" << radius << "\" />\n";
+      os << "cx=\"" << X(cx) << "\" cy=\"" << Y(cy) << "\" r=\"" << X(radius) << "\" />\n";
     } else {
       os << "<ellipse id=\"" << NextId() << "\" ";
       commonClass();

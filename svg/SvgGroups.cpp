@@ -92,23 +92,22 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       const std::string keyText = Ascii(key);
 
       bool listing = AllAttributeKeys;
-      bool setFound = false;
       RoomNameTag.clear();
-      BlockAttributeSet set;
+      const BlockAttributeSet* set = nullptr;
       if (InList(TextOnlyBlocks, name)) {
         listing = true;
       } else if (ContainsNoCase(BlockNameList, keyText)) {
         listing = true;
-        if (FindBlockAttributeSet(FoundBlockAttributes, handle, set)) {
-          setFound = true;
+        set = FindBlockAttributeSet(FoundBlockAttributes, handle);
+        if (set) {
           if (!AttributeKeyList.isEmpty())
-            for (const BlockAttributeEntry& entry : set.Attributes)
+            for (const BlockAttributeEntry& entry : set->Attributes)
               if (InKeyList(entry.Tag)) RoomNameTag = OdStringToUtf8(entry.Tag);
         }
       } else if (!listing) {
-        if (FindBlockAttributeSet(FoundBlockAttributes, handle, set)) {
-          setFound = true;
-          for (const BlockAttributeEntry& entry : set.Attributes) {
+        set = FindBlockAttributeSet(FoundBlockAttributes, handle);
+        if (set) {
+          for (const BlockAttributeEntry& entry : set->Attributes) {
             if (InKeyList(entry.Tag)) {
               RoomNameTag = OdStringToUtf8(entry.Tag);
               listing = true;
@@ -118,12 +117,12 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       }
       if (listing) {
         ListedBlockHandle = handle;
-        if (!setFound) setFound = FindBlockAttributeSet(FoundBlockAttributes, ListedBlockHandle, set);
-        if (setFound) {
+        if (!set) set = FindBlockAttributeSet(FoundBlockAttributes, ListedBlockHandle);
+        if (set) {
           RoomNodePending = true;
           RoomNodeBox.Clear();
-          AttributeIdText = set.SetId;
-          AttributeCount = static_cast<int>(set.Attributes.size());
+          AttributeIdText = set->SetId;
+          AttributeCount = static_cast<int>(set->Attributes.size());
         } else {
           ListedBlockHandle.clear();
         }
@@ -151,9 +150,9 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       PushElement("</g>\n");
       pushed = true;
 
-      if (!ListedBlockHandle.empty()) {
-        os << "<pwjs:attributes " << " id=\"" << XmlAttr(set.SetId) << "\" >\n";
-        for (const BlockAttributeEntry& entry : set.Attributes) {
+      if (!ListedBlockHandle.empty() && set) {
+        os << "<pwjs:attributes " << " id=\"" << XmlAttr(set->SetId) << "\" >\n";
+        for (const BlockAttributeEntry& entry : set->Attributes) {
           const std::string tagText = PwjsAttributeText(entry.Tag);
           const std::string valueText = PwjsAttributeText(entry.Value);
           if (!RoomNameTag.empty() && EqualsNoCase(OdStringToUtf8(entry.Tag), RoomNameTag))

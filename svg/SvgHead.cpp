@@ -180,14 +180,7 @@ int DRAWSVG::OutputTrailer() {
                                             : std::max(GetMinLineWidth(), LineWidthClasses.begin()->first);
   std::string rules;
   for (const auto& entry : LineWidthClasses) rules += OutputFixedWidthClasses(entry, false, F);
-  std::string text = OutputStream->str();
-  const std::size_t placeholder = text.find(".sLW_DUMMY{}");
-  if (placeholder != std::string::npos) {
-    text.replace(placeholder, 12, rules);
-    OutputStream->str(text);
-    OutputStream->clear();
-    OutputStream->seekp(0, std::ios::end);
-  }
+  OutputStream->ReplaceFirst(".sLW_DUMMY{}", rules);
   VerboseMessage("  Close File");
   const int result = CloseDocument();
   VerboseMessage("Done With SVG Trailer");

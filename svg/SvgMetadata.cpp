@@ -125,13 +125,13 @@ void DRAWSVG::OutputMultiPageMetadata(bool first) {
 
     // The page's style sheet and drawing go into comments; they are written into a buffer of
     // their own (in the document's number format), made safe for a comment, and then copied.
-    std::ostringstream* document = OutputStream;
+    DocumentStream* document = OutputStream;
     std::vector<std::string> openElements;
     openElements.swap(OpenElements);
     const std::streamoff safePosition = SafePosition;
     const std::size_t safeDepth = SafeDepth;
     auto writeComment = [&](auto&& write) {
-      std::ostringstream buffer;
+      DocumentStream buffer;
       buffer.copyfmt(*document);
       OutputStream = &buffer;
       OpenElements.clear();

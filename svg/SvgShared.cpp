@@ -1,6 +1,7 @@
 // Records and process-wide values shared between the SVG writer and the rest of the program.
 #include "SvgShared.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -47,16 +48,21 @@ void BlockAttributeSet::Clear() {
   Attributes.clear();
 }
 
-void BlockAttributeSet::Assign(const BlockAttributeSet& other) {
-  if (this == &other) return;
-  Handle = other.Handle;
-  SetId = other.SetId;
-  Attributes = other.Attributes;
+namespace {
+
+// The index key of a handle: every byte lower-cased as SameTextNoCase compares them.
+std::string HandleKey(const std::string& handle) {
+  std::string key(handle);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
 }
 
+}  // namespace
+
 void BlockAttributeList::Clear() {
-  Sets.clear();
-  LastMatch = -1;
+  sets_.clear();
+  index_.clear();
+  lastMatch_ = 0;
 }
 
 int BlockAttributeList::AddAttribute(const std::string& key, const std::string& setId, const OdString& tag,
@@ -70,41 +76,32 @@ int BlockAttributeList::AddAttribute(const std::string& key, const std::string& 
   entry.Value = v;
   entry.Visible = visible;
   entry.ElementId = elementId;
-  if (LastMatch >= 0 && LastMatch < static_cast<int>(Sets.size()) &&
-      SameTextNoCase(Sets[static_cast<std::size_t>(LastMatch)].Handle, key)) {
-    Sets[static_cast<std::size_t>(LastMatch)].Attributes.push_back(std::move(entry));
+  // The attributes of one reference come one after the other: the set added to last is tried first.
+  if (lastMatch_ < sets_.size() && SameTextNoCase(sets_[lastMatch_].Handle, key)) {
+    sets_[lastMatch_].Attributes.push_back(std::move(entry));
     return 0;
   }
-  for (std::size_t i = 0; i < Sets.size(); ++i) {
-    if (SameTextNoCase(Sets[i].Handle, key)) {
-      Sets[i].Attributes.push_back(std::move(entry));
-      return 0;
-    }
+  const auto [found, created] = index_.try_emplace(HandleKey(key), sets_.size());
+  if (created) {
+    BlockAttributeSet set;
+    set.Handle = key;
+    set.SetId = setId;
+    sets_.push_back(std::move(set));
   }
-  BlockAttributeSet set;
-  set.Handle = key;
-  set.SetId = setId;
-  set.Attributes.push_back(std::move(entry));
-  Sets.push_back(std::move(set));
-  LastMatch = static_cast<int>(Sets.size()) - 1;
+  lastMatch_ = found->second;
+  sets_[lastMatch_].Attributes.push_back(std::move(entry));
   return 0;
+}
+
+const BlockAttributeSet* BlockAttributeList::Find(const std::string& key) const {
+  const auto found = index_.find(HandleKey(key));
+  return found == index_.end() ? nullptr : &sets_[found->second];
 }
 
 bool SameTextNoCase(const std::string& a, const std::string& b) { return EqualsNoCase(a, b); }
 
-bool FindBlockAttributeSet(const std::vector<BlockAttributeSet>& list, const std::string& key,
-                           BlockAttributeSet& out) {
-  for (const BlockAttributeSet& set : list) {
-    if (SameTextNoCase(set.Handle, key)) {
-      out.Assign(set);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool FindBlockAttributeSet(const BlockAttributeList& list, const std::string& key, BlockAttributeSet& out) {
-  return FindBlockAttributeSet(list.Sets, key, out);
+const BlockAttributeSet* FindBlockAttributeSet(const BlockAttributeList& list, const std::string& key) {
+  return list.Find(key);
 }
 
 std::string DoubleToString(double value) {

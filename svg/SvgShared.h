@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DrawingModel.h"
@@ -64,30 +65,36 @@ struct BlockAttributeSet {
 
   BlockAttributeSet() { Clear(); }
   void Clear();
-  void Assign(const BlockAttributeSet& other);
 };
 
-// The sets the drawing device collected, and the set it matched last.
-struct BlockAttributeList {
-  std::vector<BlockAttributeSet> Sets;
-  int LastMatch = -1;
-
+// The sets the drawing device collected, in the order of their first attribute, with an index
+// from the reference's handle (ignoring case) to its set.
+class BlockAttributeList {
+ public:
   void Clear();
   // Adds one attribute to the set of the key (created when missing). Leading blanks of the tag
   // and the value are dropped; an empty value or a single "." adds nothing (result 1); 0 when
   // added.
   int AddAttribute(const std::string& key, const std::string& setId, const OdString& tag, const OdString& value,
                    const std::string& elementId, int visible);
+  // The set whose handle equals the key ignoring case, or null. The set stays valid until the
+  // next AddAttribute or Clear.
+  const BlockAttributeSet* Find(const std::string& key) const;
+  // The sets in the order they were created.
+  const std::vector<BlockAttributeSet>& Sets() const { return sets_; }
+
+ private:
+  std::vector<BlockAttributeSet> sets_;
+  std::unordered_map<std::string, std::size_t> index_;  // handle in lower case -> position in sets_
+  std::size_t lastMatch_ = 0;                           // position of the set added to last
 };
 // The device's list of block attribute sets, read by the SVG writer's block groups.
 extern BlockAttributeList FoundBlockAttributes;
 
 // Equal ignoring case (same length, equal after lower-casing every byte).
 bool SameTextNoCase(const std::string& a, const std::string& b);
-// Copies the first set whose handle equals the key (ignoring case); false when none does.
-bool FindBlockAttributeSet(const BlockAttributeList& list, const std::string& key, BlockAttributeSet& out);
-bool FindBlockAttributeSet(const std::vector<BlockAttributeSet>& list, const std::string& key,
-                           BlockAttributeSet& out);
+// The set whose handle equals the key (ignoring case), or null when none does.
+const BlockAttributeSet* FindBlockAttributeSet(const BlockAttributeList& list, const std::string& key);
 
 // ---- Small shared routines --------------------------------------------------------------------
 

@@ -188,6 +188,9 @@ int DRAWSVG::OpenOutputFile(const OdString& name, bool verbose) {
   }
   OutputFileName = n;
   if (verbose) VerboseMessage("Open Output File", DecodeToUtf8(n));
+  // A compressed document is compressed while it is written and becomes its ".svgz" file
+  // directly.
+  if (OutputFormatCode == FileFormat::Svgz) return SMEMORYFILE::OpenGzip(DecodeToUtf8(n) + ".svgz");
   return SMEMORYFILE::Open(DecodeToUtf8(n) + ".svg");
 }
 
@@ -232,11 +235,8 @@ void DRAWSVG::PopElement() {
 }
 
 void DRAWSVG::TruncateStream(std::streamoff position) {
-  std::string text = OutputStream->str();
-  if (position >= 0 && static_cast<std::size_t>(position) < text.size()) text.resize(static_cast<std::size_t>(position));
-  OutputStream->str(text);
+  if (position >= 0) OutputStream->Truncate(static_cast<std::size_t>(position));
   OutputStream->clear();
-  OutputStream->seekp(0, std::ios::end);
 }
 
 // After a failure inside the body: what was written after the last complete step is dropped and
@@ -326,14 +326,6 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
         }
         writeBody(name);
         writeTrailer();
-        if (OutputFormatCode == FileFormat::Svgz && page != PdfPageCount) {
-          const OdString file = OutputFileName + L".svg";
-          if (!TemporaryFiles.contains(file)) {
-            // Only a page that was compressed may go: a failed compression keeps its ".svg".
-            if (CompressOutputFile(file, file + L"z") != 0) TemporaryFiles.append(file);
-            else OutputFailed = true;
-          }
-        }
         ResetFile();
       }
       continue;

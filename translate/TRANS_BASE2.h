@@ -23,6 +23,7 @@
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
 #include "common/RunLimits.h"
+#include "common/StageClock.h"
 #include "GeExtents.h"
 #include "ModelGlobals.h"
 #include "OdAnsiString.h"
@@ -97,6 +98,9 @@ class TRANS_BASE2 {
   // The drawing whose layer table the writer reads (the layers' colours, line types and states);
   // none: every layer is judged by the model's own layer definitions.
   void SetDrawing(OdDbDatabase* drawing) { Drawing = drawing; }
+  // The run's stage clock (none when stage times are not asked for): the model's intake counts
+  // as building the model, the output as writing.
+  void SetStageClock(StageClock* clock) { Stages = clock; }
   void SetMeasurement(int v) { Measurement = v; }
   void SetLinearUnitsFormat(int v) { LinearUnitsFormat = v; }
   void SetLinearPrecision(int v) { LinearPrecision = v; }
@@ -699,6 +703,7 @@ class TRANS_BASE2 {
   // view, the end of a drawing).
   std::unordered_map<const std::list<LayerRecord>*, std::unordered_map<std::wstring, LayerRecord*>> LayerIndex;
   std::vector<std::string> ImageFolders;
+  StageClock* Stages = nullptr;
 };
 
 // Font file look-ups through fontconfig: by listing every font, and by fontconfig's matching.

@@ -1,4 +1,4 @@
-// The drawing model's reads of the current drawing's layer and text-style tables.
+// The drawing model's reads of a drawing's layer and text-style tables.
 #include "TransDatabase.h"
 
 #include "DbDatabase.h"
@@ -6,8 +6,6 @@
 #include "DbTables.h"
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"
-
-OdDbDatabasePtr CurrentDatabase;
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The current drawing (the engine's CurrentDatabase) and the model's reads of a drawing's tables.
+// The drawing model's reads of a drawing's tables (layers, line types, record names).
 #pragma once
 
 #include <string>
@@ -6,9 +6,6 @@
 #include "DbDatabase.h"
 #include "DbObjectId.h"
 #include "OdString.h"
-
-// The kit database of the current input; the engine sets and releases it.
-extern OdDbDatabasePtr CurrentDatabase;
 
 // The layer's colour index and line type name in the drawing; false without a drawing or when it
 // has no such layer.

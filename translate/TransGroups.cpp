@@ -38,6 +38,7 @@ std::string FlipIntoTemporaryCopy(const std::string& fileName) {
 int TRANS_BASE2::fdsDrawEmbeddedImage(const std::string& fileName, long pixelWidth, long pixelHeight,
                                       double lowerLeftX, double lowerLeftY, double upperRightX, double upperRightY,
                                       const PointList& clipBoundary, bool temporary, double rotation) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   std::string file = fileName;
   if (lowerLeftY > upperRightY) {
     // The image lies upside down: draw a flipped copy and swap the two y values.
@@ -76,6 +77,7 @@ int TRANS_BASE2::fdsDrawEmbeddedImage(const std::string& fileName, long pixelWid
 }
 
 int TRANS_BASE2::BeginGroup(const OdString& name, bool) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   TraceScope trace(FlowTrace ? "BeginGroup: " + OdCharMapper::wideToUtf8(name) : std::string());
   try {
     InGroup = true;
@@ -102,6 +104,7 @@ int TRANS_BASE2::BeginGroup(const OdString& name, bool) {
 }
 
 int TRANS_BASE2::EndGroup(const OdString& name) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   TraceScope trace(FlowTrace ? "EndGroup: " + OdCharMapper::wideToUtf8(name) : std::string());
   try {
     if (IsDebugLevel(101)) WriteStdoutLine("End Group: " + OdCharMapper::wideToUtf8(name));
@@ -132,6 +135,7 @@ int TRANS_BASE2::EndGroup(const OdString& name) {
 }
 
 int TRANS_BASE2::fdsDrawPoint(OdGePoint2d point, bool keep) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   if (!keep) return 1;
   // A kept point marks the open group's insertion point and is drawn: it joins the point list of
   // the colour group of the current layer and colour (none on a node layer).

@@ -51,6 +51,7 @@ void TRANS_BASE2::StampPath(PathRecord& path, bool hyperlink, double width, int 
 
 int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString& linetype, double linetypeScale,
                              bool continuous, double width, int widthKind) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawLine");
   try {
     if (CurrentLayerName.iCompare(ExtentsCalculationLayer) == 0) {
@@ -104,6 +105,7 @@ int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString&
 int TRANS_BASE2::fdsDrawArc(OdGePoint2d center, double radius, double startAngle, double endAngle,
                             const OdString& linetype, double linetypeScale, bool continuous, double width,
                             int widthKind) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawArc");
   try {
     if (!IsAboveTolerance(radius)) return 0;
@@ -133,6 +135,7 @@ int TRANS_BASE2::fdsDrawArc(OdGePoint2d center, double radius, double startAngle
 
 int TRANS_BASE2::fdsDrawCircle(OdGePoint2d center, double radius, bool filled, const OdString& linetype,
                                double linetypeScale, bool continuous, double width, int widthKind) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawCircle");
   try {
     if (!IsAboveTolerance(radius)) return 0;
@@ -159,6 +162,7 @@ int TRANS_BASE2::fdsDrawCircle(OdGePoint2d center, double radius, bool filled, c
 int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double minorRadius, double, double,
                                 double rotation, const OdString& linetype, double linetypeScale, bool continuous,
                                 int widthKind, double width) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawEllipse");
   try {
     if (!IsAboveTolerance(majorRadius) || !IsAboveTolerance(minorRadius)) return 0;
@@ -200,6 +204,7 @@ int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double m
 int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int contourType, const OdString& linetype,
                                  bool continuous, double linetypeScale, double width, double fillOpacity,
                                  int widthKind, bool mask) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawPolyline");
   try {
     if (CurrentLayerName.iCompare(ExtentsCalculationLayer) == 0) {
@@ -300,6 +305,7 @@ int TRANS_BASE2::DrawPointList(bool filled) {
 
 int TRANS_BASE2::fdsDrawBezier(OdGePoint2d p0, OdGePoint2d p1, OdGePoint2d p2, OdGePoint2d p3,
                                const OdString& linetype, bool continuous, double linetypeScale) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawBezier");
   fdsClearPoints();
   fdsAddPoint(p0);

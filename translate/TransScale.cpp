@@ -16,6 +16,7 @@ inline void MapPoint(OdGePoint2d& p, double s, double ox, double oy) { p.set(p.x
 
 bool TRANS_BASE2::ScaleAndOutputDrawing(bool flag) {
   KV_TRACE("ScaleAndOutputDrawing");
+  StageClock::Scope stage(Stages, RunStage::Model);
   const double W = static_cast<double>(PageWidth), H = static_cast<double>(PageHeight);
   const bool debug = IsDebugLevel(0);
   bool firstView = true;
@@ -112,6 +113,7 @@ bool TRANS_BASE2::ScaleAndOutputDrawing(bool flag) {
     OutputExtents.set(OdGePoint2d(view.OutputBox.MinX, view.OutputBox.MinY),
                       OdGePoint2d(view.OutputBox.MaxX, view.OutputBox.MaxY));
   }
+  StageClock::Scope writing(Stages, RunStage::Write);
   return OutputDrawing(flag) != 0;
 }
 

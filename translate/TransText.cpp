@@ -52,6 +52,7 @@ FontGroupRecord* TRANS_BASE2::SetFont(std::string& fontName, double size, const 
 }
 
 int TRANS_BASE2::fdsDrawText(TextDescription& t) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   try {
     if (IsDebugLevel(101)) WriteStdoutLine("       Start fdsDrawText");
     if (InNodeLayer) return 0;
@@ -162,6 +163,7 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
 }
 
 int TRANS_BASE2::fdsDefineTextNode(TextNode& node) {
+  StageClock::Scope stage(Stages, RunStage::Model);
   node.Corner1.set(node.Corner1.x * IntakeScale, node.Corner1.y * IntakeScale);
   node.Corner2.set(node.Corner2.x * IntakeScale, node.Corner2.y * IntakeScale);
   TextNode copy(node);

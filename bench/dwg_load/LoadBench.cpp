@@ -1,6 +1,8 @@
 // Loads a DWG (or DXF) file and reports the speed (MB/s and entities/s, best of the runs) and
 // the peak memory the load took (growth of the process's peak resident size over what it held
-// before, and its ratio to the file size). Entities are those of every block, layouts included.
+// before, and its ratio to the file size), and the memory the loaded database holds (heap in use
+// while it lives, per entity). Entities are those of every block, layouts included.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -23,6 +25,9 @@ long peakKb() {
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
+
+// Bytes of heap in use (what a loaded database holds, without the allocator's free lists).
+size_t heapInUse() { return mallinfo2().uordblks; }
 
 long currentKb() {
   std::ifstream status("/proc/self/status");
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
   double best = 1e300, bestCpu = 1e300;
   size_t bytes = 0, entities = 0;
   long peakGrowth = 0;
+  size_t heapBefore = heapInUse(), held = 0;
   for (int i = 0; i < runs; ++i) {
     try {
       auto t0 = std::chrono::steady_clock::now();
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
       bestCpu = std::min(bestCpu, c1 - c0);
       if (i == 0) {
         peakGrowth = peakKb() - before;
+        held = heapInUse() - heapBefore;
         entities = entityCount(db.get());
       }
     } catch (const OdError& e) {
@@ -94,5 +101,7 @@ int main(int argc, char** argv) {
               entities / bestCpu);
   std::printf("peak memory of the load: %.1f MB (%.2f x the file size)\n", peakGrowth / 1024.0,
               peakGrowth * 1024.0 / bytes);
+  std::printf("held by the database: %.1f MB (%.0f bytes per entity)\n", held / 1e6,
+              entities ? double(held) / entities : 0.0);
   return 0;
 }

@@ -25,8 +25,8 @@ int CKv2017::CompareWithDrawing(OdString compareName) {
     compareName = compareName.mid(1, compareName.getLength() - 2);
   OdDbDatabasePtr compareDatabase;
   OpenDwgFile(compareName, compareDatabase);
-  if (compareDatabase.isNull() || CurrentDatabase.isNull()) return 1;
-  const int result = CreateCompare(compareDatabase, CurrentDatabase);
+  if (compareDatabase.isNull() || m_kit.Database.isNull()) return 1;
+  const int result = CreateCompare(compareDatabase, m_kit.Database);
   compareDatabase.release();
   return result < 0 ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 #include "DwgChecks.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -47,10 +49,21 @@ constexpr std::array<uint64_t, 256> makeCrc64MirroredTable() {
   return t;
 }
 
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes, so that a group of
+// eight bytes costs eight independent look-ups instead of a chain of eight.
+constexpr std::array<std::array<uint64_t, 256>, 8> makeCrc64MirroredSlices() {
+  std::array<std::array<uint64_t, 256>, 8> t{};
+  t[0] = makeCrc64MirroredTable();
+  for (int k = 1; k < 8; ++k)
+    for (int i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  return t;
+}
+
 constexpr auto kCrc16 = makeCrc16Table();
 constexpr auto kCrc32 = makeCrc32Table();
 constexpr auto kCrc64Normal = makeCrc64NormalTable();
 constexpr auto kCrc64Mirrored = makeCrc64MirroredTable();
+constexpr auto kCrc64MirroredSlices = makeCrc64MirroredSlices();
 
 // The order in which R2007 walks the bytes of a group: whole groups of eight go 6 7 4 5 2 3 0 1,
 // a shorter tail as the table gives.
@@ -58,6 +71,16 @@ constexpr uint8_t kGroupOrder[8] = {6, 7, 4, 5, 2, 3, 0, 1};
 constexpr uint8_t kTailOrder[8][7] = {
     {}, {0}, {0, 1}, {0, 1, 2}, {2, 3, 0, 1}, {2, 3, 0, 1, 4}, {2, 3, 0, 1, 4, 5}, {2, 3, 0, 1, 4, 5, 6},
 };
+
+// A whole group of eight bytes as one number whose lowest byte is the first walked: the group's
+// four byte pairs in reverse order (6 7 4 5 2 3 0 1).
+inline uint64_t groupR2007(const uint8_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  x = (x >> 32) | (x << 32);
+  return ((x >> 16) & 0x0000FFFF0000FFFFull) | ((x & 0x0000FFFF0000FFFFull) << 16);
+}
 
 template <class Step>
 void walkR2007(const uint8_t* data, size_t size, Step step) {
@@ -99,7 +122,15 @@ uint32_t dwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
   while (size) {
     size_t chunk = size < 0x15B0 ? size : 0x15B0;
     size -= chunk;
-    for (size_t i = 0; i < chunk; ++i) {
+    // Eight bytes at a time: the second sum takes the first's value eight times and each byte
+    // as many times as bytes are left in the group (the same sums as byte by byte).
+    size_t i = 0;
+    for (; i + 8 <= chunk; i += 8) {
+      const uint8_t* b = data + i;
+      sum2 += 8 * sum1 + 8u * b[0] + 7u * b[1] + 6u * b[2] + 5u * b[3] + 4u * b[4] + 3u * b[5] + 2u * b[6] + b[7];
+      sum1 += uint32_t(b[0]) + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + b[7];
+    }
+    for (; i < chunk; ++i) {
       sum1 += data[i];
       sum2 += sum1;
     }
@@ -115,7 +146,15 @@ uint32_t dwgR2007PageChecksum(uint64_t seed, const uint8_t* data, size_t size) {
   uint32_t sum1 = uint32_t(seed & 0xFFFF), sum2 = uint32_t((seed >> 16) & 0xFFFF);
   while (size) {
     size_t chunk = size < 0x15B0 ? size : 0x15B0;  // 0x15B0 is a whole number of groups
-    walkR2007(data, chunk, [&](uint8_t b) {
+    // Whole groups at once (walked 6 7 4 5 2 3 0 1: the second sum takes byte 6 eight times,
+    // byte 7 seven times ...), the tail byte by byte.
+    const size_t whole = chunk & ~size_t(7);
+    for (size_t i = 0; i < whole; i += 8) {
+      const uint8_t* b = data + i;
+      sum2 += 8 * sum1 + 8u * b[6] + 7u * b[7] + 6u * b[4] + 5u * b[5] + 4u * b[2] + 3u * b[3] + 2u * b[0] + b[1];
+      sum1 += uint32_t(b[0]) + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + b[7];
+    }
+    walkR2007(data + whole, chunk - whole, [&](uint8_t b) {
       sum1 += b;
       sum2 += sum1;
     });
@@ -135,7 +174,14 @@ uint64_t dwgCrc64Normal(uint64_t seed, const uint8_t* data, size_t size) {
 
 uint64_t dwgCrc64Mirrored(uint64_t seed, const uint8_t* data, size_t size) {
   uint64_t crc = seed;
-  walkR2007(data, size, [&](uint8_t b) { crc = kCrc64Mirrored[(crc ^ b) & 0xFF] ^ (crc >> 8); });
+  const auto& t = kCrc64MirroredSlices;
+  const size_t whole = size & ~size_t(7);
+  for (size_t i = 0; i < whole; i += 8) {
+    const uint64_t v = crc ^ groupR2007(data + i);
+    crc = t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
+          t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56];
+  }
+  walkR2007(data + whole, size - whole, [&](uint8_t b) { crc = kCrc64Mirrored[(crc ^ b) & 0xFF] ^ (crc >> 8); });
   return crc;
 }
 

@@ -155,6 +155,17 @@ void copyLiteral2007(uint8_t* dst, const uint8_t* src, size_t length) {
   }
 }
 
+// A back-reference: the source may overlap what is being written (a repeating pattern), which
+// goes byte by byte; a source wholly behind goes at once.
+inline void copyMatch(uint8_t* dst, size_t& out, size_t offset, size_t length) {
+  if (offset >= length) {
+    std::memcpy(dst + out, dst + out - offset, length);
+    out += length;
+    return;
+  }
+  for (size_t i = 0; i < length; ++i, ++out) dst[out] = dst[out - offset];
+}
+
 bool literalLength2007(Input& in, uint8_t op, size_t& length) {
   length = size_t(op) + 8;
   if (length == 0x17) {
@@ -256,8 +267,7 @@ bool dwgDecompressR2004(const uint8_t* src, size_t size, uint8_t* dst, size_t ca
     }
     if (offset > out) return in.fail("a back-reference points before the start of the page");
     if (capacity - out < length) return in.fail("the decompressed data exceeds the page size");
-    // The source may overlap what is being written (a repeating pattern): byte by byte.
-    for (size_t i = 0; i < length; ++i, ++out) dst[out] = dst[out - offset];
+    copyMatch(dst, out, offset, length);
     if (literals == 0) {
       if (!in.next(op)) return false;
       if ((op & 0xF0) == 0) {
@@ -300,7 +310,7 @@ bool dwgDecompressR2007(const uint8_t* src, size_t size, uint8_t* dst, size_t ca
     for (;;) {
       if (offset > out) return in.fail("a back-reference points before the start of the page");
       if (capacity - out < length) return in.fail("the decompressed data exceeds the page size");
-      for (size_t i = 0; i < length; ++i, ++out) dst[out] = dst[out - offset];
+      copyMatch(dst, out, offset, length);
       length = op & 7;
       if (length != 0 || in.atEnd()) break;
       if (!in.next(op)) return false;

@@ -58,6 +58,22 @@ size_t decodeInterleaved(const uint8_t* coded, size_t count, const DwgReedSolomo
   return failures;
 }
 
+// Gathers the data bytes of `count` interleaved code words without correcting them.
+void deinterleave(const uint8_t* coded, size_t count, size_t k, std::vector<uint8_t>& data) {
+  data.resize(count * k);
+  uint8_t* out = data.data();
+  // In tiles of 64 words: each row of the coded bytes is read a cache line at a time while the
+  // tile's 64 words stay in the cache.
+  constexpr size_t kTile = 64;
+  for (size_t w0 = 0; w0 < count; w0 += kTile) {
+    const size_t w1 = std::min(count, w0 + kTile);
+    for (size_t j = 0; j < k; ++j) {
+      const uint8_t* in = coded + j * count;
+      for (size_t w = w0; w < w1; ++w) out[w * k + j] = in[w];
+    }
+  }
+}
+
 class R2007Reader {
  public:
   R2007Reader(const uint8_t* data, size_t size, OdDbAuditInfo* audit)
@@ -270,16 +286,26 @@ class R2007Reader {
     const size_t aligned = (compressedSize + 7) & ~size_t(7);
     const size_t words = (aligned + 250) / 251;
     const DwgReedSolomon& code = DwgReedSolomon::dataPages();
+    const uint64_t crcSeed = dwgCrc64Seed1(m_crcSeed, compressedSize);
     const uint8_t* data;
     if (info.encoding == 4) {
       if (words > (m_size - offset) / 255) dwgDamaged(where, offset, "the page runs past the end of the file");
-      std::vector<bool> bad;
-      if (decodeInterleaved(m_data + offset, words, code, m_coded, bad))
-        dwgDamaged(where, offset, "the page is damaged beyond repair");
+      // A sound page (its check value agrees) needs no correction: the code words are only
+      // taken apart; a page that disagrees is corrected word by word and checked again.
+      deinterleave(m_data + offset, words, size_t(code.dataSize()), m_coded);
+      if (!kDwgCheckValues || dwgCrc64Mirrored(crcSeed, m_coded.data(), compressedSize) != page.crc) {
+        std::vector<bool> bad;
+        if (decodeInterleaved(m_data + offset, words, code, m_coded, bad))
+          dwgDamaged(where, offset, "the page is damaged beyond repair");
+        if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, m_coded.data(), compressedSize) == page.crc))
+          dwgDamaged(where, offset, "the page's data does not match its check value");
+      }
       data = m_coded.data();
+    } else if (kDwgCheckValues && dwgCrc64Mirrored(crcSeed, m_data + offset, compressedSize) == page.crc) {
+      // Data first, then the parity of each word: a sound page is read where it lies.
+      data = m_data + offset;
     } else {
-      // Data first, then the parity of each word; the last word's filler is not stored, so
-      // only the full words can be checked.
+      // The last word's filler is not stored, so only the full words can be corrected.
       m_coded.assign(m_data + offset, m_data + offset + compressedSize);
       if (aligned + words * 4 <= m_size - offset) {
         const uint8_t* parity = m_data + offset + aligned;
@@ -292,9 +318,9 @@ class R2007Reader {
         }
       }
       data = m_coded.data();
+      if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, data, compressedSize) == page.crc))
+        dwgDamaged(where, offset, "the page's data does not match its check value");
     }
-    if (dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), data, compressedSize) == page.crc))
-      dwgDamaged(where, offset, "the page's data does not match its check value");
     uint8_t* dst = out.data() + page.offset;
     const size_t size = size_t(page.size);
     if (compressedSize < size) {

@@ -81,7 +81,6 @@ class CompareDriver : public kvtest::PrinterTest {
     CompareResults.clear();
   }
   void TearDown() override {
-    CurrentDatabase.release();
     CompareResults.clear();
     StopGraphicsSystem();
     StopKit();
@@ -358,24 +357,24 @@ TEST_F(CompareDriver, ChangedBlockReferenceMovesItsAttributesAndIsCopied) {
   EXPECT_EQ(copies, 1);
 }
 
-// The engine's entry: the compare drawing read from its file (quotes around the name removed),
+// The engine's entry: its drawing compared with one read from its file (quotes around the name removed),
 // the records in the program-wide map the SVG writer reads.
 TEST_F(CompareDriver, EngineComparesTheCurrentDrawingWithAFile) {
   CKv2017 engine;
-  CurrentDatabase = Read(Fixture("base.dxf"));
+  engine.Kit().Database = Read(Fixture("base.dxf"));
   int result = -1;
   output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(("\"" + Fixture("revised.dxf") + "\"").c_str())); });
   EXPECT_EQ(result, 0) << output_;
   EXPECT_EQ(CompareResults.size(), 3u);
   EXPECT_EQ(engine.CompareWithDrawing(OdString(Fixture("missing.dxf").c_str())), 1);
   // Doubled quotes go in pairs; a quote at the start alone stays part of the name.
-  CurrentDatabase = Read(Fixture("base.dxf"));
+  engine.Kit().Database = Read(Fixture("base.dxf"));
   output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(("\"\"" + Fixture("revised.dxf") + "\"\"").c_str())); });
   EXPECT_EQ(result, 0) << output_;
   output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(("\"" + Fixture("revised.dxf")).c_str())); });
   EXPECT_EQ(result, 1) << output_;
 
-  CurrentDatabase = Read(Fixture("line.dxf"));
+  engine.Kit().Database = Read(Fixture("line.dxf"));
   output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(Fixture("circle.dxf").c_str())); });
   EXPECT_EQ(result, 1);
 }

@@ -2,16 +2,19 @@
 #include "BlockAttributes.h"
 #include "DeviceTestSupport.h"
 
+#include <cstdio>
+#include <string>
+
 TEST(BlockAttributeListTest, ValuesAreTrimmedAndEmptyOnesRefused) {
   BlockAttributeList list;
   EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString("  TAG"), OdString("   "), "pw_Attrib_1_1", 1), 1);
   EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString("TAG"), OdString("."), "pw_Attrib_1_1", 1), 1);
   EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString("TAG"), OdString(" ."), "pw_Attrib_1_1", 1), 1);
-  EXPECT_TRUE(list.Sets.empty());
+  EXPECT_TRUE(list.Sets().empty());
   EXPECT_EQ(list.AddAttribute("1A", "pw_Attrib_1", OdString(" TAG"), OdString(" v"), "pw_Attrib_1_1", 1), 0);
-  ASSERT_EQ(list.Sets.size(), 1u);
-  EXPECT_EQ(Narrow(list.Sets[0].Attributes[0].Tag), "TAG");
-  EXPECT_EQ(Narrow(list.Sets[0].Attributes[0].Value), "v");
+  ASSERT_EQ(list.Sets().size(), 1u);
+  EXPECT_EQ(Narrow(list.Sets()[0].Attributes[0].Tag), "TAG");
+  EXPECT_EQ(Narrow(list.Sets()[0].Attributes[0].Value), "v");
 }
 
 TEST(BlockAttributeListTest, SetsAreKeyedByReferenceIgnoringCase) {
@@ -19,17 +22,47 @@ TEST(BlockAttributeListTest, SetsAreKeyedByReferenceIgnoringCase) {
   list.AddAttribute("1a", "pw_Attrib_1", OdString("A"), OdString("1"), "pw_Attrib_1_1", 1);
   list.AddAttribute("2B", "pw_Attrib_2", OdString("A"), OdString("2"), "pw_Attrib_2_1", 1);
   list.AddAttribute("1A", "pw_Attrib_9", OdString("B"), OdString("3"), "pw_Attrib_1_2", 0);
-  ASSERT_EQ(list.Sets.size(), 2u);
-  ASSERT_EQ(list.Sets[0].Attributes.size(), 2u);
-  EXPECT_EQ(list.Sets[0].SetId, "pw_Attrib_1");  // a set keeps the id of its first attribute
-  EXPECT_EQ(Narrow(list.Sets[0].Attributes[1].Value), "3");
-  BlockAttributeSet found;
-  EXPECT_TRUE(FindBlockAttributeSet(list, "2b", found));
-  EXPECT_EQ(found.SetId, "pw_Attrib_2");
+  ASSERT_EQ(list.Sets().size(), 2u);
+  ASSERT_EQ(list.Sets()[0].Attributes.size(), 2u);
+  EXPECT_EQ(list.Sets()[0].SetId, "pw_Attrib_1");  // a set keeps the id of its first attribute
+  EXPECT_EQ(Narrow(list.Sets()[0].Attributes[1].Value), "3");
+  const BlockAttributeSet* found = FindBlockAttributeSet(list, "2b");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->SetId, "pw_Attrib_2");
   list.Clear();
-  EXPECT_TRUE(list.Sets.empty());
+  EXPECT_TRUE(list.Sets().empty());
+  EXPECT_EQ(FindBlockAttributeSet(list, "2B"), nullptr);  // the index goes with the sets
   list.AddAttribute("3C", "pw_Attrib_3", OdString("A"), OdString("x"), "pw_Attrib_3_1", 1);
-  EXPECT_EQ(list.Sets.size(), 1u);
+  EXPECT_EQ(list.Sets().size(), 1u);
+}
+
+// Many references, each reached again after others: one set per handle whatever its case, the
+// sets in the order of their first attribute, each found with all its attributes.
+TEST(BlockAttributeListTest, ManySetsKeepTheirOrderAndAreFoundByHandle) {
+  BlockAttributeList list;
+  const int kSets = 500;
+  auto handle = [](int n, bool upper) {
+    char text[16];
+    std::snprintf(text, sizeof text, upper ? "%X" : "%x", 0xA00 + n);
+    return std::string(text);
+  };
+  for (int round = 0; round < 3; ++round)
+    for (int n = 0; n < kSets; ++n)
+      EXPECT_EQ(list.AddAttribute(handle(n, round % 2 == 1), "pw_Attrib_" + std::to_string(n + 1) + "r" +
+                                                                 std::to_string(round),
+                                  OdString("T"), OdString(std::to_string(round).c_str()), "id", 1),
+                0);
+  ASSERT_EQ(list.Sets().size(), static_cast<std::size_t>(kSets));
+  for (int n = 0; n < kSets; ++n) {
+    const BlockAttributeSet& set = list.Sets()[static_cast<std::size_t>(n)];
+    EXPECT_EQ(set.Handle, handle(n, false));
+    EXPECT_EQ(set.SetId, "pw_Attrib_" + std::to_string(n + 1) + "r0");
+    ASSERT_EQ(set.Attributes.size(), 3u);
+    EXPECT_EQ(Narrow(set.Attributes[2].Value), "2");
+    for (bool upper : {false, true}) EXPECT_EQ(FindBlockAttributeSet(list, handle(n, upper)), &set);
+  }
+  EXPECT_EQ(FindBlockAttributeSet(list, handle(kSets, false)), nullptr);
+  EXPECT_EQ(FindBlockAttributeSet(list, ""), nullptr);
 }
 
 TEST(BlockAttributeListTest, RecordsOfTheModel) {

@@ -4,6 +4,7 @@
 
 #include "DbDictionary.h"
 #include "DrawingSupport.h"
+#include "ExGsSimpleDevice.h"
 #include "ExHostAppServices.h"
 #include "ExSimpleView.h"
 #include "TestEnvironment.h"
@@ -67,7 +68,7 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
       EXPECT_TRUE(CurrentView->BlockNameStack.empty());
       EXPECT_TRUE(CurrentView->BlockHandleStack.empty());
       EXPECT_TRUE(CurrentView->TransformStack.empty());
-      EXPECT_FALSE(ColorLocked);
+      EXPECT_FALSE(static_cast<ExGsSimpleDevice*>(device.get())->traits().ColorLocked);
       if (ModelSpacePass) {
         OdDbObjectPtr ms = db->getModelSpaceId().openObject();
         const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(ms.get());

@@ -11,83 +11,86 @@ class ColourTest : public DeviceTest {
     DeviceTest::SetUp();
     Device = CreateSimpleDevice(1);
   }
+  PrimitiveTraits& Traits() { return static_cast<ExGsSimpleDevice*>(Device.get())->traits(); }
   OdGsDevicePtr Device;
 };
 
 }  // namespace
 
 TEST_F(ColourTest, SameIndexIsAppliedOnceUntilSomethingElseWasApplied) {
-  SetColorIndex(nullptr, 3);
+  Traits().SetColorIndex(&Writer, 3);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 3);
   Writer.SetColor(5);  // the model moved on without the device knowing
-  SetColorIndex(nullptr, 3);
+  Traits().SetColorIndex(&Writer, 3);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 5);  // repeat skipped
-  SetTrueColor(nullptr, 0x0000ff);              // red as a true colour
-  SetColorIndex(nullptr, 3);
+  Traits().SetTrueColor(&Writer, 0x0000ff);     // red as a true colour
+  Traits().SetColorIndex(&Writer, 3);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 3);  // after a true colour the index applies again
   Writer.SetColor(5);
-  ColorRefreshPending = true;
-  SetColorIndex(nullptr, 3);
+  Traits().ColorRefreshPending = true;
+  Traits().SetColorIndex(&Writer, 3);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 3);
 }
 
 TEST_F(ColourTest, LockedColourIsNotApplied) {
-  ColorLocked = true;
-  SetColorIndex(nullptr, 4);
+  Traits().ColorLocked = true;
+  Traits().SetColorIndex(&Writer, 4);
   EXPECT_NE(Writer.GetCurrentColorIndex(), 4);
 }
 
 TEST_F(ColourTest, TrueColourRepeatsApplyOnlyWhenRefreshed) {
-  SetTrueColor(nullptr, 0x00ff00);  // green, 0x00BBGGRR
+  Traits().SetTrueColor(&Writer, 0x00ff00);  // green, 0x00BBGGRR
   const int green = Writer.GetCurrentColorIndex();
   EXPECT_EQ(Writer.Colors().Entry(green).Green, 255);
   Writer.SetColor(1);
-  SetTrueColor(nullptr, 0x00ff00);
+  Traits().SetTrueColor(&Writer, 0x00ff00);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 1);
-  ColorRefreshPending = true;
-  SetTrueColor(nullptr, 0x00ff00);
+  Traits().ColorRefreshPending = true;
+  Traits().SetTrueColor(&Writer, 0x00ff00);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), green);
 }
 
 TEST_F(DeviceTest, FillModeFollowsForcingAndSuppression) {
-  FillSuppressOnce = true;
-  SetFillMode(nullptr, 1);
-  EXPECT_FALSE(FillOn);
-  EXPECT_FALSE(FillSuppressOnce);
-  SetFillMode(nullptr, 1);
-  EXPECT_TRUE(FillOn);
-  SetFillMode(nullptr, 2);
-  EXPECT_FALSE(FillOn);
-  FillForced = true;
-  SetFillMode(nullptr, 2);
-  EXPECT_TRUE(FillOn);
+  PrimitiveTraits traits;
+  traits.FillSuppressOnce = true;
+  traits.SetFillMode(1);
+  EXPECT_FALSE(traits.FillOn);
+  EXPECT_FALSE(traits.FillSuppressOnce);
+  traits.SetFillMode(1);
+  EXPECT_TRUE(traits.FillOn);
+  traits.SetFillMode(2);
+  EXPECT_FALSE(traits.FillOn);
+  traits.FillForced = true;
+  traits.SetFillMode(2);
+  EXPECT_TRUE(traits.FillOn);
 }
 
 TEST_F(DeviceTest, LineTypes) {
   LineTypeDefinitions.push_back({OdString("DASHED"), {0.5, -0.25}, false, false});
   LineTypeDefinitions.push_back({OdString("SOLIDISH"), {}, true, false});
   DotLineTypes.append(OdString("DOTS"));
+  PrimitiveTraits traits;
 
-  EXPECT_EQ(SetLineType(OdString("Continu"), 2), 0);
-  EXPECT_EQ(Narrow(CurrentLineType), "CONTINUOUS");
-  EXPECT_EQ(LineTypeScale, 1);
-  EXPECT_TRUE(LineTypeContinuous);
+  EXPECT_EQ(traits.SetLineType(OdString("Continu"), 2), 0);
+  EXPECT_EQ(Narrow(traits.CurrentLineType), "CONTINUOUS");
+  EXPECT_EQ(traits.LineTypeScale, 1);
+  EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(SetLineType(OdString("dashed"), 2), 1);
-  EXPECT_EQ(Narrow(CurrentLineType), "dashed");
-  EXPECT_EQ(LineTypeScale, 2);
-  EXPECT_FALSE(LineTypeContinuous);
+  EXPECT_EQ(traits.SetLineType(OdString("dashed"), 2), 1);
+  EXPECT_EQ(Narrow(traits.CurrentLineType), "dashed");
+  EXPECT_EQ(traits.LineTypeScale, 2);
+  EXPECT_FALSE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(SetLineType(OdString("SOLIDISH"), 3), 0);  // marked continuous: reset
-  EXPECT_TRUE(LineTypeContinuous);
+  EXPECT_EQ(traits.SetLineType(OdString("SOLIDISH"), 3), 0);  // marked continuous: reset
+  EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(SetLineType(OdString("DOTS"), 1), 0);
-  EXPECT_TRUE(LineTypeDotOnly);
+  EXPECT_EQ(traits.SetLineType(OdString("DOTS"), 1), 0);
+  EXPECT_TRUE(traits.LineTypeDotOnly);
 
-  EXPECT_EQ(SetLineType(OdString("UNKNOWN"), 4), 0);  // stays current, not continuous
-  EXPECT_EQ(Narrow(CurrentLineType), "UNKNOWN");
-  EXPECT_EQ(LineTypeScale, 4);
-  EXPECT_FALSE(LineTypeContinuous);
+  EXPECT_EQ(traits.SetLineType(OdString("UNKNOWN"), 4), 0);  // stays current, not continuous
+  EXPECT_EQ(Narrow(traits.CurrentLineType), "UNKNOWN");
+  EXPECT_EQ(traits.LineTypeScale, 4);
+  EXPECT_FALSE(traits.LineTypeContinuous);
   DotLineTypes.clear();
 }
 
@@ -103,13 +106,17 @@ TEST_F(DeviceTest, UsedLineTypeNamesHoldEachNameOnce) {
 }
 
 TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
-  FillOn = true;
+  // A device used before: what its primitives were drawn with stays with it.
+  OdGsDevicePtr before = CreateSimpleDevice(1);
+  PrimitiveTraits& used = static_cast<ExGsSimpleDevice*>(before.get())->traits();
+  used.FillOn = used.FillForced = used.ColorLocked = true;
+  used.ColorRefreshPending = false;
+  used.CurrentLineWidth = 3;
   TextMode = true;
   LastViewportId = 4;
   RoomLabelText = OdString("x");
   FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
   OdGsDevicePtr device = CreateSimpleDevice(1);
-  EXPECT_FALSE(FillOn);
   EXPECT_FALSE(TextMode);
   // The point-list meanings belong to the device: a new one starts without any.
   const PointListMeaning& meaning = static_cast<ExGsSimpleDevice*>(device.get())->pointListMeaning();
@@ -118,7 +125,14 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   EXPECT_TRUE(meaning.ImageFile.empty());
   EXPECT_EQ(LastViewportId, -1);
   EXPECT_TRUE(RoomLabelText.isEmpty());
-  EXPECT_TRUE(FoundBlockAttributes.Sets.empty());
-  EXPECT_EQ(DefaultTrueColor, 0xffffff);
+  EXPECT_TRUE(FoundBlockAttributes.Sets().empty());
+  // So are the traits the primitives are drawn with.
+  const PrimitiveTraits& traits = static_cast<ExGsSimpleDevice*>(device.get())->traits();
+  EXPECT_FALSE(traits.FillOn);
+  EXPECT_FALSE(traits.FillForced);
+  EXPECT_FALSE(traits.ColorLocked);
+  EXPECT_TRUE(traits.ColorRefreshPending);
+  EXPECT_EQ(traits.CurrentLineWidth, 0);
+  EXPECT_EQ(traits.DefaultTrueColor, 0xffffff);
   EXPECT_EQ(static_cast<ExGsSimpleDevice*>(device.get())->mode(), 1);
 }

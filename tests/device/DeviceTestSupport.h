@@ -119,22 +119,7 @@ inline FiledModel Filed(const TRANS_BASE2& writer) {
 
 // Resets the process-wide state of the device and of the model that the tests touch.
 inline void ResetDeviceStateForTests() {
-  ClosedPrimitive = FillOn = FillSuppressOnce = FillForced = false;
   FillOverridden = false;
-  FillOpacity = 0.5;
-  LastColorIndex = 0;
-  LastTrueColor = 0;
-  LastWasTrueColor = false;
-  ColorRefreshPending = true;
-  ColorLocked = false;
-  CurrentLineType = OdString("CONTINUOUS");
-  LineTypeScale = 1.0;
-  LineTypeContinuous = true;
-  LineTypeDotOnly = false;
-  LineTypeGlobalScale = 1.0;
-  CurrentLineWidth = 0;
-  ExplicitWidth = 0;
-  KeepLineWidth = CarryKeepLineWidth = false;
   TextMode = false;
   RoomLabelText.empty();
   RoomLabelFound = false;

@@ -24,9 +24,17 @@ OdGePoint3dArray CirclePoints(double cx, double cy, double r, int n) {
 
 class PointListTest : public DeviceTest {
  protected:
-  void Out(const OdGePoint3dArray& p) { Dumper->outputPoints(static_cast<OdInt32>(p.size()), p.getPtr(), Pending); }
+  void SetUp() override {
+    DeviceTest::SetUp();
+    Traits.ResetLineType();
+  }
+  void Out(const OdGePoint3dArray& p) {
+    Dumper->outputPoints(static_cast<OdInt32>(p.size()), p.getPtr(), Closed, Traits, Pending);
+  }
   OdGiDumperPtr Dumper = OdGiDumperImpl::createObject();
   PointListMeaning Pending;  // what the view said the next lists stand for
+  PrimitiveTraits Traits;    // what the lists are drawn with
+  bool Closed = false;       // the lists outline an area
 };
 
 }  // namespace
@@ -76,10 +84,10 @@ TEST_F(PointListTest, ZeroLengthLineLeavesNothing) {
 }
 
 TEST_F(PointListTest, TwoPointListBecomesALineWithTheCurrentLineType) {
-  CurrentLineType = OdString("DASHED");
-  LineTypeContinuous = false;
-  LineTypeScale = 2;
-  CurrentLineWidth = 0.7;
+  Traits.CurrentLineType = OdString("DASHED");
+  Traits.LineTypeContinuous = false;
+  Traits.LineTypeScale = 2;
+  Traits.CurrentLineWidth = 0.7;
   Out(Pts({{0, 0}, {10, 5}}));
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.lines.size(), 1u);
@@ -90,7 +98,7 @@ TEST_F(PointListTest, TwoPointListBecomesALineWithTheCurrentLineType) {
 }
 
 TEST_F(PointListTest, ClosedRectangleReducesToItsCorners) {
-  ClosedPrimitive = true;
+  Closed = true;
   Out(Pts({{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}, {0, 0}}));
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.polylines.size(), 1u);
@@ -105,8 +113,8 @@ TEST_F(PointListTest, ClosedRectangleReducesToItsCorners) {
 }
 
 TEST_F(PointListTest, ExplicitWidthKeepsTwoPointListsAsPolylines) {
-  ExplicitWidth = 1;
-  CurrentLineWidth = 2;
+  Traits.ExplicitWidth = 1;
+  Traits.CurrentLineWidth = 2;
   Out(Pts({{0, 0}, {10, 0}}));
   const FiledModel m = Filed(Writer);
   EXPECT_TRUE(m.lines.empty());
@@ -152,7 +160,7 @@ TEST_F(PointListTest, TessellatedCircleIsRecognised) {
   // Radius 5, line width 0.5 (0.375 in SVG): an unfilled circle of radius 5 - 0.1875.
   Pending.Circle = true;
   Pending.CircleRadius = 5;
-  CurrentLineWidth = 0.5;
+  Traits.CurrentLineWidth = 0.5;
   Out(CirclePoints(20, 20, 5, 24));
   EXPECT_FALSE(Pending.Circle);
   FiledModel m = Filed(Writer);
@@ -164,7 +172,7 @@ TEST_F(PointListTest, TessellatedCircleIsRecognised) {
 
   // Filled: a filled circle of the full radius, no width.
   Pending.Circle = true;
-  FillOn = true;
+  Traits.FillOn = true;
   Out(CirclePoints(40, 20, 5, 24));
   m = Filed(Writer);
   ASSERT_EQ(m.ellipses.size(), 2u);
@@ -177,7 +185,7 @@ TEST_F(PointListTest, RecognisedCircleWithoutAnnouncedRadiusKeepsItsWidth) {
   // The pieces of a proxy announce no radius: a wide line keeps its width.
   Pending.Circle = true;
   Pending.CircleRadius = 0;
-  CurrentLineWidth = 80;
+  Traits.CurrentLineWidth = 80;
   Writer.Format = FileFormat::Dxf;  // no SVG scaling of the width
   Out(CirclePoints(0, 0, 100, 36));
   const FiledModel m = Filed(Writer);
@@ -201,8 +209,8 @@ TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
   Writer.SetBackground(0);
   Writer.SetColor(3);
   Pending.HatchBoundary = true;
-  FillOn = true;
-  ClosedPrimitive = true;
+  Traits.FillOn = true;
+  Closed = true;
   CurrentEntityType = "HATCH";
   // The fourth point lies off the first one in both directions.
   Out(Pts({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}, {0, 0}}));
@@ -215,7 +223,7 @@ TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
   // The colour asked for before the fill is current again: the next outline of the hatch takes it.
   EXPECT_EQ(Writer.GetStoredColorIndex(), 3);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 3);
-  FillOn = false;
+  Traits.FillOn = false;
   Out(Pts({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}));
   const FiledModel after = Filed(Writer);
   ASSERT_EQ(after.polylines.size(), 2u);
@@ -229,8 +237,8 @@ TEST_F(PointListTest, TextAfterAFilledRectangleKeepsItsColour) {
   OdGsDevicePtr device = CreateSimpleDevice(1);
   Writer.SetBackground(255);
   TextMode = true;
-  FillOn = true;
-  ClosedPrimitive = true;
+  Traits.FillOn = true;
+  Closed = true;
   CurrentEntityType = "TEXT";
   Writer.SetColor(1);
   // A turned rectangle: its fourth corner lies off the first in both directions.

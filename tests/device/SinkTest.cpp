@@ -21,6 +21,19 @@ class SinkTest : public DeviceTest {
 
 const OdGeVector3d Up(0, 0, 1), Down(0, 0, -1), Tilted(0, 1, 1);
 
+// A point-list output that notes whether each list it is handed is closed.
+class ListRecorder : public OdGiDumperImpl {
+ public:
+  int outputPoints(OdInt32, const OdGePoint3d*, bool isClosed, PrimitiveTraits&, PointListMeaning&) override {
+    closed.push_back(isClosed);
+    return 0;
+  }
+  // Lives on the test's stack.
+  void addRef() override {}
+  void release() override {}
+  std::vector<bool> closed;
+};
+
 }  // namespace
 
 TEST_F(SinkTest, CirclesFacingEitherWayAreCircles) {
@@ -38,9 +51,9 @@ TEST_F(SinkTest, CirclesFacingEitherWayAreCircles) {
 }
 
 TEST_F(SinkTest, ForcedFillFillsOneCircle) {
-  FillForced = true;
+  Sink->traits().FillForced = true;
   Sink->circleProc(OdGePoint3d(0, 0, 0), 2, Up);
-  EXPECT_FALSE(FillForced);
+  EXPECT_FALSE(Sink->traits().FillForced);
   Sink->circleProc(OdGePoint3d(10, 0, 0), 2, Up);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.ellipses.size(), 2u);
@@ -68,7 +81,7 @@ TEST_F(SinkTest, ArcAnglesFollowTheNormal) {
 }
 
 TEST_F(SinkTest, NearlyFullSweepIsAnUnfilledCircle) {
-  FillForced = true;
+  Sink->traits().FillForced = true;
   Sink->circularArcProc(OdGePoint3d(0, 0, 0), 5, Up, OdGeVector3d(1, 0, 0), 6.28);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.ellipses.size(), 1u);
@@ -107,23 +120,28 @@ TEST_F(SinkTest, ClosedEllipsesAreEllipsesOthersPointLists) {
 }
 
 TEST_F(SinkTest, PolylinesAreClosedWhenTheirEndsMeet) {
+  ListRecorder recorder;
+  PointListMeaning meaning;
+  OdSmartPtr<OdGiConveyorGeometryDumper> sink = OdGiConveyorGeometryDumper::createObject(&recorder, &meaning);
   const OdGePoint3d square[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
-  Sink->polylineProc(5, square);
-  EXPECT_TRUE(ClosedPrimitive);
+  sink->polylineProc(5, square);
   const OdGePoint3d open[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
-  Sink->polylineProc(3, open);
-  EXPECT_FALSE(ClosedPrimitive);
-  CurrentEntityType = "SOLID";
-  Sink->polygonProc(3, open);
-  EXPECT_TRUE(ClosedPrimitive);
+  sink->polylineProc(3, open);
+  sink->polygonProc(3, open);
+  EXPECT_EQ(recorder.closed, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(SinkTest, ShellsTurnFillOn) {
+  ListRecorder recorder;
+  PointListMeaning meaning;
+  PrimitiveTraits traits;
+  OdSmartPtr<OdGiConveyorGeometryDumper> sink = OdGiConveyorGeometryDumper::createObject(&recorder, &meaning, &traits);
   const OdGePoint3d v[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
   const OdInt32 faces[] = {3, 0, 1, 2};
-  Sink->shellProc(3, v, 4, faces);
-  EXPECT_TRUE(FillOn);
-  EXPECT_TRUE(ClosedPrimitive);
+  sink->shellProc(3, v, 4, faces);
+  EXPECT_TRUE(traits.FillOn);
+  ASSERT_FALSE(recorder.closed.empty());
+  for (bool closed : recorder.closed) EXPECT_TRUE(closed);
 }
 
 TEST_F(SinkTest, ConstructionLinesRaysAndDotsDrawNothing) {

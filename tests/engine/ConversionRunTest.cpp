@@ -1,6 +1,6 @@
 // The built program converting drawings end to end: every sample DXF to SVG and compressed SVG,
 // model space and layouts by the space options, the DXF output (into a file or through a pipe),
-// and the runs that must fail.
+// the runs that must fail, and the stage times a run reports when asked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -13,6 +13,9 @@
 #include <atomic>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -195,6 +198,29 @@ TEST(ConversionRun, OutputNameInAFolderWithADot) {
   EXPECT_EQ(FilesIn(sandbox.work()), (std::set<std::string>{"v1.2"}));
 }
 
+// A compressed SVG is compressed as it is written: no uncompressed file is made, so an SVG of the
+// same name that was there before stays as it was, and the result is a whole gzip file (gzip's
+// own test reads it). One that cannot be written fails the run.
+TEST(ConversionRun, CompressedOutputIsWrittenDirectly) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("/usr/bin/gzip"), "gzip");
+  ProgramSandbox sandbox;
+  const std::string input = std::string(KV_TEST_DATA_DIR) + "/drawings/sample.dxf";
+  sandbox.Write("plan.svg", "an SVG of the user's");
+  const ProgramRun run = sandbox.Run({input, "plan.svgz", "-F=SVGZ", "-QUIET"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(kvtest::Slurp(sandbox.InWork("plan.svg")), "an SVG of the user's");
+  EXPECT_NE(run.out.find("Read "), std::string::npos) << run.out;
+  EXPECT_TRUE(kvtest::RunsCleanly({"/usr/bin/gzip", "-t", sandbox.InWork("plan.svgz")}));
+  EXPECT_EQ(Inspect(Gunzip(sandbox.InWork("plan.svgz"))).error, "");
+
+  fs::create_directory(sandbox.InWork("blocked.svgz"));
+  const ProgramRun blocked = sandbox.Run({input, "blocked.svgz", "-F=SVGZ", "-QUIET"});
+  EXPECT_NE(blocked.status, 0) << blocked.out;
+  EXPECT_NE(blocked.out.find("Error writing"), std::string::npos) << blocked.out;
+  EXPECT_FALSE(fs::exists(sandbox.InWork("blocked.svg")));
+  for (const std::string& name : FilesIn(sandbox.work())) EXPECT_EQ(name.find(".kvpart"), std::string::npos) << name;
+}
+
 // A drawing of one point: its extents have neither width nor height.
 TEST(ConversionRun, DrawingWithoutExtentKeepsFiniteNumbers) {
   ProgramSandbox sandbox;
@@ -364,6 +390,69 @@ TEST(DxfOutput, ThroughAPipe) {
   EXPECT_EQ(got.find("SECTION"), got.find_first_not_of(" 0\r\n")) << got.substr(0, 40);
   EXPECT_NE(got.find("EOF"), std::string::npos);
   EXPECT_EQ(FilesIn(sandbox.work()), (std::set<std::string>{"out.dxf"}));
+}
+
+// KV_STAGE_TIMES: a run that names a file appends its stage times there and writes the same
+// output as a run without it; a file that cannot be written is reported and the run succeeds.
+TEST(StageTimes, ReportedWhenAskedWithTheSameOutput) {
+  struct Case {
+    const char* sample;
+    std::vector<std::string> options;
+    const char* output;
+    bool compressed;
+  };
+  const std::vector<Case> cases = {
+      {"acadsharp_sample_AC1018_ascii.dxf", {"-F=SVG", "-MODEL"}, "out.svg", false},
+      {"acadsharp_sample_AC1032_ascii.dxf", {"-F=SVGZ", "-ALLPAPER"}, "out.svgz", true},
+      {"ezdxf_multi_insert_with_attribs.dxf", {"-F=SVG"}, "out.svg", false},
+  };
+  const std::regex documentId("fdsSVG[0-9]+");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    KV_REQUIRE_FILE(SamplesFolder() + "/" + c.sample);
+    std::vector<std::string> args = {SamplesFolder() + "/" + c.sample, c.output};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("-QUIET");
+    auto content = [&](const ProgramSandbox& sandbox) {
+      const std::string path = sandbox.InWork(c.output);
+      return std::regex_replace(c.compressed ? Gunzip(path) : kvtest::Slurp(path), documentId, "fdsSVG#");
+    };
+    ProgramSandbox plain, timed;
+    const ProgramRun plainRun = plain.Run(args);
+    ASSERT_EQ(plainRun.status, 0) << plainRun.out;
+    const std::string report = timed.root() + "/stages.txt";
+    const ProgramRun timedRun = timed.Run(args, std::string(), {{"KV_STAGE_TIMES", report}});
+    ASSERT_EQ(timedRun.status, 0) << timedRun.out;
+    // The sizes vary with the random document id.
+    const std::regex packedSize("Read [0-9]+ bytes, Wrote [0-9]+ bytes, Compression factor [0-9.]+%");
+    EXPECT_EQ(std::regex_replace(timedRun.out, packedSize, "Wrote #"), std::regex_replace(plainRun.out, packedSize, "Wrote #"));
+    const std::string expected = content(plain);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(content(timed) == expected) << "the output differs with stage times";
+    EXPECT_FALSE(fs::exists(plain.root() + "/stages.txt"));
+
+    std::istringstream lines(kvtest::Slurp(report));
+    std::map<std::string, double> stages;
+    std::string name;
+    double seconds = 0;
+    while (lines >> name >> seconds) {
+      EXPECT_EQ(stages.count(name), 0u) << name << " twice";
+      stages[name] = seconds;
+    }
+    EXPECT_EQ(stages.size(), 7u);
+    for (const char* stage : {"read", "vectorize", "write", "total"}) EXPECT_GT(stages[stage], 0) << stage;
+    for (const char* stage : {"preprocess", "model", "other"}) EXPECT_GE(stages[stage], 0) << stage;
+  }
+}
+
+TEST(StageTimes, UnwritableReportLeavesTheRunAlone) {
+  KV_REQUIRE_FILE(SamplesFolder() + "/acadsharp_sample_AC1018_ascii.dxf");
+  ProgramSandbox sandbox;
+  const ProgramRun run = sandbox.Run({SamplesFolder() + "/acadsharp_sample_AC1018_ascii.dxf", "out.svg", "-QUIET"},
+                                     std::string(), {{"KV_STAGE_TIMES", sandbox.root() + "/missing/stages.txt"}});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(fs::exists(sandbox.InWork("out.svg")));
+  EXPECT_NE(run.out.find("Cannot write the stage times"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(EngineSettings, ExtentsAreWidenedByTheContentThatSticksOut) {
 
 TEST_F(EngineSettings, PageSizeFollowsTheDrawingAndNeverDividesByZero) {
   CKv2017 engine;
-  CurrentDatabase = AppServices.createDatabase(true);
+  engine.Kit().Database = AppServices.createDatabase(true);
   struct Row {
     OdInt64 width, height;
     int dpi, units;
@@ -231,11 +231,11 @@ TEST_F(EngineSettings, ConvertRefusesWithoutReadinessOrDrawing) {
   CKv2017 engine(options);
   EXPECT_EQ(engine.Convert(), -666);
   engine.Ready = true;
-  CurrentDatabase.release();
+  engine.Kit().Database.release();
   const std::string out = kvtest::CaptureOut([&] { EXPECT_EQ(engine.Convert(), -667); });
   EXPECT_NE(out.find("No valid Input File"), std::string::npos);
   EXPECT_EQ(engine.ConvertMySQL(), -667);
-  CurrentDatabase = AppServices.createDatabase(true);
+  engine.Kit().Database = AppServices.createDatabase(true);
   const std::string unsupported = kvtest::CaptureOut([&] { EXPECT_EQ(engine.Convert(), -1000); });
   EXPECT_NE(unsupported.find("Unsupported Output Format: 1008"), std::string::npos);
   EXPECT_EQ(engine.ConvertMySQL(), 0);
@@ -245,26 +245,25 @@ TEST_F(EngineSettings, KitErrorOfAConversionIsReportedAndReleasesTheKitObjects) 
   CKv2017 engine;  // SVG output
   engine.Ready = true;
   // A drawing without its tables: the conversion's first look at the layer table fails.
-  CurrentDatabase = AppServices.createDatabase(false);
+  engine.Kit().Database = AppServices.createDatabase(false);
   engine.Kit().Context = OdGiContextForDbDatabase::createObject();
   int result = 0;
   const std::string out = kvtest::CaptureOut([&] { result = engine.Convert(); });
   EXPECT_LT(result, 0);
   EXPECT_NE(out.find("Teigha Error: "), std::string::npos) << out;
-  EXPECT_TRUE(CurrentDatabase.isNull());
+  EXPECT_TRUE(engine.Kit().Database.isNull());
   EXPECT_TRUE(engine.Kit().IsEmpty());
 }
 
 TEST_F(EngineSettings, FailedViewSetUpIsANegativeResult) {
   CKv2017 engine;
-  CurrentDatabase = AppServices.createDatabase(false);  // no line type table: the set-up fails
+  engine.Kit().Database = AppServices.createDatabase(false);  // no line type table: the set-up fails
   engine.Kit().Device = OdGsRecordingDevice::createObject();
   int result = 0;
   const std::string out = kvtest::CaptureOut([&] { result = engine.ConvertToVectorByView(OdString(L"ModelSpace")); });
   EXPECT_EQ(result, -2002);
   EXPECT_NE(out.find(">>> ERROR creating LayoutHelper"), std::string::npos) << out;
   EXPECT_TRUE(engine.Kit().Layout.isNull());
-  ReleaseKitObjects();
 }
 
 TEST_F(EngineSettings, DestructorReleasesEveryKitObject) {
@@ -273,14 +272,13 @@ TEST_F(EngineSettings, DestructorReleasesEveryKitObject) {
     RunOptions options;
     options.OutputFormat = FileFormat::Dxf;
     CKv2017 engine(options);
-    CurrentDatabase = AppServices.createDatabase(true);
-    database = CurrentDatabase.get();
+    engine.Kit().Database = AppServices.createDatabase(true);
+    database = engine.Kit().Database.get();
     database->addRef();
     engine.Kit().Context = OdGiContextForDbDatabase::createObject();
     engine.Kit().Context->setDatabase(database, true);
   }
   // The display context held the drawing too: both went with the engine.
-  EXPECT_TRUE(CurrentDatabase.isNull());
   EXPECT_EQ(database->numRefs(), 1);
   database->release();
 }

@@ -115,7 +115,8 @@ class ImportRoads : public kvtest::PrinterTest {
   }
   void TearDown() override {
     fs::current_path(previous_);
-    CurrentDatabase.release();
+    engine_.reset();  // the engine's drawing goes before the kit does
+    printed_.release();
     StopKit();
     kvtest::PrinterTest::TearDown();
   }
@@ -133,9 +134,11 @@ class ImportRoads : public kvtest::PrinterTest {
     out = kvtest::CaptureOut([&] { result = engine_->OpenInputFile(OdString(input.c_str())); });
     return result;
   }
-  int ModelSpaceCount() {
-    if (CurrentDatabase.isNull()) return -1;
-    OdDbBlockTableRecordPtr ms = CurrentDatabase->getModelSpaceId().safeOpenObject();
+  // The drawing the last Open left with its engine, if any.
+  OdDbDatabasePtr Drawing() const { return engine_ ? engine_->Kit().Database : OdDbDatabasePtr(); }
+  static int ModelSpaceCount(const OdDbDatabasePtr& drawing) {
+    if (drawing.isNull()) return -1;
+    OdDbBlockTableRecordPtr ms = drawing->getModelSpaceId().safeOpenObject();
     int n = 0;
     for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step()) ++n;
     return n;
@@ -146,6 +149,7 @@ class ImportRoads : public kvtest::PrinterTest {
   fs::path previous_;
   RunOptions options_;
   std::unique_ptr<CKv2017> engine_;
+  OdDbDatabasePtr printed_;  // the drawing of the printer path's imports
 };
 
 // ---- DGN ------------------------------------------------------------------------------------------------
@@ -164,7 +168,7 @@ TEST_F(ImportRoads, DgnDesignFileIsImported) {
   EXPECT_TRUE(DgnInput);
   EXPECT_TRUE(Has(out, "DgnPath: ")) << out;
   EXPECT_TRUE(Has(out, "DGN FileName: ")) << out;
-  EXPECT_EQ(ModelSpaceCount(), 5);  // a text, an ellipse, a shape with its fill, a line
+  EXPECT_EQ(ModelSpaceCount(Drawing()), 5);  // a text, an ellipse, a shape with its fill, a line
   // The level numbers of the layer lists became the layers the import made of them.
   EXPECT_EQ(OdStringToUtf8(engine_->GetOffLayers()), "Level 2");
   ASSERT_EQ(engine_->GetOffLayerNames().size(), 1u);
@@ -188,7 +192,7 @@ TEST_F(ImportRoads, DgnFailuresEndOpeningWithTheirMessages) {
     const std::string before = fs::current_path().string();
     EXPECT_EQ(Open(row.input, dir_ / "out.svg", FileFormat::Svg, out), row.result) << row.input;
     EXPECT_TRUE(Has(out, row.message)) << row.input << ": " << out;
-    EXPECT_TRUE(CurrentDatabase.isNull());
+    EXPECT_TRUE(Drawing().isNull());
     EXPECT_EQ(fs::current_path().string(), before);
     kvtest::ResetPrinters();
   }
@@ -213,7 +217,7 @@ TEST_F(ImportRoads, DgnToDrawingOutputAndEscapedNames) {
   EXPECT_EQ(Open(dir_ / "pl\\u00E4n.dgn", dir_ / "plan.dxf", FileFormat::Dxf, out), 0) << out;
   // A DXF output is the imported drawing, written.
   EXPECT_TRUE(fs::exists(dir_ / "plan.dxf"));
-  EXPECT_TRUE(CurrentDatabase.isNull());
+  EXPECT_TRUE(Drawing().isNull());
   const std::string dxf = kvtest::ReadFile(dir_ / "plan.dxf");
   EXPECT_NE(dxf.find("Demo Text"), std::string::npos);
   EXPECT_NE(dxf.find("Level 2"), std::string::npos);
@@ -231,7 +235,7 @@ TEST_F(ImportRoads, DwfImportIsGivenItsPropertiesInOrder) {
   EXPECT_TRUE(DwfInputImported);
   EXPECT_TRUE(DwfInput);
   EXPECT_EQ(engine_->GetInputType(), FileFormat::Dwf);
-  EXPECT_EQ(ModelSpaceCount(), 1);
+  EXPECT_EQ(ModelSpaceCount(Drawing()), 1);
 }
 
 TEST_F(ImportRoads, FailedDwfImportIsAnError) {
@@ -250,7 +254,7 @@ TEST_F(ImportRoads, FailedDwfImportIsAnError) {
     EXPECT_EQ(Open(dir_ / "model.dwf", dir_ / "out.svg", FileFormat::Svg, out), -1) << out;
     EXPECT_TRUE(Has(out, row.message)) << out;
     EXPECT_TRUE(Has(out, "File Not Successfully Imported")) << out;
-    EXPECT_TRUE(CurrentDatabase.isNull());
+    EXPECT_TRUE(Drawing().isNull());
     kvtest::ResetPrinters();
   }
   // A problem after which the drawing is usable is reported, and opening goes on.
@@ -287,7 +291,7 @@ TEST_F(ImportRoads, SavesOfAnImportedDrawing) {
       EXPECT_TRUE(fs::exists(dir_ / row.written)) << row.written;
     }
     if (row.result != 0 || row.format == FileFormat::Dxf) {
-      EXPECT_TRUE(CurrentDatabase.isNull());
+      EXPECT_TRUE(Drawing().isNull());
     }
     fs::remove(dir_ / "plan.dwf.dxf");
     kvtest::ResetPrinters();
@@ -329,7 +333,7 @@ TEST_F(ImportRoads, PdfPageRules) {
       EXPECT_TRUE(Has(out, ("PDF Importing Page #" + std::to_string(page) + " of 5\n").c_str())) << out;
     EXPECT_TRUE(PdfImported);
     EXPECT_EQ(engine_->GetInputType(), FileFormat::Pdf);
-    EXPECT_EQ(ModelSpaceCount(), static_cast<int>(row.imported.size()));
+    EXPECT_EQ(ModelSpaceCount(Drawing()), static_cast<int>(row.imported.size()));
     kvtest::ResetPrinters();
   }
   // The page importers are given their properties in order.
@@ -362,7 +366,7 @@ TEST_F(ImportRoads, FailedPdfImportIsAnError) {
     EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", FileFormat::Svg, out, [](RunOptions& o) { o.SpaceMode = 3; }), -2) << out;
     EXPECT_TRUE(Has(out, row.message)) << out;
     EXPECT_TRUE(Has(out, "*** PDF Import Threw an Error")) << out;
-    EXPECT_TRUE(CurrentDatabase.isNull());
+    EXPECT_TRUE(Drawing().isNull());
     kvtest::ResetPrinters();
   }
   // One page of two that fails: the line of its result, and the other page is the drawing.
@@ -372,7 +376,7 @@ TEST_F(ImportRoads, FailedPdfImportIsAnError) {
   std::string out;
   EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", FileFormat::Svg, out, [](RunOptions& o) { o.SpaceMode = 3; }), 0) << out;
   EXPECT_TRUE(Has(out, "PdfImportResult = 3\n")) << out;
-  EXPECT_EQ(ModelSpaceCount(), 1);
+  EXPECT_EQ(ModelSpaceCount(Drawing()), 1);
 }
 
 TEST_F(ImportRoads, PdfErrorTable) {
@@ -410,20 +414,20 @@ TEST_F(ImportRoads, PrinterPathImportsDgnFromItsFolder) {
   InputFileName = OdString((dir_ / "plans/a.dgn").c_str());
   std::string out;
   int result = 0;
-  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store); });
+  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, printed_); });
   EXPECT_EQ(result, 0) << out;
   EXPECT_EQ(OdStringToUtf8(InputFileName), "a.dgn");
   EXPECT_EQ(fs::current_path().string(), before) << "the working folder is back";
-  EXPECT_EQ(ModelSpaceCount(), 5);
+  EXPECT_EQ(ModelSpaceCount(printed_), 5);
   // A design file that is not there, and one that is not a design file.
-  CurrentDatabase.release();
+  printed_.release();
   InputFileName = OdString((dir_ / "plans/none.dgn").c_str());
-  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store); });
+  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, printed_); });
   EXPECT_EQ(result, -19);
   EXPECT_TRUE(Has(out, "Input DGN File Does Not Exist")) << out;
   kvtest::WriteFile(dir_ / "plans/bad.dgn", "bad");
   InputFileName = OdString((dir_ / "plans/bad.dgn").c_str());
-  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store); });
+  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, printed_); });
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(Has(out, "Invalid file")) << out;
   EXPECT_EQ(fs::current_path().string(), before) << "the working folder is back";
@@ -436,20 +440,20 @@ TEST_F(ImportRoads, PrinterPathImportsDwfAndScalesItsTexts) {
   InputFileName = OdString((dir_ / "plan.dwf").c_str());
   DwfPdfInput = false;
   int result = 0;
-  std::string out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store); });
+  std::string out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, printed_); });
   EXPECT_EQ(result, 0) << out;
   EXPECT_TRUE(DwfPdfInput);
-  EXPECT_EQ(ModelSpaceCount(), 1);
+  EXPECT_EQ(ModelSpaceCount(printed_), 1);
   EXPECT_FALSE(Has(out, "Scaling DWF Text")) << "a factor of 1 changes nothing";
   // A failed import stops the path.
   script = Script();
   script.results = {4};
-  CurrentDatabase.release();
-  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store); });
+  printed_.release();
+  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, printed_); });
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(Has(out, "File Not Successfully Imported")) << out;
   InputFileName = OdString((dir_ / "none.dwf").c_str());
-  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store); });
+  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, printed_); });
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(Has(out, "Input DWF File Does Not Exist")) << out;
 }

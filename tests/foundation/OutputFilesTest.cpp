@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "TestEnvironment.h"
 #include "TestSupport.h"
@@ -138,6 +139,52 @@ TEST_F(OutputFiles, RawGzipDocument) {
   EXPECT_EQ(gzread(gz, text, sizeof(text)), 5);
   gzclose(gz);
   EXPECT_STREQ(text, "abcd\n");
+}
+
+// A gzip document is written as a whole gzip file (compressed while it was written, here over
+// several blocks) with its sizes on standard output; one that cannot be written is an error and
+// leaves no file, not even a temporary one.
+TEST_F(OutputFiles, GzipDocumentIsWholeOrAbsent) {
+  std::string text;
+  for (int i = 0; text.size() < 3 * DocumentBuffer::kBlockSize; ++i) text += "<line x1=\"" + std::to_string(i) + "\" />\n";
+  SMEMORYFILE memory;
+  ASSERT_EQ(memory.OpenGzip(dir_ / "plan.svgz"), 0);
+  memory.GetStream() << text;
+  EXPECT_FALSE(fileExists(dir_ / "plan.svgz"));
+  std::string out = CaptureOut([&] { EXPECT_EQ(memory.Close(), 0); });
+  const std::string packed = ReadFile(dir_ / "plan.svgz");
+  EXPECT_EQ(out, "Read " + std::to_string(text.size()) + " bytes, Wrote " + std::to_string(packed.size()) +
+                     " bytes, Compression factor " + out.substr(out.rfind(' ') + 1));
+  std::string unpacked(text.size() + 1, '\0');
+  uLongf length = unpacked.size();
+  z_stream stream{};
+  ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  stream.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+  stream.avail_out = static_cast<uInt>(length);
+  EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(stream.avail_in, 0u);
+  unpacked.resize(stream.total_out);
+  inflateEnd(&stream);
+  EXPECT_EQ(unpacked, text);
+
+  const struct {
+    std::string name;
+    std::string message;
+  } failures[] = {
+      {"/dev/full", "Error writing /dev/full: No space left on device\n"},
+      {dir_ / "no/such/folder/x.svgz", "Error writing " + dir_.path() + "/no/such/folder/x.svgz: No such file or directory\n"},
+  };
+  KV_REQUIRE_TOOL(fileExists(std::string("/dev/full")), "/dev/full");
+  for (const auto& failure : failures) {
+    memory.OpenGzip(failure.name);
+    memory.GetStream() << text;
+    out = CaptureOut([&] { EXPECT_EQ(memory.Close(), 1) << failure.name; });
+    EXPECT_EQ(out, failure.message);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".kvpart"), std::string::npos) << entry.path();
 }
 
 TEST_F(OutputFiles, MarksAndRawReads) {

@@ -2,6 +2,7 @@
 // hostile input, Reed-Solomon correction and the check values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -192,4 +193,57 @@ TEST(DwgChecks, KnownValues) {
   std::vector<uint8_t> data = randomBytes(20000, 9);
   EXPECT_EQ(dwgPageChecksum(dwgPageChecksum(0, data.data(), 0x15B0), data.data() + 0x15B0, data.size() - 0x15B0),
             dwgPageChecksum(0, data.data(), data.size()));
+}
+
+// The check values taken several bytes at a time agree with the same values taken byte by byte
+// in the walking order (R2007: byte pairs from the end of each group of eight), for every length
+// of tail and across the checksums' chunk boundary.
+TEST(DwgChecks, GroupedCheckValuesEqualTheByteByByteOnes) {
+  static const uint8_t kOrder[8] = {6, 7, 4, 5, 2, 3, 0, 1};
+  static const uint8_t kTail[8][7] = {
+      {}, {0}, {0, 1}, {0, 1, 2}, {2, 3, 0, 1}, {2, 3, 0, 1, 4}, {2, 3, 0, 1, 4, 5}, {2, 3, 0, 1, 4, 5, 6},
+  };
+  auto walk = [&](const uint8_t* p, size_t n, auto step) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+      for (uint8_t k : kOrder) step(p[i + k]);
+    for (size_t k = 0; k < n - i; ++k) step(p[i + kTail[n - i][k]]);
+  };
+  auto crc64Mirrored = [&](uint64_t crc, const uint8_t* p, size_t n) {
+    walk(p, n, [&](uint8_t b) {
+      crc ^= b;
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x95AC9329AC4BC9B5ull : crc >> 1;
+    });
+    return crc;
+  };
+  auto sums = [&](uint32_t s1, uint32_t s2, const uint8_t* p, size_t n, bool r2007) {
+    while (n) {
+      size_t chunk = std::min<size_t>(n, 0x15B0);
+      auto step = [&](uint8_t b) {
+        s1 += b;
+        s2 += s1;
+      };
+      if (r2007) walk(p, chunk, step);
+      else
+        for (size_t i = 0; i < chunk; ++i) step(p[i]);
+      p += chunk;
+      n -= chunk;
+      s1 %= 0xFFF1;
+      s2 %= 0xFFF1;
+    }
+    return (s2 << 16) | (s1 & 0xFFFF);
+  };
+  const std::vector<uint8_t> data = randomBytes(0x15B0 * 2 + 40, 17);
+  const std::vector<uint8_t> ones(0x15B0 * 2 + 40, 0xFF);  // the largest sums
+  for (const std::vector<uint8_t>* bytes : {&data, &ones}) {
+    for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8), size_t(9), size_t(15), size_t(16),
+                     size_t(0x15B0 - 1), size_t(0x15B0), size_t(0x15B0 + 5), bytes->size()}) {
+      const uint8_t* p = bytes->data();
+      const uint64_t seed = 0x0123456789ABCDEFull * (n + 1);
+      EXPECT_EQ(dwgCrc64Mirrored(seed, p, n), crc64Mirrored(seed, p, n)) << n;
+      uint64_t s = (uint64_t(0) + n) * 0x343FDull + 0x269EC3ull;
+      EXPECT_EQ(dwgR2007PageChecksum(0, p, n), sums(uint32_t(s & 0xFFFF), uint32_t((s >> 16) & 0xFFFF), p, n, true)) << n;
+      EXPECT_EQ(dwgPageChecksum(0x12345678, p, n), sums(0x5678, 0x1234, p, n, false)) << n;
+    }
+  }
 }

@@ -73,56 +73,54 @@ class Preprocess : public kvtest::PrinterTest {
   }
   void TearDown() override {
     fs::current_path(previousFolder_);
-    CurrentDatabase.release();
+    drawing_.release();
     ResetRunState();
     StopKit();
     kvtest::PrinterTest::TearDown();
   }
-  // Reads a fixture into CurrentDatabase. (An engine empties CurrentDatabase when it is made:
-  // the tests make theirs first.)
+  // Reads a fixture into the test's drawing (engines made afterwards work on it).
   OdDbDatabase* Open(const std::string& fixture) {
-    CurrentDatabase = AppServices.readFile(OdString(Fixture(fixture).c_str()));
-    return CurrentDatabase.get();
+    drawing_ = AppServices.readFile(OdString(Fixture(fixture).c_str()));
+    return drawing_.get();
   }
-  // An engine made without emptying CurrentDatabase (its constructor does that), with the run
-  // options the caller's function fills.
+  // An engine whose run's drawing is the test's drawing, with the run options the caller's
+  // function fills.
   std::unique_ptr<CKv2017> MakeEngine(const std::function<void(RunOptions&)>& fill = nullptr) {
-    OdDbDatabasePtr kept = CurrentDatabase;
     options_.emplace_back();
     if (fill) fill(options_.back());
     auto engine = std::make_unique<CKv2017>(options_.back());
-    CurrentDatabase = kept;
+    engine->Kit().Database = drawing_;
     return engine;
   }
   // Model space's entities.
   std::vector<OdDbEntityPtr> ModelSpace() {
     std::vector<OdDbEntityPtr> entities;
-    OdDbBlockTableRecordPtr ms = OpenModelSpace(CurrentDatabase.get(), OdDb::kForRead);
+    OdDbBlockTableRecordPtr ms = OpenModelSpace(drawing_.get(), OdDb::kForRead);
     ForEveryEntity(ms.get(), OdDb::kForRead, [&](OdDbEntity* e) { entities.push_back(OdDbEntityPtr(e)); });
     return entities;
   }
   OdDbBlockTableRecordPtr Block(const wchar_t* name, OdDb::OpenMode mode = OdDb::kForRead) {
-    OdDbBlockTablePtr table = CurrentDatabase->getBlockTableId().safeOpenObject();
+    OdDbBlockTablePtr table = drawing_->getBlockTableId().safeOpenObject();
     return table->getAt(OdString(name)).safeOpenObject(mode);
   }
   OdDbLayerTableRecordPtr Layer(const wchar_t* name) {
-    OdDbSymbolTablePtr table = CurrentDatabase->getLayerTableId().safeOpenObject();
+    OdDbSymbolTablePtr table = drawing_->getLayerTableId().safeOpenObject();
     return table->getAt(OdString(name)).safeOpenObject(OdDb::kForWrite);
   }
   // A block of that name holding the entities.
   OdDbObjectId AddBlock(const wchar_t* name, std::vector<OdDbEntityPtr> entities) {
-    const OdDbObjectId id = GetOrCreateBlockRecord(CurrentDatabase.get(), OdString(name));
+    const OdDbObjectId id = GetOrCreateBlockRecord(drawing_.get(), OdString(name));
     OdDbBlockTableRecordPtr block = id.safeOpenObject(OdDb::kForWrite);
     for (OdDbEntityPtr& e : entities) block->appendOdDbEntity(e.get());
     return id;
   }
   OdDbObjectId Insert(OdDbObjectId block, const OdGePoint3d& at, const wchar_t* layer = L"0") {
     OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
-    OdDbBlockTableRecordPtr ms = OpenModelSpace(CurrentDatabase.get(), OdDb::kForWrite);
+    OdDbBlockTableRecordPtr ms = OpenModelSpace(drawing_.get(), OdDb::kForWrite);
     const OdDbObjectId id = ms->appendOdDbEntity(ref.get());
     ref->setBlockTableRecord(block);
     ref->setPosition(at);
-    ref->setLayer(getLayer(CurrentDatabase.get(), OdString(layer)));
+    ref->setLayer(getLayer(drawing_.get(), OdString(layer)));
     return id;
   }
   static OdDbEntityPtr Line(double x0, double y0, double x1, double y1) {
@@ -135,6 +133,7 @@ class Preprocess : public kvtest::PrinterTest {
   kvtest::ScratchDir dir_;
   fs::path previousFolder_;
   std::deque<RunOptions> options_;  // the options of the engines made (they outlive them)
+  OdDbDatabasePtr drawing_;          // released in TearDown, before the kit stops
 };
 
 // ---- Database edits ------------------------------------------------------------------------------------
@@ -458,7 +457,7 @@ TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
   Open("layers.dxf");
   {
     auto engine = MakeEngine();  // SVG output
-    kvtest::CaptureOut([&] { engine->PreprocessFile(CurrentDatabase); });
+    kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
     EXPECT_EQ(VisibleLayerNames, OdStringArray({OdString(L"0"), OdString(L"Defpoints"), OdString(L"Shown"),
                                                 OdString(L"Lumisift_Corridor")}));
     EXPECT_TRUE(Layer(L"Switched_Off")->isOff());
@@ -475,7 +474,7 @@ TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
     o.OnLayers = OdString(L"Shown;Frozen");
     o.OnLayerNames = EscapedLayerNames(o.OnLayers);
   });
-  kvtest::CaptureOut([&] { raster->PreprocessFile(CurrentDatabase); });
+  kvtest::CaptureOut([&] { raster->PreprocessFile(drawing_); });
   EXPECT_TRUE(Layer(L"Shown")->isFrozen());
   EXPECT_FALSE(Layer(L"Frozen")->isFrozen());
   EXPECT_TRUE(Layer(L"Lumisift_Corridor")->isFrozen());
@@ -491,7 +490,7 @@ TEST_F(Preprocess, RoomsAndTextsAreCollected) {
     o.TextLayers = OdString(L"RoomText");
     o.AttributeLayers = OdString(L"RoomText");
   });
-  kvtest::CaptureOut([&] { engine->PreprocessFile(CurrentDatabase); });
+  kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
   ASSERT_EQ(RoomOutlines.size(), 1u);
   EXPECT_EQ(RoomOutlines[0].Points.size(), 4u);
   EXPECT_EQ(RoomOutlines[0].Layer, OdString(L"RoomLines"));
@@ -512,7 +511,7 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
     o.BlockLayers = OdString(L"RoomBlocks");
   });
   MidpointFlag = true;
-  kvtest::CaptureOut([&] { engine->PreprocessFile(CurrentDatabase); });
+  kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
   EXPECT_EQ(RoomOutlines.size(), 3u);
   EXPECT_TRUE(RoomOutlines[0].Used);
   EXPECT_TRUE(RoomOutlines[1].Used);
@@ -545,14 +544,14 @@ TEST_F(Preprocess, ExternalReferencesResolvedThroughTheHostServices) {
   // The drawing alone in its folder: the referenced one is found only through the search list.
   fs::create_directories(dir_ / "plans");
   fs::copy_file(Fixture("xref_host.dxf"), dir_ / "plans/xref_host.dxf");
-  CurrentDatabase = AppServices.readFile(OdString((dir_ / "plans/xref_host.dxf").c_str()));
+  drawing_ = AppServices.readFile(OdString((dir_ / "plans/xref_host.dxf").c_str()));
   AppServices.ClearSearchState();
   AppServices.SetXrefPaths(OdString((dir_ / "refs").c_str()));
   {
     OdDbBlockTableRecordPtr missing = Block(L"MISSING", OdDb::kForWrite);
     missing->setIsUnloaded(true);
   }
-  ResolveExternalReferences(CurrentDatabase.get());
+  ResolveExternalReferences(drawing_.get());
   OdDbBlockTableRecordPtr target = Block(L"TARGET"), missing = Block(L"MISSING");
   EXPECT_EQ(fs::canonical(OdStringToUtf8(target->pathName())), fs::canonical(dir_ / "refs/xref_target.dxf"));
   EXPECT_FALSE(target->isUnloaded());
@@ -563,7 +562,7 @@ TEST_F(Preprocess, ExternalReferencesResolvedThroughTheHostServices) {
     OdDbBlockTableRecordPtr again = Block(L"TARGET", OdDb::kForWrite);
     again->setIsUnloaded(true);
   }
-  ResolveExternalReferences(CurrentDatabase.get());
+  ResolveExternalReferences(drawing_.get());
   EXPECT_FALSE(Block(L"TARGET")->isUnloaded());
   // Blocks that are no external references keep their paths.
   EXPECT_TRUE(Block(L"*Model_Space")->pathName().isEmpty());
@@ -604,7 +603,7 @@ TEST_F(Preprocess, BorderExtentsBySize) {
                       {L"Plot shape B", 1}};
   for (const Row& row : rows) {
     OdDbEntityPtr line = Line(0, 0, 10, 10);
-    const OdDbObjectId layer = getLayer(CurrentDatabase.get(), OdString(row.layer));
+    const OdDbObjectId layer = getLayer(drawing_.get(), OdString(row.layer));
     ASSERT_FALSE(layer.isNull()) << OdStringToUtf8(OdString(row.layer));
     line->setLayer(layer);
     const OdDbObjectId id = AddBlock((std::wstring(L"B_") + std::to_wstring(&row - rows)).c_str(), {line});
@@ -618,8 +617,8 @@ TEST_F(Preprocess, BorderExtentsBySize) {
   }
   // Two boxes of one size are joined.
   OdDbEntityPtr a = Line(0, 0, 10, 10), b = Line(20, 5, 30, 40);
-  a->setLayer(getLayer(CurrentDatabase.get(), OdString(L"Plot shape B")));
-  b->setLayer(getLayer(CurrentDatabase.get(), OdString(L"Plot shape B")));
+  a->setLayer(getLayer(drawing_.get(), OdString(L"Plot shape B")));
+  b->setLayer(getLayer(drawing_.get(), OdString(L"Plot shape B")));
   OdDbBlockTableRecordPtr block = AddBlock(L"TWO", {a, b}).safeOpenObject();
   bool found[4] = {false, false, false, true};
   OdGeExtents3d boxes[4];
@@ -634,11 +633,11 @@ TEST_F(Preprocess, LevelNamesBecomeLayerNames) {
   Open("layers.dxf");
   for (const wchar_t* name : {L"Level 5", L"Design_Level 5", L"Walls", L"Level 15", L"Level 10", L"Plan 30x"}) {
     OdDbEntityPtr line = Line(0, 0, 1, 1);
-    line->setLayer(getLayer(CurrentDatabase.get(), OdString(name)));
-    OdDbBlockTableRecordPtr ms = OpenModelSpace(CurrentDatabase.get(), OdDb::kForWrite);
+    line->setLayer(getLayer(drawing_.get(), OdString(name)));
+    OdDbBlockTableRecordPtr ms = OpenModelSpace(drawing_.get(), OdDb::kForWrite);
     ms->appendOdDbEntity(line.get());
   }
-  getLayer(CurrentDatabase.get(), OdString(L"Unused Level 5"));
+  getLayer(drawing_.get(), OdString(L"Unused Level 5"));
   auto engine = MakeEngine();
   struct Row {
     const wchar_t* levels;
@@ -682,7 +681,7 @@ TEST_F(Preprocess, DefaultFontByCodePage) {
     ResetRunState();
     kvtest::ResetPrinters();
     Open("codepage936.dxf");
-    CurrentDatabase->setDWGCODEPAGE(static_cast<OdCodePageId>(row.codePage));
+    drawing_->setDWGCODEPAGE(static_cast<OdCodePageId>(row.codePage));
     fs::remove("kv_codepage_map.csv");
     if (row.mapFile) kvtest::WriteFile("kv_codepage_map.csv", row.mapFile);
     auto engine = MakeEngine();
@@ -703,14 +702,14 @@ TEST_F(Preprocess, DefaultFontByCodePage) {
   engine->DefineDefaultFont();
   EXPECT_EQ(DefaultBigFont, OdString(L"own.shx"));
   // The drawing as read carries its code page.
-  EXPECT_EQ(static_cast<int>(CurrentDatabase->getDWGCODEPAGE()), 39);
+  EXPECT_EQ(static_cast<int>(drawing_->getDWGCODEPAGE()), 39);
 }
 
 TEST_F(Preprocess, FontChecksReplaceMissingShxFonts) {
   Open("layers.dxf");
   kvtest::WriteFile(dir_ / "default.shx", "shx");
   {
-    OdDbSymbolTablePtr styles = CurrentDatabase->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbSymbolTablePtr styles = drawing_->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
     for (const auto& [name, font] : std::map<std::wstring, std::wstring>{{L"SHX", L"nofont.shx"}, {L"TTF", L"nofont.ttf"}}) {
       OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
       style->setName(OdString(name.c_str()));
@@ -721,7 +720,7 @@ TEST_F(Preprocess, FontChecksReplaceMissingShxFonts) {
   auto engine = MakeEngine();
   std::string out = kvtest::CaptureOut([&] { engine->VerifyFonts(); });
   auto fileOf = [&](const wchar_t* name) {
-    OdDbSymbolTablePtr styles = CurrentDatabase->getTextStyleTableId().safeOpenObject();
+    OdDbSymbolTablePtr styles = drawing_->getTextStyleTableId().safeOpenObject();
     OdDbTextStyleTableRecordPtr style = styles->getAt(OdString(name)).safeOpenObject();
     return OdStringToUtf8(style->fileName());
   };
@@ -776,7 +775,7 @@ TEST_F(Preprocess, SheetTemplates) {
   EXPECT_EQ(DgnPenWidths[31], 31.0);
 
   // Another family: a layer "border_0" sets the D size.
-  getLayer(CurrentDatabase.get(), OdString(L"border_0"));
+  getLayer(drawing_.get(), OdString(L"border_0"));
   auto dSize = MakeEngine([](RunOptions& o) { o.SheetTemplate = 3; });
   kvtest::CaptureOut([&] { EXPECT_EQ(dSize->ProcessSheetTemplate(), 0); });
   EXPECT_EQ(dSize->GetDrawingWidth(), 2592);
@@ -786,12 +785,12 @@ TEST_F(Preprocess, SheetTemplates) {
   EXPECT_FALSE(dSize->GetBlackWhite());
 
   // A template drawing whose block "Default" is referenced twice->
-  getLayer(CurrentDatabase.get(), OdString(L"oldref|0"));
+  getLayer(drawing_.get(), OdString(L"oldref|0"));
   auto twice = MakeEngine([](RunOptions& o) { o.SheetTemplate = 1; });
   std::string out = kvtest::CaptureOut([&] { EXPECT_EQ(twice->ProcessSheetTemplate(), -665); });
   EXPECT_NE(out.find("Unable to Find Block: 'Default'"), std::string::npos);
   OdDbEntityPtr border = Line(0, 0, 100, 60);
-  border->setLayer(getLayer(CurrentDatabase.get(), OdString(L"oldref|B size Border")));
+  border->setLayer(getLayer(drawing_.get(), OdString(L"oldref|B size Border")));
   const OdDbObjectId block = AddBlock(L"Default", {border});
   Layer(L"oldref|B size Border")->setIsOff(true);
   Insert(block, OdGePoint3d(0, 0, 0));
@@ -850,7 +849,7 @@ TEST_F(Preprocess, WatermarkEntities) {
     }));
     CKv2017* engine = engines.back().get();
     const size_t before = ModelSpace().size();
-    engine->ProcessCustomerWatermark(CurrentDatabase, OdString(row.view));
+    engine->ProcessCustomerWatermark(drawing_, OdString(row.view));
     const std::vector<OdDbEntityPtr> after = ModelSpace();
     const std::string label = std::string(row.view) + " " + row.settings[2] + " " + row.settings[3];
     ASSERT_EQ(after.size(), before + (row.added ? 1 : 0)) << label;
@@ -862,10 +861,10 @@ TEST_F(Preprocess, WatermarkEntities) {
     EXPECT_DOUBLE_EQ(text->height(), 10.0);
     EXPECT_EQ(text->layer(), OdString(L"fdsWatermarks"));
     // The next view's call takes this watermark away: a view shows its own only.
-    engine->ProcessCustomerWatermark(CurrentDatabase, OdString(row.view));
+    engine->ProcessCustomerWatermark(drawing_, OdString(row.view));
     EXPECT_EQ(ModelSpace().size(), after.size()) << label;
   }
-  OdDbSymbolTablePtr layers = CurrentDatabase->getLayerTableId().safeOpenObject();
+  OdDbSymbolTablePtr layers = drawing_->getLayerTableId().safeOpenObject();
   int watermarkLayers = 0;
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
     if (it->getRecord()->getName() == OdString(L"fdsWatermarks")) ++watermarkLayers;

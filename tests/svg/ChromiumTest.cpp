@@ -64,4 +64,44 @@ TEST_F(Chromium, WrittenDocumentRendersWithoutErrors) {
   EXPECT_NE(dom.find("pw_main_drawing"), std::string::npos);
 }
 
+// A compressed document of many blocks (compressed on several threads as it was written), served
+// as web servers serve ".svgz" files: Chromium reads all of it.
+TEST_F(Chromium, CompressedDocumentIsReadWhole) {
+  const std::string browser = "/usr/bin/chromium";
+  KV_REQUIRE_TOOL(kvtest::HaveProgram(browser), "chromium");
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("/usr/bin/python3"), "python3");
+  ViewRecord& view = BuildSampleDrawing();
+  ColorGroupRecord& g = AddGroup(AddLayer(view, OdString(L"Circles")));
+  for (int i = 0; i < 12000; ++i) {
+    EllipseRecord circle;
+    circle.Type = 4;
+    circle.Center.set(10 + i % 1900, 10 + (i * 7) % 900);
+    circle.RadiusX = 1 + i % 13;
+    circle.IsContinuous = true;
+    g.Ellipses.push_back(circle);
+  }
+  OutputFormatCode = FileFormat::Svgz;
+  Write();
+  ASSERT_EQ(result, 0);
+  const std::string text = svgtest::Gunzip(Path("plan.svgz"));
+  ASSERT_GT(text.size(), 4 * DocumentBuffer::kBlockSize);
+  EXPECT_WELL_FORMED(text);
+
+  int status = -1;
+  const std::string dom = kvtest::RunCommand(
+      {"/usr/bin/python3", std::string(KV_TEST_SOURCE_DIR) + "/dump_svgz_over_http.py", Path(""), "plan.svgz", browser,
+       Path("profile")},
+      &status);
+  ASSERT_EQ(status, 0) << dom.substr(0, 2000);
+  EXPECT_EQ(dom.find("parsererror"), std::string::npos) << dom.substr(0, 2000);
+  auto count = [](const std::string& in, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_GT(count(text, "<circle"), 12000u);
+  EXPECT_EQ(count(dom, "<circle"), count(text, "<circle"));
+  EXPECT_NE(dom.find("pw_main_drawing"), std::string::npos);
+}
+
 }  // namespace

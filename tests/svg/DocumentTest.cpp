@@ -248,7 +248,29 @@ TEST_F(Document, CompressedOutput) {
   EXPECT_WELL_FORMED(unzipped);
 }
 
-TEST_F(Document, PdfPagesAreCompressedInThePageLoop) {
+// Written as SVGZ, the document is compressed as it is written: the same text as the SVG (apart
+// from the random document id and the room nodes' process-wide numbers), and no uncompressed file
+// beside it.
+TEST_F(Document, CompressedDocumentHoldsTheSvgText) {
+  OutputFormatCode = FileFormat::Svgz;
+  BuildSampleDrawing();
+  Write();
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("plan.svg")));
+  const std::string packed = Gunzip(Path("plan.svgz"));
+
+  svgtest::ResetProcessState();
+  writer = std::make_unique<DRAWSVG>();
+  SetOutput("plan.svg");
+  BuildSampleDrawing();
+  const std::string text = Write();
+  EXPECT_EQ(result, 0);
+  const std::regex id("fdsSVG[0-9]+|NODE_[0-9]+");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(std::regex_replace(packed, id, "#"), std::regex_replace(text, id, "#"));
+}
+
+TEST_F(Document, PdfPagesAreCompressedAsTheyAreWritten) {
   OutputFormatCode = FileFormat::Svgz;
   PdfPageCount = 3;
   ImportedPageCount = 3;
@@ -256,16 +278,17 @@ TEST_F(Document, PdfPagesAreCompressedInThePageLoop) {
   ViewRecord& view = AddView();
   for (const wchar_t* name : {L"PDF_Geometry", L"PDF2_Geometry", L"PDF3_Geometry"})
     AddGroup(AddLayer(view, OdString(name))).Lines.push_back(Line(0, 0, 100, 100));
-  // The second page's compressed file cannot be created: its page keeps its ".svg".
+  // The second page's compressed file cannot be created: the run fails, the other pages are
+  // written, and no uncompressed file is left anywhere.
   std::filesystem::create_directory(Path("plan_Page_2.svgz"));
   Write(false);
   EXPECT_NE(result, 0);
-  for (const char* name : {"plan.svg", "plan_Page_2.svg", "plan_Page_3.svg", "plan.svgz"})
-    EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
-  EXPECT_FALSE(std::filesystem::exists(Path("plan_Page_3.svgz")));
-  ASSERT_EQ(TemporaryFiles.size(), 1u);
-  EXPECT_EQ(DecodeToUtf8(TemporaryFiles[0]), Path("plan.svg"));
-  const std::string page3 = ReadFile(Path("plan_Page_3.svg"));
+  for (const char* name : {"plan.svgz", "plan_Page_3.svgz"}) EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
+  for (const char* name : {"plan.svg", "plan_Page_2.svg", "plan_Page_3.svg"})
+    EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(Path("plan_Page_2.svgz")));
+  EXPECT_EQ(TemporaryFiles.size(), 0u);
+  const std::string page3 = Gunzip(Path("plan_Page_3.svgz"));
   EXPECT_WELL_FORMED(page3);
   EXPECT_NE(page3.find("id=\"layer_PDF_Geometry\""), std::string::npos);
   EXPECT_NE(page3.find("pwjs:layerName=\"PDF3_Geometry\""), std::string::npos);

@@ -30,28 +30,29 @@ class DatabaseTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    CurrentDatabase = NewDatabase();
-    OdDbLinetypeTablePtr types = CurrentDatabase->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+    drawing_ = NewDatabase();
+    OdDbLinetypeTablePtr types = drawing_->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
     OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
     dashed->setName(L"DASHED");
     OdDbObjectId dashedId = types->add(dashed);
-    AddLayer(CurrentDatabase, L"Walls", 3, false, false, true, dashedId);
-    AddLayer(CurrentDatabase, L"Off", 1, true, false, true);
-    AddLayer(CurrentDatabase, L"Frozen", 1, false, true, false);
-    AddLayer(CurrentDatabase, L"*Hidden", 1, false, false, true);
-    AddLayer(CurrentDatabase, L"NoPlot", 1, false, false, false);
+    AddLayer(drawing_, L"Walls", 3, false, false, true, dashedId);
+    AddLayer(drawing_, L"Off", 1, true, false, true);
+    AddLayer(drawing_, L"Frozen", 1, false, true, false);
+    AddLayer(drawing_, L"*Hidden", 1, false, false, true);
+    AddLayer(drawing_, L"NoPlot", 1, false, false, false);
   }
   void TearDown() override {
-    CurrentDatabase.release();
+    drawing_.release();
     ModelTest::TearDown();
   }
+  OdDbDatabasePtr drawing_;  // the drawing the writer reads
 };
 
 }  // namespace
 
 TEST_F(DatabaseTest, LayerStates) {
   TestWriter w;
-  w.SetDrawing(CurrentDatabase.get());
+  w.SetDrawing(drawing_.get());
   struct Case {
     const wchar_t* name;
     bool visible;
@@ -69,7 +70,7 @@ TEST_F(DatabaseTest, LayerStates) {
 
 TEST_F(DatabaseTest, FiltersOverTheDrawingsOwnState) {
   TestWriter w;
-  w.SetDrawing(CurrentDatabase.get());
+  w.SetDrawing(drawing_.get());
   // Without on and off lists the drawing decides, corrected by the part lists.
   EXPECT_TRUE(w.IsLayerShown("Walls", OdString("Walls")));
   EXPECT_FALSE(w.IsLayerShown("*Hidden", OdString("*Hidden")));
@@ -88,7 +89,7 @@ TEST_F(DatabaseTest, FiltersOverTheDrawingsOwnState) {
 
 TEST_F(DatabaseTest, LayerColourAndLineTypeByLayer) {
   TestWriter w;
-  w.SetDrawing(CurrentDatabase.get());
+  w.SetDrawing(drawing_.get());
   w.Begin("V", "Walls", 5);  // the entity's own colour does not change the layer's
   w.Line(0, 0, 10, 0);
   w.Layer("Elsewhere", 5);
@@ -108,20 +109,20 @@ TEST_F(DatabaseTest, LayerColourAndLineTypeByLayer) {
   w.Line(0, 2, 10, 2);
   zero = w.FindLayer("0");
   EXPECT_TRUE(EqualsNoCase(zero->LinetypeName, std::string("CONTINUOUS")));
-  EXPECT_EQ(GetObjectName(CurrentDatabase->getLayerZeroId()), OdString("0"));
+  EXPECT_EQ(GetObjectName(drawing_->getLayerZeroId()), OdString("0"));
 }
 
 TEST_F(DatabaseTest, TextStyleFonts) {
   {
-    OdDbTextStyleTablePtr styles = CurrentDatabase->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbTextStyleTablePtr styles = drawing_->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
     OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
     style->setName(L"Notes");
     style->setFileName(L"romans.shx");
     styles->add(style);
   }
   TestWriter w;
-  w.SetDrawing(CurrentDatabase.get());
-  w.ReadTextStyleTable(CurrentDatabase.get());
+  w.SetDrawing(drawing_.get());
+  w.ReadTextStyleTable(drawing_.get());
   OdString font("unchanged");
   EXPECT_EQ(w.GetTextStyleFont(OdString("NOTES"), font), 1);
   EXPECT_EQ(font, OdString("romans.shx"));

@@ -1,0 +1,329 @@
+// The in-memory document's blocks, and their compression into one gzip stream on worker threads.
+#include "DocumentBuffer.h"
+
+#include <sched.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+namespace {
+
+// The gzip header zlib writes for a stream without name and time (the operating system: Unix).
+std::string GzipHeader(int level) {
+  const char extra = level == 9 ? 2 : (level == 1 ? 4 : 0);
+  return std::string{'\x1f', '\x8b', '\x08', '\0', '\0', '\0', '\0', '\0', extra, '\x03'};
+}
+
+void PutLittleEndian32(std::string& out, unsigned long value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// The processors this process may run on.
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+DocumentBuffer::DocumentBuffer() = default;
+
+DocumentBuffer::~DocumentBuffer() {
+  StopWorkers();
+}
+
+void DocumentBuffer::Reset(Form form) {
+  WithdrawFrom(0);
+  m_blocks.clear();
+  setp(nullptr, nullptr);
+  m_offsetOfLast = 0;
+  m_form = form;
+}
+
+std::size_t DocumentBuffer::Size() const {
+  if (m_blocks.empty()) return 0;
+  const std::size_t last = pbase() ? static_cast<std::size_t>(pptr() - pbase()) : m_blocks.back()->text.size();
+  return m_offsetOfLast + last;
+}
+
+void DocumentBuffer::Sync() {
+  if (pbase() && !m_blocks.empty()) m_blocks.back()->text.resize(static_cast<std::size_t>(pptr() - pbase()));
+  setp(nullptr, nullptr);
+}
+
+void DocumentBuffer::Reopen() {
+  if (!m_blocks.empty() && !m_blocks.back()->closed && m_blocks.back()->text.size() >= kBlockSize) CloseLast();
+  if (m_blocks.empty() || m_blocks.back()->closed) {
+    if (!m_blocks.empty()) m_offsetOfLast += m_blocks.back()->text.size();
+    m_blocks.push_back(std::make_unique<Block>());
+  }
+  Block& last = *m_blocks.back();
+  const std::size_t used = last.text.size();
+  last.text.resize(kBlockSize);
+  setp(last.text.data(), last.text.data() + last.text.size());
+  pbump(static_cast<int>(used));
+}
+
+void DocumentBuffer::CloseLast() {
+  Block& last = *m_blocks.back();
+  last.closed = true;
+  Submit(m_blocks.size() - 1);
+}
+
+DocumentBuffer::int_type DocumentBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  try {
+    Sync();
+    Reopen();
+  } catch (const std::bad_alloc&) {
+    setp(nullptr, nullptr);
+    return traits_type::eof();
+  }
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+DocumentBuffer::pos_type DocumentBuffer::seekoff(off_type offset, std::ios_base::seekdir direction,
+                                                 std::ios_base::openmode which) {
+  // Only the position itself can be asked for: the writers cut a document back with Truncate.
+  if (!(which & std::ios_base::out)) return pos_type(off_type(-1));
+  const off_type size = static_cast<off_type>(Size());
+  if (offset == 0 && (direction == std::ios_base::cur || direction == std::ios_base::end)) return pos_type(size);
+  if (direction == std::ios_base::beg && offset == size) return pos_type(size);
+  return pos_type(off_type(-1));
+}
+
+DocumentBuffer::pos_type DocumentBuffer::seekpos(pos_type position, std::ios_base::openmode which) {
+  return seekoff(off_type(position), std::ios_base::beg, which);
+}
+
+void DocumentBuffer::Truncate(std::size_t size) {
+  Sync();
+  if (size >= Size()) return;
+  std::size_t offset = 0, b = 0;
+  while (b + 1 < m_blocks.size() && offset + m_blocks[b]->text.size() < size) offset += m_blocks[b++]->text.size();
+  WithdrawFrom(b + 1);
+  m_blocks.resize(b + 1);
+  Block& block = *m_blocks[b];
+  const std::size_t keep = size - offset;
+  if (keep < block.text.size()) {
+    Withdraw(block);
+    block.text.resize(keep);
+    block.closed = false;
+  }
+  m_offsetOfLast = offset;
+}
+
+bool DocumentBuffer::ReplaceFirst(std::string_view find, std::string_view replacement) {
+  Sync();
+  if (find.empty()) return false;
+  // The first place: inside a block, or across the end of a block into the ones after it.
+  std::size_t at = std::string::npos, offset = 0;
+  for (std::size_t b = 0; b < m_blocks.size() && at == std::string::npos; ++b) {
+    const std::string_view text = m_blocks[b]->text;
+    const std::size_t inside = text.find(find);
+    if (inside != std::string::npos) {
+      at = offset + inside;
+      break;
+    }
+    const std::size_t reach = find.size() - 1;
+    const std::size_t start = text.size() > reach ? text.size() - reach : 0;
+    std::string window(text.substr(start));
+    for (std::size_t n = b + 1; n < m_blocks.size() && window.size() < text.size() - start + reach; ++n)
+      window += std::string_view(m_blocks[n]->text).substr(0, text.size() - start + reach - window.size());
+    const std::size_t across = window.find(find);
+    if (across != std::string::npos) at = offset + start + across;
+    offset += text.size();
+  }
+  if (at == std::string::npos) return false;
+
+  // The blocks the place touches become one, and are compressed again (the next one too: its
+  // dictionary came from the end of the last of them).
+  std::size_t first = 0, firstOffset = 0;
+  while (firstOffset + m_blocks[first]->text.size() <= at) firstOffset += m_blocks[first++]->text.size();
+  std::size_t last = first, lastOffset = firstOffset;
+  while (lastOffset + m_blocks[last]->text.size() < at + find.size()) lastOffset += m_blocks[last++]->text.size();
+  for (std::size_t b = first; b <= last + 1 && b < m_blocks.size(); ++b) Withdraw(*m_blocks[b]);
+  std::string merged = m_blocks[first]->text.substr(0, at - firstOffset);
+  merged += replacement;
+  merged.append(m_blocks[last]->text, at + find.size() - lastOffset, std::string::npos);
+  m_blocks[first]->text = std::move(merged);
+  m_blocks[first]->closed = m_blocks[last]->closed;
+  m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                 m_blocks.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  m_offsetOfLast = 0;
+  for (std::size_t b = 0; b + 1 < m_blocks.size(); ++b) m_offsetOfLast += m_blocks[b]->text.size();
+  for (std::size_t b = first; b <= first + 1 && b < m_blocks.size(); ++b)
+    if (m_blocks[b]->closed) Submit(b);
+  return true;
+}
+
+std::string DocumentBuffer::Text() {
+  Sync();
+  std::string text;
+  text.reserve(Size());
+  for (const auto& block : m_blocks) text += block->text;
+  return text;
+}
+
+std::vector<std::string_view> DocumentBuffer::PlainPieces() {
+  Sync();
+  std::vector<std::string_view> pieces;
+  for (const auto& block : m_blocks)
+    if (!block->text.empty()) pieces.emplace_back(block->text);
+  return pieces;
+}
+
+bool DocumentBuffer::GzipPieces(std::vector<std::string_view>& pieces) {
+  Sync();
+  pieces.clear();
+  if (m_blocks.empty()) m_blocks.push_back(std::make_unique<Block>());
+  for (std::size_t b = 0; b + 1 < m_blocks.size(); ++b) {
+    m_blocks[b]->closed = true;
+    if (m_blocks[b]->state == State::Idle) Submit(b);
+  }
+  // The last block carries the end of the stream; this thread compresses it meanwhile.
+  Block& last = *m_blocks.back();
+  Withdraw(last);
+  last.before = m_blocks.size() > 1 ? m_blocks[m_blocks.size() - 2].get() : nullptr;
+  bool ok = Deflate(last, m_level, m_primed, true);
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_finished.wait(lock, [&] {
+      for (const auto& block : m_blocks)
+        if (block->state == State::Queued || block->state == State::Running) return false;
+      return true;
+    });
+  }
+  last.state = ok ? State::Done : State::Failed;
+  unsigned long crc = crc32(0L, Z_NULL, 0);
+  unsigned long length = 0;
+  for (const auto& block : m_blocks) {
+    if (block->state != State::Done) return false;
+    crc = crc32_combine(crc, block->crc, static_cast<z_off_t>(block->text.size()));
+    length += static_cast<unsigned long>(block->text.size());
+  }
+  m_header = GzipHeader(m_level);
+  m_trailer.clear();
+  PutLittleEndian32(m_trailer, crc);
+  PutLittleEndian32(m_trailer, length & 0xffffffffUL);
+  pieces.emplace_back(m_header);
+  for (const auto& block : m_blocks) pieces.emplace_back(block->packed);
+  pieces.emplace_back(m_trailer);
+  return ok;
+}
+
+bool DocumentBuffer::Deflate(Block& block, int level, bool primed, bool last) {
+  bool ok = false;
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  try {
+    if (block.before && primed) {
+      const std::string& before = block.before->text;
+      const std::size_t n = std::min<std::size_t>(before.size(), 32768);
+      deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(before.data() + before.size() - n),
+                           static_cast<uInt>(n));
+    }
+    const std::string& text = block.text;
+    block.packed.resize(deflateBound(&stream, static_cast<uLong>(text.size())) + 16);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+      stream.next_out = reinterpret_cast<Bytef*>(block.packed.data() + stream.total_out);
+      stream.avail_out = static_cast<uInt>(block.packed.size() - stream.total_out);
+      const int result = deflate(&stream, flush);
+      if (result == Z_STREAM_ERROR) break;
+      const bool done = last ? result == Z_STREAM_END : (stream.avail_in == 0 && stream.avail_out != 0);
+      if (done) {
+        ok = true;
+        break;
+      }
+      block.packed.resize(block.packed.size() * 2);
+    }
+    block.packed.resize(stream.total_out);
+    block.packed.shrink_to_fit();
+    block.crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  deflateEnd(&stream);
+  return ok;
+}
+
+void DocumentBuffer::Submit(std::size_t index) {
+  if (m_form != Form::Gzip) return;
+  Block& block = *m_blocks[index];
+  block.before = index > 0 ? m_blocks[index - 1].get() : nullptr;
+  if (m_workers.empty()) StartWorkers();
+  if (m_workers.empty()) {
+    // No thread could be started: the block is compressed here.
+    block.state = Deflate(block, m_level, m_primed, false) ? State::Done : State::Failed;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  block.state = State::Queued;
+  m_queue.push_back(&block);
+  m_work.notify_one();
+}
+
+void DocumentBuffer::Withdraw(Block& block) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (block.state == State::Queued) m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &block));
+  m_finished.wait(lock, [&] { return block.state != State::Running; });
+  block.state = State::Idle;
+  block.packed = std::string();
+}
+
+void DocumentBuffer::WithdrawFrom(std::size_t index) {
+  for (std::size_t b = index; b < m_blocks.size(); ++b) Withdraw(*m_blocks[b]);
+}
+
+void DocumentBuffer::StartWorkers() {
+  const unsigned count = std::clamp(UsableProcessors() - 1, 1u, kMaxWorkers);
+  try {
+    for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
+  } catch (const std::system_error&) {
+    // Fewer workers than wished (or none) do the work.
+  }
+}
+
+void DocumentBuffer::StopWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    m_queue.clear();
+  }
+  m_work.notify_all();
+  for (std::thread& worker : m_workers) worker.join();
+  m_workers.clear();
+}
+
+void DocumentBuffer::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_work.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+    if (m_stopping) return;
+    Block* block = m_queue.front();
+    m_queue.pop_front();
+    block->state = State::Running;
+    const int level = m_level;
+    const bool primed = m_primed;
+    lock.unlock();
+    const bool ok = Deflate(*block, level, primed, false);
+    lock.lock();
+    block->state = ok ? State::Done : State::Failed;
+    m_finished.notify_all();
+  }
+}
+
+void DocumentStream::str(const std::string& text) {
+  m_buffer.Reset(m_buffer.GetForm());
+  clear();
+  write(text.data(), static_cast<std::streamsize>(text.size()));
+}

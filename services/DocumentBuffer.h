@@ -1,0 +1,126 @@
+// The text of a document that is built in memory and written to disk in one piece: a stream
+// buffer that keeps the text in a list of blocks, so that growing it never copies what is already
+// written and the file is written from the blocks themselves. A document that becomes a gzip file
+// is compressed while it is written: every block that fills is deflated on a worker thread as an
+// independent piece of one gzip stream (each piece ends byte-aligned with a sync flush, the last
+// one with the final block; the check sums are combined), so that only the last block is left to
+// compress when the document is finished.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class DocumentBuffer : public std::streambuf {
+ public:
+  // How the finished document is stored.
+  enum class Form { Plain, Gzip };
+
+  // The bytes a block holds before the next one begins.
+  static constexpr std::size_t kBlockSize = 128 * 1024;
+  // The most worker threads a gzip document uses.
+  static constexpr unsigned kMaxWorkers = 8;
+
+  DocumentBuffer();
+  ~DocumentBuffer() override;
+  DocumentBuffer(const DocumentBuffer&) = delete;
+  DocumentBuffer& operator=(const DocumentBuffer&) = delete;
+
+  // Empties the document and chooses how it will be stored.
+  void Reset(Form form);
+  Form GetForm() const { return m_form; }
+  // The zlib level of a gzip document (zlib's default until set; 1 to 9).
+  void SetLevel(int level) { m_level = level; }
+  int GetLevel() const { return m_level; }
+  // Whether a block's compression starts from the last 32 KiB of the block before it (smaller,
+  // as a single stream would be) or from nothing.
+  void SetPrimed(bool primed) { m_primed = primed; }
+
+  std::size_t Size() const;
+  // Cuts the document back to its first `size` bytes (nothing happens to a shorter one).
+  void Truncate(std::size_t size);
+  // Replaces the first place where `find` occurs (the whole document is searched); false when it
+  // does not occur.
+  bool ReplaceFirst(std::string_view find, std::string_view replacement);
+  // A copy of the whole text.
+  std::string Text();
+
+  // The plain text as it lies in the blocks, in order (valid until the document changes).
+  std::vector<std::string_view> PlainPieces();
+  // Finishes the gzip form: the pieces of the whole gzip file, in order (valid until the
+  // document changes). False when a block could not be compressed (memory ran out).
+  bool GzipPieces(std::vector<std::string_view>& pieces);
+
+ protected:
+  int_type overflow(int_type c) override;
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+ private:
+  enum class State { Idle, Queued, Running, Done, Failed };
+  struct Block {
+    std::string text;      // the open block is sized to kBlockSize; its used part ends at pptr
+    bool closed = false;   // complete: the next bytes go into a later block
+    State state = State::Idle;
+    std::string packed;    // the deflated piece, once Done
+    unsigned long crc = 0;  // the check sum of the text, once Done
+    const Block* before = nullptr;  // the block whose end primes the dictionary
+  };
+
+  // Makes the last block's size its used size (before the blocks are read or changed).
+  void Sync();
+  // Gives the put area to the last block, or to a new one when the last is closed.
+  void Reopen();
+  // Closes the last block and, for a gzip document, hands it to the workers.
+  void CloseLast();
+  void Submit(std::size_t index);
+  // Takes a block back from the workers (waiting while one compresses it).
+  void Withdraw(Block& block);
+  void WithdrawFrom(std::size_t index);
+  void StartWorkers();
+  void StopWorkers();
+  void WorkerLoop();
+  // Deflates one block as a piece of the gzip stream; the last piece carries the final block.
+  static bool Deflate(Block& block, int level, bool primed, bool last);
+
+  std::vector<std::unique_ptr<Block>> m_blocks;
+  Form m_form = Form::Plain;
+  int m_level = -1;
+  bool m_primed = true;
+  std::size_t m_offsetOfLast = 0;  // the bytes in the blocks before the last
+  std::string m_header, m_trailer;
+
+  std::mutex m_mutex;
+  std::condition_variable m_work, m_finished;
+  std::deque<Block*> m_queue;
+  std::vector<std::thread> m_workers;
+  bool m_stopping = false;
+};
+
+// The output stream of an in-memory document, with the operations of a string stream that the
+// writers and their tests use.
+class DocumentStream : public std::ostream {
+ public:
+  DocumentStream() : std::ostream(nullptr) { rdbuf(&m_buffer); }
+  DocumentBuffer& Buffer() { return m_buffer; }
+  std::size_t Size() const { return m_buffer.Size(); }
+  // A copy of the text.
+  std::string str() { return m_buffer.Text(); }
+  // Replaces the text (and clears the error state).
+  void str(const std::string& text);
+  void Truncate(std::size_t size) { m_buffer.Truncate(size); }
+  bool ReplaceFirst(std::string_view find, std::string_view replacement) {
+    return m_buffer.ReplaceFirst(find, replacement);
+  }
+
+ private:
+  DocumentBuffer m_buffer;
+};
