@@ -79,7 +79,7 @@ void DRAWSVG::OutputHeader(ViewRecord& view) {
   if (!UsedColorList.empty()) {
     os << "<text id=\"planwright_Used_Colors\">[";
     bool first = true;
-    for (int i = 0; i < static_cast<int>(ColorTable.size()); ++i) {
+    for (int i = 0; i < Colors().Size(); ++i) {
       if (std::find(UsedColorList.begin(), UsedColorList.end(), i) == UsedColorList.end()) continue;
       if (!first) os << ",";
       os << i;

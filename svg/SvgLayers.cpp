@@ -352,7 +352,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     L.NarrowName = Ascii(L.Name);
     const std::string layerColour = GetHexColorOfRecord(L.Color);
     bool written = LayerFilter(L.NarrowName, L.Name);
-    if (written && !ContainsNoCase(RoomLayers, L.NarrowName)) {
+    if (written && !RoomLinks().IsRoomLayer(L.NarrowName)) {
       bool off = false, frozen = false, hidden = false, plottable = false;
       if (GetLayerInfo(L.Name, &off, &frozen, &hidden, &plottable) && !ShowAllLayers && (off || frozen || hidden))
         written = false;
@@ -370,15 +370,15 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       OpenLayerFile(view, outputName + L"__" + SafeFileNamePart(L.Name) + L".svg");
     }
     handled.append(OutputNameBase(L.OutputName));
-    const bool roomHandles = ContainsNoCase(RoomLayers, L.NarrowName) && TextLayers.empty();
+    const bool roomHandles = RoomLinks().IsRoomLayer(L.NarrowName) && RoomLinks().TextLayers().empty();
     const std::string display = DisplayName(L.NarrowName, true);
     const std::string O4 = OutputName(L.OutputName, true);
 
     std::string layerIndexText;
     if (ColorRecordIsRgb(L.Color)) {
       const std::string key = layerColour.size() > 1 ? layerColour.substr(1) : std::string();
-      auto hit = LayerColorIds.find(key);
-      layerIndexText = hit != LayerColorIds.end() ? std::to_string(hit->second) : key;
+      const int id = Colors().LayerColorId(key);
+      layerIndexText = id >= 0 ? std::to_string(id) : key;
     } else {
       layerIndexText = std::to_string(L.Color.ColorIndex);
     }
@@ -439,7 +439,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     // Geometry: the colour groups of room layers first.
     for (int pass = 0; pass < 2; ++pass) {
       for (ColorGroupRecord& g : L.ColorGroups) {
-        const bool roomGroup = ContainsNoCase(RoomLayers, OdStringToUtf8(g.LayerName));
+        const bool roomGroup = RoomLinks().IsRoomLayer(OdStringToUtf8(g.LayerName));
         if (roomGroup != (pass == 0) || !HoldsGeometry(g)) continue;
         TakeGroupColor(g);
         if (styled) OpenStrokeGroup();
@@ -534,7 +534,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
     const std::string F = TestForm(E);
     bool written = LayerFilter(F, O);
-    if (written && !ContainsNoCase(RoomLayers, F)) {
+    if (written && !RoomLinks().IsRoomLayer(F)) {
       bool off = false, frozen = false, hidden = false, plottable = false;
       if (GetLayerInfo(OdString(F), &off, &frozen, &hidden, &plottable) && (off || frozen || hidden) && !ShowAllLayers)
         written = false;

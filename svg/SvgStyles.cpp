@@ -131,14 +131,14 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
         for (const ColorGroupRecord& g : layer.ColorGroups) use(g.ColorIndex);
     os << "\t\t.noStroke {\n\t\t    stroke: none;\n\t\t}\n";
     os << "\t\t.noFill {\n\t\t    fill: none;\n\t\t}\n";
-    for (int i = 0; i < static_cast<int>(ColorTable.size()); ++i) {
+    for (int i = 0; i < Colors().Size(); ++i) {
       if (i != 0 && std::find(UsedColorList.begin(), UsedColorList.end(), i) == UsedColorList.end()) continue;
       const std::string C = GetHexColorOfIndex(i);
       os << "\t\t.sRGB_" << i << " {\n\t\t    stroke: " << C << ";\n\t\t    fill: none;\n\t\t}\n";
       os << "\t\t.fRGB_" << i << " {\n\t\t    stroke: none;\n\t\t    fill: " << C << ";\n\t\t}\n";
       os << "\t\t.bRGB_" << i << " {\n\t\t    stroke: " << C << ";\n\t\t    fill: " << C << ";\n\t\t}\n";
     }
-    for (const auto& [text, id] : LayerColorIds)
+    for (const auto& [text, id] : Colors().LayerColorIds())
       os << "\t\t.bRGB_" << id << " {\n\t\t    stroke: #" << text << ";\n\t\t    fill: #" << text << ";\n\t\t}\n";
   }
 

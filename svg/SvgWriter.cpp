@@ -169,7 +169,7 @@ int DRAWSVG::PrepareOutputFile() {
   LineWidthList.push_back({GetMinLineWidth(), 0, false});
   LineWidthList.push_back({GetMinLineWidth() / 10.0, 0, false});
   LastLineWidthValid = false;
-  const int index = PaletteMode ? 7 : InkColorIndex;
+  const int index = Colors().IsPalette() ? 7 : Colors().InkIndex();
   LastColorIndex = index;
   SecondaryColorIndex = static_cast<short>(index);
   OpenElements.clear();
@@ -273,8 +273,8 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
   StandardizeLayerNames();
 
   VerboseMessage("Process RoomLayer/TextLayer");
-  if (!RoomLayers.empty()) {
-    if (!TextLayers.empty()) ProcessRLTL();
+  if (!RoomLinks().RoomLayers().empty()) {
+    if (!RoomLinks().TextLayers().empty()) ProcessRLTL();
     else if (GetHandleBased()) ProcessRLHB();
   }
 

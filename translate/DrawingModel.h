@@ -17,6 +17,7 @@
 #include "GeExtents.h"
 #include "GePoint.h"
 #include "OdString.h"
+#include "SharedText.h"
 
 using Extents2d = OdGeExtents2d;
 using PointList = std::vector<OdGePoint2d>;
@@ -46,20 +47,21 @@ struct ColorRecord {
 inline bool ColorRecordIsRgb(const ColorRecord& c) { return c.IsRgb; }
 
 // The common head of every geometric record. Type: 1 arc, 2 polyline, 3 line, 4 circle, 5 ellipse.
+// The names a record carries are shared with the other records of its entity and line type.
 struct PathRecord {
   int Type = 0;
   bool IsContinuous = false;
   bool IsTextGeometry = false;
-  OdString LinetypeName;
+  bool IsNormalWidth = false;
+  bool Written = false;  // kept for the writers (a circle or ellipse already written)
+  int SpaceIndex = 0;
+  SharedWideString LinetypeName;
   double LinetypeScale = 1.0;
   double LineWidth = 0;
-  bool IsNormalWidth = false;
-  int SpaceIndex = 0;
-  std::string Handle;
-  std::string BlockHandle;
-  std::string EntityClass;
-  std::string Hyperlink;
-  bool Written = false;  // kept for the writers (a circle or ellipse already written)
+  RecordHandle Handle;
+  RecordHandle BlockHandle;
+  SharedString EntityClass;
+  SharedString Hyperlink;
 
   PathRecord() = default;
   explicit PathRecord(int type) : Type(type) {}
@@ -69,7 +71,7 @@ struct PathRecord {
   void SetLinetype(const OdString& name, bool continuous, double scale);
   // Stores the width and registers it in the process-wide line-width list.
   void SetLineWidth(bool normal, int spaceIndex, double width);
-  std::string GetHandle() const { return Handle; }
+  std::string GetHandle() const { return Handle.str(); }
 };
 
 struct LineRecord : PathRecord {
@@ -100,7 +102,7 @@ struct PolylineRecord : PathRecord {
   int PointCount = 0;
   PointList Points;
   BoundingBox Box;
-  std::string LinkId;
+  SharedString LinkId;
   bool IsRoom = false;
   bool IsLinked = false;
   bool IsClosed = false;

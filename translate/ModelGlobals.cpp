@@ -10,8 +10,6 @@ bool LastLineWidthValid = false;
 OdArray<OdString> UnmappedFonts;
 Extents2d ExtentsCalculationBox;
 std::list<TextNode> TextNodeList;
-std::vector<std::string> LinkedRoomIds;
-int DuplicateRoomCount = 0;
 std::map<std::string, std::string> FontPathCache;
 std::vector<std::string> MissingFonts;
 int FontConfigState = -1;

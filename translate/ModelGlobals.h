@@ -24,8 +24,6 @@ extern bool LastLineWidthValid;
 extern OdArray<OdString> UnmappedFonts;                   // fonts replaced by the default font
 extern Extents2d ExtentsCalculationBox;                   // grown on the layer fdsExtentsCalculation
 extern std::list<TextNode> TextNodeList;                  // fdsDefineTextNode
-extern std::vector<std::string> LinkedRoomIds;            // room ids linked by ProcessRLTL
-extern int DuplicateRoomCount;
 extern std::map<std::string, std::string> FontPathCache;  // font name -> font file
 extern std::vector<std::string> MissingFonts;
 extern int FontConfigState;  // -1 not initialised, 0 not available, 1 ready

@@ -1,4 +1,4 @@
-// TRANS_BASE2: the side files of the room linking and the handle table.
+// TRANS_BASE2: room linking on the current view, its side files and the handle table.
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -44,6 +44,57 @@ bool WriteJsonFile(const std::string& path, const rapidjson::StringBuffer& text)
 
 }  // namespace
 
+void TRANS_BASE2::ProcessRLTL() {
+  KV_TRACE("ProcessRLTL");
+  if (Rooms.RoomLayers().empty() || Rooms.TextLayers().empty()) return;
+
+  // The base name of the side files: the output name without its extension.
+  std::string base = DecodeToUtf8(OutputFileName);
+  {
+    const std::size_t dot = base.rfind('.');
+    const std::size_t slash = base.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+  }
+  if (!SampleData.isEmpty()) WriteLeasePlanFile(base);
+
+  RoomLinkResult result;
+  if (CurrentView) {
+    // Attribute tags count as room numbers only when an attribute name was given.
+    const OdArray<OdString> noTags;
+    result = Rooms.LinkRooms(*CurrentView, TextNodeList, AttributeNameText.isEmpty() ? noTags : AttributeNameList);
+  }
+  WriteLinkReport(base, result.Links, result.Unlinked);
+}
+
+void TRANS_BASE2::ProcessRLHB() {
+  KV_TRACE("ProcessRLHB");
+  if (Rooms.RoomLayers().empty() || !Rooms.TextLayers().empty() || !HandleBased || !CurrentView) return;
+  Rooms.ProcessRLHB(*CurrentView);
+}
+
+bool TRANS_BASE2::ProcessNearestTL(PolylineRecord& room, std::string& id) {
+  return Rooms.ProcessNearestTL(CurrentView, TextNodeList, room, id);
+}
+
+void TRANS_BASE2::CheckRLTL() {
+  if (CurrentView) Rooms.CheckRLTL(*CurrentView);
+}
+
+void TRANS_BASE2::ProcessTLOnly() {
+  if (CurrentView) Rooms.ProcessTLOnly(*CurrentView);
+}
+
+void TRANS_BASE2::LinkAttributeRoomIds() {
+  if (!AttributePositionSource) return;
+  OdArray<TextItem> attributes;
+  AttributePositionSource(attributes);
+  LinkAttributeRoomIds(attributes);
+}
+
+void TRANS_BASE2::LinkAttributeRoomIds(const OdArray<TextItem>& attributes) {
+  if (CurrentView) Rooms.LinkAttributeRoomIds(*CurrentView, attributes);
+}
+
 void TRANS_BASE2::WriteLeasePlanFile(const std::string& base) {
   rapidjson::StringBuffer buffer;
   JsonWriter w(buffer);
@@ -69,8 +120,8 @@ void TRANS_BASE2::WriteLinkReport(const std::string& base, const std::vector<Roo
   w.StartObject();
   w.Key("Input File");
   WriteString(w, DecodeToUtf8(InputFileName));
-  WriteNameList(w, "Room Layer", RoomLayers);
-  WriteNameList(w, "Text Layer", TextLayers);
+  WriteNameList(w, "Room Layer", Rooms.RoomLayers());
+  WriteNameList(w, "Text Layer", Rooms.TextLayers());
   w.EndObject();
   w.Key("Linked");
   w.StartArray();

@@ -1,10 +1,11 @@
-// TRANS_BASE2: linking room outlines on the room layers to the room numbers on the text layers.
+// Room linking: room outlines on the room layers linked to the room numbers on the text layers.
+#include "RoomLinking.h"
+
 #include <algorithm>
 
 #include "common/ParameterGlobals.h"
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
 #include "common/PolygonGeometry.h"
+#include "TransSupport.h"
 
 namespace {
 
@@ -14,17 +15,18 @@ bool InsideOutline(const PolylineRecord& room, double x, double y) { return Poin
 
 }  // namespace
 
-void TRANS_BASE2::SetRLayer(const OdString& list) {
-  SplitAnyOf(RoomLayers, Ascii(list), ";", false);
-  CreateRLTLMap(RoomLayers, TextLayers);
+void RoomLinker::SetRLayer(const OdString& list) {
+  SplitAnyOf(RoomLayerNames, Ascii(list), ";", false);
+  CreateRLTLMap(RoomLayerNames, TextLayerNames);
 }
 
-void TRANS_BASE2::SetTLayer(const OdString& list) {
-  SplitAnyOf(TextLayers, Ascii(list), ";", false);
-  CreateRLTLMap(RoomLayers, TextLayers);
+void RoomLinker::SetTLayer(const OdString& list) {
+  SplitAnyOf(TextLayerNames, Ascii(list), ";", false);
+  CreateRLTLMap(RoomLayerNames, TextLayerNames);
 }
 
-void TRANS_BASE2::CreateRLTLMap(std::vector<std::string> roomLayers, std::vector<std::string> textLayers) {
+void RoomLinker::CreateRLTLMap(const std::vector<std::string>& roomLayers,
+                               const std::vector<std::string>& textLayers) {
   if (roomLayers.empty() || textLayers.empty()) return;
   for (std::string room : roomLayers) {
     MakeUpper(room);
@@ -35,45 +37,37 @@ void TRANS_BASE2::CreateRLTLMap(std::vector<std::string> roomLayers, std::vector
   }
 }
 
-bool TRANS_BASE2::IsTextLayer(const OdString& name) const {
-  // The text layers are kept in their escaped form; the name is compared in the same form.
-  return ContainsNoCase(TextLayers, Ascii(name));
+bool RoomLinker::IsRoomLayer(const std::string& escapedName) const {
+  return ContainsNoCase(RoomLayerNames, escapedName);
 }
 
-std::string TRANS_BASE2::GetTextLayer(const std::string& roomLayer) const {
+bool RoomLinker::IsTextLayer(const OdString& name) const {
+  // The text layers are kept in their escaped form; the name is compared in the same form.
+  return ContainsNoCase(TextLayerNames, Ascii(name));
+}
+
+std::string RoomLinker::GetTextLayer(const std::string& roomLayer) const {
   std::string key(roomLayer);
   MakeUpper(key);
   auto hit = RoomTextLayerMap.find(key);
   return hit == RoomTextLayerMap.end() ? std::string() : hit->second;
 }
 
-void TRANS_BASE2::ProcessRLTL() {
-  KV_TRACE("ProcessRLTL");
-  if (RoomLayers.empty() || TextLayers.empty()) return;
-  LinkedRoomIds.clear();
-  DuplicateRoomCount = 0;
-
-  // The base name of the side files: the output name without its extension.
-  std::string base = DecodeToUtf8(OutputFileName);
-  {
-    const std::size_t dot = base.rfind('.');
-    const std::size_t slash = base.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  }
-  if (!SampleData.isEmpty()) WriteLeasePlanFile(base);
-
-  std::vector<std::string> unlinked;
-  SetUpUnlinked(unlinked);
-  std::vector<RoomLinkEntry> links;
+RoomLinkResult RoomLinker::LinkRooms(ViewRecord& view, std::list<TextNode>& nodes,
+                                     const OdArray<OdString>& attributeTags) {
+  RoomLinkResult result;
+  std::vector<std::string> linkedIds;
+  int duplicates = 0;
+  SetUpUnlinked(view, result.Unlinked);
 
   auto handleLink = [&](PolylineRecord& room, std::string id, bool unique) {
-    if (std::find(LinkedRoomIds.begin(), LinkedRoomIds.end(), id) != LinkedRoomIds.end()) {
-      ++DuplicateRoomCount;
+    if (std::find(linkedIds.begin(), linkedIds.end(), id) != linkedIds.end()) {
+      ++duplicates;
       std::string postfix = TextLayerPostfix;
-      ReplaceString(postfix, "%DCNT", std::to_string(DuplicateRoomCount));
+      ReplaceString(postfix, "%DCNT", std::to_string(duplicates));
       id += postfix;
     } else {
-      LinkedRoomIds.push_back(id);
+      linkedIds.push_back(id);
     }
     room.LinkId = id;
     room.IsLinked = true;
@@ -81,9 +75,9 @@ void TRANS_BASE2::ProcessRLTL() {
     FixRoomId(id, entry.Name, entry.RealName, unique);
     entry.Handle = room.Handle;
     entry.Area = room.Area;
-    links.push_back(entry);
-    auto hit = std::find(unlinked.begin(), unlinked.end(), id);
-    if (hit != unlinked.end()) unlinked.erase(hit);
+    result.Links.push_back(entry);
+    auto hit = std::find(result.Unlinked.begin(), result.Unlinked.end(), id);
+    if (hit != result.Unlinked.end()) result.Unlinked.erase(hit);
   };
   auto linkLayers = [&](std::list<LayerRecord>& layers, const std::string& roomLayer, bool unique) {
     for (LayerRecord& layer : layers) {
@@ -91,26 +85,25 @@ void TRANS_BASE2::ProcessRLTL() {
       layer.LinkMark = true;
       for (ColorGroupRecord& group : layer.ColorGroups)
         for (PolylineRecord& room : group.Polylines)
-          for (const std::string& textLayer : TextLayers) {
+          for (const std::string& textLayer : TextLayerNames) {
             std::string id;
-            if (ProcessTL(room, textLayer, id)) handleLink(room, id, unique);
+            if (ProcessTL(view, nodes, room, textLayer, attributeTags, id)) handleLink(room, id, unique);
           }
     }
   };
-  if (CurrentView) {
-    for (const std::string& roomLayer : RoomLayers) {
-      linkLayers(CurrentView->Layers, roomLayer, true);
-      for (GroupRecord& group : CurrentView->Groups) linkLayers(group.Layers, roomLayer, false);
-    }
+  for (const std::string& roomLayer : RoomLayerNames) {
+    linkLayers(view.Layers, roomLayer, true);
+    for (GroupRecord& group : view.Groups) linkLayers(group.Layers, roomLayer, false);
   }
-  WriteLinkReport(base, links, unlinked);
+  return result;
 }
 
-bool TRANS_BASE2::ProcessTL(PolylineRecord room, const std::string& textLayer, std::string& id) {
-  if (!CurrentView) return false;
+bool RoomLinker::ProcessTL(ViewRecord& view, std::list<TextNode>& nodes, const PolylineRecord& room,
+                           const std::string& textLayer, const OdArray<OdString>& attributeTags,
+                           std::string& id) const {
   // Text nodes of this view, whatever the text layer.
-  for (TextNode& node : TextNodeList) {
-    if (node.ViewSerial != CurrentView->Serial) continue;
+  for (TextNode& node : nodes) {
+    if (node.ViewSerial != view.Serial) continue;
     if (InsideOutline(room, node.Corner1.x, node.Corner1.y)) {
       id = Ascii(node.Text);
       node.Used = true;
@@ -118,7 +111,7 @@ bool TRANS_BASE2::ProcessTL(PolylineRecord room, const std::string& textLayer, s
     }
     node.Used = false;
   }
-  for (LayerRecord& layer : CurrentView->Layers) {
+  for (LayerRecord& layer : view.Layers) {
     if (!MatchesLayer(layer, textLayer)) continue;
     layer.LinkMark = true;
     for (ColorGroupRecord& group : layer.ColorGroups)
@@ -133,7 +126,7 @@ bool TRANS_BASE2::ProcessTL(PolylineRecord room, const std::string& textLayer, s
           text.Linked = false;
         }
   }
-  for (GroupRecord& block : CurrentView->Groups) {
+  for (GroupRecord& block : view.Groups) {
     for (LayerRecord& layer : block.Layers) {
       if (!MatchesLayer(layer, textLayer) && !EqualsNoCase(layer.NarrowName, std::string("0"))) continue;
       layer.LinkMark = true;
@@ -141,8 +134,8 @@ bool TRANS_BASE2::ProcessTL(PolylineRecord room, const std::string& textLayer, s
         for (FontGroupRecord& font : group.FontGroups)
           for (TextRecord& text : font.Texts) {
             bool candidate = text.LinkCandidate;
-            if (!candidate && !AttributeNameText.isEmpty()) {
-              for (const OdString& tag : AttributeNameList)
+            if (!candidate) {
+              for (const OdString& tag : attributeTags)
                 if (tag.iCompare(text.AttributeTag) == 0) {
                   candidate = true;
                   break;
@@ -162,11 +155,10 @@ bool TRANS_BASE2::ProcessTL(PolylineRecord room, const std::string& textLayer, s
   return false;
 }
 
-void TRANS_BASE2::SetUpUnlinked(std::vector<std::string>& list) {
-  if (!CurrentView) return;
+void RoomLinker::SetUpUnlinked(ViewRecord& view, std::vector<std::string>& list) const {
   auto collect = [&](std::list<LayerRecord>& layers) {
     for (LayerRecord& layer : layers) {
-      if (!ContainsNoCase(TextLayers, layer.NarrowName)) continue;
+      if (!ContainsNoCase(TextLayerNames, layer.NarrowName)) continue;
       layer.LinkMark = true;
       for (ColorGroupRecord& group : layer.ColorGroups)
         for (FontGroupRecord& font : group.FontGroups)
@@ -177,11 +169,11 @@ void TRANS_BASE2::SetUpUnlinked(std::vector<std::string>& list) {
           }
     }
   };
-  collect(CurrentView->Layers);
-  for (GroupRecord& group : CurrentView->Groups) collect(group.Layers);
+  collect(view.Layers);
+  for (GroupRecord& group : view.Groups) collect(group.Layers);
 }
 
-void TRANS_BASE2::FixRoomId(const std::string& id, std::string& name, std::string& realName, bool unique) {
+void RoomLinker::FixRoomId(const std::string& id, std::string& name, std::string& realName, bool unique) {
   name = id;
   realName = id;
   for (std::size_t i = 0; i < id.size(); ++i) {
@@ -207,28 +199,27 @@ void TRANS_BASE2::FixRoomId(const std::string& id, std::string& name, std::strin
   }
 }
 
-void TRANS_BASE2::ProcessRLHB() {
-  KV_TRACE("ProcessRLHB");
-  if (RoomLayers.empty() || !TextLayers.empty() || !HandleBased || !CurrentView) return;
+void RoomLinker::ProcessRLHB(ViewRecord& view) const {
   auto mark = [&](std::list<LayerRecord>& layers) {
     for (LayerRecord& layer : layers) {
-      if (!ContainsNoCase(RoomLayers, layer.NarrowName)) continue;
+      if (!ContainsNoCase(RoomLayerNames, layer.NarrowName)) continue;
       layer.LinkMark = false;
       for (ColorGroupRecord& group : layer.ColorGroups)
         for (PolylineRecord& path : group.Polylines)
           if (path.IsClosed) path.IsRoom = true;
     }
   };
-  mark(CurrentView->Layers);
-  for (GroupRecord& group : CurrentView->Groups) mark(group.Layers);
+  mark(view.Layers);
+  for (GroupRecord& group : view.Groups) mark(group.Layers);
 }
 
-bool TRANS_BASE2::ProcessNearestTL(PolylineRecord& room, std::string& id) {
+bool RoomLinker::ProcessNearestTL(ViewRecord* view, std::list<TextNode>& nodes, PolylineRecord& room,
+                                  std::string& id) const {
   double best = 99999999999.0;
   TextNode* bestNode = nullptr;
   TextRecord* bestText = nullptr;
-  for (TextNode& node : TextNodeList) {
-    if (node.Used || (CurrentView && node.ViewSerial != CurrentView->Serial)) continue;
+  for (TextNode& node : nodes) {
+    if (node.Used || (view && node.ViewSerial != view->Serial)) continue;
     const double d = room.DistanceToCenter(node.Corner1.x, node.Corner1.y);
     if (d < best) {
       best = d;
@@ -251,9 +242,9 @@ bool TRANS_BASE2::ProcessNearestTL(PolylineRecord& room, std::string& id) {
           }
     }
   };
-  if (CurrentView) {
-    search(CurrentView->Layers);
-    for (GroupRecord& group : CurrentView->Groups) search(group.Layers);
+  if (view) {
+    search(view->Layers);
+    for (GroupRecord& group : view->Groups) search(group.Layers);
   }
   if (bestNode) {
     id = Ascii(bestNode->Text);
@@ -268,40 +259,32 @@ bool TRANS_BASE2::ProcessNearestTL(PolylineRecord& room, std::string& id) {
   return false;
 }
 
-void TRANS_BASE2::CheckRLTL() {
-  if (RoomTextLayerMap.empty() || !CurrentView) return;
+void RoomLinker::CheckRLTL(ViewRecord& view) const {
+  if (RoomTextLayerMap.empty()) return;
   auto list = [&](std::list<LayerRecord>& layers) {
     for (LayerRecord& layer : layers) {
-      if (!ContainsNoCase(RoomLayers, layer.NarrowName)) continue;
+      if (!ContainsNoCase(RoomLayerNames, layer.NarrowName)) continue;
       for (ColorGroupRecord& group : layer.ColorGroups)
         for (PolylineRecord& path : group.Polylines)
           if (!path.LinkId.empty() && IsDebugLevel(0)) WriteStdoutLine("RL/TL: " + path.LinkId);
     }
   };
-  list(CurrentView->Layers);
-  for (GroupRecord& group : CurrentView->Groups) list(group.Layers);
+  list(view.Layers);
+  for (GroupRecord& group : view.Groups) list(group.Layers);
 }
 
-void TRANS_BASE2::ProcessTLOnly() {
-  if (!RoomLayers.empty() || TextLayers.empty() || !CurrentView) return;
-  for (LayerRecord& layer : CurrentView->Layers)
-    if (ContainsNoCase(TextLayers, layer.NarrowName)) layer.LinkMark = true;
+void RoomLinker::ProcessTLOnly(ViewRecord& view) const {
+  if (!RoomLayerNames.empty() || TextLayerNames.empty()) return;
+  for (LayerRecord& layer : view.Layers)
+    if (ContainsNoCase(TextLayerNames, layer.NarrowName)) layer.LinkMark = true;
 }
 
-void TRANS_BASE2::LinkAttributeRoomIds() {
-  if (!AttributePositionSource) return;
-  OdArray<TextItem> attributes;
-  AttributePositionSource(attributes);
-  LinkAttributeRoomIds(attributes);
-}
-
-void TRANS_BASE2::LinkAttributeRoomIds(const OdArray<TextItem>& attributes) {
-  if (!CurrentView) return;
+void RoomLinker::LinkAttributeRoomIds(ViewRecord& view, const OdArray<TextItem>& attributes) const {
   for (const TextItem& item : attributes) {
     const OdGePoint3d& position = item.Position;
     bool done = false;
-    for (LayerRecord& layer : CurrentView->Layers) {
-      if (done || !ContainsNoCase(RoomLayers, layer.NarrowName)) continue;
+    for (LayerRecord& layer : view.Layers) {
+      if (done || !ContainsNoCase(RoomLayerNames, layer.NarrowName)) continue;
       for (ColorGroupRecord& group : layer.ColorGroups) {
         for (PolylineRecord& path : group.Polylines)
           if (InsideOutline(path, position.x, position.y)) {

@@ -16,8 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ColorTable.h"
 #include "DrawingModel.h"
 #include "FontMap.h"
+#include "RoomLinking.h"
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
 #include "common/RunLimits.h"
@@ -38,14 +40,6 @@ struct HyperlinkArea {
   std::vector<LineRecord> Lines;
   std::vector<EllipseRecord> Ellipses;
   int Kind = 0;
-};
-
-// One room link found by ProcessRLTL, as the link report lists it.
-struct RoomLinkEntry {
-  std::string Name;
-  std::string Handle;
-  double Area = 0;
-  std::string RealName;
 };
 
 class TRANS_BASE2 {
@@ -157,8 +151,8 @@ class TRANS_BASE2 {
   int SetGeoData(double top, double right, double bottom, double left, double longitudeScale,
                  double latitudeScale, const OdGeExtents3d& box);
 
-  void SetBackground(int code) { BackgroundCode = code; }
-  int GetBackground() const { return BackgroundCode; }
+  void SetBackground(int code) { Palette.SetBackground(code); }
+  int GetBackground() const { return Palette.GetBackground(); }
   void SetCoordinateDecimals(int decimals) { CoordinateDecimals = decimals; }
   int GetCoordinateDecimals() const { return CoordinateDecimals; }
   void SetDoTooltips(bool on = true);
@@ -381,14 +375,17 @@ class TRANS_BASE2 {
   FileFormat GetInputType() const { return InputType; }
   void SetSwapBlackWhite(bool flag);
   bool GetSwapBlackWhite() const { return SwapBlackWhite; }
-  void SetMonochrome(int mode);
-  bool IsBlackWhite() const { return BlackWhiteMode; }
-  bool IsGreyscale() const { return GreyscaleMode; }
-  std::string GetColorName(int value, bool backgroundCode);
-  std::string GetCurrentColorName() { return GetColorName(CurrentColorIndex, false); }
-  std::string GetHexColor(int red, int green, int blue) const;
-  std::string GetHexColorOfIndex(int index) const;
-  std::string GetHexColorOfRecord(const ColorRecord& color) const;
+  void SetMonochrome(int mode) { Palette.SetMonochrome(mode); }
+  bool IsBlackWhite() const { return Palette.IsBlackWhite(); }
+  bool IsGreyscale() const { return Palette.IsGreyscale(); }
+  std::string GetColorName(int value, bool backgroundCode) const { return Palette.ColorName(value, backgroundCode); }
+  std::string GetCurrentColorName() const { return GetColorName(CurrentColorIndex, false); }
+  std::string GetHexColor(int red, int green, int blue) const { return Palette.HexColor(red, green, blue); }
+  std::string GetHexColorOfIndex(int index) const { return Palette.HexColorOfIndex(index); }
+  std::string GetHexColorOfRecord(const ColorRecord& color) const { return Palette.HexColorOfRecord(color); }
+  // The colour table (entries, palette, page modes, layer colour ids).
+  const ColorTable& Colors() const { return Palette; }
+  // The current colour: the index the last SetColor or look-up resolved to.
   int SetLayerColor(const ColorRecord& color);
   int GetCurrentColorIndex() const { return CurrentColorIndex; }
   int SetCurrentColorIndex(short index) { CurrentColorIndex = index; return index; }
@@ -458,22 +455,25 @@ class TRANS_BASE2 {
   int CompressOutputFile(const OdString& input, const OdString& output);
   static long GetOutputFileSize(const std::string& fileName);
 
-  // ---- Room-layer/text-layer linking and its side files ----
-  void SetRLayer(const OdString& list);
-  void SetTLayer(const OdString& list);
-  void CreateRLTLMap(std::vector<std::string> roomLayers, std::vector<std::string> textLayers);
-  bool IsTextLayer(const OdString& name) const;
-  std::string GetTextLayer(const std::string& roomLayer) const;
+  // ---- Room-layer/text-layer linking (on the current view) and its side files ----
+  void SetRLayer(const OdString& list) { Rooms.SetRLayer(list); }
+  void SetTLayer(const OdString& list) { Rooms.SetTLayer(list); }
+  bool IsTextLayer(const OdString& name) const { return Rooms.IsTextLayer(name); }
+  std::string GetTextLayer(const std::string& roomLayer) const { return Rooms.GetTextLayer(roomLayer); }
+  // Links the rooms of the current view and writes the link report (and with sample data the
+  // lease plan file) beside the output.
   void ProcessRLTL();
-  bool ProcessTL(PolylineRecord room, const std::string& textLayer, std::string& id);
-  void SetUpUnlinked(std::vector<std::string>& list);
-  void FixRoomId(const std::string& id, std::string& name, std::string& realName, bool unique);
+  void FixRoomId(const std::string& id, std::string& name, std::string& realName, bool unique) {
+    Rooms.FixRoomId(id, name, realName, unique);
+  }
+  // Rooms named by their handles: with room layers, no text layers and handle-based output.
   void ProcessRLHB();
   bool ProcessNearestTL(PolylineRecord& room, std::string& id);
   void CheckRLTL();
   void ProcessTLOnly();
   // Room ids from block attributes: each text inside a room outline becomes the room's id.
   void LinkAttributeRoomIds(const OdArray<TextItem>& attributes);
+  const RoomLinker& RoomLinks() const { return Rooms; }
   void DumpHandleCSV(long element, const std::string& handle, const std::string& blockHandle,
                      const std::string& entityClass);
   void CloseHandleCSV();
@@ -537,7 +537,6 @@ class TRANS_BASE2 {
   std::int64_t PageWidth = 0;
   std::int64_t PageHeight = 0;
   bool PageSizeSet = false;
-  int BackgroundCode = 255;
   int CoordinateDecimals = 2;
   OdString CurrentLayerName;
   std::string CurrentEntityHandle;
@@ -615,20 +614,13 @@ class TRANS_BASE2 {
   OdArray<OdString> StandardizedLayerNames;
   OdArray<OdString> SourceLayerNames;
 
-  // Colour table.
-  std::vector<ColorTableEntry> ColorTable;
-  int DefinedColorCount = 0;
+  // The colour table, and the current colour resolved against it.
+  ColorTable Palette;
   int CurrentColorIndex = 7;
-  bool PaletteMode = false;
-  int PaperColorIndex = -1;
-  int InkColorIndex = -1;
-  bool PaperSubstituted = false;
+  bool PaperSubstituted = false;  // the last SetColor drew the palette's paper colour
   bool SwapBlackWhite = false;
   int SheetTemplate = 0;
   FileFormat InputType = FileFormat::None;
-  bool BlackWhiteMode = false;
-  bool GreyscaleMode = false;
-  std::map<std::string, int> LayerColorIds;
   ColorRecord CurrentLayerColor;
   short SecondaryColorIndex = 0;
 
@@ -681,10 +673,7 @@ class TRANS_BASE2 {
   FontMap Fonts;
 
   // Room linking and side files.
-  std::vector<std::string> UsedRoomNames;
-  std::vector<std::string> RoomLayers;
-  std::vector<std::string> TextLayers;
-  std::map<std::string, std::string> RoomTextLayerMap;
+  RoomLinker Rooms;
   std::ofstream HandleCsvFile;
   bool HandleCsvFailed = false;
   // Optional source of block attribute texts for LinkAttributeRoomIds (the data-mining base).
@@ -706,6 +695,8 @@ class TRANS_BASE2 {
                        const std::vector<std::string>& unlinked);
   void WriteLeasePlanFile(const std::string& base);
   int ViewSerialCounter = 0;
+  // The names stamped on the records last (shared by the records that carry the same ones).
+  RecordStamps Stamps;
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
   // The layer records of each layer list by name. Dropped whenever a list may move or go (a new

@@ -15,24 +15,10 @@ TRANS_BASE2::TRANS_BASE2() {
   LineWidthScale = 1.0;
   CurrentSpaceIndex = 0;
   BlockUnitsValue = 1.0;
-  PaletteMode = false;
-  PaperColorIndex = -1;
-  InkColorIndex = -1;
   SheetTemplate = 0;
-  BlackWhiteMode = false;
-  GreyscaleMode = false;
   BlocksOn = false;
 
   VerboseMessage("Define Color Table");
-  static const int defaults[16][3] = {{0, 0, 0},       {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-                                      {192, 192, 192}, {128, 128, 128}, {128, 0, 128}, {0, 128, 0},
-                                      {128, 0, 0},     {128, 128, 0}, {0, 0, 128},   {0, 128, 128}};
-  ColorTable.clear();
-  for (const auto& c : defaults)
-    ColorTable.push_back({static_cast<std::int16_t>(c[0]), static_cast<std::int16_t>(c[1]),
-                          static_cast<std::int16_t>(c[2])});
-  DefinedColorCount = 16;
   SwapBlackWhite = false;
 
   MinLineWidth = 0.01;
@@ -79,7 +65,7 @@ TRANS_BASE2::TRANS_BASE2() {
 
 TRANS_BASE2::~TRANS_BASE2() {
   KV_TRACE("~TRANS_BASE2");
-  ColorTable.clear();
+  Palette.Clear();
   WriteUnmappedFonts();
   CloseHandleCSV();
   // Flipped copies of upside-down images were made for this run only.

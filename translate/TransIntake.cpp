@@ -38,13 +38,15 @@ void TRANS_BASE2::StampPath(PathRecord& path, bool hyperlink, double width, int 
                             double linetypeScale, bool continuous) {
   path.IsTextGeometry = TextMode;
   path.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-  path.SetLinetype(linetype, continuous, linetypeScale);
+  path.LinetypeName = Stamps.Linetype(linetype);
+  path.IsContinuous = continuous;
+  path.LinetypeScale = linetypeScale;
   path.SpaceIndex = CurrentSpaceIndex;
-  path.Handle = CurrentEntityHandle;
-  path.BlockHandle = CurrentBlockHandle;
-  path.EntityClass = CurrentEntityClass;
+  path.Handle = Stamps.Handle(CurrentEntityHandle);
+  path.BlockHandle = Stamps.BlockHandle(CurrentBlockHandle);
+  path.EntityClass = Stamps.EntityClass(CurrentEntityClass);
   path.Hyperlink.clear();
-  if (hyperlink && !CurrentHyperlink.isEmpty()) path.Hyperlink = Ascii(CurrentHyperlink);
+  if (hyperlink && !CurrentHyperlink.isEmpty()) path.Hyperlink = Stamps.Hyperlink(CurrentHyperlink);
 }
 
 int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString& linetype, double linetypeScale,
@@ -390,9 +392,12 @@ int TRANS_BASE2::fdsAddPolyline(PolylineRecord& record, const OdString& linetype
       return 1;
     }
     record.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    record.SetLinetype(linetype, continuous, linetypeScale);
+    record.LinetypeName = Stamps.Linetype(linetype);
+    record.IsContinuous = continuous;
+    record.LinetypeScale = linetypeScale;
     record.SpaceIndex = CurrentSpaceIndex;
-    record.Hyperlink = CurrentHyperlink.isEmpty() ? std::string() : Ascii(CurrentHyperlink);
+    if (CurrentHyperlink.isEmpty()) record.Hyperlink.clear();
+    else record.Hyperlink = Stamps.Hyperlink(CurrentHyperlink);
     target->push_back(record);
   } catch (...) {
     RethrowRunFailure();
@@ -410,9 +415,12 @@ int TRANS_BASE2::fdsAddArc(ArcRecord& record, const OdString& linetype, double l
       return 1;
     }
     record.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    record.SetLinetype(linetype, continuous, linetypeScale);
+    record.LinetypeName = Stamps.Linetype(linetype);
+    record.IsContinuous = continuous;
+    record.LinetypeScale = linetypeScale;
     record.SpaceIndex = CurrentSpaceIndex;
-    record.Hyperlink = CurrentHyperlink.isEmpty() ? std::string() : Ascii(CurrentHyperlink);
+    if (CurrentHyperlink.isEmpty()) record.Hyperlink.clear();
+    else record.Hyperlink = Stamps.Hyperlink(CurrentHyperlink);
     CurrentArcs->push_back(record);
   } catch (...) {
     RethrowRunFailure();
@@ -430,9 +438,12 @@ int TRANS_BASE2::fdsAddLine(LineRecord& record, const OdString& linetype, double
       return 1;
     }
     record.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    record.SetLinetype(linetype, continuous, linetypeScale);
+    record.LinetypeName = Stamps.Linetype(linetype);
+    record.IsContinuous = continuous;
+    record.LinetypeScale = linetypeScale;
     record.SpaceIndex = CurrentSpaceIndex;
-    record.Hyperlink = CurrentHyperlink.isEmpty() ? std::string() : Ascii(CurrentHyperlink);
+    if (CurrentHyperlink.isEmpty()) record.Hyperlink.clear();
+    else record.Hyperlink = Stamps.Hyperlink(CurrentHyperlink);
     CurrentLines->push_back(record);
   } catch (...) {
     RethrowRunFailure();

@@ -41,7 +41,7 @@ TEST_F(ColourTest, LockedColourIsNotApplied) {
 TEST_F(ColourTest, TrueColourRepeatsApplyOnlyWhenRefreshed) {
   Traits().SetTrueColor(&Writer, 0x00ff00);  // green, 0x00BBGGRR
   const int green = Writer.GetCurrentColorIndex();
-  EXPECT_EQ(Writer.ColorTable.at(static_cast<size_t>(green)).Green, 255);
+  EXPECT_EQ(Writer.Colors().Entry(green).Green, 255);
   Writer.SetColor(1);
   Traits().SetTrueColor(&Writer, 0x00ff00);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 1);

@@ -194,7 +194,7 @@ TEST_F(Dispatch, TraitsColoursAndLockedColours) {
   OdGsDevicePtr device = D.convert(Writer);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.lines.size(), 1u);
-  const ColorTableEntry& e = Writer.ColorTable.at(static_cast<size_t>(m.lines[0].color));
+  const ColorTableEntry& e = Writer.Colors().Entry(m.lines[0].color);
   EXPECT_EQ(e.Red, 10);
   EXPECT_EQ(e.Green, 200);
   EXPECT_EQ(e.Blue, 30);

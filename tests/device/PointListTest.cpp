@@ -218,7 +218,7 @@ TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
   ASSERT_EQ(m.polylines.size(), 1u);
   EXPECT_TRUE(m.polylines[0].fill);
   // The fill takes the contrast colour of the background, not the colour current before it.
-  const ColorTableEntry& c = Writer.ColorTable.at(static_cast<size_t>(m.polylines[0].color));
+  const ColorTableEntry& c = Writer.Colors().Entry(m.polylines[0].color);
   EXPECT_TRUE(c.Red == c.Green && c.Green == c.Blue && (c.Red == 0 || c.Red == 255));
   // The colour asked for before the fill is current again: the next outline of the hatch takes it.
   EXPECT_EQ(Writer.GetStoredColorIndex(), 3);

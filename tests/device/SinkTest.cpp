@@ -153,16 +153,16 @@ TEST_F(SinkTest, ConstructionLinesRaysAndDotsDrawNothing) {
 }
 
 TEST_F(SinkTest, DeviceFillsTheWritersColourTable) {
-  ASSERT_GE(Writer.ColorTable.size(), 256u);
-  EXPECT_EQ(Writer.ColorTable[7].Red, 255);  // dark background: colour 7 is white
-  EXPECT_EQ(Writer.ColorTable[1].Red, 255);
-  EXPECT_EQ(Writer.ColorTable[1].Green, 0);
+  ASSERT_GE(Writer.Colors().Size(), 256);
+  EXPECT_EQ(Writer.Colors().Entry(7).Red, 255);  // dark background: colour 7 is white
+  EXPECT_EQ(Writer.Colors().Entry(1).Red, 255);
+  EXPECT_EQ(Writer.Colors().Entry(1).Green, 0);
 
   DeviceWriter light;
   light.SetSwapBlackWhite(true);
   CurrentWriter = &light;
   OdGsDevicePtr device = CreateSimpleDevice(1);
-  EXPECT_EQ(light.ColorTable[7].Red, 0);
+  EXPECT_EQ(light.Colors().Entry(7).Red, 0);
   CurrentWriter = &Writer;
 }
 

@@ -6,7 +6,7 @@ TEST_F(ModelTest, GreyRampsAppendOrTakeTheNearestColour) {
   writer.SetSwapBlackWhite(true);
   EXPECT_EQ(writer.SetColor(252), 16);
   EXPECT_EQ(writer.CurrentColorIndex, 16);
-  EXPECT_EQ(writer.ColorTable[16], (ColorTableEntry{132, 132, 132}));
+  EXPECT_EQ(writer.Colors().Entry(16), (ColorTableEntry{132, 132, 132}));
 
   TRANS_BASE2 base;  // the base class takes the nearest entry
   base.SetSwapBlackWhite(true);
@@ -16,7 +16,7 @@ TEST_F(ModelTest, GreyRampsAppendOrTakeTheNearestColour) {
   TestWriter plain;
   plain.SwapBlackWhite = false;
   const int index = plain.SetColor(255);
-  EXPECT_EQ(plain.ColorTable[static_cast<std::size_t>(index)], (ColorTableEntry{179, 179, 179}));
+  EXPECT_EQ(plain.Colors().Entry(index), (ColorTableEntry{179, 179, 179}));
 }
 
 TEST_F(ModelTest, FindColorIndex) {
@@ -25,7 +25,7 @@ TEST_F(ModelTest, FindColorIndex) {
   TestWriter w;
   EXPECT_EQ(w.FindColorIndex(255, 0, 0), 1);
   w.SetColorTableEntry(20, 9, 9, 9);  // beyond the table: appended at 16
-  EXPECT_EQ(w.ColorTable.size(), 17u);
+  EXPECT_EQ(w.Colors().Size(), 17);
   EXPECT_EQ(w.SetColorTableEntry(-1, 1, 1, 1), 1);
   EXPECT_EQ(w.SetColorTableEntry(3, 1, 2, 3), 0);
   w.SetColorTableEntry(5, 1, 2, 3);
@@ -44,7 +44,7 @@ TEST_F(ModelTest, ContrastColourDoesNotLoop) {
   w.SetColorTableEntry(0, 1, 1, 1);
   FillOverridden = true;
   w.SetColor(3);
-  EXPECT_EQ(w.ColorTable[static_cast<std::size_t>(w.CurrentColorIndex)], (ColorTableEntry{255, 255, 255}));
+  EXPECT_EQ(w.Colors().Entry(w.CurrentColorIndex), (ColorTableEntry{255, 255, 255}));
   FillOverridden = false;
 }
 
@@ -69,13 +69,13 @@ TEST_F(ModelTest, StoredColourIsTheOneAskedFor) {
 TEST_F(ModelTest, Palettes) {
   TestWriter w;
   w.SetInputType(FileFormat::Dwf);
-  EXPECT_EQ(w.ColorTable.size(), 256u);
-  EXPECT_EQ(w.PaperColorIndex, 225);
-  EXPECT_EQ(w.InkColorIndex, 0);
+  EXPECT_EQ(w.Colors().Size(), 256);
+  EXPECT_EQ(w.Colors().PaperIndex(), 225);
+  EXPECT_EQ(w.Colors().InkIndex(), 0);
   EXPECT_EQ(w.CurrentColorIndex, 0);
-  EXPECT_EQ(w.ColorTable[11], (ColorTableEntry{0, 0, 51}));
-  EXPECT_EQ(w.ColorTable[46], (ColorTableEntry{51, 0, 0}));
-  EXPECT_EQ(w.ColorTable[229], (ColorTableEntry{40, 40, 40}));
+  EXPECT_EQ(w.Colors().Entry(11), (ColorTableEntry{0, 0, 51}));
+  EXPECT_EQ(w.Colors().Entry(46), (ColorTableEntry{51, 0, 0}));
+  EXPECT_EQ(w.Colors().Entry(229), (ColorTableEntry{40, 40, 40}));
   w.SetColor(225);
   EXPECT_EQ(w.CurrentColorIndex, 0);
   w.SetColor(255);
@@ -91,28 +91,28 @@ TEST_F(ModelTest, Palettes) {
   TestWriter grey;
   grey.SetBackground(254);
   grey.SetPalette(std::vector<std::uint32_t>{0x000000, 0xFFFFFF, 0x0000FF});
-  EXPECT_EQ(grey.PaperColorIndex, -1);
+  EXPECT_EQ(grey.Colors().PaperIndex(), -1);
   EXPECT_EQ(grey.CurrentColorIndex, -1);
   EXPECT_EQ(grey.GetHexColorOfIndex(-1), "#FFF");
   EXPECT_EQ(grey.GetColorName(-1, false), "black");
-  EXPECT_EQ(grey.ColorTable[2], (ColorTableEntry{255, 0, 0}));  // red in the low byte
+  EXPECT_EQ(grey.Colors().Entry(2), (ColorTableEntry{255, 0, 0}));  // red in the low byte
 
   TestWriter black;
   black.SetBackground(0);
   black.SetPalette(std::vector<std::uint32_t>{0x000000, 0xFFFFFF});
-  EXPECT_EQ(black.InkColorIndex, 1);
-  EXPECT_EQ(black.PaperColorIndex, 0);
+  EXPECT_EQ(black.Colors().InkIndex(), 1);
+  EXPECT_EQ(black.Colors().PaperIndex(), 0);
 }
 
 TEST_F(ModelTest, SwapBlackWhiteOncePerProcess) {
   ColorSwapPending = true;
   TestWriter w;
   w.SetSwapBlackWhite(true);
-  EXPECT_EQ(w.ColorTable[0], (ColorTableEntry{0, 0, 0}));
+  EXPECT_EQ(w.Colors().Entry(0), (ColorTableEntry{0, 0, 0}));
   w.SetSwapBlackWhite(false);
-  EXPECT_EQ(w.ColorTable[0], (ColorTableEntry{255, 255, 255}));
+  EXPECT_EQ(w.Colors().Entry(0), (ColorTableEntry{255, 255, 255}));
   w.SetSwapBlackWhite(false);
-  EXPECT_EQ(w.ColorTable[0], (ColorTableEntry{255, 255, 255}));
+  EXPECT_EQ(w.Colors().Entry(0), (ColorTableEntry{255, 255, 255}));
 }
 
 TEST_F(ModelTest, ColourTexts) {
@@ -146,8 +146,63 @@ TEST_F(ModelTest, TrueColourLayerIds) {
   w.SetLayerColor(green);
   w.SetLayerColor(orange);
   w.SetLayerColor(ColorRecord(3));
-  ASSERT_EQ(w.LayerColorIds.size(), 2u);
-  EXPECT_EQ(w.LayerColorIds["FF8800"], 1000);
-  EXPECT_EQ(w.LayerColorIds["0F0"], 1001);
+  ASSERT_EQ(w.Colors().LayerColorIds().size(), 2u);
+  EXPECT_EQ(w.Colors().LayerColorId("FF8800"), 1000);
+  EXPECT_EQ(w.Colors().LayerColorId("0F0"), 1001);
   EXPECT_EQ(w.CurrentLayerColor.ColorIndex, 3);
+}
+
+// The table on its own: look-ups see only the defined entries, palettes fix paper and ink by the
+// page, entries set past the end are appended.
+TEST(ColorTableTest, LookUpsAndPalettes) {
+  ColorTable table;
+  EXPECT_EQ(table.Size(), 16);
+  EXPECT_EQ(table.DefinedCount(), 16);
+  struct Case {
+    ColorTableEntry Wanted;
+    int Exact;
+    int Nearest;
+  };
+  const Case cases[] = {
+      {{255, 0, 0}, 1, 1},        {{250, 10, 10}, -1, 1},  {{130, 130, 130}, -1, 9},
+      {{0, 0, 0}, 0, 0},          {{1, 1, 1}, -1, 0},      {{200, 200, 200}, -1, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Wanted.Red) + "," + std::to_string(c.Wanted.Green));
+    EXPECT_EQ(table.FindExact(c.Wanted), c.Exact);
+    EXPECT_EQ(table.FindNearest(c.Wanted), c.Nearest);
+  }
+  EXPECT_EQ(table.SetEntry(40, 9, 9, 9), 1);  // past the end: appended at 16
+  EXPECT_EQ(table.Entry(16), (ColorTableEntry{9, 9, 9}));
+  EXPECT_EQ(table.SetEntry(-1, 1, 1, 1), 1);
+  EXPECT_EQ(table.Size(), 17);
+  EXPECT_THROW(table.Entry(17), std::out_of_range);
+
+  struct PaletteCase {
+    int Background;
+    int Sheet;
+    int Ink;
+    int Paper;
+    ColorTableEntry Entry9;
+  };
+  const std::vector<std::uint32_t> colors = {0x0000FF, 0xFFFFFF, 0x000000, 0, 0, 0, 0, 0, 0, 0x00FF00};
+  const PaletteCase palettes[] = {
+      {255, 0, 2, 1, {0, 255, 0}},
+      {0, 0, 1, 2, {0, 255, 0}},
+      {254, 0, -1, -1, {0, 255, 0}},
+      {255, 3, 2, 1, {0, 0, 0}},
+      {255, 4, 2, 1, {0, 0, 0}},
+  };
+  for (const PaletteCase& c : palettes) {
+    SCOPED_TRACE(std::to_string(c.Background) + "/" + std::to_string(c.Sheet));
+    ColorTable t;
+    t.SetBackground(c.Background);
+    t.LoadPalette(colors, c.Sheet);
+    EXPECT_TRUE(t.IsPalette());
+    EXPECT_EQ(t.InkIndex(), c.Ink);
+    EXPECT_EQ(t.PaperIndex(), c.Paper);
+    EXPECT_EQ(t.Entry(0), (ColorTableEntry{255, 0, 0}));
+    EXPECT_EQ(t.Entry(9), c.Entry9);
+    EXPECT_EQ(t.DefinedCount(), 10);
+  }
 }

@@ -182,3 +182,46 @@ TEST_F(ModelTest, DeletingThroughTheBaseRunsTheWriterDestructor) {
   EXPECT_EQ(base.BeginOutput(), 0);
   EXPECT_EQ(base.EndOutput(), 1);
 }
+
+// Handles kept as numbers give back the very text they were given, whatever its form.
+TEST(RecordHandleTest, GivesBackTheTextItWasGiven) {
+  const char* texts[] = {"",    "0",   "2A",  "FFFF", "1F2E3D4C5B6A7988", "FFFFFFFFFFFFFFFE", "FFFFFFFFFFFFFFFF",
+                         "2a",  "02A", "00",  "h1",   "12345678901234567", "-1",              " 2A"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const RecordHandle handle(text);
+    EXPECT_EQ(handle.str(), text);
+    EXPECT_EQ(handle.empty(), std::string(text).empty());
+    const RecordHandle copy = handle;
+    EXPECT_TRUE(copy == handle);
+    EXPECT_TRUE(copy == std::string(text));
+  }
+  EXPECT_FALSE(RecordHandle("2A") == RecordHandle("2a"));
+  EXPECT_FALSE(RecordHandle("0") == RecordHandle(""));
+}
+
+// The records of one entity share its names; a record given a new value keeps it to itself.
+TEST_F(ModelTest, RecordsOfOneEntityShareTheirNames) {
+  TestWriter w;
+  w.Begin();
+  w.SetCurrentEntityHandle("2A");
+  w.SetCurrentEntityClass("AcDbPolyline");
+  w.Line(0, 0, 1, 0);
+  w.Line(1, 0, 1, 1);
+  w.SetCurrentEntityHandle("2B");
+  w.SetCurrentEntityClass("AcDbLine");
+  w.Line(5, 5, 6, 6);
+  const std::vector<LineRecord>& lines = w.CurrentColorGroup->Lines;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].Handle.str(), "2A");
+  EXPECT_EQ(lines[2].Handle.str(), "2B");
+  EXPECT_TRUE(lines[0].EntityClass.SharesWith(lines[1].EntityClass));
+  EXPECT_TRUE(lines[0].LinetypeName.SharesWith(lines[2].LinetypeName));
+  EXPECT_EQ(lines[2].EntityClass.get(), "AcDbLine");
+  EXPECT_EQ(lines[1].LinetypeName.get(), OdString("CONTINUOUS"));
+
+  LineRecord changed = lines[0];
+  changed.LinetypeName = OdString("DASHED");
+  EXPECT_EQ(lines[0].LinetypeName.get(), OdString("CONTINUOUS"));
+  EXPECT_EQ(changed.LinetypeName.get(), OdString("DASHED"));
+}

@@ -168,3 +168,44 @@ TEST_F(ModelTest, HandleTable) {
   bad.DumpHandleCSV(1, "2A", "", "AcDbLine");
   EXPECT_TRUE(bad.HandleCsvFailed);
 }
+
+// The linker on its own: layer lists and their pairing, and the nearest text node with and without
+// a view.
+TEST_F(ModelTest, RoomLinkerLayersAndNearestText) {
+  RoomLinker linker;
+  linker.SetTLayer(OdString("Numbers;Labels"));
+  EXPECT_EQ(linker.GetTextLayer("rooms"), "");  // no room layers yet: no pairs
+  linker.SetRLayer(OdString("Rooms"));
+  struct Case {
+    const char* Name;
+    bool Room;
+    bool Text;
+    const char* Paired;
+  };
+  const Case cases[] = {{"ROOMS", true, false, "NUMBERS"},  // a room layer keeps its first text layer
+                        {"labels", false, true, ""},
+                        {"Numbers", false, true, ""},
+                        {"Other", false, false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(linker.IsRoomLayer(c.Name), c.Room);
+    EXPECT_EQ(linker.IsTextLayer(OdString(c.Name)), c.Text);
+    EXPECT_EQ(linker.GetTextLayer(c.Name), c.Paired);
+  }
+
+  ViewRecord view;
+  view.Serial = 4;
+  std::list<TextNode> nodes;
+  nodes.emplace_back(OdString("near, other view"), 5, 5);
+  nodes.back().ViewSerial = 3;
+  nodes.emplace_back(OdString("far, this view"), 50, 50);
+  nodes.back().ViewSerial = 4;
+  PolylineRecord room;
+  for (const OdGePoint2d& p : PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}}) room.AddPoint(p.x, p.y);
+  std::string id;
+  ASSERT_TRUE(linker.ProcessNearestTL(&view, nodes, room, id));
+  EXPECT_EQ(id, "far, this view");
+  ASSERT_TRUE(linker.ProcessNearestTL(nullptr, nodes, room, id));  // any view: the nearest unused
+  EXPECT_EQ(id, "near, other view");
+  EXPECT_FALSE(linker.ProcessNearestTL(&view, nodes, room, id));  // both used now
+}
