@@ -326,7 +326,7 @@ int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const Od
       document.maxY = shown.maxPoint().y + request.margin * uy;
     }
     std::string error;
-    LogValue("Create SVG from Bitmap", OdAnsiString(svg.c_str()));
+    PrintMessage("Create SVG from Bitmap", svg);
     if (!WriteRasterSvgDocument(document, error)) {
       PrintMessage("Error writing raster SVG", error);
       result = kEngineViewNotWritten;
@@ -445,7 +445,12 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       VerboseMessage("DX", dx);
       VerboseMessage("DY", dy);
       if (debug) WriteStdoutLine("dx: " + std::to_string(dx) + "\ndy: " + std::to_string(dy));
-      if (m_dpi > 0) PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
+      if (m_dpi > 0) {
+        PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
+      } else {
+        VerboseMessage("DrawingWidth", static_cast<long>(m_width));
+        VerboseMessage("DrawingHeight", static_cast<long>(m_height));
+      }
       size = RasterSizeForExtents(dx, dy, m_dpi, static_cast<long>(m_width), static_cast<long>(m_height), cals, limits);
       if (debug && m_dpi > 0)
         WriteStdoutLine("Width: " + std::to_string(size.width) + "   Height: " + std::to_string(size.height));
