@@ -2,8 +2,10 @@
 // at the size the run's width, height, DPI and margin give, and handed to the raster writer.
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "DatabaseEdits.h"
 #include "EngineNames.h"
@@ -273,12 +275,21 @@ int ReportRasterResult(RasterResult written, FileFormat format, const std::strin
   return kEngineViewNotWritten;
 }
 
-// The name of a raster SVG document: the output name with a final ".svgz" made ".svg", and for
-// SVGZ that name followed by "z".
+// The name of a raster SVG document: the output name with a final ".svgz" (in any case) made
+// ".svg", and for SVGZ that name followed by "z" ("Z" after an upper-case ".SVG"). Only the final
+// extension counts: "a.svgz.svg" and "a.svg.b.svgz" keep their inner parts.
 std::string RasterSvgName(const std::string& output, bool compressed) {
   std::string name = output;
-  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".svgz") == 0) name.pop_back();
-  return compressed ? name + "z" : name;
+  auto endsWith = [&name](const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (name.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != extension[i]) return false;
+    return true;
+  };
+  if (endsWith(".svgz")) name.pop_back();
+  if (!compressed) return name;
+  return name + (endsWith(".svg") && name.back() == 'G' ? "Z" : "z");
 }
 
 // The raster SVG: the picture saved whole (not cropped, so that it shows the box it was drawn

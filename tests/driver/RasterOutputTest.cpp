@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <regex>
+#include <set>
 
 #include "ProgramRunner.h"
 #include "writers/RasterInput.h"
@@ -1047,6 +1048,39 @@ TEST_F(RasterOutput, VerboseRunNamesItsSteps) {
       if (found != std::string::npos) at = found + step.size();
     }
     if (row.title == std::string("CCITT")) EXPECT_FALSE(Has(run.out, "Allocate Bitmap")) << run.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A raster SVG's names: only the final extension counts, in any case. The document is written
+// under the output name itself ("a.svg.b.svgz" keeps its inner ".svg", "Plan.SVGZ" stays
+// "Plan.SVGZ"), an SVGZ is gzip data, and nothing else is left in the folder.
+TEST_F(RasterOutput, RasterSvgNamesChangeOnlyTheFinalExtension) {
+  struct Row {
+    const char* output;
+    const char* format;
+    bool compressed;
+  };
+  for (const Row& row : {Row{"a.svg.b.svgz", "-F=SVGZ", true}, Row{"Plan.SVGZ", "-F=SVGZ", true},
+                         Row{"c.svgz.svg", "-F=SVG", false}, Row{"d.png.svg", "-F=SVG", false}}) {
+    SCOPED_TRACE(row.output);
+    const ProgramRun run = box_.Run({"plan.dxf", row.output, row.format, "-RASTER", "-RSZ=200"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string written = kvtest::Slurp(box_.InWork(row.output));
+    ASSERT_GT(written.size(), 2u);
+    if (row.compressed) {
+      EXPECT_EQ(written.substr(0, 2), "\x1f\x8b");
+    } else {
+      EXPECT_EQ(written.substr(0, 5), "<?xml");
+    }
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(box_.work()))
+      files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"plan.dxf", row.output}));
+    std::filesystem::remove(box_.InWork(row.output));
   }
 }
 
