@@ -108,7 +108,7 @@ void DRAWSVG::OutputMultiPageMetadata(bool first) {
     MultiPageCounter = 0;
   }
 
-  for (ViewRecord& view : Views) {
+  for (ViewRecord& view : EditModel().EditViews()) {
     SetDrawingExtents(view);
     WritingView = &view;
     double w = 0, h = 0, W = 0, H = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;

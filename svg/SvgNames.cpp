@@ -81,7 +81,7 @@ int DRAWSVG::StandardizeLayerNames() {
       DrawingLayerNames.append(trimmed);
     }
   };
-  for (ViewRecord& view : Views) {
+  for (ViewRecord& view : EditModel().EditViews()) {
     for (LayerRecord& layer : view.Layers) standardize(layer, TrimString(layer.Name));
     for (GroupRecord& group : view.Groups) {
       OdString name(group.Name);

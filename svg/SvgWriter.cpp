@@ -129,11 +129,7 @@ int DRAWSVG::ResetFile() {
     SetBackground(255);
     LastColorIndex = -1;
     SecondaryColorIndex = -1;
-    CurrentColorGroup = nullptr;
-    CurrentLayer = nullptr;
-    CurrentGroup = nullptr;
-    CurrentFontGroup = nullptr;
-    ClearCurrentContainers();
+    EditModel().ForgetPlace();
     DrawingExtentsFresh = true;
     OutputExtentsFresh = true;
     HyperlinkAreas.clear();
@@ -287,7 +283,7 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
   const bool failedBefore = OutputFailed;
   OutputFailed = false;
   SvgCurrentPage = 0;
-  for (ViewRecord& view : Views) {
+  for (ViewRecord& view : EditModel().EditViews()) {
     SetDrawingExtents(view);
     WritingView = &view;
     if (IsViewExtentsEmpty(view)) {

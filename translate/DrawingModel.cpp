@@ -104,3 +104,187 @@ bool ImageRecord::SetPoint(int n, double x, double y) {
 ViewportRecord::ViewportRecord(int number, double scale, double x1, double y1, double x2, double y2)
     : Min(std::min(x1, x2), std::min(y1, y2)), Max(std::max(x1, x2), std::max(y1, y2)), Number(number),
       Scale(scale) {}
+
+ViewRecord& DrawingModel::AddView(const OdString& name, int type, int serial) {
+  views_.emplace_back(name, type);
+  layerIndex_.clear();  // the views' layer lists may have moved
+  view_ = &views_.back();
+  view_->Serial = serial;
+  layer_ = nullptr;
+  colorGroup_ = nullptr;
+  fontGroup_ = nullptr;
+  savedLayer_ = nullptr;
+  savedColorGroup_ = nullptr;
+  return *view_;
+}
+
+bool DrawingModel::ReturnToView(const OdString& name) {
+  bool found = false;
+  for (ViewRecord& view : views_) {
+    if (view.Name == name) {
+      view_ = &view;
+      colorGroup_ = nullptr;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  layer_ = nullptr;
+  fontGroup_ = nullptr;
+  return true;
+}
+
+void DrawingModel::LeaveView() {
+  view_ = nullptr;
+  layer_ = nullptr;
+  colorGroup_ = nullptr;
+  savedLayer_ = nullptr;
+  savedColorGroup_ = nullptr;
+}
+
+void DrawingModel::ForgetPlace() {
+  colorGroup_ = nullptr;
+  layer_ = nullptr;
+  group_ = nullptr;
+  fontGroup_ = nullptr;
+}
+
+void DrawingModel::Clear() {
+  for (ViewRecord& view : views_) {
+    view.Layers.clear();
+    view.Groups.clear();
+  }
+  std::vector<ViewRecord>().swap(views_);
+  layerIndex_.clear();
+  view_ = nullptr;
+  layer_ = nullptr;
+  colorGroup_ = nullptr;
+  fontGroup_ = nullptr;
+  group_ = nullptr;
+  inGroup_ = false;
+  savedLayer_ = nullptr;
+  savedColorGroup_ = nullptr;
+}
+
+bool DrawingModel::FileUnder(const OdString& layerName, int colorIndex,
+                             const std::function<LayerRecord()>& newLayer) {
+  std::list<LayerRecord>* layers = nullptr;
+  if (inGroup_ && group_)
+    layers = &group_->Layers;
+  else if (view_)
+    layers = &view_->Layers;
+  if (!layers) return false;
+
+  // The list's layers by name: finding the layer does not walk every layer of the view.
+  std::unordered_map<std::wstring, LayerRecord*>& index = layerIndex_[layers];
+  if (index.size() != layers->size()) {
+    index.clear();
+    for (LayerRecord& layer : *layers) index.emplace(layer.Name.str(), &layer);
+  }
+  LayerRecord* known = nullptr;
+  if (auto it = index.find(layerName.str()); it != index.end() && it->second->Name == layerName)
+    known = it->second;
+  if (known) {
+    ColorGroupRecord* group = nullptr;
+    for (ColorGroupRecord& g : known->ColorGroups)
+      if (g.ColorIndex == colorIndex) {
+        group = &g;
+        break;
+      }
+    if (!group) {
+      known->ColorGroups.emplace_back(colorIndex, known->Name);
+      group = &known->ColorGroups.back();
+    }
+    colorGroup_ = group;
+    layer_ = known;
+  } else {
+    LayerRecord layer = newLayer();
+    layer.ColorGroups.emplace_back(colorIndex, layerName);
+    layers->push_back(std::move(layer));
+    layer_ = &layers->back();
+    index.emplace(layer_->Name.str(), layer_);
+    colorGroup_ = &layer_->ColorGroups.back();
+  }
+  fontGroup_ = nullptr;
+  return true;
+}
+
+bool DrawingModel::BeginGroup(GroupRecord group) {
+  inGroup_ = true;
+  if (!view_) return false;
+  view_->Groups.push_back(std::move(group));
+  group_ = &view_->Groups.back();
+  savedLayer_ = layer_;
+  savedColorGroup_ = colorGroup_;
+  layer_ = nullptr;
+  colorGroup_ = nullptr;
+  return true;
+}
+
+void DrawingModel::EndGroup() {
+  layer_ = savedLayer_;
+  colorGroup_ = savedColorGroup_;
+  savedLayer_ = nullptr;
+  savedColorGroup_ = nullptr;
+  inGroup_ = false;
+  group_ = nullptr;
+  fontGroup_ = nullptr;
+}
+
+void DrawingModel::SetGroupInsertionPoint(const OdGePoint3d& point) {
+  if (group_) group_->SetInsertionPoint(point);
+}
+
+void DrawingModel::AddLine(LineRecord line) {
+  if (colorGroup_) colorGroup_->Lines.push_back(std::move(line));
+}
+
+void DrawingModel::AddArc(ArcRecord arc) {
+  if (colorGroup_) colorGroup_->Arcs.push_back(std::move(arc));
+}
+
+void DrawingModel::AddEllipse(EllipseRecord ellipse) {
+  if (colorGroup_) colorGroup_->Ellipses.push_back(std::move(ellipse));
+}
+
+void DrawingModel::AddPolyline(PolylineRecord path, bool filled) {
+  if (colorGroup_) (filled ? colorGroup_->Fills : colorGroup_->Polylines).push_back(std::move(path));
+}
+
+void DrawingModel::AddPoint(const OdGePoint2d& point) {
+  if (colorGroup_) colorGroup_->Points.push_back(point);
+}
+
+void DrawingModel::AddImage(ImageRecord image) {
+  if (colorGroup_) colorGroup_->Images.push_back(std::move(image));
+}
+
+FontGroupRecord* DrawingModel::FindFontGroup(const std::string& fontName, double height, const std::string& bigFont) {
+  if (fontGroup_ && fontGroup_->FontName == fontName && fontGroup_->Height == height) return fontGroup_;
+  if (!colorGroup_) return nullptr;
+  for (FontGroupRecord& group : colorGroup_->FontGroups)
+    if (group.FontName == fontName && group.Height == height) return &group;
+  FontGroupRecord group;
+  group.FontName = fontName;
+  group.StyleFont = bigFont;
+  group.Height = height;
+  colorGroup_->FontGroups.push_back(std::move(group));
+  return &colorGroup_->FontGroups.back();
+}
+
+const FontGroupRecord* DrawingModel::UseFontGroup(const std::string& fontName, double height,
+                                                  const std::string& bigFont) {
+  fontGroup_ = FindFontGroup(fontName, height, bigFont);
+  return fontGroup_;
+}
+
+bool DrawingModel::AddTextInFontGroup(const std::string& fontName, double height, const std::string& bigFont,
+                                      TextRecord text) {
+  FontGroupRecord* group = FindFontGroup(fontName, height, bigFont);
+  if (!group) return false;
+  group->Texts.push_back(std::move(text));
+  return true;
+}
+
+void DrawingModel::AddText(TextRecord text) {
+  if (fontGroup_) fontGroup_->Texts.push_back(std::move(text));
+}

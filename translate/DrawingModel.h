@@ -1,6 +1,6 @@
-// The records of the in-memory drawing model.
+// The in-memory drawing model: its records and the DrawingModel that holds them.
 //
-// A writer's TRANS_BASE2 holds Views; a view holds layer records and groups; a layer record holds
+// A writer's DrawingModel holds views; a view holds layer records and groups; a layer record holds
 // colour groups; a colour group holds the geometry of one layer drawn in one colour. Records are
 // plain value types with public fields; containers own their records. Layer records, colour
 // groups and groups sit in lists so that the pointers the translator keeps to them stay valid
@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "BoundingBox.h"
@@ -352,4 +354,101 @@ struct TextItem {
   void SetPosition(const OdGePoint3d& position) { Position = position; }
   void SetExtents(const OdGeExtents3d& extents) { Extents = extents; }
   OdGeExtents3d GetExtents() const { return Extents; }
+};
+
+// The drawing model of one writer: the views with their records, and the place where the intake
+// files the next record (the current view, layer record, colour group, font group and block
+// group). The writer base owns it and fills it through the calls below while the drawing device
+// draws; the writers read it through the const accessors. Records filed with no colour group
+// current are dropped.
+class DrawingModel {
+ public:
+  DrawingModel() = default;
+  DrawingModel(const DrawingModel&) = delete;
+  DrawingModel& operator=(const DrawingModel&) = delete;
+
+  // ---- Reading ----
+  const std::vector<ViewRecord>& Views() const { return views_; }
+  const ViewRecord* CurrentView() const { return view_; }
+  const LayerRecord* CurrentLayer() const { return layer_; }
+  const ColorGroupRecord* CurrentColorGroup() const { return colorGroup_; }
+  const FontGroupRecord* CurrentFontGroup() const { return fontGroup_; }
+  const GroupRecord* CurrentGroup() const { return group_; }
+  // A block group is open (records file under the group's layers).
+  bool InGroup() const { return inGroup_; }
+  // The serial number of the current view; 0 with none.
+  int CurrentViewSerial() const { return view_ ? view_->Serial : 0; }
+
+  // ---- Changing records in place (scaling, name standardization, the writers' marks) ----
+  std::vector<ViewRecord>& EditViews() { return views_; }
+  ViewRecord* EditCurrentView() { return view_; }
+
+  // ---- Views ----
+  // Appends a view and makes it current, with nothing current inside it.
+  ViewRecord& AddView(const OdString& name, int type, int serial);
+  // Makes the listed view of that name current (the last one listed when several are) with no
+  // layer, colour group or font group current; false when no view has that name.
+  bool ReturnToView(const OdString& name);
+  // Nothing current: no view, layer record or colour group (the block group stays as it is).
+  void LeaveView();
+  // Forgets the current layer record, colour group, font group and block group.
+  void ForgetPlace();
+  // Drops every view and record; nothing is current afterwards.
+  void Clear();
+
+  // ---- Filing ----
+  // Makes current the layer record of that name in the current layer list (the open block
+  // group's, else the current view's) and its colour group of that colour index (created when
+  // missing). A layer record the list lacks is made by newLayer (which names it) and appended.
+  // False when there is no layer list; nothing changes then.
+  bool FileUnder(const OdString& layerName, int colorIndex, const std::function<LayerRecord()>& newLayer);
+  // Opens a block group in the current view: the layer record and colour group current before
+  // are kept for EndGroup, and none is current inside the group. False with no current view
+  // (the model counts as inside a group all the same).
+  bool BeginGroup(GroupRecord group);
+  // Closes the block group: the layer record and colour group current before it are current
+  // again, and no font group is.
+  void EndGroup();
+  // Marks the insertion point of the open block group (nothing without one).
+  void SetGroupInsertionPoint(const OdGePoint3d& point);
+
+  // ---- Records (each dropped when no colour group is current) ----
+  bool HasColorGroup() const { return colorGroup_ != nullptr; }
+  void AddLine(LineRecord line);
+  void AddArc(ArcRecord arc);
+  void AddEllipse(EllipseRecord ellipse);
+  // An outline, or with filled an area.
+  void AddPolyline(PolylineRecord path, bool filled);
+  void AddPoint(const OdGePoint2d& point);
+  void AddImage(ImageRecord image);
+  // Makes current the font group of that font and height in the current colour group (the
+  // current one when it matches, else the first matching one, else a new one); null with no
+  // colour group (nothing changes then).
+  const FontGroupRecord* UseFontGroup(const std::string& fontName, double height, const std::string& bigFont);
+  // Forgets the current font group: the next text looks for its group afresh.
+  void ForgetFontGroup() { fontGroup_ = nullptr; }
+  // Appends a text to the current font group (dropped with none).
+  void AddText(TextRecord text);
+  // Appends a text to the font group UseFontGroup would choose, leaving the current font group
+  // as it is; false (the text dropped) when there is none.
+  bool AddTextInFontGroup(const std::string& fontName, double height, const std::string& bigFont, TextRecord text);
+
+ private:
+  // The current font group when it matches, else the first matching one of the current colour
+  // group, else a new one there; null with no colour group.
+  FontGroupRecord* FindFontGroup(const std::string& fontName, double height, const std::string& bigFont);
+
+  std::vector<ViewRecord> views_;
+  ViewRecord* view_ = nullptr;
+  LayerRecord* layer_ = nullptr;
+  ColorGroupRecord* colorGroup_ = nullptr;
+  FontGroupRecord* fontGroup_ = nullptr;
+  GroupRecord* group_ = nullptr;
+  // The layer record and colour group current when the open block group began.
+  LayerRecord* savedLayer_ = nullptr;
+  ColorGroupRecord* savedColorGroup_ = nullptr;
+  bool inGroup_ = false;
+  // The layer records of each layer list by name. Dropped whenever a list may move or go (a new
+  // view, the end of a drawing).
+  std::unordered_map<const std::list<LayerRecord>*, std::unordered_map<std::wstring, LayerRecord*>> layerIndex_;
 };

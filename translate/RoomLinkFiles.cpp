@@ -58,30 +58,31 @@ void TRANS_BASE2::ProcessRLTL() {
   if (!SampleData.isEmpty()) WriteLeasePlanFile(base);
 
   RoomLinkResult result;
-  if (CurrentView) {
+  if (ViewRecord* view = Records.EditCurrentView()) {
     // Attribute tags count as room numbers only when an attribute name was given.
     const OdArray<OdString> noTags;
-    result = Rooms.LinkRooms(*CurrentView, TextNodeList, AttributeNameText.isEmpty() ? noTags : AttributeNameList);
+    result = Rooms.LinkRooms(*view, TextNodeList, AttributeNameText.isEmpty() ? noTags : AttributeNameList);
   }
   WriteLinkReport(base, result.Links, result.Unlinked);
 }
 
 void TRANS_BASE2::ProcessRLHB() {
   KV_TRACE("ProcessRLHB");
-  if (Rooms.RoomLayers().empty() || !Rooms.TextLayers().empty() || !HandleBased || !CurrentView) return;
-  Rooms.ProcessRLHB(*CurrentView);
+  ViewRecord* view = Records.EditCurrentView();
+  if (Rooms.RoomLayers().empty() || !Rooms.TextLayers().empty() || !HandleBased || !view) return;
+  Rooms.ProcessRLHB(*view);
 }
 
 bool TRANS_BASE2::ProcessNearestTL(PolylineRecord& room, std::string& id) {
-  return Rooms.ProcessNearestTL(CurrentView, TextNodeList, room, id);
+  return Rooms.ProcessNearestTL(Records.EditCurrentView(), TextNodeList, room, id);
 }
 
 void TRANS_BASE2::CheckRLTL() {
-  if (CurrentView) Rooms.CheckRLTL(*CurrentView);
+  if (ViewRecord* view = Records.EditCurrentView()) Rooms.CheckRLTL(*view);
 }
 
 void TRANS_BASE2::ProcessTLOnly() {
-  if (CurrentView) Rooms.ProcessTLOnly(*CurrentView);
+  if (ViewRecord* view = Records.EditCurrentView()) Rooms.ProcessTLOnly(*view);
 }
 
 void TRANS_BASE2::LinkAttributeRoomIds() {
@@ -92,7 +93,7 @@ void TRANS_BASE2::LinkAttributeRoomIds() {
 }
 
 void TRANS_BASE2::LinkAttributeRoomIds(const OdArray<TextItem>& attributes) {
-  if (CurrentView) Rooms.LinkAttributeRoomIds(*CurrentView, attributes);
+  if (ViewRecord* view = Records.EditCurrentView()) Rooms.LinkAttributeRoomIds(*view, attributes);
 }
 
 void TRANS_BASE2::WriteLeasePlanFile(const std::string& base) {

@@ -4,7 +4,8 @@
 // class first and from an output file class second), hands it the run's settings, and for every
 // view: ResetView, DefineView, the intake by the drawing device, SetDrawingExtents,
 // SaveViewSettings, ScaleAndOutputDrawing (which calls the writer's OutputDrawing) and
-// GarbageCollection. The writers read the model's members directly, so they are public.
+// GarbageCollection. The drawing model (views, layer records, colour groups, records) is a
+// DrawingModel of its own, filled by the intake calls below and read through Model().
 #pragma once
 
 #include <cstdint>
@@ -271,22 +272,10 @@ class TRANS_BASE2 {
   int DrawPointList() { return DrawPointList(false); }
   int fdsDrawBezier(OdGePoint2d p0, OdGePoint2d p1, OdGePoint2d p2, OdGePoint2d p3, const OdString& linetype,
                     bool continuous, double linetypeScale);
-  bool fdsCheckExistingPoints(const OdString& linetype, double linetypeScale, bool continuous, double width,
-                              int widthKind);
+  // Nothing is ever held back by this intake: every primitive is filed as it arrives, so there
+  // are no pending points to file (false).
   bool fdsCheckExistingPoints(const OdString& linetype, int continuous, int widthKind, double linetypeScale,
-                              double width) {
-    return fdsCheckExistingPoints(linetype, linetypeScale, continuous != 0, width, widthKind);
-  }
-  int fdsAddLine(const PointList& points, std::vector<LineRecord>* target, const OdString& linetype,
-                 bool continuous, int widthKind, double linetypeScale, double width);
-  int fdsAddPolyline(const PointList& points, std::vector<PolylineRecord>* target, const OdString& linetype,
-                     bool continuous, int widthKind, double linetypeScale, double width);
-  int fdsAddPolyline(PolylineRecord& record, const OdString& linetype, double linetypeScale, bool continuous,
-                     double width, int widthKind, std::vector<PolylineRecord>* target);
-  int fdsAddArc(ArcRecord& record, const OdString& linetype, double linetypeScale, bool continuous, double width,
-                int widthKind);
-  int fdsAddLine(LineRecord& record, const OdString& linetype, double linetypeScale, bool continuous,
-                 double width, int widthKind);
+                              double width);
   // history is newest first and holds at most ten segments.
   int AddLineUnlessRepeated(std::vector<LineRecord>& history, OdGePoint2d start, OdGePoint2d end);
   int AddLineRecordGlobal(std::vector<LineRecord>& history, OdGePoint2d start, OdGePoint2d end);
@@ -297,7 +286,8 @@ class TRANS_BASE2 {
   // ---- Text intake ----
   int fdsDrawText(TextDescription& text);
   int fdsDefineTextNode(TextNode& node);
-  FontGroupRecord* SetFont(std::string& fontName, double size, const std::string& bigFont);
+  // Makes current the font group of the font ("txt" stands for the default font) and height.
+  const FontGroupRecord* SetFont(std::string& fontName, double size, const std::string& bigFont);
   void ReadTextStyleTable(OdDbDatabase* database);
   int GetTextStyleFont(const OdString& style, OdString& font) const;
 
@@ -398,7 +388,6 @@ class TRANS_BASE2 {
   int SetAttributes();
   int CheckAttributes(bool, bool);
   int CheckAttributes() { return CheckAttributes(false, false); }
-  bool DefineLayerAttributes(LayerRecord& layer);
   static void DefineLineWidthInfo(double width, int spaceIndex, bool normal);
   static bool checkLineWidthData(const std::vector<LineWidthRecord>& list, double width, bool normal,
                                  int spaceIndex);
@@ -486,24 +475,9 @@ class TRANS_BASE2 {
   void WriteUnmappedFonts();
 
   // ======== The drawing model ========
-  std::vector<ViewRecord> Views;
-  ViewRecord* CurrentView = nullptr;
-  LayerRecord* CurrentLayer = nullptr;
-  ColorGroupRecord* CurrentColorGroup = nullptr;
-  FontGroupRecord* CurrentFontGroup = nullptr;
-  GroupRecord* CurrentGroup = nullptr;
-  LayerRecord* SavedLayerRecord = nullptr;
-  ColorGroupRecord* SavedColorGroup = nullptr;
-  bool InGroup = false;
-  // Shortcuts to the vectors of CurrentColorGroup.
-  std::vector<PolylineRecord>* CurrentPolylines = nullptr;
-  std::vector<LineRecord>* CurrentLines = nullptr;
-  std::vector<ArcRecord>* CurrentArcs = nullptr;
-  PointList* CurrentPoints = nullptr;
-  std::vector<PolylineRecord>* CurrentFills = nullptr;
-  std::vector<EllipseRecord>* CurrentEllipses = nullptr;
-  std::vector<FontGroupRecord>* CurrentFontGroups = nullptr;
-  std::vector<ImageRecord>* CurrentImages = nullptr;
+  const DrawingModel& Model() const { return Records; }
+  // The model to change in place: the scaling, the writers' name standardization and marks.
+  DrawingModel& EditModel() { return Records; }
 
   // Extents (drawing units during intake, page units after scaling).
   Extents2d DrawingExtents;
@@ -597,8 +571,6 @@ class TRANS_BASE2 {
   int RecentLineCount = 0;
   PointList ScratchPoints;
   std::size_t ScratchCursor = 0;
-  PointList PendingOutlinePoints;
-  PointList PendingFillPoints;
   std::vector<BoundingBox> ViewportOutlines;
   OdString CurrentHyperlink;
   OdString CurrentHyperlinkText;
@@ -683,25 +655,18 @@ class TRANS_BASE2 {
   // Flipped copies of upside-down raster images, deleted with the writer.
   std::vector<std::string> TemporaryImageCopies;
 
-  // No primitive container is current (no colour group receives primitives).
-  void ClearCurrentContainers();
-
  private:
-  void PointContainersAt(ColorGroupRecord* group);
   const char* FormatCoordinate(double value, std::string& buffer, const char* errorText);
   void StampPath(PathRecord& path, bool hyperlink, double width, int widthKind, const OdString& linetype,
                  double linetypeScale, bool continuous);
   void WriteLinkReport(const std::string& base, const std::vector<RoomLinkEntry>& links,
                        const std::vector<std::string>& unlinked);
   void WriteLeasePlanFile(const std::string& base);
-  int ViewSerialCounter = 0;
   // The names stamped on the records last (shared by the records that carry the same ones).
   RecordStamps Stamps;
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
-  // The layer records of each layer list by name. Dropped whenever a list may move or go (a new
-  // view, the end of a drawing).
-  std::unordered_map<const std::list<LayerRecord>*, std::unordered_map<std::wstring, LayerRecord*>> LayerIndex;
+  DrawingModel Records;
   std::vector<std::string> ImageFolders;
   StageClock* Stages = nullptr;
 };

@@ -36,7 +36,7 @@ int TRANS_BASE2::SetAttributes() {
   try {
     const OdString layerName = GetCurrentLayerName();
     if (EqualsNoCaseAZ(Ascii(layerName), Ascii(LastLayerName)) && CurrentColorIndex == LastColorIndex) return 0;
-    fdsCheckExistingPoints(CurrentLinetype, 1.0, true, 0.0, 0);
+    fdsCheckExistingPoints(CurrentLinetype, 1, 0, 1.0, 0.0);
     if (CurrentColorIndex == -1) CurrentColorIndex = 7;
 
     if (layerName.left(5) == OdString("NODE_")) {
@@ -57,23 +57,8 @@ int TRANS_BASE2::SetAttributes() {
     }
     InNodeLayer = false;
 
-    std::list<LayerRecord>* layers = nullptr;
-    if (InGroup && CurrentGroup)
-      layers = &CurrentGroup->Layers;
-    else if (CurrentView)
-      layers = &CurrentView->Layers;
-    if (!layers) return 0;  // no view to file into
-
-    // The list's layers by name: finding the layer does not walk every layer of the view.
-    std::unordered_map<std::wstring, LayerRecord*>& index = LayerIndex[layers];
-    if (index.size() != layers->size()) {
-      index.clear();
-      for (LayerRecord& layer : *layers) index.emplace(layer.Name.str(), &layer);
-    }
-    bool found = false;
-    if (auto known = index.find(CurrentLayerName.str()); known != index.end())
-      found = DefineLayerAttributes(*known->second);
-    if (!found) {
+    // A layer the model lacks takes its colour and line type from the drawing's layer table.
+    auto newLayer = [&]() {
       LayerRecord layer;
       layer.Name = layerName;
       char hex[32];
@@ -87,39 +72,16 @@ int TRANS_BASE2::SetAttributes() {
       }
       if (!layer.Color.SetColorIndex(colorIndex)) layer.Color.SetColorIndex(7);
       layer.LinetypeName = linetype;
-      layer.ColorGroups.emplace_back(CurrentColorIndex, layerName);
-      layers->push_back(std::move(layer));
-      CurrentLayer = &layers->back();
-      index.emplace(CurrentLayer->Name.str(), CurrentLayer);
-      CurrentColorGroup = &CurrentLayer->ColorGroups.back();
-    }
+      return layer;
+    };
+    if (!Records.FileUnder(layerName, CurrentColorIndex, newLayer)) return 0;  // no view to file into
     LastColorIndex = CurrentColorIndex;
-    PointContainersAt(CurrentColorGroup);
-    CurrentFontGroup = nullptr;
     LastLayerName = layerName;
   } catch (...) {
     RethrowRunFailure();
     PrintMessage("Error in SetAttributes");
   }
   return 0;
-}
-
-bool TRANS_BASE2::DefineLayerAttributes(LayerRecord& layer) {
-  KV_TRACE("DefineLayerAttributes");
-  if (layer.Name != CurrentLayerName) return false;
-  ColorGroupRecord* group = nullptr;
-  for (ColorGroupRecord& g : layer.ColorGroups)
-    if (g.ColorIndex == CurrentColorIndex) {
-      group = &g;
-      break;
-    }
-  if (!group) {
-    layer.ColorGroups.emplace_back(CurrentColorIndex, layer.Name);
-    group = &layer.ColorGroups.back();
-  }
-  CurrentColorGroup = group;
-  CurrentLayer = &layer;
-  return true;
 }
 
 void TRANS_BASE2::DefineLineWidthInfo(double width, int spaceIndex, bool normal) {

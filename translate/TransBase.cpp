@@ -35,7 +35,6 @@ TRANS_BASE2::TRANS_BASE2() {
   LastLayerName.empty();
   LastColorIndex = -1;
   InNodeLayer = false;
-  InGroup = false;
   CoordinateTolerance = 15.1;
   ReportedExtentsValid = false;
   CurrentLinetype = OdString("CONTINUOUS");
@@ -94,42 +93,11 @@ void TRANS_BASE2::ResetView() {
   LastColorIndex = -1;
   StandardizedLayerNames.clear();
   SourceLayerNames.clear();
-  CurrentView = nullptr;
-  CurrentLayer = nullptr;
-  CurrentColorGroup = nullptr;
-  SavedLayerRecord = nullptr;
-  SavedColorGroup = nullptr;
-  ClearCurrentContainers();
+  Records.LeaveView();
   CurrentEntityHandle.clear();
   CurrentBlockHandle.clear();
   BlockUnitsValue = 1.0;
   IntakeScale = 1.0;
-}
-
-void TRANS_BASE2::ClearCurrentContainers() {
-  CurrentPolylines = nullptr;
-  CurrentLines = nullptr;
-  CurrentArcs = nullptr;
-  CurrentPoints = nullptr;
-  CurrentFills = nullptr;
-  CurrentEllipses = nullptr;
-  CurrentFontGroups = nullptr;
-  CurrentImages = nullptr;
-}
-
-void TRANS_BASE2::PointContainersAt(ColorGroupRecord* group) {
-  if (!group) {
-    ClearCurrentContainers();
-    return;
-  }
-  CurrentPolylines = &group->Polylines;
-  CurrentLines = &group->Lines;
-  CurrentArcs = &group->Arcs;
-  CurrentPoints = &group->Points;
-  CurrentFills = &group->Fills;
-  CurrentEllipses = &group->Ellipses;
-  CurrentFontGroups = &group->FontGroups;
-  CurrentImages = &group->Images;
 }
 
 void TRANS_BASE2::SetInputFile(const OdString& name) {

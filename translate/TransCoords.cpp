@@ -80,7 +80,7 @@ const char* TRANS_BASE2::p2y(double value) { return FormatCoordinate(value, YTex
 
 int TRANS_BASE2::StandardizeLayerNames() {
   VerboseMessage("Standardize Layer Names");
-  for (ViewRecord& view : Views) {
+  for (ViewRecord& view : Records.EditViews()) {
     StandardizeLayerName(view.Layers);
     for (GroupRecord& group : view.Groups) StandardizeLayerName(group.Layers);
   }

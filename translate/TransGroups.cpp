@@ -72,7 +72,7 @@ int TRANS_BASE2::fdsDrawEmbeddedImage(const std::string& fileName, long pixelWid
   if (!std::isfinite(image.Scale)) image.Scale = 1.0;
   image.SetClipBoundary(clipBoundary);
   SetPathAttributes(false);
-  if (CurrentColorGroup) CurrentColorGroup->Images.push_back(std::move(image));
+  Records.AddImage(std::move(image));
   return 0;
 }
 
@@ -80,20 +80,12 @@ int TRANS_BASE2::BeginGroup(const OdString& name, bool) {
   StageClock::Scope stage(Stages, RunStage::Model);
   TraceScope trace(FlowTrace ? "BeginGroup: " + OdCharMapper::wideToUtf8(name) : std::string());
   try {
-    InGroup = true;
     GroupRecord group;
     group.Name = name;
     if (!HyperlinkStack.isEmpty()) group.Hyperlink = HyperlinkStack.last();
     if (!HyperlinkTextStack.isEmpty()) group.HyperlinkText = HyperlinkTextStack.last();
     group.Handle = CurrentEntityHandle;
-    if (!CurrentView) throw std::runtime_error("no view");
-    CurrentView->Groups.push_back(std::move(group));
-    CurrentGroup = &CurrentView->Groups.back();
-    SavedLayerRecord = CurrentLayer;
-    SavedColorGroup = CurrentColorGroup;
-    CurrentLayer = nullptr;
-    CurrentColorGroup = nullptr;
-    ClearCurrentContainers();
+    if (!Records.BeginGroup(std::move(group))) throw std::runtime_error("no view");
     LastLayerName.empty();
     LastColorIndex = -1;
   } catch (...) {
@@ -108,23 +100,17 @@ int TRANS_BASE2::EndGroup(const OdString& name) {
   TraceScope trace(FlowTrace ? "EndGroup: " + OdCharMapper::wideToUtf8(name) : std::string());
   try {
     if (IsDebugLevel(101)) WriteStdoutLine("End Group: " + OdCharMapper::wideToUtf8(name));
-    CurrentLayer = SavedLayerRecord;
-    CurrentColorGroup = SavedColorGroup;
-    PointContainersAt(CurrentColorGroup);
-    SavedLayerRecord = nullptr;
-    SavedColorGroup = nullptr;
-    InGroup = false;
+    Records.EndGroup();
     LastLayerName.empty();
     LastColorIndex = -1;
-    CurrentGroup = nullptr;
-    CurrentFontGroup = nullptr;
-    if (IsDebugLevel(101)) WriteStdoutLine("    Layer: " + (CurrentLayer ? Ascii(CurrentLayer->Name) : std::string()));
-    if (CurrentLayer && !CurrentLayer->Name.isEmpty()) {
-      SetCurrentLayerName(CurrentLayer->Name);
-      LastLayerName = CurrentLayer->Name;
-      if (CurrentColorGroup) {
-        CurrentColorIndex = CurrentColorGroup->ColorIndex;
-        LastColorIndex = CurrentColorGroup->ColorIndex;
+    const LayerRecord* layer = Records.CurrentLayer();
+    if (IsDebugLevel(101)) WriteStdoutLine("    Layer: " + (layer ? Ascii(layer->Name) : std::string()));
+    if (layer && !layer->Name.isEmpty()) {
+      SetCurrentLayerName(layer->Name);
+      LastLayerName = layer->Name;
+      if (const ColorGroupRecord* group = Records.CurrentColorGroup()) {
+        CurrentColorIndex = group->ColorIndex;
+        LastColorIndex = group->ColorIndex;
       }
     }
   } catch (...) {
@@ -139,8 +125,8 @@ int TRANS_BASE2::fdsDrawPoint(OdGePoint2d point, bool keep) {
   if (!keep) return 1;
   // A kept point marks the open group's insertion point and is drawn: it joins the point list of
   // the colour group of the current layer and colour (none on a node layer).
-  if (CurrentGroup) CurrentGroup->SetInsertionPoint(OdGePoint3d(point.x, point.y, 0));
+  Records.SetGroupInsertionPoint(OdGePoint3d(point.x, point.y, 0));
   SetPathAttributes(false);
-  if (CurrentColorGroup) CurrentColorGroup->Points.emplace_back(point.x * IntakeScale, point.y * IntakeScale);
+  Records.AddPoint(OdGePoint2d(point.x * IntakeScale, point.y * IntakeScale));
   return 0;
 }

@@ -89,12 +89,12 @@ int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString&
     AddExtentsPoint(true, end.x, end.y);
 
     SetPathAttributes(false);
-    if (!CurrentColorGroup) return 0;  // no colour group to file into: the segment is dropped
+    if (!Records.HasColorGroup()) return 0;  // no colour group to file into: the segment is dropped
     LineRecord line;
     line.Start = start;
     line.End = end;
     StampPath(line, true, width, widthKind, linetype, linetypeScale, continuous);
-    CurrentColorGroup->Lines.push_back(std::move(line));
+    Records.AddLine(std::move(line));
   } catch (...) {
     RethrowRunFailure();
     PrintMessage("Problem in DrawLine", ::CurrentEntityHandle);
@@ -118,14 +118,14 @@ int TRANS_BASE2::fdsDrawArc(OdGePoint2d center, double radius, double startAngle
     const double a0 = startAngle * DegreesToRadians, a1 = endAngle * DegreesToRadians;
     AddExtentsPoint(true, c.x + r * std::cos(a0), c.y + r * std::sin(a0));
     AddExtentsPoint(true, c.x + r * std::cos(a1), c.y + r * std::sin(a1));
-    if (!CurrentColorGroup) return 0;
+    if (!Records.HasColorGroup()) return 0;
     ArcRecord arc;
     arc.Center = c;
     arc.Radius = r;
     arc.StartAngle = startAngle;
     arc.EndAngle = endAngle;
     StampPath(arc, false, width, widthKind, linetype, linetypeScale, continuous);
-    CurrentColorGroup->Arcs.push_back(std::move(arc));
+    Records.AddArc(std::move(arc));
   } catch (...) {
     RethrowRunFailure();
     WriteStdoutLine("Problem in DrawArc");
@@ -144,14 +144,14 @@ int TRANS_BASE2::fdsDrawCircle(OdGePoint2d center, double radius, bool filled, c
     const double r = radius * IntakeScale;
     AddExtentsPoint(true, c.x + r, c.y + r);
     AddExtentsPoint(true, c.x - r, c.y - r);
-    if (!(r > CoordinateTolerance) || !CurrentColorGroup) return 0;
+    if (!(r > CoordinateTolerance) || !Records.HasColorGroup()) return 0;
     EllipseRecord circle;
     circle.Type = 4;
     circle.Center = c;
     circle.RadiusX = r;
     circle.IsFilled = filled;
     StampPath(circle, false, width, widthKind, linetype, linetypeScale, continuous);
-    CurrentColorGroup->Ellipses.push_back(std::move(circle));
+    Records.AddEllipse(std::move(circle));
   } catch (...) {
     RethrowRunFailure();
     WriteStdoutLine("Problem in DrawCircle");
@@ -171,7 +171,7 @@ int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double m
     const double a = majorRadius * IntakeScale, b = minorRadius * IntakeScale;
     AddExtentsPoint(true, c.x + a, c.y + b);
     AddExtentsPoint(true, c.x - a, c.y - b);
-    if (!CurrentColorGroup) return 0;
+    if (!Records.HasColorGroup()) return 0;
     if (SupportsEllipses()) {
       if (!(a > CoordinateTolerance) || !(b > CoordinateTolerance)) return 0;
       EllipseRecord ellipse;
@@ -181,7 +181,7 @@ int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double m
       ellipse.RadiusY = b;
       ellipse.Rotation = rotation * RadiansToDegrees;
       StampPath(ellipse, false, width, widthKind, linetype, linetypeScale, continuous);
-      CurrentColorGroup->Ellipses.push_back(std::move(ellipse));
+      Records.AddEllipse(std::move(ellipse));
       return 0;
     }
     PolylineRecord outline;
@@ -193,7 +193,7 @@ int TRANS_BASE2::fdsDrawEllipse(OdGePoint2d center, double majorRadius, double m
     outline.IsClosed = true;
     outline.OutlineMode = 0;
     StampPath(outline, true, width, widthKind, linetype, linetypeScale, continuous);
-    CurrentColorGroup->Polylines.push_back(std::move(outline));
+    Records.AddPolyline(std::move(outline), false);
   } catch (...) {
     RethrowRunFailure();
     WriteStdoutLine("Problem in DrawEllipse");
@@ -223,7 +223,7 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
     AddExtentsPoint(true, first.x, first.y);
     path.Points.reserve(points.size());
     path.Points.emplace_back(first.x * IntakeScale, first.y * IntakeScale);
-    const bool keepAll = CurrentLayer && CurrentLayer->LinkMark;
+    const bool keepAll = Records.CurrentLayer() && Records.CurrentLayer()->LinkMark;
     OdGePoint2d lastKept = first;
     OdGePoint2d lastSkipped;
     bool lastWasSkipped = false;
@@ -241,7 +241,7 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
     }
     if (lastWasSkipped) path.Points.emplace_back(lastSkipped.x * IntakeScale, lastSkipped.y * IntakeScale);
 
-    if (!CurrentColorGroup) return 0;  // no colour group to file into: the outline is dropped
+    if (!Records.HasColorGroup()) return 0;  // no colour group to file into: the outline is dropped
     path.PointCount = static_cast<int>(path.Points.size());
     StampPath(path, true, width, widthKind, linetype, linetypeScale, continuous);
     path.LinkId = HyperlinkRoomId;
@@ -259,7 +259,7 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
       outline.Set(box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
       ViewportOutlines.push_back(outline);
     }
-    (filled ? CurrentColorGroup->Fills : CurrentColorGroup->Polylines).push_back(std::move(path));
+    Records.AddPolyline(std::move(path), filled);
   } catch (...) {
     RethrowRunFailure();
     PrintMessage("Problem in DrawPolyline");
@@ -321,135 +321,9 @@ int TRANS_BASE2::fdsDrawBezier(OdGePoint2d p0, OdGePoint2d p1, OdGePoint2d p2, O
   return 0;
 }
 
-bool TRANS_BASE2::fdsCheckExistingPoints(const OdString& linetype, double linetypeScale, bool continuous,
-                                         double width, int widthKind) {
+bool TRANS_BASE2::fdsCheckExistingPoints(const OdString&, int, int, double, double) {
   KV_TRACE("fdsCheckExistingPoints");
-  if (PendingOutlinePoints.size() <= 1 && PendingFillPoints.size() <= 1) return false;
-  if (PendingOutlinePoints.size() == 2)
-    fdsAddLine(PendingOutlinePoints, CurrentLines, linetype, continuous, widthKind, linetypeScale, width);
-  else if (PendingOutlinePoints.size() > 2)
-    fdsAddPolyline(PendingOutlinePoints, CurrentPolylines, linetype, continuous, widthKind, linetypeScale, width);
-  if (PendingFillPoints.size() > 2)
-    fdsAddPolyline(PendingFillPoints, CurrentFills, linetype, continuous, 0, 1.0, 0.0);
-  PendingOutlinePoints.clear();
-  PendingFillPoints.clear();
-  return true;
-}
-
-int TRANS_BASE2::fdsAddLine(const PointList& points, std::vector<LineRecord>* target, const OdString&, bool,
-                            int widthKind, double linetypeScale, double width) {
-  KV_TRACE("fdsAddLine");
-  try {
-    if (!target) {
-      WriteStdoutLine("NULL Path in AddLine");
-      return 1;
-    }
-    if (points.size() < 2) return 0;
-    LineRecord line;
-    line.Start = points[0];
-    line.End = points[1];
-    line.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    line.LinetypeScale = linetypeScale;
-    line.SpaceIndex = CurrentSpaceIndex;
-    target->push_back(std::move(line));
-  } catch (...) {
-    RethrowRunFailure();
-    WriteStdoutLine("Problem in AddLine");
-  }
-  return 0;
-}
-
-int TRANS_BASE2::fdsAddPolyline(const PointList& points, std::vector<PolylineRecord>* target, const OdString&,
-                                bool, int widthKind, double linetypeScale, double width) {
-  KV_TRACE("fdsAddPolyline");
-  try {
-    if (!target) {
-      WriteStdoutLine("NULL Path in AddPolyline");
-      return 1;
-    }
-    PolylineRecord path;
-    path.Points = points;
-    path.PointCount = static_cast<int>(points.size());
-    path.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    path.LinetypeScale = linetypeScale;
-    path.SpaceIndex = CurrentSpaceIndex;
-    if (!CurrentHyperlink.isEmpty()) path.Hyperlink = Ascii(CurrentHyperlink);
-    target->push_back(std::move(path));
-  } catch (...) {
-    RethrowRunFailure();
-    WriteStdoutLine("Problem in AddPolyline");
-  }
-  return 0;
-}
-
-int TRANS_BASE2::fdsAddPolyline(PolylineRecord& record, const OdString& linetype, double linetypeScale,
-                                bool continuous, double width, int widthKind, std::vector<PolylineRecord>* target) {
-  KV_TRACE("fdsAddPolyline");
-  try {
-    PrintMessage("HyperlinkName", CurrentHyperlink);
-    if (!target) {
-      WriteStdoutLine("NULL Path in AddPolyline");
-      return 1;
-    }
-    record.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    record.LinetypeName = Stamps.Linetype(linetype);
-    record.IsContinuous = continuous;
-    record.LinetypeScale = linetypeScale;
-    record.SpaceIndex = CurrentSpaceIndex;
-    if (CurrentHyperlink.isEmpty()) record.Hyperlink.clear();
-    else record.Hyperlink = Stamps.Hyperlink(CurrentHyperlink);
-    target->push_back(record);
-  } catch (...) {
-    RethrowRunFailure();
-    WriteStdoutLine("Problem in AddPolyline");
-  }
-  return 0;
-}
-
-int TRANS_BASE2::fdsAddArc(ArcRecord& record, const OdString& linetype, double linetypeScale, bool continuous,
-                           double width, int widthKind) {
-  KV_TRACE("fdsAddArc");
-  try {
-    if (!CurrentArcs) {
-      WriteStdoutLine("NULL Path in AddArc");
-      return 1;
-    }
-    record.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    record.LinetypeName = Stamps.Linetype(linetype);
-    record.IsContinuous = continuous;
-    record.LinetypeScale = linetypeScale;
-    record.SpaceIndex = CurrentSpaceIndex;
-    if (CurrentHyperlink.isEmpty()) record.Hyperlink.clear();
-    else record.Hyperlink = Stamps.Hyperlink(CurrentHyperlink);
-    CurrentArcs->push_back(record);
-  } catch (...) {
-    RethrowRunFailure();
-    WriteStdoutLine("Problem in AddArc");
-  }
-  return 0;
-}
-
-int TRANS_BASE2::fdsAddLine(LineRecord& record, const OdString& linetype, double linetypeScale, bool continuous,
-                            double width, int widthKind) {
-  KV_TRACE("fdsAddLine");
-  try {
-    if (!CurrentLines) {
-      WriteStdoutLine("NULL Path in AddLine");
-      return 1;
-    }
-    record.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
-    record.LinetypeName = Stamps.Linetype(linetype);
-    record.IsContinuous = continuous;
-    record.LinetypeScale = linetypeScale;
-    record.SpaceIndex = CurrentSpaceIndex;
-    if (CurrentHyperlink.isEmpty()) record.Hyperlink.clear();
-    else record.Hyperlink = Stamps.Hyperlink(CurrentHyperlink);
-    CurrentLines->push_back(record);
-  } catch (...) {
-    RethrowRunFailure();
-    WriteStdoutLine("Problem in AddLine");
-  }
-  return 0;
+  return false;
 }
 
 int TRANS_BASE2::AddLineUnlessRepeated(std::vector<LineRecord>& history, OdGePoint2d start, OdGePoint2d end) {

@@ -20,7 +20,7 @@ bool TRANS_BASE2::ScaleAndOutputDrawing(bool flag) {
   const double W = static_cast<double>(PageWidth), H = static_cast<double>(PageHeight);
   const bool debug = IsDebugLevel(0);
   bool firstView = true;
-  for (ViewRecord& view : Views) {
+  for (ViewRecord& view : Records.EditViews()) {
     LogValue("View", view.Name);
     const BoundingBox D = view.SavedExtents;
     double eMinX = view.DrawingBox.MinX, eMinY = view.DrawingBox.MinY;
@@ -272,39 +272,22 @@ void TRANS_BASE2::MarkEmptyView() {
   fdsAddPoint(10, 510);
   DrawPointList();
   std::string font = DefaultFont.str();
-  FontGroupRecord* group = SetFont(font, (H / 2) / 7, std::string());
-  if (group) {
-    TextRecord text;
-    text.Position.set(0.1 * W, 0.55 * H);
-    text.Text = OdString("Empty View");
-    text.Rotation = 20;
-    text.WidthFactor = 1;
-    group->Texts.push_back(text);
-  }
+  TextRecord text;
+  text.Position.set(0.1 * W, 0.55 * H);
+  text.Text = OdString("Empty View");
+  text.Rotation = 20;
+  text.WidthFactor = 1;
+  if (!Records.AddTextInFontGroup(font, (H / 2) / 7, std::string(), std::move(text))) PrintMessage("Error in SetFont");
   AddExtentsPoint(true, 0, 500);
   AddExtentsPoint(true, 3000, 2500);
 }
 
 int TRANS_BASE2::GarbageCollection() {
   KV_TRACE("GarbageCollection");
-  for (ViewRecord& view : Views) {
-    view.Layers.clear();
-    view.Groups.clear();
-  }
-  std::vector<ViewRecord>().swap(Views);
-  LayerIndex.clear();
-  CurrentView = nullptr;
+  Records.Clear();
   std::vector<HyperlinkArea>().swap(HyperlinkAreas);
   NodeMapping.clear();
   try {
-    CurrentLayer = nullptr;
-    CurrentColorGroup = nullptr;
-    CurrentFontGroup = nullptr;
-    CurrentGroup = nullptr;
-    InGroup = false;
-    SavedLayerRecord = nullptr;
-    SavedColorGroup = nullptr;
-    ClearCurrentContainers();
     LastLayerName.empty();
     LastColorIndex = -1;
     InNodeLayer = false;

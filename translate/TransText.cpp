@@ -27,26 +27,16 @@ void RewriteTextEscapes(OdString& text) {
 
 }  // namespace
 
-FontGroupRecord* TRANS_BASE2::SetFont(std::string& fontName, double size, const std::string& bigFont) {
+const FontGroupRecord* TRANS_BASE2::SetFont(std::string& fontName, double size, const std::string& bigFont) {
   try {
     if (LowerAscii(fontName) == "txt") fontName = DefaultFont.str();
-    if (CurrentFontGroup && CurrentFontGroup->FontName == fontName && CurrentFontGroup->Height == size)
-      return CurrentFontGroup;
-    if (!CurrentColorGroup) {
-      PrintMessage("Error in SetFont");
-      return nullptr;
-    }
-    for (FontGroupRecord& group : CurrentColorGroup->FontGroups)
-      if (group.FontName == fontName && group.Height == size) return &group;
-    FontGroupRecord group;
-    group.FontName = fontName;
-    group.StyleFont = bigFont;
-    group.Height = size;
-    CurrentColorGroup->FontGroups.push_back(std::move(group));
-    return &CurrentColorGroup->FontGroups.back();
+    const FontGroupRecord* group = Records.UseFontGroup(fontName, size, bigFont);
+    if (!group) PrintMessage("Error in SetFont");
+    return group;
   } catch (...) {
     RethrowRunFailure();
     PrintMessage("Error in SetFont");
+    Records.ForgetFontGroup();
     return nullptr;
   }
 }
@@ -84,7 +74,7 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     RewriteTextEscapes(text);
     if (IsDebugLevel(101))
       WriteStdoutLine("     Text:  " + OdCharMapper::wideToUtf8(text) + "     Layer: " +
-                      (CurrentLayer ? OdCharMapper::wideToUtf8(CurrentLayer->Name) : std::string()));
+                      (Records.CurrentLayer() ? OdCharMapper::wideToUtf8(Records.CurrentLayer()->Name) : std::string()));
 
     const OdGePoint2d position(t.Position.x * IntakeScale, t.Position.y * IntakeScale);
     AddExtentsPoint(true, position.x, position.y);
@@ -99,7 +89,7 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
         t.Italic = true;
       }
     }
-    CurrentFontGroup = SetFont(fontName, h, t.BigFontName);
+    SetFont(fontName, h, t.BigFontName);
 
     TextRecord record;
     record.Position = position;
@@ -107,8 +97,8 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     record.Text = text;
     SetAttributes();
     // A new filing forgets the font group; the text then goes to the group of its new colour group.
-    if (!CurrentFontGroup) CurrentFontGroup = SetFont(fontName, h, t.BigFontName);
-    if (!CurrentFontGroup) return 0;
+    if (!Records.CurrentFontGroup()) SetFont(fontName, h, t.BigFontName);
+    if (!Records.CurrentFontGroup()) return 0;
     record.Rotation = t.Rotation;
     record.ObliqueAngle = t.ObliqueAngle;
     record.WidthFactor = t.WidthFactor;
@@ -131,7 +121,7 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     record.IsStroked = t.IsStroked;
     record.MirrorX = t.MirrorX;
     record.MirrorY = t.MirrorY;
-    CurrentFontGroup->Texts.push_back(std::move(record));
+    Records.AddText(std::move(record));
 
     // Estimate the far corner of the text: a character is 0.67 of the height wide, and the text
     // reaches 0.8 of the height above its baseline.
@@ -167,7 +157,7 @@ int TRANS_BASE2::fdsDefineTextNode(TextNode& node) {
   node.Corner1.set(node.Corner1.x * IntakeScale, node.Corner1.y * IntakeScale);
   node.Corner2.set(node.Corner2.x * IntakeScale, node.Corner2.y * IntakeScale);
   TextNode copy(node);
-  copy.ViewSerial = CurrentView ? CurrentView->Serial : 0;
+  copy.ViewSerial = Records.CurrentViewSerial();
   copy.Mapped = false;
   TextNodeList.push_back(std::move(copy));
   return 0;

@@ -59,25 +59,26 @@ bool TRANS_BASE2::GetDrawingExtents(double& minX, double& minY, double& maxX, do
 }
 
 bool TRANS_BASE2::GetCurrentViewExtents(double& minX, double& minY, double& maxX, double& maxY) const {
-  if (!CurrentView || !CurrentView->SavedExtentsValid) return false;
-  minX = CurrentView->SavedExtents.MinX;
-  minY = CurrentView->SavedExtents.MinY;
-  maxX = CurrentView->SavedExtents.MaxX;
-  maxY = CurrentView->SavedExtents.MaxY;
+  const ViewRecord* view = Records.CurrentView();
+  if (!view || !view->SavedExtentsValid) return false;
+  minX = view->SavedExtents.MinX;
+  minY = view->SavedExtents.MinY;
+  maxX = view->SavedExtents.MaxX;
+  maxY = view->SavedExtents.MaxY;
   return true;
 }
 
 int TRANS_BASE2::SaveViewSettings(const OdString&) {
-  if (CurrentView) {
+  if (ViewRecord* view = Records.EditCurrentView()) {
     if (ReportedExtentsValid) {
-      CurrentView->SavedExtents.SetMin(ReportedExtents[0], ReportedExtents[1]);
-      CurrentView->SavedExtents.SetMax(ReportedExtents[2], ReportedExtents[3]);
+      view->SavedExtents.SetMin(ReportedExtents[0], ReportedExtents[1]);
+      view->SavedExtents.SetMax(ReportedExtents[2], ReportedExtents[3]);
     }
-    CurrentView->SavedExtentsValid = ReportedExtentsValid;
-    CurrentView->DrawingBox.SetMin(DrawingExtents.minPoint().x, DrawingExtents.minPoint().y);
-    CurrentView->DrawingBox.SetMax(DrawingExtents.maxPoint().x, DrawingExtents.maxPoint().y);
-    CurrentView->OutputBox.SetMin(OutputExtents.minPoint().x, OutputExtents.minPoint().y);
-    CurrentView->OutputBox.SetMax(OutputExtents.maxPoint().x, OutputExtents.maxPoint().y);
+    view->SavedExtentsValid = ReportedExtentsValid;
+    view->DrawingBox.SetMin(DrawingExtents.minPoint().x, DrawingExtents.minPoint().y);
+    view->DrawingBox.SetMax(DrawingExtents.maxPoint().x, DrawingExtents.maxPoint().y);
+    view->OutputBox.SetMin(OutputExtents.minPoint().x, OutputExtents.minPoint().y);
+    view->OutputBox.SetMax(OutputExtents.maxPoint().x, OutputExtents.maxPoint().y);
     DrawingExtentsFresh = true;
     OutputExtentsFresh = true;
   }
@@ -87,35 +88,15 @@ int TRANS_BASE2::SaveViewSettings(const OdString&) {
 
 bool TRANS_BASE2::DefineView(const OdString& name, int type) {
   LogValue("DefineView", name);
-  if (CurrentView && CurrentView->Name.iCompare(name) == 0) return false;
-  bool found = false;
-  for (ViewRecord& view : Views) {
-    if (view.Name == name) {
-      CurrentView = &view;
-      CurrentColorGroup = nullptr;
-      found = true;
-    }
-  }
-  if (!found) {
-    Views.emplace_back(name, type);
-    LayerIndex.clear();  // the views' layer lists may have moved
-    CurrentView = &Views.back();
-    CurrentView->Serial = ++NextViewSerial;
-    CurrentLayer = nullptr;
-    CurrentColorGroup = nullptr;
-    CurrentFontGroup = nullptr;
-    SavedLayerRecord = nullptr;
-    SavedColorGroup = nullptr;
-    ClearCurrentContainers();
+  if (const ViewRecord* current = Records.CurrentView(); current && current->Name.iCompare(name) == 0) return false;
+  if (!Records.ReturnToView(name)) {
+    Records.AddView(name, type, ++NextViewSerial);
     LastLayerName.empty();
     LastColorIndex = -1;
     DrawingExtentsFresh = true;
     OutputExtentsFresh = true;
   } else {
     // Switching back to a listed view: the next primitive files afresh in that view.
-    CurrentLayer = nullptr;
-    CurrentFontGroup = nullptr;
-    ClearCurrentContainers();
     LastLayerName.empty();
     LastColorIndex = -1;
   }
@@ -125,7 +106,7 @@ bool TRANS_BASE2::DefineView(const OdString& name, int type) {
 int TRANS_BASE2::DumpViews() {
   const std::string rule(76, '=');
   WriteStdoutLine(rule);
-  for (const ViewRecord& view : Views) {
+  for (const ViewRecord& view : Records.Views()) {
     WriteStdoutLine("View Name: " + Ascii(view.Name));
     for (const LayerRecord& layer : view.Layers) {
       WriteStdoutLine("LayerName: " + Ascii(layer.Name));

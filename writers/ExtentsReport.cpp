@@ -70,11 +70,7 @@ int DRAWEXTENTS::ResetFile() {
     SetCurrentLayerName(OdString(L"0"));
     SetColor(7);
     SetBackground(255);
-    CurrentGroup = nullptr;
-    CurrentLayer = nullptr;
-    CurrentColorGroup = nullptr;
-    CurrentFontGroup = nullptr;
-    ClearCurrentContainers();
+    EditModel().ForgetPlace();
     CurrentHyperlink.empty();
     CurrentHyperlinkText.empty();
   } catch (...) {
@@ -418,7 +414,7 @@ bool DRAWEXTENTS::WriteReport() {
 
 int DRAWEXTENTS::OutputDrawing(bool) {
   KV_TRACE("OutputDrawing");
-  for (const ViewRecord& view : Views) {
+  for (const ViewRecord& view : Model().Views()) {
     WriteStdoutLine("Set View");
     try {
       ViewTexts.push_back(ViewText(view));

@@ -106,11 +106,7 @@ int DRAWSIMPLESVG::ResetFile() {
     SetBackground(255);
     LastColorIndex = -1;
     SecondaryColorIndex = -1;
-    CurrentGroup = nullptr;
-    CurrentLayer = nullptr;
-    CurrentColorGroup = nullptr;
-    CurrentFontGroup = nullptr;
-    ClearCurrentContainers();
+    EditModel().ForgetPlace();
     DrawingExtentsFresh = true;
     OutputExtentsFresh = true;
   } catch (...) {
@@ -160,7 +156,7 @@ int DRAWSIMPLESVG::OutputDrawing(bool firstOutput) {
   if (OriginalBasePath.isEmpty()) OriginalBasePath = CutFinalExtension(OutputFileName);
 
   bool firstFile = true;
-  for (ViewRecord& view : Views) {
+  for (ViewRecord& view : EditModel().EditViews()) {
     SetDrawingExtents(view);
     if (IsViewExtentsEmpty(view)) {
       const char* type = EmptyViewName(view);
@@ -307,7 +303,7 @@ int DRAWSIMPLESVG::StandardizeLayerNames() {
     EncodeLayerName(trimmed);
     layer.OutputName = trimmed;
   };
-  for (ViewRecord& view : Views) {
+  for (ViewRecord& view : EditModel().EditViews()) {
     for (LayerRecord& layer : view.Layers) standardize(layer);
     for (GroupRecord& group : view.Groups) {
       OdString name(group.Name);

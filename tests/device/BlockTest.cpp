@@ -59,7 +59,7 @@ TEST_F(Blocks, ReferenceBecomesAGroupWithItsContentOnItsLayer) {
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.groups.size(), 1u);
   EXPECT_EQ(m.groups[0], "DOOR");
-  const GroupRecord& group = Writer.Views.back().Groups.front();
+  const GroupRecord& group = Writer.Model().Views().back().Groups.front();
   FiledModel inGroup;
   FileLayers(group.Layers, inGroup);
   ASSERT_EQ(inGroup.lines.size(), 1u);
@@ -72,7 +72,7 @@ TEST_F(Blocks, ReferenceBecomesAGroupWithItsContentOnItsLayer) {
 
   // The line after the reference is outside the group.
   FiledModel outside;
-  FileLayers(Writer.Views.back().Layers, outside);
+  FileLayers(Writer.Model().Views().back().Layers, outside);
   ASSERT_EQ(outside.lines.size(), 1u);
   EXPECT_TRUE(outside.lines[0].record.BlockHandle.empty());
 
@@ -101,7 +101,7 @@ TEST_F(Blocks, InsertionPointMarkersMarkTheGroupAndAreDrawn) {
   D.append(D.model(), loose);
   D.convert(Writer);
 
-  const GroupRecord& group = Writer.Views.back().Groups.front();
+  const GroupRecord& group = Writer.Model().Views().back().Groups.front();
   OdGePoint3d at;
   ASSERT_TRUE(group.GetInsertionPoint(at));
   EXPECT_EQ(OdGePoint2d(at.x, at.y), OdGePoint2d(100, 100));
@@ -112,7 +112,7 @@ TEST_F(Blocks, InsertionPointMarkersMarkTheGroupAndAreDrawn) {
   const FiledModel all = Filed(Writer);
   ASSERT_EQ(all.points.size(), 2u);
   EXPECT_EQ(all.points[0], OdGePoint2d(3, 4));
-  for (const LayerRecord& layer : Writer.Views.back().Layers)
+  for (const LayerRecord& layer : Writer.Model().Views().back().Layers)
     for (const ColorGroupRecord& g : layer.ColorGroups)
       if (!g.Points.empty()) EXPECT_EQ(Narrow(layer.Name), "fdsInsertionPoint");
 }
@@ -130,7 +130,7 @@ TEST_F(Blocks, NestedReferenceKeepsTheOuterLayerHandleAndTransform) {
 
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.groups.size(), 1u);  // the nested reference begins no group of its own
-  const GroupRecord& group = Writer.Views.back().Groups.front();
+  const GroupRecord& group = Writer.Model().Views().back().Groups.front();
   FiledModel content;
   FileLayers(group.Layers, content);
   ASSERT_EQ(content.lines.size(), 2u);
@@ -325,7 +325,7 @@ TEST_F(Blocks, DimensionInsideABlockKeepsTheBlocksLayerForTheRest) {
   D.line(0, 20, 10, 20, OdDbObjectId(), block);  // after the dimension
   Reference(block, P(100, 0), walls);
   OdGsDevicePtr device = D.convert(Writer);
-  const GroupRecord& group = Writer.Views.back().Groups.front();
+  const GroupRecord& group = Writer.Model().Views().back().Groups.front();
   FiledModel content;
   FileLayers(group.Layers, content);
   ASSERT_EQ(content.lines.size(), 2u);

@@ -107,7 +107,7 @@ inline void FileLayers(const std::list<LayerRecord>& layers, FiledModel& m) {
 
 inline FiledModel Filed(const TRANS_BASE2& writer) {
   FiledModel m;
-  for (const ViewRecord& view : writer.Views) {
+  for (const ViewRecord& view : writer.Model().Views()) {
     FileLayers(view.Layers, m);
     for (const GroupRecord& group : view.Groups) {
       m.groups.push_back(Narrow(group.Name));

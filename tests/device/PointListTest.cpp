@@ -66,11 +66,11 @@ TEST_F(PointListTest, TwoPointListsWithIgnoredPoints) {
   EXPECT_EQ(Filed(Writer).paths(), 0u);
   Out(Pts({{1, 1}, {5, 5}}));  // a line stays
   EXPECT_EQ(Filed(Writer).paths(), 1u);
-  EXPECT_FALSE(Writer.CurrentGroup->HasInsertionPoint);
+  EXPECT_FALSE(Writer.Model().CurrentGroup()->HasInsertionPoint);
   Pending.MarkerPoint = true;
   Out(Pts({{2, 3}, {2, 3}}));
   OdGePoint3d p;
-  ASSERT_TRUE(Writer.CurrentGroup->GetInsertionPoint(p));
+  ASSERT_TRUE(Writer.Model().CurrentGroup()->GetInsertionPoint(p));
   EXPECT_EQ(p.x, 2);
   EXPECT_EQ(p.y, 3);
 }
@@ -80,7 +80,7 @@ TEST_F(PointListTest, ZeroLengthLineLeavesNothing) {
   CurrentEntityType = "LINE";
   Out(Pts({{4, 4}, {4, 4}}));
   EXPECT_EQ(Filed(Writer).paths(), 0u);
-  EXPECT_FALSE(Writer.CurrentGroup->HasInsertionPoint);
+  EXPECT_FALSE(Writer.Model().CurrentGroup()->HasInsertionPoint);
 }
 
 TEST_F(PointListTest, TwoPointListBecomesALineWithTheCurrentLineType) {

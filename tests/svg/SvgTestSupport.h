@@ -193,11 +193,10 @@ class SvgFixture : public ::testing::Test {
 
   // A view whose drawing and output boxes are the page 0..1000 x 0..500.
   ViewRecord& AddView(const char* name = "ModelSpace", int type = 1) {
-    writer->Views.emplace_back(OdString(name), type);
-    ViewRecord& view = writer->Views.back();
+    const int serial = static_cast<int>(writer->Model().Views().size()) + 1;
+    ViewRecord& view = writer->EditModel().AddView(OdString(name), type, serial);
     view.DrawingBox.Set(0, 0, 1000, 500);
     view.OutputBox.Set(0, 0, 1000, 500);
-    view.Serial = static_cast<int>(writer->Views.size());
     return view;
   }
   // A layer known to the model's layer table (on, plottable).

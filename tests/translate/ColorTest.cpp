@@ -86,7 +86,7 @@ TEST_F(ModelTest, Palettes) {
   w.Begin();
   w.SetColor(255);
   w.Polyline({{0, 0}, {1, 0}, {1, 1}});
-  EXPECT_TRUE(w.CurrentColorGroup->Polylines.back().WhiteSubstituted);
+  EXPECT_TRUE(w.Model().CurrentColorGroup()->Polylines.back().WhiteSubstituted);
 
   TestWriter grey;
   grey.SetBackground(254);

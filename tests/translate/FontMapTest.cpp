@@ -94,7 +94,7 @@ TEST_F(ModelTest, TextIntakeUsesTheFontMap) {
   w.Text("bold", 0, 10, 2.5, "bold");     // a mapped name ending in "bd" makes the text bold
   w.Text("lower-case key", 0, 20, 2.5, "Arial");
   w.Text("unmapped", 0, 30, 2.5, "Courier");
-  auto& groups = w.CurrentColorGroup->FontGroups;
+  auto& groups = w.Model().CurrentColorGroup()->FontGroups;
   ASSERT_EQ(groups.size(), 4u);
   EXPECT_EQ(groups[0].FontName, "simplex");
   EXPECT_EQ(groups[1].FontName, "arial");

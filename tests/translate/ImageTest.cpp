@@ -38,16 +38,16 @@ TEST_F(ModelTest, ImageRecordAndExtents) {
   testing::internal::CaptureStdout();
   w.fdsDrawEmbeddedImage("a.png", 200, 100, 0, 0, 20, 20, {}, false, 0);
   testing::internal::GetCapturedStdout();
-  ASSERT_EQ(w.CurrentColorGroup->Images.size(), 1u);
-  EXPECT_DOUBLE_EQ(w.CurrentColorGroup->Images[0].Scale, 0.1);
+  ASSERT_EQ(w.Model().CurrentColorGroup()->Images.size(), 1u);
+  EXPECT_DOUBLE_EQ(w.Model().CurrentColorGroup()->Images[0].Scale, 0.1);
   EXPECT_FALSE(w.OutputExtents.isValidExtents());  // without a clip boundary only the drawing extents grow
   EXPECT_EQ(w.DrawingExtents.maxPoint().x, 20);
   testing::internal::CaptureStdout();
   w.fdsDrawEmbeddedImage("b.png", 10, 10, 0, 0, 20, 20, {{1, 1}, {5, 1}, {5, 5}}, true, 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(w.OutputExtents.maxPoint().x, 5);
-  EXPECT_TRUE(w.CurrentColorGroup->Images[1].IsTemporaryFile);
-  EXPECT_EQ(w.CurrentColorGroup->Images[1].GetPointCount(), 3);
+  EXPECT_TRUE(w.Model().CurrentColorGroup()->Images[1].IsTemporaryFile);
+  EXPECT_EQ(w.Model().CurrentColorGroup()->Images[1].GetPointCount(), 3);
 }
 
 TEST_F(ModelTest, UpsideDownImageIsFlippedIntoATemporaryCopy) {
@@ -62,8 +62,8 @@ TEST_F(ModelTest, UpsideDownImageIsFlippedIntoATemporaryCopy) {
     testing::internal::CaptureStdout();
     w.fdsDrawEmbeddedImage(original, 2, 2, 0, 10, 20, 0, {}, false, 0);
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(w.CurrentColorGroup->Images.size(), 1u);
-    const ImageRecord& image = w.CurrentColorGroup->Images[0];
+    ASSERT_EQ(w.Model().CurrentColorGroup()->Images.size(), 1u);
+    const ImageRecord& image = w.Model().CurrentColorGroup()->Images[0];
     EXPECT_EQ(image.LowerLeft.y, 0);
     EXPECT_EQ(image.UpperRight.y, 10);
     copy = image.FileName;

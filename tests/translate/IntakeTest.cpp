@@ -7,7 +7,7 @@ const OdString Cont("CONTINUOUS");
 
 int CountLines(TestWriter& w) {
   int n = 0;
-  for (auto& l : w.CurrentView->Layers)
+  for (auto& l : w.Model().CurrentView()->Layers)
     for (auto& g : l.ColorGroups) n += static_cast<int>(g.Lines.size());
   return n;
 }
@@ -47,7 +47,7 @@ TEST_F(ModelTest, ArcAnglesAreNormalised) {
   w.Begin();
   for (const Case& c : {Case{350, 10, -10, 10}, Case{10, -10, 10, 350}, Case{-90, 0, -90, 0}, Case{30, 30, 30, 30}})
     w.fdsDrawArc(OdGePoint2d(0, 0), 5, c.start, c.end, Cont, 1, true, 0, 0);
-  auto& arcs = w.CurrentColorGroup->Arcs;
+  auto& arcs = w.Model().CurrentColorGroup()->Arcs;
   ASSERT_EQ(arcs.size(), 4u);
   const double want[4][2] = {{-10, 10}, {10, 350}, {-90, 0}, {30, 30}};
   for (int i = 0; i < 4; ++i) {
@@ -61,17 +61,17 @@ TEST_F(ModelTest, CirclesAndEllipses) {
   TestWriter w;
   w.Begin();
   w.fdsDrawCircle(OdGePoint2d(50, 50), 0.01, false, Cont, 1, true, 0, 0);  // radius equal to the tolerance
-  EXPECT_TRUE(w.CurrentColorGroup->Ellipses.empty());
+  EXPECT_TRUE(w.Model().CurrentColorGroup()->Ellipses.empty());
   EXPECT_NEAR(w.DrawingExtents.maxPoint().x, 50.01, 1e-12);
   w.fdsDrawCircle(OdGePoint2d(0, 0), 2, true, Cont, 1, true, 0, 0);
-  ASSERT_EQ(w.CurrentColorGroup->Ellipses.size(), 1u);
-  EXPECT_EQ(w.CurrentColorGroup->Ellipses[0].Type, 4);
-  EXPECT_TRUE(w.CurrentColorGroup->Ellipses[0].IsFilled);
+  ASSERT_EQ(w.Model().CurrentColorGroup()->Ellipses.size(), 1u);
+  EXPECT_EQ(w.Model().CurrentColorGroup()->Ellipses[0].Type, 4);
+  EXPECT_TRUE(w.Model().CurrentColorGroup()->Ellipses[0].IsFilled);
 
   // Without ellipse support an ellipse becomes a closed 64-point outline starting at angle 0.
   w.fdsDrawEllipse(OdGePoint2d(10, 10), 4, 2, 0, 6.283185, 0, Cont, 1, true, 0, 0);
-  ASSERT_EQ(w.CurrentColorGroup->Polylines.size(), 1u);
-  const PolylineRecord& e = w.CurrentColorGroup->Polylines[0];
+  ASSERT_EQ(w.Model().CurrentColorGroup()->Polylines.size(), 1u);
+  const PolylineRecord& e = w.Model().CurrentColorGroup()->Polylines[0];
   EXPECT_EQ(e.PointCount, 64);
   EXPECT_TRUE(e.IsClosed);
   EXPECT_NEAR(e.Points[0].x, 14, 1e-9);
@@ -80,9 +80,9 @@ TEST_F(ModelTest, CirclesAndEllipses) {
   TestWriter ew(true, true);
   ew.Begin();
   ew.fdsDrawEllipse(OdGePoint2d(10, 10), 4, 2, 0, 6.283185, 1.570796, Cont, 1, true, 0, 0);
-  ASSERT_EQ(ew.CurrentColorGroup->Ellipses.size(), 1u);
-  EXPECT_EQ(ew.CurrentColorGroup->Ellipses[0].Type, 5);
-  EXPECT_NEAR(ew.CurrentColorGroup->Ellipses[0].Rotation, 90, 1e-3);
+  ASSERT_EQ(ew.Model().CurrentColorGroup()->Ellipses.size(), 1u);
+  EXPECT_EQ(ew.Model().CurrentColorGroup()->Ellipses[0].Type, 5);
+  EXPECT_NEAR(ew.Model().CurrentColorGroup()->Ellipses[0].Rotation, 90, 1e-3);
 }
 
 TEST_F(ModelTest, Polylines) {
@@ -92,7 +92,7 @@ TEST_F(ModelTest, Polylines) {
   w.Polyline({{0, 0}, {10, 0}, {0, 0}});
   w.Polyline({{5, 5}});  // one point: nothing
   w.Polyline({{0, 0}, {0.00001, 0}, {5, 0}, {5, 0.00002}});
-  auto& p = w.CurrentColorGroup->Polylines;
+  auto& p = w.Model().CurrentColorGroup()->Polylines;
   ASSERT_EQ(p.size(), 3u);
   EXPECT_TRUE(p[0].IsClosed);
   EXPECT_FALSE(p[1].IsClosed);
@@ -110,7 +110,7 @@ TEST_F(ModelTest, Polylines) {
   // Filled outlines go to the fills; viewport outlines are remembered as boxes.
   w.SetCurrentEntityClass("AcDbViewport");
   w.Polyline({{1, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}}, true);
-  EXPECT_EQ(w.CurrentColorGroup->Fills.size(), 1u);
+  EXPECT_EQ(w.Model().CurrentColorGroup()->Fills.size(), 1u);
   ASSERT_EQ(w.ViewportOutlines.size(), 1u);
   EXPECT_EQ(w.ViewportOutlines[0].MaxX, 4);
 }
@@ -124,7 +124,7 @@ TEST_F(ModelTest, ExtentsCalculationLayer) {
   w.SetColor(2);
   w.Line(100, 100, 200, 200);
   EXPECT_EQ(ExtentsCalculationBox.maxPoint().x, 200);
-  EXPECT_TRUE(w.CurrentView->Layers.empty());
+  EXPECT_TRUE(w.Model().CurrentView()->Layers.empty());
 }
 
 TEST_F(ModelTest, FilingByLayerAndColour) {
@@ -136,8 +136,8 @@ TEST_F(ModelTest, FilingByLayerAndColour) {
   w.Line(0, 2, 1, 2);
   w.SetColor(1);
   w.Line(0, 3, 1, 3);
-  ASSERT_EQ(w.CurrentView->Layers.size(), 1u);
-  auto& groups = w.CurrentView->Layers.front().ColorGroups;
+  ASSERT_EQ(w.Model().CurrentView()->Layers.size(), 1u);
+  auto& groups = w.Model().CurrentView()->Layers.front().ColorGroups;
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups.front().ColorIndex, 1);
   EXPECT_EQ(groups.front().Lines.size(), 3u);
@@ -145,17 +145,17 @@ TEST_F(ModelTest, FilingByLayerAndColour) {
   // Another letter case in the same colour goes on with the filing of walls.
   w.SetCurrentLayerName(OdString("walls"));
   w.Line(0, 4, 1, 4);
-  EXPECT_EQ(w.CurrentView->Layers.size(), 1u);
+  EXPECT_EQ(w.Model().CurrentView()->Layers.size(), 1u);
   w.SetColor(3);
   w.Line(0, 5, 1, 5);
-  EXPECT_EQ(w.CurrentView->Layers.size(), 2u);
+  EXPECT_EQ(w.Model().CurrentView()->Layers.size(), 2u);
 
   // An empty layer name files under "0"; colour -1 is filed as 7.
   w.SetCurrentLayerName(OdString());
   w.CurrentColorIndex = -1;
   w.Line(0, 6, 1, 6);
-  EXPECT_EQ(w.CurrentView->Layers.back().Name, OdString("0"));
-  EXPECT_EQ(w.CurrentView->Layers.back().ColorGroups.front().ColorIndex, 7);
+  EXPECT_EQ(w.Model().CurrentView()->Layers.back().Name, OdString("0"));
+  EXPECT_EQ(w.Model().CurrentView()->Layers.back().ColorGroups.front().ColorIndex, 7);
 }
 
 TEST_F(ModelTest, NodeLayersAreNotFiled) {
@@ -169,7 +169,7 @@ TEST_F(ModelTest, NodeLayersAreNotFiled) {
   w.fdsDrawEllipse(OdGePoint2d(0, 0), 3, 2, 0, 6.28, 0, Cont, 1, true, 0, 0);
   w.Text("101", 1, 1);
   w.fdsDrawEmbeddedImage("x.png", 10, 10, 0, 0, 10, 10, {}, false, 0);
-  EXPECT_TRUE(w.CurrentView->Layers.empty());
+  EXPECT_TRUE(w.Model().CurrentView()->Layers.empty());
   EXPECT_TRUE(w.InNodeLayer);
   EXPECT_EQ(w.NodeId, OdString("R101"));
   w.Layer("NODE_1", 1);
@@ -178,7 +178,7 @@ TEST_F(ModelTest, NodeLayersAreNotFiled) {
   w.Layer("A", 1);
   w.Line(0, 0, 30, 30);
   EXPECT_FALSE(w.InNodeLayer);
-  EXPECT_EQ(w.CurrentView->Layers.size(), 1u);
+  EXPECT_EQ(w.Model().CurrentView()->Layers.size(), 1u);
   EXPECT_EQ(w.NodeList.size(), 2u);
 }
 
@@ -186,21 +186,21 @@ TEST_F(ModelTest, GroupsAndHyperlinks) {
   TestWriter w;
   w.Begin("V", "A", 1);
   w.Line(0, 0, 1, 0);
-  ColorGroupRecord* outer = w.CurrentColorGroup;
+  const ColorGroupRecord* outer = w.Model().CurrentColorGroup();
   w.BeginGroup(OdString("DOOR"), false);
   EXPECT_EQ(w.fdsDrawPoint(OdGePoint2d(5, 6), true), 0);
   EXPECT_EQ(w.fdsDrawPoint(OdGePoint2d(7, 8), false), 1);
   w.Line(0, 1, 1, 1);
-  ASSERT_EQ(w.CurrentView->Groups.size(), 1u);
-  GroupRecord& g = w.CurrentView->Groups.front();
+  ASSERT_EQ(w.Model().CurrentView()->Groups.size(), 1u);
+  const GroupRecord& g = w.Model().CurrentView()->Groups.front();
   EXPECT_TRUE(g.HasInsertionPoint);
   EXPECT_EQ(g.InsertionPoint.x, 5);
   EXPECT_EQ(g.Layers.size(), 1u);
   ASSERT_EQ(g.Layers.front().ColorGroups.size(), 1u);
   EXPECT_EQ(g.Layers.front().ColorGroups.front().Points, PointList{OdGePoint2d(5, 6)});
   w.EndGroup(OdString("DOOR"));
-  EXPECT_EQ(w.CurrentColorGroup, outer);
-  EXPECT_FALSE(w.InGroup);
+  EXPECT_EQ(w.Model().CurrentColorGroup(), outer);
+  EXPECT_FALSE(w.Model().InGroup());
   w.Line(0, 2, 1, 2);
   EXPECT_EQ(outer->Lines.size(), 2u);
   // A kept point outside a group is drawn in the current colour group; a point not kept is not.

@@ -71,12 +71,12 @@ TEST_F(ModelTest, DefineViewMatchesCurrentViewWithoutCaseAndOthersExactly) {
   EXPECT_FALSE(w.DefineView(OdString("LAYOUT1"), 3));
   EXPECT_TRUE(w.DefineView(OdString("ModelSpace"), 1));
   EXPECT_TRUE(w.DefineView(OdString("LAYOUT1"), 3));  // another view's name matches exactly only
-  EXPECT_EQ(w.Views.size(), 3u);
+  EXPECT_EQ(w.Model().Views().size(), 3u);
   EXPECT_TRUE(w.DefineView(OdString("ModelSpace"), 1));
-  EXPECT_EQ(w.CurrentView, &w.Views[1]);
+  EXPECT_EQ(w.Model().CurrentView(), &w.Model().Views()[1]);
   EXPECT_TRUE(w.DefineView(OdString("Layout1"), 3));  // switches back
-  EXPECT_EQ(w.CurrentView, &w.Views[0]);
-  EXPECT_EQ(w.Views.size(), 3u);
+  EXPECT_EQ(w.Model().CurrentView(), &w.Model().Views()[0]);
+  EXPECT_EQ(w.Model().Views().size(), 3u);
 }
 
 TEST_F(ModelTest, SwitchingBackToAViewFilesIntoThatView) {
@@ -87,9 +87,9 @@ TEST_F(ModelTest, SwitchingBackToAViewFilesIntoThatView) {
   w.Line(0, 5, 10, 5);
   w.DefineView(OdString("A"), 1);
   w.Line(0, 9, 10, 9);
-  ASSERT_EQ(w.Views.size(), 2u);
-  EXPECT_EQ(w.Views[0].Layers.front().ColorGroups.front().Lines.size(), 2u);
-  EXPECT_EQ(w.Views[1].Layers.front().ColorGroups.front().Lines.size(), 1u);
+  ASSERT_EQ(w.Model().Views().size(), 2u);
+  EXPECT_EQ(w.Model().Views()[0].Layers.front().ColorGroups.front().Lines.size(), 2u);
+  EXPECT_EQ(w.Model().Views()[1].Layers.front().ColorGroups.front().Lines.size(), 1u);
 }
 
 TEST_F(ModelTest, ExtentsBoxesGrowPointByPoint) {
@@ -121,7 +121,7 @@ TEST_F(ModelTest, SaveViewSettingsStoresTheReportedExtents) {
   ASSERT_TRUE(w.GetCurrentViewExtents(a, b, c, d));
   EXPECT_EQ(c, 50);
   EXPECT_EQ(d, 40);
-  EXPECT_EQ(w.CurrentView->DrawingBox.MaxX, 5);
+  EXPECT_EQ(w.Model().CurrentView()->DrawingBox.MaxX, 5);
 }
 
 TEST_F(ModelTest, ViewList) {
@@ -211,7 +211,7 @@ TEST_F(ModelTest, RecordsOfOneEntityShareTheirNames) {
   w.SetCurrentEntityHandle("2B");
   w.SetCurrentEntityClass("AcDbLine");
   w.Line(5, 5, 6, 6);
-  const std::vector<LineRecord>& lines = w.CurrentColorGroup->Lines;
+  const std::vector<LineRecord>& lines = w.Model().CurrentColorGroup()->Lines;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].Handle.str(), "2A");
   EXPECT_EQ(lines[2].Handle.str(), "2B");

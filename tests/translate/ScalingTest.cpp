@@ -13,7 +13,7 @@ void DrawSquare(TestWriter& w) {
   w.fdsDrawArc(OdGePoint2d(100, 100), 20, 30, 60, OdString("CONTINUOUS"), 1, true, 0, 0);
   w.fdsDrawCircle(OdGePoint2d(50, 50), 10, false, OdString("CONTINUOUS"), 1, true, 0, 0);
   w.Text("101", 20, 20, 5);
-  w.CurrentColorGroup->Points.emplace_back(200, 200);
+  w.EditModel().AddPoint(OdGePoint2d(200, 200));
   w.SetDrawingExtents(0, 0, 200, 200);
   w.SaveViewSettings();
 }
@@ -37,7 +37,7 @@ TEST_F(ModelTest, KnownDrawingIsScaledOntoThePageCentred) {
   DrawSquare(w);
   EXPECT_FALSE(w.ScaleAndOutputDrawing(false));
   EXPECT_EQ(w.OutputCalls, 1);
-  const ViewRecord& v = w.Views[0];
+  const ViewRecord& v = w.Model().Views()[0];
   // s = min(1000/200, 500/200) = 2.5: the frame (250,0)-(750,500) is centred and inside the page.
   EXPECT_DOUBLE_EQ(v.DrawingBox.MinX, 250);
   EXPECT_DOUBLE_EQ(v.DrawingBox.MinY, 0);
@@ -66,8 +66,8 @@ TEST_F(ModelTest, KnownDrawingIsScaledOntoThePageCentred) {
   EXPECT_DOUBLE_EQ(AutoCalibration, 2.5);
 
   w.GarbageCollection();
-  EXPECT_TRUE(w.Views.empty());
-  EXPECT_EQ(w.CurrentView, nullptr);
+  EXPECT_TRUE(w.Model().Views().empty());
+  EXPECT_EQ(w.Model().CurrentView(), nullptr);
   w.GarbageCollection();  // harmless twice
   EXPECT_EQ(w.CurrentColorIndex, 7);
 }
@@ -76,11 +76,11 @@ TEST_F(ModelTest, HugeAndDegenerateExtents) {
   {
     TestWriter w;
     w.Begin();
-    w.CurrentView->DrawingBox.Set(0, 0, 3e20, 10);
+    w.EditModel().EditCurrentView()->DrawingBox.Set(0, 0, 3e20, 10);
     w.ScaleAndOutputDrawing(false);
-    EXPECT_DOUBLE_EQ(w.Views[0].DrawingBox.MinX, 0);
-    EXPECT_DOUBLE_EQ(w.Views[0].DrawingBox.MaxX, 1000);
-    EXPECT_DOUBLE_EQ(w.Views[0].DrawingBox.MaxY, 500);
+    EXPECT_DOUBLE_EQ(w.Model().Views()[0].DrawingBox.MinX, 0);
+    EXPECT_DOUBLE_EQ(w.Model().Views()[0].DrawingBox.MaxX, 1000);
+    EXPECT_DOUBLE_EQ(w.Model().Views()[0].DrawingBox.MaxY, 500);
   }
   {
     // A single point: no width and no height. It lands in the page centre, nothing is infinite.
@@ -89,8 +89,8 @@ TEST_F(ModelTest, HugeAndDegenerateExtents) {
     w.Polyline({{7, 7}, {7, 7}});
     w.SaveViewSettings();  // no reported extents: zeros
     w.ScaleAndOutputDrawing(false);
-    ExpectFinite(w.Views[0]);
-    const OdGePoint2d& p = w.Views[0].Layers.front().ColorGroups.front().Polylines[0].Points[0];
+    ExpectFinite(w.Model().Views()[0]);
+    const OdGePoint2d& p = w.Model().Views()[0].Layers.front().ColorGroups.front().Polylines[0].Points[0];
     EXPECT_DOUBLE_EQ(p.x, 500);
     EXPECT_DOUBLE_EQ(p.y, 250);
     EXPECT_TRUE(std::isfinite(w.LineWidthScaleFactor));
@@ -102,8 +102,8 @@ TEST_F(ModelTest, HugeAndDegenerateExtents) {
     w.Line(0, 10, 100, 10);
     w.SaveViewSettings();
     w.ScaleAndOutputDrawing(false);
-    ExpectFinite(w.Views[0]);
-    const LineRecord& l = w.Views[0].Layers.front().ColorGroups.front().Lines[0];
+    ExpectFinite(w.Model().Views()[0]);
+    const LineRecord& l = w.Model().Views()[0].Layers.front().ColorGroups.front().Lines[0];
     EXPECT_DOUBLE_EQ(l.Start.x, 0);
     EXPECT_DOUBLE_EQ(l.End.x, 1000);
     EXPECT_DOUBLE_EQ(l.Start.y, 250);
@@ -114,10 +114,10 @@ TEST_F(ModelTest, HugeAndDegenerateExtents) {
     w.Begin();
     w.SaveViewSettings();
     w.ScaleAndOutputDrawing(false);
-    ExpectFinite(w.Views[0]);
-    EXPECT_DOUBLE_EQ(w.Views[0].DrawingBox.MaxX, 1000);
-    EXPECT_DOUBLE_EQ(w.Views[0].DrawingBox.MaxY, 500);
-    EXPECT_FALSE(w.IsViewExtentsEmpty(w.Views[0]));
+    ExpectFinite(w.Model().Views()[0]);
+    EXPECT_DOUBLE_EQ(w.Model().Views()[0].DrawingBox.MaxX, 1000);
+    EXPECT_DOUBLE_EQ(w.Model().Views()[0].DrawingBox.MaxY, 500);
+    EXPECT_FALSE(w.IsViewExtentsEmpty(w.Model().Views()[0]));
   }
 }
 

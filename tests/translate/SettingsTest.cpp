@@ -135,11 +135,11 @@ TEST_F(ModelTest, LayerNameStandardization) {
   }
   w.StandardizeLayerNames();
   std::vector<std::string> names;
-  for (const LayerRecord& l : w.CurrentView->Layers) names.push_back(OdCharMapper::wideToUtf8(l.OutputName));
+  for (const LayerRecord& l : w.Model().CurrentView()->Layers) names.push_back(OdCharMapper::wideToUtf8(l.OutputName));
   const std::vector<std::string> expected = {"A_and_#x20;_and_#x28;1_and_#x29;", "R_and_D", "_1", "StraSSe",
                                              "A_B", "A_B", "A_and_#x20;B", "A_and_#x20;_and_#x20;B"};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(w.CurrentView->Layers.front().NarrowName, "A (1)");
+  EXPECT_EQ(w.Model().CurrentView()->Layers.front().NarrowName, "A (1)");
   // A_B and A__B standardize alike: the name is listed once.
   EXPECT_EQ(w.StandardizedLayerNames.size(), 7u);
 }

@@ -66,8 +66,9 @@ class TestWriter : public TRANS_BASE2 {
     fdsDrawText(t);
   }
   LayerRecord* FindLayer(const char* name) {
-    if (!CurrentView) return nullptr;
-    for (LayerRecord& l : CurrentView->Layers)
+    ViewRecord* view = EditModel().EditCurrentView();
+    if (!view) return nullptr;
+    for (LayerRecord& l : view->Layers)
       if (l.Name == OdString(name)) return &l;
     return nullptr;
   }

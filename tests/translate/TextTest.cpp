@@ -2,9 +2,9 @@
 #include "TestWriter.h"
 
 namespace {
-std::vector<TextRecord*> Texts(TestWriter& w) {
-  std::vector<TextRecord*> out;
-  for (auto& l : w.CurrentView->Layers)
+std::vector<const TextRecord*> Texts(TestWriter& w) {
+  std::vector<const TextRecord*> out;
+  for (auto& l : w.Model().CurrentView()->Layers)
     for (auto& g : l.ColorGroups)
       for (auto& f : g.FontGroups)
         for (auto& t : f.Texts) out.push_back(&t);
@@ -61,7 +61,7 @@ TEST_F(ModelTest, FontGroupsAndStyleSuffixes) {
   w.Text("f", 0, 0, 2.5, "arialbd");
   w.Text("g", 0, 0, 2.5, "timesbi");
   w.Text("h", 0, 0, 2.5, "ariblkIT");
-  auto& groups = w.CurrentColorGroup->FontGroups;
+  auto& groups = w.Model().CurrentColorGroup()->FontGroups;
   ASSERT_EQ(groups.size(), 6u);
   EXPECT_EQ(groups[0].Texts.size(), 2u);
   EXPECT_EQ(groups[1].Height, 3.0);
@@ -95,6 +95,6 @@ TEST_F(ModelTest, TextNodes) {
   TextNode node(OdString("101"), 5, 6);
   w.fdsDefineTextNode(node);
   ASSERT_EQ(TextNodeList.size(), 1u);
-  EXPECT_EQ(TextNodeList.back().ViewSerial, w.CurrentView->Serial);
+  EXPECT_EQ(TextNodeList.back().ViewSerial, w.Model().CurrentView()->Serial);
   EXPECT_EQ(TextNodeList.back().Corner2.y, 6);
 }

@@ -44,12 +44,12 @@ TEST(ExtentsText, ReportOfViewsBuiltInCode) {
   ASSERT_EQ(writer->BeginOutput(), 0);
 
   // A layout whose name needs escaping, and a view of no width.
-  writer->Views.emplace_back(OdString(L"Plan \"A\"\\1"), 3);
-  writer->Views.back().SavedExtents.Set(0, 0, 100, 50);
-  writer->Views.back().SavedExtentsValid = true;
-  writer->Views.emplace_back(OdString(L"Flat"), 3);
-  writer->Views.back().SavedExtents.Set(10, 0, 10, 50);
-  writer->Views.back().SavedExtentsValid = true;
+  ViewRecord& plan = writer->EditModel().AddView(OdString(L"Plan \"A\"\\1"), 3, 0);
+  plan.SavedExtents.Set(0, 0, 100, 50);
+  plan.SavedExtentsValid = true;
+  ViewRecord& flat = writer->EditModel().AddView(OdString(L"Flat"), 3, 0);
+  flat.SavedExtents.Set(10, 0, 10, 50);
+  flat.SavedExtentsValid = true;
   ASSERT_EQ(writer->OutputDrawing(true), 0);
 
   const std::string text = kvtest::ReadFile(dir + "/r.extents");
@@ -81,9 +81,9 @@ TEST(ExtentsText, PictureNamesComeFromTheFinalExtensionOnly) {
   writer->FixOutputName(name);
   writer->SetOutputFile(name);
   ASSERT_EQ(writer->BeginOutput(), 0);
-  writer->Views.emplace_back(OdString(L"ModelSpace"), 1);
-  writer->Views.back().SavedExtents.Set(0, 0, 100, 50);
-  writer->Views.back().SavedExtentsValid = true;
+  ViewRecord& model = writer->EditModel().AddView(OdString(L"ModelSpace"), 1, 0);
+  model.SavedExtents.Set(0, 0, 100, 50);
+  model.SavedExtentsValid = true;
   ASSERT_EQ(writer->OutputDrawing(true), 0);
   EXPECT_TRUE(fs::exists(dir + "/r.extents"));
   EXPECT_TRUE(fs::exists(dir + "/r_new.png"));

@@ -45,8 +45,7 @@ class SimpleSvg : public ::testing::Test {
   }
   // A view whose drawing and output boxes are (0,0)-(w,h).
   ViewRecord& AddView(double w = 100, double h = 100, const char* name = "ModelSpace", int type = 1) {
-    writer->Views.emplace_back(OdString(name), type);
-    ViewRecord& view = writer->Views.back();
+    ViewRecord& view = writer->EditModel().AddView(OdString(name), type, 0);
     view.DrawingBox.Set(0, 0, w, h);
     view.OutputBox.Set(0, 0, w, h);
     return view;
