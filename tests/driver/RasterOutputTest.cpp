@@ -1014,8 +1014,9 @@ namespace {
 
 // The steps of a raster run named in its verbose output, in order: the size worked out from the
 // pixel size settings, the picture's rendering and the writer's steps for a full-colour, a
-// palette and a 1-bit output.
+// palette and a 1-bit output; a raster input's PDF names its picture and its file.
 TEST_F(RasterOutput, VerboseRunNamesItsSteps) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert"), "imagemagick");
   struct Row {
     const char* title;
     std::vector<std::string> args;
@@ -1036,7 +1037,10 @@ TEST_F(RasterOutput, VerboseRunNamesItsSteps) {
       {"GIF", {"plan.dxf", "out.gif", "-F=GIF", "-MODEL", "-DPI=2", "-VERBOSE"},
        with(colour, {"Change Color Depth", "Free bitmap"})},
       {"CCITT", {"plan.dxf", "out.tif", "-F=CCITT", "-MODEL", "-DPI=2", "-VERBOSE"}, {"Create Monochrome Bitmap"}},
+      {"raster input to PDF", {"plan.png", "out.pdf", "-F=PDF", "-VERBOSE"}, {"PDF Image: plan.png", "Create PDF File: out.pdf"}},
   };
+  std::string out;
+  ASSERT_TRUE(Tool({"convert", "-size", "40x20", "xc:white", box_.InWork("plan.png")}, out)) << out;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     const ProgramRun run = box_.Run(row.args);
