@@ -12,6 +12,7 @@
 
 #include "RasterSvgDocument.h"
 #include "common/WholeFiles.h"
+#include "log/Messages.h"
 #include "translate/TRANS_BASE2.h"
 
 namespace {
@@ -122,6 +123,7 @@ bool WritePdf(const std::string& pngPath, long w, long h, const std::string& pdf
     error = "Unable to write " + pdfPath;
     return false;
   }
+  VerboseMessage("PDF Image", pngPath);
   cairo_surface_t* pdf = cairo_pdf_surface_create(pending.TemporaryName().c_str(), place.pageWidth, place.pageHeight);
   cairo_t* cr = cairo_create(pdf);
   // cairo counts y downwards from the top of the page.
@@ -140,6 +142,7 @@ bool WritePdf(const std::string& pngPath, long w, long h, const std::string& pdf
     error = "Unable to write " + pdfPath;
     return false;
   }
+  VerboseMessage("Create PDF File", pdfPath);
   return true;
 }
 

@@ -37,9 +37,17 @@ std::pair<unsigned, unsigned> PngSize(const std::string& path) {
   return {big(16), big(20)};
 }
 
-// The best time and the highest peak of a few runs of one command; false when a run fails.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The best time and the highest peak of a few runs of one command, and the median time and peak
+// (printed); false when a run fails.
 bool Repeat(const std::vector<std::string>& args, int runs, const std::string& folder, const std::string& label,
             Measure& best) {
+  std::vector<double> seconds, peaks;
   for (int i = 0; i < runs; ++i) {
     const Measure m = Run(args, folder, label + ".log");
     if (!m.ok) {
@@ -50,7 +58,10 @@ bool Repeat(const std::vector<std::string>& args, int runs, const std::string& f
     if (!best.ok || m.seconds < best.seconds) best.seconds = m.seconds;
     best.peakMb = std::max(best.peakMb, m.peakMb);
     best.ok = true;
+    seconds.push_back(m.seconds);
+    peaks.push_back(m.peakMb);
   }
+  std::printf("%s median of %d: %.3f s, peak %.1f MB\n", label.c_str(), runs, Median(seconds), Median(peaks));
   return true;
 }
 

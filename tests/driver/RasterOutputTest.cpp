@@ -5,7 +5,9 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
+#include <cmath>
 #include <regex>
 #include <set>
 
@@ -1014,8 +1016,9 @@ namespace {
 
 // The steps of a raster run named in its verbose output, in order: the size worked out from the
 // pixel size settings, the picture's rendering and the writer's steps for a full-colour, a
-// palette and a 1-bit output.
+// palette and a 1-bit output; a raster input's PDF names its picture and its file.
 TEST_F(RasterOutput, VerboseRunNamesItsSteps) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert"), "imagemagick");
   struct Row {
     const char* title;
     std::vector<std::string> args;
@@ -1036,7 +1039,10 @@ TEST_F(RasterOutput, VerboseRunNamesItsSteps) {
       {"GIF", {"plan.dxf", "out.gif", "-F=GIF", "-MODEL", "-DPI=2", "-VERBOSE"},
        with(colour, {"Change Color Depth", "Free bitmap"})},
       {"CCITT", {"plan.dxf", "out.tif", "-F=CCITT", "-MODEL", "-DPI=2", "-VERBOSE"}, {"Create Monochrome Bitmap"}},
+      {"raster input to PDF", {"plan.png", "out.pdf", "-F=PDF", "-VERBOSE"}, {"PDF Image: plan.png", "Create PDF File: out.pdf"}},
   };
+  std::string out;
+  ASSERT_TRUE(Tool({"convert", "-size", "40x20", "xc:white", box_.InWork("plan.png")}, out)) << out;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     const ProgramRun run = box_.Run(row.args);
@@ -1081,6 +1087,121 @@ TEST_F(RasterOutput, RasterSvgNamesChangeOnlyTheFinalExtension) {
       files.insert(entry.path().filename().string());
     EXPECT_EQ(files, (std::set<std::string>{"plan.dxf", row.output}));
     std::filesystem::remove(box_.InWork(row.output));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The colour of one pixel of a file as ImageMagick reads it: "#RRGGBB".
+std::string PixelHex(const std::string& path, int x, int y) {
+  std::string out;
+  EXPECT_TRUE(Tool({"convert", path, "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8",
+                    "txt:-"},
+                   out))
+      << out;
+  std::smatch m;
+  return std::regex_search(out, m, std::regex("#[0-9A-F]{6}")) ? m.str() : out;
+}
+
+// The background code chooses the palette and the background of the rendering: white (255) and
+// black (0) as named, grey A8A8A8 behind black lines for grey (254) and for any other code. The
+// sample pixel lies in the box where nothing is drawn; the lines are the darkest pixels on a
+// light background and the brightest on black.
+TEST_F(RasterOutput, BackgroundCodesChooseBackgroundAndPalette) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert"), "imagemagick");
+  struct Row {
+    const char* code;
+    const char* background;
+    bool darkLines;
+  };
+  for (const Row& row : {Row{"255", "#FFFFFF", true}, Row{"0", "#000000", false}, Row{"254", "#A8A8A8", true},
+                         Row{"7", "#A8A8A8", true}}) {
+    SCOPED_TRACE(std::string("-B=") + row.code);
+    const ProgramRun run = box_.Run({"plan.dxf", "out.png", "-F=PNG", "-MODEL", "-DPI=2", std::string("-B=") + row.code});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string size;
+    ASSERT_TRUE(Tool({"convert", box_.InWork("out.png"), "-format", "%w %h %[min] %[max]", "info:"}, size)) << size;
+    std::istringstream in(size);
+    long w = 0, h = 0;
+    double low = 0, high = 0;
+    in >> w >> h >> low >> high;
+    ASSERT_GT(w, 100) << size;
+    // A quarter across and a quarter down: inside the box, above its diagonal.
+    EXPECT_EQ(PixelHex(box_.InWork("out.png"), static_cast<int>(w / 4), static_cast<int>(h / 4)), row.background);
+    if (row.darkLines) {
+      EXPECT_LT(low, 65535 * 0.25) << size;
+    } else {
+      EXPECT_GT(high, 65535 * 0.75) << size;
+    }
+    std::filesystem::remove(box_.InWork("out.png"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A plot style table (CTB) that plots colour 1 green: the compressed text of the table after the
+// 60-byte head of the file.
+std::string GreenForRedTable() {
+  const long long green = static_cast<long long>(static_cast<int32_t>(0xC300FF00u));
+  std::string body = "aci_table_available=TRUE\nplot_style{\n 0{\n  name=\"Color_1\n  color=" + std::to_string(green) +
+                     "\n }\n}\n";
+  body.push_back('\0');
+  uLongf size = compressBound(static_cast<uLong>(body.size()));
+  std::string z(size, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
+           static_cast<uLong>(body.size()));
+  std::string file(60, '\0');
+  const std::string head = "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec";
+  file.replace(0, head.size(), head);
+  return file + z.substr(0, size);
+}
+
+// The plot style table of -CTB colours the raster picture: a red box is drawn green with the
+// table (and the run log names it, "CTB File"); without a table, with one that is not found and
+// with one that holds no table the run goes on in the drawing's own colours, the log naming no
+// table for the missing one.
+TEST_F(RasterOutput, PlotStyleTableColoursThePicture) {
+  KV_REQUIRE_TOOL(kvtest::HaveProgram("convert"), "imagemagick");
+  std::string dxf = LinesDxf({{0, 0, 100, 0}, {100, 0, 100, 50}, {100, 50, 0, 50}, {0, 50, 0, 0}});
+  for (size_t at = dxf.find(" 62\n7\n"); at != std::string::npos; at = dxf.find(" 62\n7\n", at)) dxf.replace(at, 6, " 62\n1\n");
+  box_.Write("red.dxf", dxf);
+  box_.Write("green.ctb", GreenForRedTable());
+  box_.Write("junk.ctb", "no plot styles here");
+  struct Row {
+    const char* title;
+    std::vector<std::string> options;
+    bool green;
+    bool logged;  // the log has the "CTB File" line
+  };
+  const Row rows[] = {
+      {"no table", {}, false, false},
+      {"green table", {"-CTB=green.ctb"}, true, true},
+      {"missing table", {"-CTB=missing.ctb"}, false, false},
+      {"not a table", {"-CTB=junk.ctb"}, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    std::vector<std::string> args{"red.dxf", "out.png", "-F=PNG", "-MODEL", "-DPI=2", "-LOG"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const ProgramRun run = box_.Run(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string means;
+    ASSERT_TRUE(Tool({"convert", box_.InWork("out.png"), "-format", "%[fx:mean.r] %[fx:mean.g]", "info:"}, means))
+        << means;
+    std::istringstream in(means);
+    double red = 0, green = 0;
+    in >> red >> green;
+    // On white the red lines take from green, the green ones from red.
+    EXPECT_EQ(red < green, row.green) << means;
+    EXPECT_GT(std::fabs(red - green), 0.01) << means;
+    const std::string log = kvtest::Slurp(box_.InWork("out.log"));
+    EXPECT_EQ(Has(log, "\nCTB File: "), row.logged) << log;
+    std::filesystem::remove(box_.InWork("out.png"));
+    std::filesystem::remove(box_.InWork("out.log"));
   }
 }
 

@@ -149,4 +149,23 @@ TEST(RasterHotspotLayers, IdsAndTexts) {
   }
 }
 
+// The raster SVG document's own names and sizes: the image group's layer is named after the
+// picture's file (" ", "-" and "%" as "_", "&" as "and"); the declared size keeps the longer side
+// within the largest size, in the picture's proportions, and a picture of exactly that size keeps
+// its own.
+TEST(RasterSvgDocumentNames, LayerNameAndDeclaredSize) {
+  EXPECT_EQ(RasterLayerName("/out/my plan-1 %A&B.png"), "my_plan_1__AandB");
+  EXPECT_EQ(RasterLayerName("scan"), "scan");
+  struct Row {
+    long w, h, max, width, height;
+  };
+  for (const Row& row : {Row{30000, 15000, 20000, 20000, 10000}, Row{15000, 30000, 20000, 10000, 20000},
+                         Row{20000, 7, 20000, 20000, 7}, Row{30001, 1, 20000, 20000, 1}, Row{640, 480, 0, 640, 480}}) {
+    long width = 0, height = 0;
+    DeclaredRasterSize(row.w, row.h, row.max, width, height);
+    EXPECT_EQ(width, row.width) << row.w << " x " << row.h;
+    EXPECT_EQ(height, row.height) << row.w << " x " << row.h;
+  }
+}
+
 }  // namespace
