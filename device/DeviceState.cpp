@@ -1,7 +1,6 @@
 // The drawing state of the device and its resets.
 #include "DeviceState.h"
 
-TRANS_BASE2* CurrentWriter = nullptr;
 int LastViewportId = -1;
 std::vector<OdGeExtents3d> ViewportExtentsList;
 double MinimumLineWeight = 0.3;

@@ -63,13 +63,8 @@ struct DeviceState {
   void ResetForView();
 };
 
-class TRANS_BASE2;
-
 // ---- Values the conversion engine sets or reads (still process-wide) ------------------------------
 
-// The current writer: every intake call of the device goes to it. Set by the conversion engine
-// before the device is created.
-extern TRANS_BASE2* CurrentWriter;
 extern int LastViewportId;                  // viewport scaled last (-1)
 extern std::vector<OdGeExtents3d> ViewportExtentsList;  // extents of the viewports met
 extern double MinimumLineWeight;  // option LWMIN (0.3); raised to 0.5 when a viewport is scaled

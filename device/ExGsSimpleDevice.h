@@ -12,6 +12,7 @@
 class OdDbDatabase;
 
 class ExSimpleView;
+class TRANS_BASE2;
 
 class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
  public:
@@ -31,6 +32,8 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // The traits the primitives are drawn with, set by the views.
   PrimitiveTraits& traits() { return m_traits; }
   int mode() const { return m_mode; }
+  // The writer the device feeds (null: none), given when it is created.
+  TRANS_BASE2* writer() const { return m_writer; }
   // What the conversion's views share while they draw, and the settings they draw with.
   DeviceState& state() { return m_state; }
   const DeviceSettings& settings() const { return m_settings; }
@@ -51,7 +54,8 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
 
  private:
-  friend OdGsDevicePtr CreateSimpleDevice(int mode);
+  friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer);
+  TRANS_BASE2* m_writer = nullptr;
   OdGiConveyorGeometryDumperPtr m_sink;
   OdGiDumperPtr m_dumper;
   PointListMeaning m_pending;
@@ -62,10 +66,10 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   DeviceSettings m_settings;
 };
 
-// Creates the device with its point-list output and geometry sink, copies its palette into the
-// current writer's colour table and resets the drawing state for a new conversion. The current
-// writer must be set.
-OdGsDevicePtr CreateSimpleDevice(int mode);
+// Creates the device that feeds the writer (null: none) with its point-list output and geometry
+// sink, takes the writer's palette choice, copies the palette into the writer's colour table and
+// resets the model's values that a new conversion starts from.
+OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer);
 
 // Notes a line type an entity names, for the writer's line-type list.
 void AddLineTypeName(const OdString& name);

@@ -99,7 +99,7 @@ void ExSimpleView::ScaleForViewport() {
       m_state->ViewportScaling = std::max(upperRight.x - lowerLeft.x, upperRight.y - lowerLeft.y) / 2500;
     }
     if (MinimumLineWeight < 0.5) MinimumLineWeight = 0.5;
-    if (CurrentWriter) CurrentWriter->SetMinLineWidth(MinimumLineWeight);
+    if (m_writer) m_writer->SetMinLineWidth(MinimumLineWeight);
     OdGePoint3d target;
     getCameraTarget(target);
     OdGePoint2d density;
@@ -116,7 +116,7 @@ void ExSimpleView::ScaleForViewport() {
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
   }
   if (CurrentSpace != id) {
-    if (CurrentWriter) CurrentWriter->SetCurrentSpace(id);
+    if (m_writer) m_writer->SetCurrentSpace(id);
     CurrentSpace = id;
   }
 }
@@ -148,7 +148,7 @@ void ExSimpleView::DrawThroughKit(const OdGiDrawable* drawable) { OdGsBaseVector
 void ExSimpleView::draw(const OdGiDrawable* drawable) {
   if (!drawable) return;
   // Every drawable, nested ones too, counts against the run's limit; past it the run ends.
-  if (CurrentWriter) CurrentWriter->ChargePrimitives();
+  if (m_writer) m_writer->ChargePrimitives();
   Pushed pushed;
   bool insideBlockReference = false;
   bool savedFillValid = false;
@@ -173,9 +173,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (!inside) return;
       view->m_state->RoomLabelText = roomLabel;
       view->m_state->RoomLabelFound = false;
-      if (pushed.group && view->BlocksOn && CurrentWriter && pushed.groupName.find(L"AnonymusCell") < 0) {
+      if (pushed.group && view->BlocksOn && view->m_writer && pushed.groupName.find(L"AnonymusCell") < 0) {
         try {
-          CurrentWriter->EndGroup(pushed.groupName);
+          view->m_writer->EndGroup(pushed.groupName);
         } catch (...) {
         }
       }
@@ -236,7 +236,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().CircleRadius = 0;
     Traits().FillOpacity = Opacity;
     m_state->CurrentEntityDxfName = CurrentEntityType;
-    if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(kind.Name);
+    if (m_writer) m_writer->SetCurrentEntityClass(kind.Name);
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
     bool handOver = true;
@@ -267,13 +267,13 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
     const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
     ::CurrentEntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
-    if (CurrentWriter) {
-      CurrentWriter->SetCurrentEntityHandle(::CurrentEntityHandle);
-      CurrentWriter->SetCurrentBlockHandle(blockHandle);
+    if (m_writer) {
+      m_writer->SetCurrentEntityHandle(::CurrentEntityHandle);
+      m_writer->SetCurrentBlockHandle(blockHandle);
     }
     if (hatchContentEnds) {
       m_state->CurrentHatchHandle.clear();
-      if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
+      if (m_writer) m_writer->DecrementHatchDepth();
     }
     Traits().ColorRefreshPending = false;
 
@@ -319,8 +319,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
     if (isAttribute) {
       if (!ProcessAttribute(entity)) return;
-    } else if (CurrentWriter) {
-      CurrentWriter->ClearCurrentAttributeTag();
+    } else if (m_writer) {
+      m_writer->ClearCurrentAttributeTag();
     }
 
     savedFill = Traits().FillOn;
@@ -395,7 +395,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
         writable->setLinetype(ownLinetype, true);
     }
     if (kind.Hatch) {
-      if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
+      if (m_writer) m_writer->DecrementHatchDepth();
       m_state->CurrentHatchHandle.clear();
     }
     if (cls == OdDbMText::desc() || cls == OdDbText::desc()) TextMode = false;
@@ -478,7 +478,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     for (const OdRxObjectPtr& piece : pieces) {
       auto* part = dynamic_cast<OdDbEntity*>(piece.get());
       if (!part) continue;
-      if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
+      if (m_writer) m_writer->SetCurrentEntityClass(AsciiText(part->isA()->name()));
       OdSmartPtr<OdDbEntity> drawn(part);
       if (part->isA() == OdDbCircle::desc()) {
         Meaning().Circle = true;
@@ -528,9 +528,9 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     }
     if (code >= 0) {
       if (code == 400)
-        Traits().SetTrueColor(CurrentWriter, static_cast<std::uint32_t>(Traits().DefaultTrueColor));
+        Traits().SetTrueColor(m_writer, static_cast<std::uint32_t>(Traits().DefaultTrueColor));
       else
-        Traits().SetColorIndex(CurrentWriter, static_cast<std::int16_t>(code));
+        Traits().SetColorIndex(m_writer, static_cast<std::int16_t>(code));
       if (DgnInput) Traits().ColorLocked = true;
     }
 

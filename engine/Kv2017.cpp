@@ -88,7 +88,6 @@ CKv2017::~CKv2017() {
   TraceScope trace("~CKv2017");
   try {
     if (m_writer) {
-      if (CurrentWriter == m_writer) CurrentWriter = nullptr;
       m_writer->CloseHandleCSV();
       delete m_writer;
       m_writer = nullptr;
@@ -167,7 +166,6 @@ int CKv2017::ReportRunFailure(const char* what, const OdString* description) {
   if (what) VerboseMessage("Stopped in", what);
   // The run cannot go on: nothing of the kit may outlive it.
   try {
-    if (m_writer && CurrentWriter == m_writer) CurrentWriter = nullptr;
     ReleaseKit();
   } catch (...) {
   }

@@ -9,7 +9,7 @@ class ColourTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    Device = CreateSimpleDevice(1);
+    Device = CreateSimpleDevice(1, &Writer);
   }
   PrimitiveTraits& Traits() { return static_cast<ExGsSimpleDevice*>(Device.get())->traits(); }
   OdGsDevicePtr Device;
@@ -107,7 +107,7 @@ TEST_F(DeviceTest, UsedLineTypeNamesHoldEachNameOnce) {
 
 TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   // A device used before: what its primitives were drawn with stays with it.
-  OdGsDevicePtr before = CreateSimpleDevice(1);
+  OdGsDevicePtr before = CreateSimpleDevice(1, &Writer);
   PrimitiveTraits& used = static_cast<ExGsSimpleDevice*>(before.get())->traits();
   used.FillOn = used.FillForced = used.ColorLocked = true;
   used.ColorRefreshPending = false;
@@ -117,7 +117,7 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   TextMode = true;
   LastViewportId = 4;
   FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   EXPECT_FALSE(TextMode);
   // The point-list meanings belong to the device: a new one starts without any.
   const PointListMeaning& meaning = static_cast<ExGsSimpleDevice*>(device.get())->pointListMeaning();

@@ -164,11 +164,9 @@ class DeviceTest : public ::testing::Test {
     Folder = mkdtemp(pattern);
     ProgramFolder = Folder + "/";  // the writer's side files go there
     Writer.Begin();
-    CurrentWriter = &Writer;
   }
   void TearDown() override {
     // The program folder stays: the writer, destroyed after this, writes its side files there.
-    CurrentWriter = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(Folder, ec);
   }

@@ -199,7 +199,7 @@ TEST_F(Dispatch, TraitsColoursAndLockedColours) {
 }
 
 TEST_F(Dispatch, DeviationIsFixed) {
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   OdGsViewPtr view = device->createView();
   auto* simple = static_cast<ExSimpleView*>(view.get());
   EXPECT_EQ(simple->GetDeviation(kOdGiMaxDevForCircle, P(0, 0)), 1e-6);
@@ -208,10 +208,9 @@ TEST_F(Dispatch, DeviationIsFixed) {
 
 TEST_F(Dispatch, ClipRegionOfSeveralContoursClipsToTheField) {
   D.line(-100, 0, 100, 0);
-  CurrentWriter = &Writer;
   auto ctx = OdGiContextForDbDatabase::createObject();
   ctx->setDatabase(D.db.get());
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   OdGsLayoutHelperPtr helper = OdDbGsManager::setupLayoutViews(D.db->findLayoutNamed(L"Model"), device.get(), ctx.get());
   helper->onSize(OdGsDCRect(0, 1000, 0, 1000));
   OdGsView* view = helper->activeView();

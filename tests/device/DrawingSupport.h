@@ -50,10 +50,9 @@ struct TestDrawing : DbBuiltDrawing {
   // Vectorizes model space (or a layout) into a new device of size x size units feeding the
   // writer; the device (and with it the views) lives as long as the caller keeps it.
   OdGsDevicePtr convert(DeviceWriter& writer, const OdString& layout = OdString(L"Model"), long size = 1000) {
-    CurrentWriter = &writer;
     auto ctx = OdGiContextForDbDatabase::createObject();
     ctx->setDatabase(db.get());
-    OdGsDevicePtr device = CreateSimpleDevice(1);
+    OdGsDevicePtr device = CreateSimpleDevice(1, &writer);
     OdGsLayoutHelperPtr helper = OdDbGsManager::setupLayoutViews(db->findLayoutNamed(layout), device.get(), ctx.get());
     helper->onSize(OdGsDCRect(0, size, 0, size));
     // Model space is seen whole, as the engine's set-up zooms it to its extents.
