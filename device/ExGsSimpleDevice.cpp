@@ -37,12 +37,16 @@ bool ExGsSimpleDevice::TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeEx
   return holds;
 }
 
-OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer) {
+OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
+                                 SpaceExtents* spaces) {
   TraceScope trace("CreateSimpleDevice");
   OdGsDevicePtr device = OdRxObjectImpl<ExGsSimpleDevice, OdGsDevice>::createObject();
   auto* simple = static_cast<ExGsSimpleDevice*>(device.get());
   simple->m_mode = mode;
   simple->m_writer = writer;
+  simple->m_settings = settings;
+  simple->m_state.MinimumLineWeight = settings.MinimumLineWeight;
+  if (spaces) simple->m_state.Spaces = spaces;
   // A writer that swaps black and white draws on a light background.
   if (writer && writer->GetSwapBlackWhite()) simple->setLogicalPalette(odcmAcadLightPalette(), 256);
   simple->m_dumper = OdGiDumperImpl::createObject(writer);
@@ -59,7 +63,6 @@ OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer) {
   // The model's values that each conversion starts from.
   TextMode = false;
   FoundBlockAttributes.Clear();
-  LastViewportId = -1;
   return device;
 }
 
@@ -79,7 +82,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   simple->BlocksOn = m_writer && m_writer->GetBlocksOn();
   simple->CurrentHyperlink.empty();
   simple->CurrentHyperlinkText.empty();
-  LastViewportId = -1;
+  m_state.LastViewportId = -1;
 
   OdDbDatabase* db = nullptr;
   if (OdGiContext* ctx = simple->userGiContext()) db = dynamic_cast<OdDbDatabase*>(ctx->database());

@@ -37,6 +37,13 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // What the conversion's views share while they draw, and the settings they draw with.
   DeviceState& state() { return m_state; }
   const DeviceSettings& settings() const { return m_settings; }
+  // The engine starts a view: the viewports met and the viewport scaled last are forgotten.
+  void ForgetViewports() {
+    m_state.ViewportExtentsList.clear();
+    m_state.LastViewportId = -1;
+  }
+  // Set by the engine's view set-up: the view shows model space.
+  void SetViewIsModelSpace(bool modelSpace) { m_state.ViewIsModelSpace = modelSpace; }
 
   // The model space's box as the kit draws it (the space's getGeomExtents), measured by the
   // engine in its own extents pass just before the next update, which spares the views drawing
@@ -54,7 +61,8 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
 
  private:
-  friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer);
+  friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
+                                          SpaceExtents* spaces);
   TRANS_BASE2* m_writer = nullptr;
   OdGiConveyorGeometryDumperPtr m_sink;
   OdGiDumperPtr m_dumper;
@@ -67,9 +75,11 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
 };
 
 // Creates the device that feeds the writer (null: none) with its point-list output and geometry
-// sink, takes the writer's palette choice, copies the palette into the writer's colour table and
-// resets the model's values that a new conversion starts from.
-OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer);
+// sink, draws with the settings and grows the space extents given (null: the device's own). It
+// takes the writer's palette choice, copies the palette into the writer's colour table and resets
+// the model's values that a new conversion starts from.
+OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings = DeviceSettings(),
+                                 SpaceExtents* spaces = nullptr);
 
 // Notes a line type an entity names, for the writer's line-type list.
 void AddLineTypeName(const OdString& name);

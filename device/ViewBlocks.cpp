@@ -163,12 +163,12 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     }
   }
 
-  if (IsInList(BlocksOffList, blockName)) return false;
+  if (IsInList(m_settings->BlocksOff, blockName)) return false;
 
-  if (!anonymous && CurrentSpace >= 0 && CollectingExtents()) {
+  if (!anonymous && m_state->Spaces->Current >= 0 && CollectingExtents()) {
     try {
       OdGeExtents3d box;
-      if (CalculateEntityExtents(this, ref, box)) SetSpaceExtents(box);
+      if (CalculateEntityExtents(this, ref, box)) m_state->Spaces->Add(box);
     } catch (...) {
       RethrowRunFailure();
       PrintMessage("Error getting extents");
@@ -229,7 +229,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     } else {
       Meaning().SkipFrame = true;
       OdGeExtents3d box;
-      if (ref->getGeomExtents(box) == eOk) SetSpaceExtents(box);
+      if (ref->getGeomExtents(box) == eOk) m_state->Spaces->Add(box);
     }
   } else if (BlockNameStack.empty() && !viewportBlock) {
     BlockHandleStack.push_back(referenceHandle);
@@ -250,7 +250,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     pushed.transform = true;
   }
 
-  if (IsInList(BlockLayerList, layerName) && m_state->SymbolBlocks.insert(blockName).second)
+  if (IsInList(m_settings->BlockLayers, layerName) && m_state->SymbolBlocks.insert(blockName).second)
     PrintMessage("Create Symbol for ", AsciiText(blockName));
   return true;
 }

@@ -33,7 +33,7 @@ void RecordArea(TRANS_BASE2* writer, const OdDbCurve* curve) {
 double ExSimpleView::WidthInOutput(double width, bool divideByScaling) const {
   if (ModelSpacePass) return 0.3;
   const double v = lineweightToPixels(width);
-  double result = LineWidthScale * v * m_state->CurrentViewportScale / 20;
+  double result = m_settings->LineWidthScale * v * m_state->CurrentViewportScale / 20;
   if (divideByScaling && m_state->ViewportScaling != 0) result /= m_state->ViewportScaling;
   return result;
 }
@@ -54,7 +54,7 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
       Traits().CurrentLineWidth = 0;
     } else {
       const double pixels = weight < 0 ? 0.0 : lineweightToPixels(static_cast<OdDb::LineWeight>(weight));
-      Traits().CurrentLineWidth = m_state->CurrentViewportScale * pixels * LineWidthScale / 20;
+      Traits().CurrentLineWidth = m_state->CurrentViewportScale * pixels * m_settings->LineWidthScale / 20;
     }
     writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
   }

@@ -233,8 +233,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
     text->setTextString(string.mid(marker.getLength()));
     OdGePoint3d position = text->position();
     OdGeExtents3d box;
-    if (CurrentSpace >= 0 && static_cast<size_t>(CurrentSpace) < SpaceDrawingExtents.size())
-      box = SpaceDrawingExtents[static_cast<size_t>(CurrentSpace)];
+    if (const OdGeExtents3d* current = m_state->Spaces->CurrentBox()) box = *current;
     // A view that collects no space extents (a model-space view) takes the extents of the
     // drawing the text lies in.
     if (!box.isValidExtents()) box = OwnerContentExtents(text);

@@ -69,8 +69,8 @@ void CKv2017::TakeUpOptions() {
   if (!m_options.AttributeLayers.isEmpty()) PrintMessage("ALayer", m_options.AttributeLayers);
   // The values the drawing device and the writer read process-wide.
   InvisibleAttributesOn = m_options.InvisibleAttributes != 0;
-  EngineLineWeightMinimum = MinimumLineWeight = m_options.LineWeightMinimum;
-  EngineLineWidthScale = LineWidthScale = m_options.LineWidthScale;
+  EngineLineWeightMinimum = m_deviceSettings.MinimumLineWeight = m_options.LineWeightMinimum;
+  EngineLineWidthScale = m_deviceSettings.LineWidthScale = m_options.LineWidthScale;
   ColorQuantization = m_options.ColorQuantization;
   StrokeAllShxFlag = m_options.StrokeAllShx;
   if (m_options.IncludeAllLayers) EngineIncludeAllLayers = true;

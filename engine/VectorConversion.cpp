@@ -194,7 +194,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   // Step 9: display context, device and plot style.
   VerboseMessage("Create Context Object");
   m_kit.Context = OdGiContextForDbDatabase::createObject();
-  m_kit.Device = CreateSimpleDevice(1, writer);
+  m_kit.Device = CreateSimpleDevice(1, writer, m_deviceSettings, &m_spaces);
   VerboseMessage("Set Database");
   m_kit.Context->setDatabase(database, true);
   if (!m_options.CtbName.isEmpty()) {
