@@ -26,13 +26,44 @@ class OdDbDatabase;
 
 // The run's settings the device draws with, filled once by whoever creates the device.
 struct DeviceSettings {
+  double MinimumLineWeight = 0.3;  // option LWMIN; the state's copy is raised when a viewport is scaled
+  double LineWidthScale = 1.0;     // option LW
+  OdArray<OdString> BlocksOff;     // options IB, BO, IGNORE_BLOCK(S): block references not drawn
+  OdArray<OdString> BlockLayers;   // layers whose block references are reported as symbols
+  std::vector<double> ViewportScales;  // custom scale per viewport id of the layout
   double CalibrationFactor = 1.0;  // factor of the automatic line-width calibration
   // The host part of the viewer's room links ("<host>/rltl?s=&id=<id>").
   std::string ViewerLinkHost = "https://demo.planwright.com";
 };
 
+// The extents of each space of the view being converted: whether the space has extents, its box,
+// and the current space (-1 before any view). The engine prepares and reads them; the views grow
+// the current space's box.
+struct SpaceExtents {
+  std::vector<bool> Set;
+  std::vector<OdGeExtents3d> Boxes;
+  int Current = -1;
+
+  void Clear() {
+    Set.clear();
+    Boxes.clear();
+  }
+  // Grows the current space's box by a box (boxes beyond 1e8 are ignored).
+  void Add(const OdGeExtents3d& box);
+  // Grows the current space's box by a point.
+  void AddPoint(const OdGePoint3d& point);
+  // The box of the current space, or null while it has none.
+  const OdGeExtents3d* CurrentBox() const {
+    return Current >= 0 && static_cast<size_t>(Current) < Boxes.size() ? &Boxes[static_cast<size_t>(Current)] : nullptr;
+  }
+};
+
 // What one conversion's vectorization carries from drawable to drawable and from view to view.
 struct DeviceState {
+  DeviceState() = default;
+  DeviceState(const DeviceState&) = delete;  // Spaces may point into the object
+  DeviceState& operator=(const DeviceState&) = delete;
+
   // ---- Views, viewports and spaces -------------------------------------------------------------
   ExSimpleView* CurrentView = nullptr;   // the view created last
   OdDbDatabase* Database = nullptr;      // the drawing of that view (its host services find files)
@@ -45,6 +76,13 @@ struct DeviceState {
   double ViewportScaling = 1.0;          // larger side of the drawing / 2500
   double CurrentViewportScale = 1.0;     // custom scale of the current viewport
   bool InViewport = false;               // a viewport entity is being drawn
+  int LastViewportId = -1;               // viewport scaled last
+  std::vector<OdGeExtents3d> ViewportExtentsList;  // extents of the viewports met
+  double MinimumLineWeight = 0.3;        // the settings' LWMIN, raised to 0.5 when a viewport is scaled
+  bool ViewIsModelSpace = false;         // the engine's view set-up chose model space
+  // The extents of the spaces: the engine's (given with the device) or the device's own.
+  SpaceExtents OwnSpaces;
+  SpaceExtents* Spaces = &OwnSpaces;
 
   // ---- The current entity ----------------------------------------------------------------------
   std::string CurrentEntityDxfName;          // DXF class name ("LAYOUT", "INSERT", "HATCH" ...)
@@ -62,25 +100,3 @@ struct DeviceState {
   // with it.
   void ResetForView();
 };
-
-class TRANS_BASE2;
-
-// ---- Values the conversion engine sets or reads (still process-wide) ------------------------------
-
-// The current writer: every intake call of the device goes to it. Set by the conversion engine
-// before the device is created.
-extern TRANS_BASE2* CurrentWriter;
-extern int LastViewportId;                  // viewport scaled last (-1)
-extern std::vector<OdGeExtents3d> ViewportExtentsList;  // extents of the viewports met
-extern double MinimumLineWeight;  // option LWMIN (0.3); raised to 0.5 when a viewport is scaled
-extern double LineWidthScale;     // option LW (1.0)
-extern bool ViewIsModelSpace;                 // the view set-up chose model space
-extern std::vector<double> ViewportScaleList;  // custom scale per viewport id of a layout
-extern OdArray<OdString> BlocksOffList;       // options IB, BO, IGNORE_BLOCK(S)
-extern OdArray<OdString> BlockLayerList;      // option BL
-extern std::vector<bool> SpaceDrawingExtentsSet;
-extern std::vector<OdGeExtents3d> SpaceDrawingExtents;
-extern int CurrentSpace;
-extern std::vector<bool> SpaceOutputExtentsSet;
-extern std::vector<OdGeExtents3d> SpaceOutputExtents;
-void ResetOutputExtents();

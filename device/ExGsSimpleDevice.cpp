@@ -9,8 +9,7 @@
 #include "TRANS_BASE2.h"
 
 ExGsSimpleDevice::ExGsSimpleDevice() {
-  const bool light = CurrentWriter && CurrentWriter->GetSwapBlackWhite();
-  setLogicalPalette(light ? odcmAcadLightPalette() : odcmAcadDarkPalette(), 256);
+  setLogicalPalette(odcmAcadDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
   m_traits.DefaultTrueColor = 0xffffff;
 }
@@ -38,27 +37,32 @@ bool ExGsSimpleDevice::TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeEx
   return holds;
 }
 
-OdGsDevicePtr CreateSimpleDevice(int mode) {
+OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
+                                 SpaceExtents* spaces) {
   TraceScope trace("CreateSimpleDevice");
   OdGsDevicePtr device = OdRxObjectImpl<ExGsSimpleDevice, OdGsDevice>::createObject();
   auto* simple = static_cast<ExGsSimpleDevice*>(device.get());
   simple->m_mode = mode;
-  simple->m_dumper = OdGiDumperImpl::createObject();
-  simple->m_sink =
-      OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get(), &simple->m_pending, &simple->m_traits,
-                                               &simple->m_state);
+  simple->m_writer = writer;
+  simple->m_settings = settings;
+  simple->m_state.MinimumLineWeight = settings.MinimumLineWeight;
+  if (spaces) simple->m_state.Spaces = spaces;
+  // A writer that swaps black and white draws on a light background.
+  if (writer && writer->GetSwapBlackWhite()) simple->setLogicalPalette(odcmAcadLightPalette(), 256);
+  simple->m_dumper = OdGiDumperImpl::createObject(writer);
+  simple->m_sink = OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get(), writer, &simple->m_pending,
+                                                            &simple->m_traits, &simple->m_state);
   int count = 0;
   const ODCOLORREF* palette = simple->getLogicalPalette(count);
-  if (CurrentWriter && palette) {
+  if (writer && palette) {
     for (int i = 0; i < 256 && i < count; ++i) {
       const ODCOLORREF c = palette[i];
-      CurrentWriter->SetColorTableEntry(i, c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+      writer->SetColorTableEntry(i, c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
     }
   }
   // The model's values that each conversion starts from.
   TextMode = false;
   FoundBlockAttributes.Clear();
-  LastViewportId = -1;
   return device;
 }
 
@@ -69,15 +73,16 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   m_state.CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
   simple->SetDeviceState(&m_state, &m_settings);
+  simple->SetWriter(m_writer);
   simple->SetPointListMeaning(&m_pending);
   simple->SetTraits(&m_traits);
   m_traits.FillOn = false;          // a new view starts unfilled
   m_pending.HatchBoundary = false;  // a new view draws no hatch boundary yet
   if (m_sink.get()) simple->output().setDestGeometry(*m_sink);
-  simple->BlocksOn = CurrentWriter && CurrentWriter->GetBlocksOn();
+  simple->BlocksOn = m_writer && m_writer->GetBlocksOn();
   simple->CurrentHyperlink.empty();
   simple->CurrentHyperlinkText.empty();
-  LastViewportId = -1;
+  m_state.LastViewportId = -1;
 
   OdDbDatabase* db = nullptr;
   if (OdGiContext* ctx = simple->userGiContext()) db = dynamic_cast<OdDbDatabase*>(ctx->database());

@@ -12,6 +12,7 @@
 class OdDbDatabase;
 
 class ExSimpleView;
+class TRANS_BASE2;
 
 class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
  public:
@@ -31,9 +32,18 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // The traits the primitives are drawn with, set by the views.
   PrimitiveTraits& traits() { return m_traits; }
   int mode() const { return m_mode; }
+  // The writer the device feeds (null: none), given when it is created.
+  TRANS_BASE2* writer() const { return m_writer; }
   // What the conversion's views share while they draw, and the settings they draw with.
   DeviceState& state() { return m_state; }
   const DeviceSettings& settings() const { return m_settings; }
+  // The engine starts a view: the viewports met and the viewport scaled last are forgotten.
+  void ForgetViewports() {
+    m_state.ViewportExtentsList.clear();
+    m_state.LastViewportId = -1;
+  }
+  // Set by the engine's view set-up: the view shows model space.
+  void SetViewIsModelSpace(bool modelSpace) { m_state.ViewIsModelSpace = modelSpace; }
 
   // The model space's box as the kit draws it (the space's getGeomExtents), measured by the
   // engine in its own extents pass just before the next update, which spares the views drawing
@@ -51,7 +61,9 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
 
  private:
-  friend OdGsDevicePtr CreateSimpleDevice(int mode);
+  friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
+                                          SpaceExtents* spaces);
+  TRANS_BASE2* m_writer = nullptr;
   OdGiConveyorGeometryDumperPtr m_sink;
   OdGiDumperPtr m_dumper;
   PointListMeaning m_pending;
@@ -62,10 +74,12 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   DeviceSettings m_settings;
 };
 
-// Creates the device with its point-list output and geometry sink, copies its palette into the
-// current writer's colour table and resets the drawing state for a new conversion. The current
-// writer must be set.
-OdGsDevicePtr CreateSimpleDevice(int mode);
+// Creates the device that feeds the writer (null: none) with its point-list output and geometry
+// sink, draws with the settings and grows the space extents given (null: the device's own). It
+// takes the writer's palette choice, copies the palette into the writer's colour table and resets
+// the model's values that a new conversion starts from.
+OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings = DeviceSettings(),
+                                 SpaceExtents* spaces = nullptr);
 
 // Notes a line type an entity names, for the writer's line-type list.
 void AddLineTypeName(const OdString& name);

@@ -104,11 +104,11 @@ void ExSimpleView::OnTraitsChanged() {
   if (!drawn.ColorLocked) {
     const OdCmEntityColor color = traits.trueColor();
     if (color.isByColor())
-      drawn.SetTrueColor(CurrentWriter, static_cast<std::uint32_t>(color.red()) |
+      drawn.SetTrueColor(m_writer, static_cast<std::uint32_t>(color.red()) |
                                             (static_cast<std::uint32_t>(color.green()) << 8) |
                                             (static_cast<std::uint32_t>(color.blue()) << 16));
     else
-      drawn.SetColorIndex(CurrentWriter, color.colorIndex());
+      drawn.SetColorIndex(m_writer, color.colorIndex());
   }
   drawn.SetFillMode(static_cast<int>(traits.fillType()));
 }

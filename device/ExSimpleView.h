@@ -17,6 +17,7 @@
 #include "device/PrimitiveTraits.h"
 
 class ExGsSimpleDevice;
+class TRANS_BASE2;
 class OdGiConveyorGeometryDumper;
 class OdDbEntity;
 class OdDbBlockReference;
@@ -60,6 +61,9 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
     m_state = state ? state : &m_ownState;
     m_settings = settings ? settings : &m_ownSettings;
   }
+  // The writer the view's dispatch feeds: the device's (null: none).
+  void SetWriter(TRANS_BASE2* writer) { m_writer = writer; }
+  TRANS_BASE2* Writer() const { return m_writer; }
   DeviceState& State() { return *m_state; }
   const DeviceState& State() const { return *m_state; }
 
@@ -133,6 +137,7 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // Converts a width in drawing units to an output stroke width.
   double WidthInOutput(double width, bool divideByScaling) const;
 
+  TRANS_BASE2* m_writer = nullptr;
   DeviceState m_ownState;
   DeviceState* m_state = &m_ownState;
   DeviceSettings m_ownSettings;

@@ -263,72 +263,70 @@ bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, 
   }
 }
 
-void SetSpaceExtents(const OdGeExtents3d& box) {
-  const int index = CurrentSpace;
+void SpaceExtents::Add(const OdGeExtents3d& box) {
+  const int index = Current;
   if (index < 0) return;
   if (box.minPoint().x < -1e8 || box.minPoint().y < -1e8 || box.maxPoint().x > 1e8 || box.maxPoint().y > 1e8) return;
   const bool valid = box.isValidExtents();
-  if (SpaceDrawingExtentsSet.empty()) {
+  if (Set.empty()) {
     if (index == 0 && valid) {
-      SpaceDrawingExtentsSet.push_back(true);
-      SpaceDrawingExtents.push_back(box);
+      Set.push_back(true);
+      Boxes.push_back(box);
       ReportExtents("Reset Extents, CurrentSpace: ", index, box);
     }
     return;
   }
   const size_t i = static_cast<size_t>(index);
-  if (i < SpaceDrawingExtentsSet.size()) {
+  if (i < Set.size()) {
     if (!valid) return;
-    if (SpaceDrawingExtents.size() <= i) SpaceDrawingExtents.resize(i + 1);
-    if (!SpaceDrawingExtentsSet[i]) {
-      SpaceDrawingExtentsSet[i] = true;
-      SpaceDrawingExtents[i] = box;
+    if (Boxes.size() <= i) Boxes.resize(i + 1);
+    if (!Set[i]) {
+      Set[i] = true;
+      Boxes[i] = box;
       ReportExtents("Reset Extents, CurrentSpace: ", index, box);
       return;
     }
-    if (SpaceDrawingExtents[i].contains(box)) return;
-    SpaceDrawingExtents[i].addExt(box);
+    if (Boxes[i].contains(box)) return;
+    Boxes[i].addExt(box);
     if (IsDebugLevel(0)) WriteStdoutLine(std::string(67, '-'));
-    ReportExtents("Set Extents, CurrentSpace: ", index, SpaceDrawingExtents[i]);
+    ReportExtents("Set Extents, CurrentSpace: ", index, Boxes[i]);
     return;
   }
   if (!valid) return;
-  SpaceDrawingExtentsSet.push_back(true);
-  SpaceDrawingExtents.push_back(box);
+  Set.push_back(true);
+  Boxes.push_back(box);
   ReportExtents("Reset Extents, CurrentSpace: ", index, box);
 }
 
-void AddSpaceExtentsPoint(const OdGePoint3d& p) {
-  const int index = CurrentSpace;
+void SpaceExtents::AddPoint(const OdGePoint3d& p) {
+  const int index = Current;
   if (index < 0) return;
   const OdGeExtents3d box(p, p);
   const size_t i = static_cast<size_t>(index);
-  if (SpaceDrawingExtentsSet.empty()) {
+  if (Set.empty()) {
     if (index == 0) {
-      SpaceDrawingExtentsSet.push_back(true);
-      SpaceDrawingExtents.push_back(box);
+      Set.push_back(true);
+      Boxes.push_back(box);
       ReportExtents("Reset Extents, CurrentSpace: ", index, box, false);
     }
     return;
   }
-  if (i < SpaceDrawingExtentsSet.size()) {
-    if (SpaceDrawingExtents.size() <= i) SpaceDrawingExtents.resize(i + 1);
-    if (!SpaceDrawingExtentsSet[i]) {
-      SpaceDrawingExtentsSet[i] = true;
-      SpaceDrawingExtents[i] = box;
+  if (i < Set.size()) {
+    if (Boxes.size() <= i) Boxes.resize(i + 1);
+    if (!Set[i]) {
+      Set[i] = true;
+      Boxes[i] = box;
       ReportExtents("Reset Extents, CurrentSpace: ", index, box, false);
       return;
     }
-    SpaceDrawingExtents[i].addPoint(p);
+    Boxes[i].addPoint(p);
     ReportExtents("Set Extents, CurrentSpace: ", index, box, false);
     return;
   }
-  SpaceDrawingExtentsSet.push_back(true);
-  SpaceDrawingExtents.push_back(box);
+  Set.push_back(true);
+  Boxes.push_back(box);
   ReportExtents("Reset Extents, CurrentSpace: ", index, box, false);
 }
-
-void AddSpaceExtentsPoint(double x, double y) { AddSpaceExtentsPoint(OdGePoint3d(x, y, 0)); }
 
 void DrawExtentsFrame(ExSimpleView*, const OdGeExtents3d& box) {
   // An empty box (nothing added its extents to the space) has no corners to show.

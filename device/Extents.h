@@ -13,10 +13,6 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force);
 // The extents of an entity met by the view's dispatch: none inside nested blocks and none that
 // collapse to a single point.
 bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, OdGeExtents3d& box);
-// Grows the current space's extents by a box (boxes beyond 1e8 are ignored).
-void SetSpaceExtents(const OdGeExtents3d& box);
-void AddSpaceExtentsPoint(const OdGePoint3d& point);
-void AddSpaceExtentsPoint(double x, double y);
 // Reports the extents of a converted view.
 void CalculateSvgExtents(OdGsDevice* device, const OdGeExtents3d& box);
 bool GetSvgExtents(OdGsDevice* device, OdGeExtents3d& box);

@@ -28,18 +28,20 @@ double PlaneAngle(const OdGeVector3d& v) {
 }  // namespace
 
 OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(OdGiDumper* dumper,
+                                                                                TRANS_BASE2* writer,
                                                                                 PointListMeaning* pending,
                                                                                 PrimitiveTraits* traits,
                                                                                 DeviceState* state) {
   TraceScope trace("createObject");
   OdSmartPtr<OdGiConveyorGeometryDumper> sink(new OdGiConveyorGeometryDumper);
   sink->m_dumper = dumper;
+  sink->m_writer = writer;
   sink->m_pending = pending;
   if (traits) sink->m_traits = traits;
   if (state) sink->m_state = state;
-  if (CurrentWriter) {
-    DefaultTrueTypeFace = OdString(CurrentWriter->GetDefaultFont().c_str());
-    DefaultItalicTrueTypeFace = OdString(CurrentWriter->GetDefaultItalicFont().c_str());
+  if (writer) {
+    DefaultTrueTypeFace = OdString(writer->GetDefaultFont().c_str());
+    DefaultItalicTrueTypeFace = OdString(writer->GetDefaultItalicFont().c_str());
   }
   return sink;
 }
@@ -136,8 +138,8 @@ void OdGiConveyorGeometryDumper::circleProc(const OdGePoint3d& center, double ra
   TraceScope trace("circleProc");
   if (ParallelToZ(normal)) {
     PrimitiveTraits& t = *m_traits;
-    if (CurrentWriter)
-      CurrentWriter->fdsDrawCircle(t.FillForced ? 1 : 0, t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth,
+    if (m_writer)
+      m_writer->fdsDrawCircle(t.FillForced ? 1 : 0, t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth,
                                    center.x, center.y, radius, t.LineTypeScale, t.CurrentLineWidth);
     t.FillForced = false;
     return;
@@ -177,14 +179,14 @@ void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& center, doub
     end = a;
     start = a - sweepAngle;
   }
-  if (!CurrentWriter) return;
+  if (!m_writer) return;
   const PrimitiveTraits& t = *m_traits;
   if (std::fabs(sweepAngle - kFullCircle) < 0.01) {
-    CurrentWriter->fdsDrawCircle(0, t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, center.x, center.y,
+    m_writer->fdsDrawCircle(0, t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, center.x, center.y,
                                  radius, t.LineTypeScale, t.CurrentLineWidth);
     return;
   }
-  CurrentWriter->fdsDrawArc(t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, center.x, center.y, radius,
+  m_writer->fdsDrawArc(t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, center.x, center.y, radius,
                             start * kRadiansToDegrees, end * kRadiansToDegrees, t.LineTypeScale, t.CurrentLineWidth);
 }
 
@@ -220,8 +222,8 @@ void OdGiConveyorGeometryDumper::ellipArcProc(const OdGeEllipArc3d& ellipArc, co
     const OdGeVector3d major = ellipArc.majorAxis();
     const double rotation = std::atan2(major.y, major.x);
     PrimitiveTraits& t = *m_traits;
-    if (CurrentWriter)
-      CurrentWriter->fdsDrawEllipse(t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, 0, 0, ellipArc.center().x,
+    if (m_writer)
+      m_writer->fdsDrawEllipse(t.CurrentLineType, t.LineTypeContinuous, t.ExplicitWidth, 0, 0, ellipArc.center().x,
                                     ellipArc.center().y, ellipArc.majorRadius(), ellipArc.minorRadius(),
                                     ellipArc.startAng(), ellipArc.endAng(), rotation, t.LineTypeScale,
                                     t.CurrentLineWidth);

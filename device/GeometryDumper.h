@@ -21,12 +21,14 @@ class OdDbDatabase;
 
 class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObject {
  public:
-  // A sink that hands its point lists to `dumper` with what the view said they stand for
-  // (pending; none: plain lists) and the traits they are drawn with (traits; none: the sink's
-  // own). Both outlive the sink. Also takes the writer's default font names.
+  // A sink that hands its point lists to `dumper` and its circles, arcs, texts and images to
+  // `writer` (null: none), with what the view said they stand for (pending; none: plain lists)
+  // and the traits they are drawn with (traits; none: the sink's own). All outlive the sink.
+  // Also takes the writer's default font names.
   // The drawing state it reads (the room label, the entity's class, the drawing) is the device's
   // (state; none: the sink's own).
-  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, PointListMeaning* pending = nullptr,
+  static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, TRANS_BASE2* writer,
+                                                             PointListMeaning* pending = nullptr,
                                                              PrimitiveTraits* traits = nullptr,
                                                              DeviceState* state = nullptr);
   ~OdGiConveyorGeometryDumper() override;
@@ -87,6 +89,7 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
   void Output(OdInt32 count, const OdGePoint3d* points, bool closed);
 
   OdGiDumperPtr m_dumper;
+  TRANS_BASE2* m_writer = nullptr;
   PointListMeaning* m_pending = nullptr;
   PrimitiveTraits m_ownTraits;
   PrimitiveTraits* m_traits = &m_ownTraits;
@@ -126,8 +129,10 @@ bool CheckFontFace(const OdString& key, FontFaceRecord& record);
 // Rewrites the control codes of a text in place; sets underline when the text asks for it.
 void FixText(OdString& text, bool& underline);
 // The complete resolution of a style's font (kept for callers that want it; a conversion uses
-// the faster path of textProc); SHX files are looked up through the drawing's host services.
-void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, FontFaceRecord& record, bool& flag);
+// the faster path of textProc); SHX files are looked up through the drawing's host services, the
+// default font and the style's mapped font are the writer's.
+void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, TRANS_BASE2* writer, FontFaceRecord& record,
+                       bool& flag);
 bool GetFontFileInfo(const OdGiTextStyle* style, OdString& trueTypeName, OdString& shxName, OdString& bigFontName);
 std::string ConvertFontName(const OdString& fontName);
 
@@ -139,8 +144,8 @@ extern int RasterImageCounter;
 double fixAngles(double angle);
 // A file image converted to PNG gets at most maxPixels (see ImagePixelBound).
 // Looks an image file up through the drawing's host services (db may be null), then beside the
-// input.
-int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, bool& converted, double maxPixels = kMaxImagePixels);
+// writer's input; a file that is not a PNG is converted to one beside the writer's output.
+int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, std::string& found, bool& converted, double maxPixels = kMaxImagePixels);
 // PNG files of images held in memory. width and height return the image's own pixel size (which
 // places it); the file is scaled down to at most maxPixels before its colours are quantised.
 int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,

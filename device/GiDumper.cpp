@@ -63,11 +63,15 @@ bool DrawRecognisedCircle(TRANS_BASE2* writer, const PrimitiveTraits& traits, Od
 
 }  // namespace
 
-OdGiDumperPtr OdGiDumperImpl::createObject() { return OdRxObjectImpl<OdGiDumperImpl, OdGiDumper>::createObject(); }
+OdGiDumperPtr OdGiDumperImpl::createObject(TRANS_BASE2* writer) {
+  OdGiDumperPtr dumper = OdRxObjectImpl<OdGiDumperImpl, OdGiDumper>::createObject();
+  static_cast<OdGiDumperImpl*>(dumper.get())->SetWriter(writer);
+  return dumper;
+}
 
 int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, PrimitiveTraits& traits,
                                  PointListMeaning& pending) {
-  TRANS_BASE2* writer = CurrentWriter;
+  TRANS_BASE2* writer = m_writer;
   if (!writer || n < 1 || !p) return 0;
   const OdGePoint3d& p0 = p[0];
 

@@ -13,6 +13,8 @@
 #include "device/PointListMeaning.h"
 #include "device/PrimitiveTraits.h"
 
+class TRANS_BASE2;
+
 class OdGiDumper : public OdRxObject {
  public:
   ODRX_DECLARE_MEMBERS(OdGiDumper)
@@ -46,7 +48,9 @@ using OdGiDumperPtr = OdSmartPtr<OdGiDumper>;
 class OdGiDumperImpl : public OdGiDumper {
  public:
   OdGiDumperImpl() = default;
-  static OdGiDumperPtr createObject();
+  // A point-list output that hands its results to the writer (null: none).
+  static OdGiDumperPtr createObject(TRANS_BASE2* writer);
+  void SetWriter(TRANS_BASE2* writer) { m_writer = writer; }
 
   void outputField(const OdString&, const OdString&) override {}
   void outputText(const OdString&) override {}
@@ -71,6 +75,7 @@ class OdGiDumperImpl : public OdGiDumper {
 
  private:
   OdInt32 m_indent = 0;
+  TRANS_BASE2* m_writer = nullptr;
 };
 
 // The point list stored last by the repeat filter (kept for the whole process).

@@ -28,8 +28,8 @@ constexpr double kQuarterTurn = 1.570796;
 std::string AsciiText(const OdString& s) { return ToAsciiString(s, OdString(L"\\u"), OdString(), false); }
 
 // The writer's output base cut before its last '.' (unless that '.' is its first character).
-std::string GeneratedPngName(int counter) {
-  std::string base = CurrentWriter ? DecodeToUtf8(CurrentWriter->GetOutputFileBase()) : std::string("image");
+std::string GeneratedPngName(const TRANS_BASE2* writer, int counter) {
+  std::string base = writer ? DecodeToUtf8(writer->GetOutputFileBase()) : std::string("image");
   const size_t dot = base.find_last_of('.');
   const size_t sep = base.find_last_of("/\\");
   if (dot != std::string::npos && dot > 0 && (sep == std::string::npos || dot > sep)) base.resize(dot);
@@ -37,17 +37,17 @@ std::string GeneratedPngName(int counter) {
 }
 
 // The same for a converted file: folder and name of the base when it has an extension.
-std::string ConvertedPngName(int counter) {
-  std::string base = CurrentWriter ? DecodeToUtf8(CurrentWriter->GetOutputFileBase()) : std::string("image");
+std::string ConvertedPngName(const TRANS_BASE2* writer, int counter) {
+  std::string base = writer ? DecodeToUtf8(writer->GetOutputFileBase()) : std::string("image");
   std::string folder, name, extension;
   if (SplitPath(base, folder, name, extension)) base = folder + name;
   return base + "__" + std::to_string(counter) + ".png";
 }
 
-std::string InputFolder() {
-  if (!CurrentWriter) return std::string();
+std::string InputFolder(const TRANS_BASE2* writer) {
+  if (!writer) return std::string();
   std::string folder, name, extension;
-  SplitPath(DecodeToUtf8(CurrentWriter->GetInputFileName()), folder, name, extension);
+  SplitPath(DecodeToUtf8(writer->GetInputFileName()), folder, name, extension);
   return folder;
 }
 
@@ -273,7 +273,7 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   return 1;
 }
 
-int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, bool& converted, double maxPixels) {
+int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, std::string& found, bool& converted, double maxPixels) {
   converted = false;
   std::string path;
   bool located = false;
@@ -288,7 +288,7 @@ int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, b
   if (!located) {
     const std::string n = DecodeToUtf8(name);
     PrintMessage("imageFileName", n);
-    if (fileExists(n, false) && !(CurrentWriter && CurrentWriter->GetIgnoreImagePaths())) {
+    if (fileExists(n, false) && !(writer && writer->GetIgnoreImagePaths())) {
       path = n;
       located = true;
     } else {
@@ -296,7 +296,7 @@ int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, b
       SplitPath(n, folder, base, extension);
       MakeLower(extension);
       const std::string file = base + "." + extension;
-      const std::string input = InputFolder();
+      const std::string input = InputFolder(writer);
       const bool png = EqualsNoCase(extension, std::string("png"));
       std::string hit;
       PrintMessage("     iBase1", file);
@@ -304,7 +304,7 @@ int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, b
         path = hit;
         located = true;
       } else {
-        PrintMessage("     inputFileName", CurrentWriter ? DecodeToUtf8(CurrentWriter->GetInputFileName()) : "");
+        PrintMessage("     inputFileName", writer ? DecodeToUtf8(writer->GetInputFileName()) : "");
         PrintMessage("     iBase2", input + file);
         if (FindFileNoCase(input + file, hit)) {
           path = hit;
@@ -352,7 +352,7 @@ int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, b
     found = AsciiText(name);
     return 1;
   }
-  const std::string png = ConvertedPngName(++RasterImageCounter);
+  const std::string png = ConvertedPngName(writer, ++RasterImageCounter);
   std::string existing;
   if (!FindFileNoCase(path, existing)) return 0;
   if (ConvertToPNG(existing, png, 50, maxPixels) != 0 || !fileExists(png, false)) return 0;
@@ -368,12 +368,12 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   TraceScope trace("rasterImageProc");
   const double au = fixAngles(std::atan2(u.y, u.x));
   const double av = fixAngles(std::atan2(v.y, v.x));
-  TRANS_BASE2* writer = CurrentWriter;
+  TRANS_BASE2* writer = m_writer;
   if (!pImage || !writer) return;
   PointList boundary;
   const OdString source = pImage->sourceFileName();
   if (source.isEmpty()) {
-    const std::string file = GeneratedPngName(++RasterImageCounter);
+    const std::string file = GeneratedPngName(writer, ++RasterImageCounter);
     OdUInt64 width = 0, height = 0;
     // The file needs no more pixels than the view units the image covers.
     const double bound = ImagePixelBound(pImage->pixelWidth() * u.length(), pImage->pixelHeight() * v.length());
@@ -418,7 +418,7 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   if (std::fabs(av - 3.14154) < 0.087265) W = -W;
   std::string found;
   bool converted = false;
-  if (FindRasterFile(m_state->Database, source, found, converted, ImagePixelBound(w * u.length(), h * v.length())) != 1) return;
+  if (FindRasterFile(m_state->Database, writer, source, found, converted, ImagePixelBound(w * u.length(), h * v.length())) != 1) return;
   writer->fdsDrawEmbeddedImage(found, static_cast<long>(w), static_cast<long>(h), boundary, converted ? 1 : 0,
                                origin.x, origin.y, origin.x + W, origin.y + H, au);
 }

@@ -259,7 +259,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
 
   m_traits->ExplicitWidth = 0;
   bool named = true;
-  TRANS_BASE2* writer = CurrentWriter;
+  TRANS_BASE2* writer = m_writer;
   if (EqualsNoCase(m_state->CurrentEntityDxfName, std::string("ATTRIB"))) {
     named = writer && IsInList(writer->AttributeNameList, writer->GetCurrentAttributeTag());
   }
@@ -465,9 +465,9 @@ void NoteUnmappedFont(const OdString& name) {
 
 }  // namespace
 
-void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, FontFaceRecord& record, bool& flag) {
+void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, TRANS_BASE2* writer, FontFaceRecord& record,
+                       bool& flag) {
   if (!style) return;
-  TRANS_BASE2* writer = CurrentWriter;
   OdString styleName = style->styleName();
   const int hash = styleName.find(L'#');
   if (hash > 0) styleName = styleName.left(hash);

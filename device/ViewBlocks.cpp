@@ -57,7 +57,7 @@ std::string IdPostfixText() {
 void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
   CurrentHyperlink.empty();
   CurrentHyperlinkText.empty();
-  if (CurrentWriter) CurrentWriter->ClearHyperlink();
+  if (m_writer) m_writer->ClearHyperlink();
   HyperlinkRoomId.clear();
   auto* service = static_cast<OdDbEntityHyperlinkPE*>(entity->queryX(OdDbEntityHyperlinkPE::desc()));
   if (!service || !HyperlinksOn || !service->hasHyperlink(entity, true)) return;
@@ -72,7 +72,7 @@ void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
     const int idAt = address.find(L"&id=");
     if (address.find(prefix) >= 0 && idAt >= 0) {
       HyperlinkRoomId = AsciiText(address.mid(idAt + 4));
-      if (CurrentWriter) CurrentWriter->ClearHyperlink();
+      if (m_writer) m_writer->ClearHyperlink();
       CurrentHyperlink.empty();
       CurrentHyperlinkText.empty();
       return;
@@ -87,7 +87,7 @@ void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
       trimmed.trimLeft(L' ');
       trimmed.trimRight(L' ');
       const int kind = entity->isA() == OdDbBlockReference::desc() ? 1 : 2;
-      if (CurrentWriter) CurrentWriter->SetHyperlink(trimmed, description, kind);
+      if (m_writer) m_writer->SetHyperlink(trimmed, description, kind);
       CurrentHyperlink = address;
       CurrentHyperlinkText = description;
     }
@@ -144,9 +144,9 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   {
     AttributeIdMap.clear();
     std::string setId = "pw_Attrib_";
-    if (CurrentWriter && CurrentWriter->GetPostfix()) setId += IdPostfixText();
+    if (m_writer && m_writer->GetPostfix()) setId += IdPostfixText();
     setId += std::to_string(++m_state->AttributeSetCounter);
-    const bool invisibleToo = CurrentWriter && CurrentWriter->GetInvisibleAttributesMode();
+    const bool invisibleToo = m_writer && m_writer->GetInvisibleAttributesMode();
     int k = 0;
     for (OdDbStub* stub : ref->attributeIds()) {
       OdDbObjectPtr object = OdDbObjectId(stub).openObject();
@@ -163,12 +163,12 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     }
   }
 
-  if (IsInList(BlocksOffList, blockName)) return false;
+  if (IsInList(m_settings->BlocksOff, blockName)) return false;
 
-  if (!anonymous && CurrentSpace >= 0 && CollectingExtents()) {
+  if (!anonymous && m_state->Spaces->Current >= 0 && CollectingExtents()) {
     try {
       OdGeExtents3d box;
-      if (CalculateEntityExtents(this, ref, box)) SetSpaceExtents(box);
+      if (CalculateEntityExtents(this, ref, box)) m_state->Spaces->Add(box);
     } catch (...) {
       RethrowRunFailure();
       PrintMessage("Error getting extents");
@@ -179,10 +179,10 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   Traits().ColorRefreshPending = true;
   const ColorRecord color = ColorOf(ref);
   AddLineTypeName(ref->linetype());
-  if (CurrentWriter) {
-    CurrentWriter->SetCurrentLayerName(layerName);
-    CurrentWriter->SetLayerColor(color);
-    CurrentWriter->SetCurrentEntityId(ref->getDbHandle().value());
+  if (m_writer) {
+    m_writer->SetCurrentLayerName(layerName);
+    m_writer->SetLayerColor(color);
+    m_writer->SetCurrentEntityId(ref->getDbHandle().value());
   }
 
   m_state->BlockColorOverride = layerName != OdString(L"0") && !external;
@@ -196,7 +196,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
 
   // Room labels.
   m_state->RoomLabelText.empty();
-  const bool textLayer = CurrentWriter && CurrentWriter->IsTextLayer(layerName);
+  const bool textLayer = m_writer && m_writer->IsTextLayer(layerName);
   if (textLayer) {
     if (blockName.iCompare(L"QELM_Mark_RoomLabel") == 0) {
       OdString fl, sr, no;
@@ -223,20 +223,20 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   const bool viewportBlock = blockName.find(L"Viewport") >= 0;
   if (viewportBlock && !DwfInput) {
     if (!CurrentHyperlink.isEmpty()) {
-      if (CurrentWriter) CurrentWriter->ClearHyperlink();
+      if (m_writer) m_writer->ClearHyperlink();
       CurrentHyperlink.empty();
       CurrentHyperlinkText.empty();
     } else {
       Meaning().SkipFrame = true;
       OdGeExtents3d box;
-      if (ref->getGeomExtents(box) == eOk) SetSpaceExtents(box);
+      if (ref->getGeomExtents(box) == eOk) m_state->Spaces->Add(box);
     }
   } else if (BlockNameStack.empty() && !viewportBlock) {
     BlockHandleStack.push_back(referenceHandle);
     pushed.handle = true;
-    if (BlocksOn && blockName.find(L"AnonymusCell") < 0 && CurrentWriter) {
-      CurrentWriter->SetCurrentEntityHandleFromId(ref->getDbHandle().value());
-      CurrentWriter->BeginGroup(blockName, external);
+    if (BlocksOn && blockName.find(L"AnonymusCell") < 0 && m_writer) {
+      m_writer->SetCurrentEntityHandleFromId(ref->getDbHandle().value());
+      m_writer->BeginGroup(blockName, external);
     }
     pushed.group = true;
     pushed.groupName = blockName;
@@ -250,7 +250,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     pushed.transform = true;
   }
 
-  if (IsInList(BlockLayerList, layerName) && m_state->SymbolBlocks.insert(blockName).second)
+  if (IsInList(m_settings->BlockLayers, layerName) && m_state->SymbolBlocks.insert(blockName).second)
     PrintMessage("Create Symbol for ", AsciiText(blockName));
   return true;
 }
@@ -265,10 +265,10 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
   BlockHandleStack.push_back(HandleText(entity));
   pushed.handle = true;
   AddLineTypeName(entity->linetype());
-  if (CurrentWriter) {
-    CurrentWriter->SetCurrentLayerName(layerName);
-    CurrentWriter->SetLayerColor(color);
-    CurrentWriter->SetCurrentEntityId(0);
+  if (m_writer) {
+    m_writer->SetCurrentLayerName(layerName);
+    m_writer->SetLayerColor(color);
+    m_writer->SetCurrentEntityId(0);
   }
   TransformStack.push_back(CurrentTransform);
   pushed.transform = true;
@@ -289,13 +289,13 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
   const OdString& own = SymbolName(entity->layerId(), kLayerZero);
   const OdString& layer =
       !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
-  m_state->CurrentLayerName = CurrentWriter ? CurrentWriter->GetCurrentLayerName() : own;
+  m_state->CurrentLayerName = m_writer ? m_writer->GetCurrentLayerName() : own;
   if (m_state->CurrentLayerName.iCompare(layer) != 0) {
     m_state->CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;
-    if (CurrentWriter) {
-      CurrentWriter->SetCurrentLayerName(layer);
-      CurrentWriter->SetCurrentEntityId(entity->getDbHandle().value());
+    if (m_writer) {
+      m_writer->SetCurrentLayerName(layer);
+      m_writer->SetCurrentEntityId(entity->getDbHandle().value());
     }
   } else {
     Traits().ColorRefreshPending = false;
@@ -306,7 +306,7 @@ bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
   const auto* attribute = static_cast<const OdDbAttribute*>(entity);
   const OdString tag = attribute->tag();
   if (tag.isEmpty() || attribute->textString().isEmpty()) return false;
-  const OdString nameOption = CurrentWriter ? CurrentWriter->GetAttributeName() : OdString();
+  const OdString nameOption = m_writer ? m_writer->GetAttributeName() : OdString();
   const bool matches = !nameOption.isEmpty() && (tag.iCompare(nameOption) == 0 || nameOption == OdString(L"*"));
   if (m_state->BlockReferenceVisible) {
     m_state->RoomLabelFound = false;
@@ -316,7 +316,7 @@ bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
       PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
       m_state->RoomLabelFound = true;
     }
-    if (attribute->isInvisible() && CurrentWriter && CurrentWriter->GetOutputFormat() == FileFormat::Pdf) return false;
+    if (attribute->isInvisible() && m_writer && m_writer->GetOutputFormat() == FileFormat::Pdf) return false;
     if (m_state->CurrentLayerName == OdString(L"0") && !BlockLayer.isEmpty()) {
       m_state->CurrentLayerName = BlockLayer;
       {
@@ -327,16 +327,16 @@ bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
           }
         }
       }
-      if (CurrentWriter) CurrentWriter->SetCurrentLayerName(m_state->CurrentLayerName);
+      if (m_writer) m_writer->SetCurrentLayerName(m_state->CurrentLayerName);
     }
-    if (CurrentWriter)
-      CurrentWriter->SetCurrentAttributeTag(tag, attribute->isInvisible() || attribute->visibility() == OdDb::kInvisible);
+    if (m_writer)
+      m_writer->SetCurrentAttributeTag(tag, attribute->isInvisible() || attribute->visibility() == OdDb::kInvisible);
   } else if (!nameOption.isEmpty()) {
     if (matches) {
       PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
       m_state->RoomLabelFound = true;
-    } else if (CurrentWriter) {
-      CurrentWriter->ClearCurrentAttributeTag();
+    } else if (m_writer) {
+      m_writer->ClearCurrentAttributeTag();
     }
   }
   return true;

@@ -22,10 +22,10 @@ int ColorIndexOrLayer(const OdDbEntity* entity) {
   return index;
 }
 
-void RecordArea(const OdDbCurve* curve) {
+void RecordArea(TRANS_BASE2* writer, const OdDbCurve* curve) {
   double area = 0;
-  if (!CurrentWriter || curve->objectId().isNull()) return;
-  if (curve->getArea(area) == eOk) CurrentWriter->SetEntityArea(curve->getDbHandle().value(), area);
+  if (!writer || curve->objectId().isNull()) return;
+  if (curve->getArea(area) == eOk) writer->SetEntityArea(curve->getDbHandle().value(), area);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void RecordArea(const OdDbCurve* curve) {
 double ExSimpleView::WidthInOutput(double width, bool divideByScaling) const {
   if (ModelSpacePass) return 0.3;
   const double v = lineweightToPixels(width);
-  double result = LineWidthScale * v * m_state->CurrentViewportScale / 20;
+  double result = m_settings->LineWidthScale * v * m_state->CurrentViewportScale / 20;
   if (divideByScaling && m_state->ViewportScaling != 0) result /= m_state->ViewportScaling;
   return result;
 }
@@ -54,7 +54,7 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
       Traits().CurrentLineWidth = 0;
     } else {
       const double pixels = weight < 0 ? 0.0 : lineweightToPixels(static_cast<OdDb::LineWeight>(weight));
-      Traits().CurrentLineWidth = m_state->CurrentViewportScale * pixels * LineWidthScale / 20;
+      Traits().CurrentLineWidth = m_state->CurrentViewportScale * pixels * m_settings->LineWidthScale / 20;
     }
     writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
   }
@@ -95,7 +95,7 @@ bool ExSimpleView::ProcessEllipse(const OdDbEntity* entity) {
     circle->setLinetype(ellipse->linetypeId(), true);
     circle->setLinetypeScale(ellipse->linetypeScale(), true);
     const int index = ColorIndexOrLayer(ellipse);
-    if (index >= 0) Traits().SetColorIndex(CurrentWriter, static_cast<std::int16_t>(index));
+    if (index >= 0) Traits().SetColorIndex(m_writer, static_cast<std::int16_t>(index));
     DrawThroughKit(circle.get());
     return false;
   }
@@ -119,7 +119,7 @@ bool ExSimpleView::Process2dPolyline(const OdDbEntity* entity) {
   auto* poly = dynamic_cast<OdDb2dPolyline*>(writable.get());
   if (!poly) return true;
   if (poly->defaultStartWidth() > 0 || poly->defaultEndWidth() > 0) Traits().ExplicitWidth = 1;
-  if (poly->isClosed()) RecordArea(poly);
+  if (poly->isClosed()) RecordArea(m_writer, poly);
   double largest = 0;
   for (OdDbObjectIteratorPtr it = poly->vertexIterator(); !it->done(); it->step()) {
     OdDbObjectPtr object = it->entity(OdDb::kForWrite);
@@ -143,7 +143,7 @@ bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
   OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
   auto* poly = dynamic_cast<OdDbPolyline*>(writable.get());
   if (!poly) return true;
-  RecordArea(poly);
+  RecordArea(m_writer, poly);
   const unsigned n = poly->numVerts();
   double w = poly->getConstantWidth();
   if (w == 0 && poly->hasWidth() && n > 0) {
@@ -199,7 +199,7 @@ bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
     }
     circle->setRadius(outer);
     Meaning().CircleRadius = outer;
-    if (index >= 0) Traits().SetColorIndex(CurrentWriter, static_cast<std::int16_t>(index));
+    if (index >= 0) Traits().SetColorIndex(m_writer, static_cast<std::int16_t>(index));
     Meaning().Circle = true;
     DrawThroughKit(circle.get());
     return false;

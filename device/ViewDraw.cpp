@@ -81,13 +81,13 @@ bool ModelSpaceExtents(ExGsSimpleDevice* device, OdDbDatabase* db, OdGeExtents3d
 
 void ExSimpleView::ScaleForViewport() {
   const int id = static_cast<int>(viewportId());
-  if (id == LastViewportId) return;
+  if (id == m_state->LastViewportId) return;
   if (!EqualsNoCase(m_state->CurrentEntityDxfName, std::string("LAYOUT")) && !ModelSpacePass) return;
   if (std::find(m_state->SeenViewports.begin(), m_state->SeenViewports.end(), id) == m_state->SeenViewports.end()) {
     m_state->SeenViewports.push_back(id);
-    LastViewportId = id;
-    if (!ViewportScaleList.empty() && id >= 0 && static_cast<size_t>(id) < ViewportScaleList.size() && !ModelSpacePass)
-      m_state->CurrentViewportScale = ViewportScaleList[static_cast<size_t>(id)];
+    m_state->LastViewportId = id;
+    if (!m_settings->ViewportScales.empty() && id >= 0 && static_cast<size_t>(id) < m_settings->ViewportScales.size() && !ModelSpacePass)
+      m_state->CurrentViewportScale = m_settings->ViewportScales[static_cast<size_t>(id)];
     else
       m_state->CurrentViewportScale = 1.0;
     OdGeExtents3d box;
@@ -98,13 +98,13 @@ void ExSimpleView::ScaleForViewport() {
       getViewportDcCorners(lowerLeft, upperRight);
       m_state->ViewportScaling = std::max(upperRight.x - lowerLeft.x, upperRight.y - lowerLeft.y) / 2500;
     }
-    if (MinimumLineWeight < 0.5) MinimumLineWeight = 0.5;
-    if (CurrentWriter) CurrentWriter->SetMinLineWidth(MinimumLineWeight);
+    if (m_state->MinimumLineWeight < 0.5) m_state->MinimumLineWeight = 0.5;
+    if (m_writer) m_writer->SetMinLineWidth(m_state->MinimumLineWeight);
     OdGePoint3d target;
     getCameraTarget(target);
     OdGePoint2d density;
     getNumPixelsInUnitSquare(target, density);
-    const double d = density.x > 1 ? MinimumLineWeight : density.x;
+    const double d = density.x > 1 ? m_state->MinimumLineWeight : density.x;
     AutoCalibration = m_state->ViewportScaling * d * m_settings->CalibrationFactor;
     if (IsDebugLevel(0)) {
       WriteStdoutLine("AutoCalibration: " + FormatNumber(AutoCalibration));
@@ -115,27 +115,27 @@ void ExSimpleView::ScaleForViewport() {
     RescaleDashes(m_state->ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
   }
-  if (CurrentSpace != id) {
-    if (CurrentWriter) CurrentWriter->SetCurrentSpace(id);
-    CurrentSpace = id;
+  if (m_state->Spaces->Current != id) {
+    if (m_writer) m_writer->SetCurrentSpace(id);
+    m_state->Spaces->Current = id;
   }
 }
 
-bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !ViewIsModelSpace) || m_state->InViewport || DwfInput; }
+bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || DwfInput; }
 
 void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
   if (!CollectingExtents()) return;
   try {
     OdGeExtents3d box;
-    if (CalculateEntityExtents(this, entity, box) && CurrentSpace >= 0) {
-      if (IsDebugLevel(0) && CurrentSpace < static_cast<int>(SpaceDrawingExtentsSet.size()) &&
-          SpaceDrawingExtentsSet[static_cast<size_t>(CurrentSpace)] &&
-          static_cast<size_t>(CurrentSpace) < SpaceDrawingExtents.size() &&
-          !SpaceDrawingExtents[static_cast<size_t>(CurrentSpace)].contains(box)) {
+    SpaceExtents& spaces = *m_state->Spaces;
+    if (CalculateEntityExtents(this, entity, box) && spaces.Current >= 0) {
+      const size_t current = static_cast<size_t>(spaces.Current);
+      if (IsDebugLevel(0) && current < spaces.Set.size() && spaces.Set[current] && current < spaces.Boxes.size() &&
+          !spaces.Boxes[current].contains(box)) {
         WriteStdoutLine("Entity Extents Min: " + FormatNumber(box.minPoint().x) + "/" + FormatNumber(box.minPoint().y));
         WriteStdoutLine("Entity Extents Max: " + FormatNumber(box.maxPoint().x) + "/" + FormatNumber(box.maxPoint().y));
       }
-      SetSpaceExtents(box);
+      spaces.Add(box);
     }
   } catch (...) {
     RethrowRunFailure();
@@ -148,7 +148,7 @@ void ExSimpleView::DrawThroughKit(const OdGiDrawable* drawable) { OdGsBaseVector
 void ExSimpleView::draw(const OdGiDrawable* drawable) {
   if (!drawable) return;
   // Every drawable, nested ones too, counts against the run's limit; past it the run ends.
-  if (CurrentWriter) CurrentWriter->ChargePrimitives();
+  if (m_writer) m_writer->ChargePrimitives();
   Pushed pushed;
   bool insideBlockReference = false;
   bool savedFillValid = false;
@@ -173,9 +173,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (!inside) return;
       view->m_state->RoomLabelText = roomLabel;
       view->m_state->RoomLabelFound = false;
-      if (pushed.group && view->BlocksOn && CurrentWriter && pushed.groupName.find(L"AnonymusCell") < 0) {
+      if (pushed.group && view->BlocksOn && view->m_writer && pushed.groupName.find(L"AnonymusCell") < 0) {
         try {
-          CurrentWriter->EndGroup(pushed.groupName);
+          view->m_writer->EndGroup(pushed.groupName);
         } catch (...) {
         }
       }
@@ -236,7 +236,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().CircleRadius = 0;
     Traits().FillOpacity = Opacity;
     m_state->CurrentEntityDxfName = CurrentEntityType;
-    if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(kind.Name);
+    if (m_writer) m_writer->SetCurrentEntityClass(kind.Name);
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
     bool handOver = true;
@@ -267,13 +267,13 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
     const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
     ::CurrentEntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
-    if (CurrentWriter) {
-      CurrentWriter->SetCurrentEntityHandle(::CurrentEntityHandle);
-      CurrentWriter->SetCurrentBlockHandle(blockHandle);
+    if (m_writer) {
+      m_writer->SetCurrentEntityHandle(::CurrentEntityHandle);
+      m_writer->SetCurrentBlockHandle(blockHandle);
     }
     if (hatchContentEnds) {
       m_state->CurrentHatchHandle.clear();
-      if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
+      if (m_writer) m_writer->DecrementHatchDepth();
     }
     Traits().ColorRefreshPending = false;
 
@@ -294,7 +294,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
         }
       }
       OdGeExtents3d box;
-      if (viewport->getGeomExtents(box) == eOk) ViewportExtentsList.push_back(box);
+      if (viewport->getGeomExtents(box) == eOk) m_state->ViewportExtentsList.push_back(box);
       m_state->CurrentViewportScale = viewport->customScale();
       // The viewport's content is drawn by a view of its own; only its border is drawn here, with
       // the viewport's class, so that the writer collects it as a viewport outline.
@@ -319,8 +319,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
     if (isAttribute) {
       if (!ProcessAttribute(entity)) return;
-    } else if (CurrentWriter) {
-      CurrentWriter->ClearCurrentAttributeTag();
+    } else if (m_writer) {
+      m_writer->ClearCurrentAttributeTag();
     }
 
     savedFill = Traits().FillOn;
@@ -395,7 +395,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
         writable->setLinetype(ownLinetype, true);
     }
     if (kind.Hatch) {
-      if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
+      if (m_writer) m_writer->DecrementHatchDepth();
       m_state->CurrentHatchHandle.clear();
     }
     if (cls == OdDbMText::desc() || cls == OdDbText::desc()) TextMode = false;
@@ -461,7 +461,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     if (kind.EmbeddedRaster) {
       try {
         OdGeExtents3d box;
-        if (CalculateEntityExtents(this, entity, box) && CurrentSpace >= 0) SetSpaceExtents(box);
+        if (CalculateEntityExtents(this, entity, box) && m_state->Spaces->Current >= 0) m_state->Spaces->Add(box);
       } catch (...) {
         RethrowRunFailure();
         PrintMessage("Error getting extents");
@@ -478,7 +478,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     for (const OdRxObjectPtr& piece : pieces) {
       auto* part = dynamic_cast<OdDbEntity*>(piece.get());
       if (!part) continue;
-      if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(AsciiText(part->isA()->name()));
+      if (m_writer) m_writer->SetCurrentEntityClass(AsciiText(part->isA()->name()));
       OdSmartPtr<OdDbEntity> drawn(part);
       if (part->isA() == OdDbCircle::desc()) {
         Meaning().Circle = true;
@@ -528,9 +528,9 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     }
     if (code >= 0) {
       if (code == 400)
-        Traits().SetTrueColor(CurrentWriter, static_cast<std::uint32_t>(Traits().DefaultTrueColor));
+        Traits().SetTrueColor(m_writer, static_cast<std::uint32_t>(Traits().DefaultTrueColor));
       else
-        Traits().SetColorIndex(CurrentWriter, static_cast<std::int16_t>(code));
+        Traits().SetColorIndex(m_writer, static_cast<std::int16_t>(code));
       if (DgnInput) Traits().ColorLocked = true;
     }
 

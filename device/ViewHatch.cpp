@@ -182,7 +182,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
 
   if (!hatch->isSolidFill()) {
     DebugLine("   *** Skipping Hatch ***");
-    if (CurrentWriter) CurrentWriter->IncrementHatchDepth();
+    if (m_writer) m_writer->IncrementHatchDepth();
     FillOverridden = false;
     return true;
   }
@@ -305,7 +305,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         poly->setColor(white, true);
         Meaning().HatchBoundary = true;
         FillOverridden = true;
-        if (CurrentWriter) CurrentWriter->SetColor(7);
+        if (m_writer) m_writer->SetColor(7);
       } else {
         Meaning().HatchBoundary = false;
         FillOverridden = false;

@@ -61,7 +61,7 @@ bool ExSimpleView::ProcessRasterImage(const OdDbEntity* entity) {
   if (std::sqrt(pixels.x * pixels.x + pixels.y * pixels.y) < 10) return false;
   const OdString source = def->sourceFileName();
   const bool loaded = def->isLoaded();
-  const double option = CurrentWriter ? CurrentWriter->Brightness : 0;
+  const double option = m_writer ? m_writer->Brightness : 0;
   const int brightness = std::clamp(static_cast<int>(image->brightness() + option), -100, 100);
   if (source.isEmpty()) return true;
   // The pixels this placement needs: one per view unit the image covers.
@@ -86,16 +86,16 @@ bool ExSimpleView::ProcessRasterImage(const OdDbEntity* entity) {
   }
 
   // The image file itself is read where it lies, under its own name.
-  const OdString inputName = CurrentWriter ? CurrentWriter->GetInputFileName() : OdString();
+  const OdString inputName = m_writer ? m_writer->GetInputFileName() : OdString();
   const std::string realPath = FileBytes(found);
   std::string located;
-  const bool ignorePaths = CurrentWriter && CurrentWriter->GetIgnoreImagePaths();
+  const bool ignorePaths = m_writer && m_writer->GetIgnoreImagePaths();
   const bool wasLocated = LocateRasterFile(realPath, located, ignorePaths, inputName);
   const std::string imageFile = wasLocated ? located : realPath;
   // A drawing may name any file: only images inside its own folder or a folder named for
   // look-up are read, and only files that hold an image reach the converter. Others count as
   // missing.
-  std::vector<std::string> folders = CurrentWriter ? CurrentWriter->GetImageFolders() : std::vector<std::string>();
+  std::vector<std::string> folders = m_writer ? m_writer->GetImageFolders() : std::vector<std::string>();
   {
     const std::string drawing = DecodeToUtf8(inputName);
     const size_t slash = drawing.rfind('/');
@@ -121,7 +121,7 @@ std::string ExSimpleView::ConvertDefinition(OdDbRasterImageDef* def, const std::
                                             int brightness, double pixelBound, bool loaded) {
   // The names of the PNG file: the output's folder and name, the image's name and a number.
   std::string outFolder, outName, outExtension, imgFolder, imgName, imgExtension;
-  const OdString outputBase = CurrentWriter ? CurrentWriter->GetOutputFileBase() : OdString();
+  const OdString outputBase = m_writer ? m_writer->GetOutputFileBase() : OdString();
   SplitPath(AccentFreeAscii(outputBase), outFolder, outName, outExtension);
   SplitPath(AccentFreeAscii(found), imgFolder, imgName, imgExtension);
   const std::string png = outFolder + outName + "_" + imgName + "__" + std::to_string(++m_state->ImageCounter) + ".png";
@@ -149,7 +149,7 @@ bool ExSimpleView::ProcessOleFrame(const OdDbEntity* entity) {
       return false;
     }
     const std::string base =
-        (CurrentWriter ? DecodeToUtf8(CurrentWriter->GetOutputFileBase()) : std::string()) + "." + HandleText(frame);
+        (m_writer ? DecodeToUtf8(m_writer->GetOutputFileBase()) : std::string()) + "." + HandleText(frame);
     OdGiRasterImagePtr bitmap = handler->getBitmap();
     if (bitmap.get()) {
       const std::string file = base + ".png";

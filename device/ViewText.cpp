@@ -65,8 +65,9 @@ std::string FormatTime(const std::string& format, const char* defaultFormat) {
   return std::string(buffer, n);
 }
 
-// The value of a field; false when the text is to stay as it is.
-bool FieldValue(const std::string& field, bool multiline, OdString& value) {
+// The value of a field (the drawing's name is the writer's input); false when the text is to stay
+// as it is.
+bool FieldValue(const TRANS_BASE2* writer, const std::string& field, bool multiline, OdString& value) {
   WorkspaceVariable variable;
   const bool hasVariable = GetWorkspaceVariable(field, variable);
   if (EqualsNoCase(field, std::string("systime")) || EqualsNoCase(field, std::string("sytime"))) {
@@ -82,7 +83,7 @@ bool FieldValue(const std::string& field, bool multiline, OdString& value) {
     return true;
   }
   if (EqualsNoCase(field, std::string("dgnspec")) || EqualsNoCase(field, std::string("dwgspec"))) {
-    const OdString input = CurrentWriter ? CurrentWriter->GetInputFileName() : OdString();
+    const OdString input = writer ? writer->GetInputFileName() : OdString();
     OdString folder, name, extension;
     const bool hasExtension = SplitPath(input, folder, name, extension);
     if (multiline) {
@@ -190,7 +191,7 @@ bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
   std::string field;
   if (contents.getLength() > 10 && FieldName(ascii, field)) {
     OdString value;
-    if (FieldValue(field, true, value)) mtext->setContents(value);
+    if (FieldValue(m_writer, field, true, value)) mtext->setContents(value);
   }
   return true;
 }
@@ -218,7 +219,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
   std::string field;
   if (FieldName(ascii, field)) {
     OdString value;
-    if (FieldValue(field, false, value)) text->setTextString(value);
+    if (FieldValue(m_writer, field, false, value)) text->setTextString(value);
     string = text->textString();
     if (string.find(L"\\P") >= 0) {
       DrawThroughKit(MTextOf(text, string).get());
@@ -232,8 +233,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
     text->setTextString(string.mid(marker.getLength()));
     OdGePoint3d position = text->position();
     OdGeExtents3d box;
-    if (CurrentSpace >= 0 && static_cast<size_t>(CurrentSpace) < SpaceDrawingExtents.size())
-      box = SpaceDrawingExtents[static_cast<size_t>(CurrentSpace)];
+    if (const OdGeExtents3d* current = m_state->Spaces->CurrentBox()) box = *current;
     // A view that collects no space extents (a model-space view) takes the extents of the
     // drawing the text lies in.
     if (!box.isValidExtents()) box = OwnerContentExtents(text);

@@ -6,6 +6,7 @@
 
 #include "kit/db/DbDatabase.h"
 #include "kit/gs/GiContextForDbDatabase.h"
+#include "device/ExGsSimpleDevice.h"
 #include "kit/gs/GsLayoutHelper.h"
 
 struct ConversionKit {
@@ -22,5 +23,7 @@ struct ConversionKit {
     Device.release();
     Context.release();
   }
+  // The device when it is the program's vectorization device (null otherwise).
+  ExGsSimpleDevice* ProgramDevice() const { return dynamic_cast<ExGsSimpleDevice*>(Device.get()); }
   bool IsEmpty() const { return Layout.isNull() && Device.isNull() && Context.isNull(); }
 };

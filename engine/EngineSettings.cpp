@@ -61,7 +61,7 @@ void CKv2017::SetBlocksOffVector(const OdString& text) {
   const size_t before = BlocksOffNames.size();
   SplitEscapedNames(BlocksOffNames, text);
   // The drawing device keeps the same names in its own list.
-  for (size_t i = before; i < BlocksOffNames.size(); ++i) BlocksOffList.append(OdString(BlocksOffNames[i].c_str()));
+  for (size_t i = before; i < BlocksOffNames.size(); ++i) m_deviceSettings.BlocksOff.append(OdString(BlocksOffNames[i].c_str()));
 }
 
 void CKv2017::SetOffLayers(const OdString& text) {

@@ -5,7 +5,6 @@
 #include "common/NameRoutines.h"
 #include "common/ParameterGlobals.h"
 #include "common/StringUtils.h"
-#include "device/DeviceState.h"
 #include "kit/db/DbTables.h"
 #include "log/Messages.h"
 #include "services/HostServices.h"
@@ -29,8 +28,9 @@ OdString FileStem(const OdString& path) {
 
 bool IsExtfont2(const OdString& foundFile) { return FileStem(foundFile).iCompare(L"extfont2") == 0; }
 
-void MarkMissingFont() {
-  if (CurrentWriter) CurrentWriter->SetMissingFont();
+// Notes on the conversion's writer (none before the conversion has one) that a font is missing.
+void MarkMissingFont(TRANS_BASE2* writer) {
+  if (writer) writer->SetMissingFont();
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ int CKv2017::VerifyFonts() {
     if (bigFontPath.isEmpty())
       PrintMessage("Default BigFont SHX File Not Found", OdStringToUtf8(DefaultBigFont));
     else if (IsExtfont2(bigFontPath))
-      MarkMissingFont();
+      MarkMissingFont(m_writer);
   }
   OdDbSymbolTablePtr styles = m_kit.Database->getTextStyleTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step()) {
@@ -62,7 +62,7 @@ int CKv2017::VerifyFonts() {
     if (found.isEmpty()) {
       if (GetExtension(bigFont).iCompare(L"shx") == 0 && !bigFontPath.isEmpty()) style->setBigFontFileName(bigFontPath);
     } else if (IsExtfont2(found)) {
-      MarkMissingFont();
+      MarkMissingFont(m_writer);
     }
   }
   return 0;
@@ -85,7 +85,7 @@ int CKv2017::ListFonts() {
     if (!bigFont.isEmpty()) {
       WriteStdoutLine("BigFont Filename: " + OdStringToUtf8(bigFont) +
                       (FindFont(bigFont, m_kit.Database.get()).isEmpty() ? "   *** MISSING ***   " : ""));
-      if (bigFont == OdString(L"extfont2")) MarkMissingFont();
+      if (bigFont == OdString(L"extfont2")) MarkMissingFont(m_writer);
     }
     WriteStdoutLine("");
   }

@@ -69,8 +69,8 @@ void CKv2017::TakeUpOptions() {
   if (!m_options.AttributeLayers.isEmpty()) PrintMessage("ALayer", m_options.AttributeLayers);
   // The values the drawing device and the writer read process-wide.
   InvisibleAttributesOn = m_options.InvisibleAttributes != 0;
-  EngineLineWeightMinimum = MinimumLineWeight = m_options.LineWeightMinimum;
-  EngineLineWidthScale = LineWidthScale = m_options.LineWidthScale;
+  EngineLineWeightMinimum = m_deviceSettings.MinimumLineWeight = m_options.LineWeightMinimum;
+  EngineLineWidthScale = m_deviceSettings.LineWidthScale = m_options.LineWidthScale;
   ColorQuantization = m_options.ColorQuantization;
   StrokeAllShxFlag = m_options.StrokeAllShx;
   if (m_options.IncludeAllLayers) EngineIncludeAllLayers = true;
@@ -88,7 +88,6 @@ CKv2017::~CKv2017() {
   TraceScope trace("~CKv2017");
   try {
     if (m_writer) {
-      if (CurrentWriter == m_writer) CurrentWriter = nullptr;
       m_writer->CloseHandleCSV();
       delete m_writer;
       m_writer = nullptr;
@@ -167,7 +166,6 @@ int CKv2017::ReportRunFailure(const char* what, const OdString* description) {
   if (what) VerboseMessage("Stopped in", what);
   // The run cannot go on: nothing of the kit may outlive it.
   try {
-    if (m_writer && CurrentWriter == m_writer) CurrentWriter = nullptr;
     ReleaseKit();
   } catch (...) {
   }

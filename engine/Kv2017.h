@@ -14,6 +14,7 @@
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
 #include "common/StageClock.h"
+#include "device/DeviceState.h"
 #include "engine/ConversionKit.h"
 #include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
@@ -371,6 +372,10 @@ class CKv2017 {
   std::unique_ptr<StageClock> m_stages;
   std::string m_stageReport;
   ConversionKit m_kit;
+  // The settings the drawing device is created with (from the options and the preprocessing),
+  // and the extents of the spaces of the view being converted, which the device grows.
+  DeviceSettings m_deviceSettings;
+  SpaceExtents m_spaces;
   FileFormat m_inputType = FileFormat::None;
   OdString m_inputName;
   OdString m_outputName;

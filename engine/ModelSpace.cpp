@@ -61,16 +61,15 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
   OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
   SetInModelSpace(true);
+  if (ExGsSimpleDevice* device = m_kit.ProgramDevice()) device->SetViewIsModelSpace(true);
   database->setTILEMODE(true);
   VerboseMessage("******************* In ProcessModelSpace *********************");
   LogValue("   ViewName", viewName);
   bool headerZoom = m_zoomToHeader;
   ProcessGeoData();
 
-  SpaceDrawingExtents.push_back(OdGeExtents3d());
-  SpaceDrawingExtentsSet.push_back(false);
-  SpaceOutputExtents.push_back(OdGeExtents3d());
-  SpaceOutputExtentsSet.push_back(false);
+  m_spaces.Boxes.push_back(OdGeExtents3d());
+  m_spaces.Set.push_back(false);
 
   OdDbViewportTablePtr viewports = database->getViewportTableId().safeOpenObject();
   if (m_spaceMode != 0) {

@@ -84,10 +84,7 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
 
   OdDbLayoutPtr layout = database->currentLayoutId().safeOpenObject();
   const OdDbObjectIdArray viewportIds = layout->getViewportArray();
-  SpaceDrawingExtents.clear();
-  SpaceDrawingExtentsSet.clear();
-  SpaceOutputExtents.clear();
-  SpaceOutputExtentsSet.clear();
+  m_spaces.Clear();
 
   if (!viewportIds.isEmpty()) {
     ViewportScales.clear();
@@ -267,7 +264,7 @@ bool CKv2017::CheckPaperSpaceViewports() {
     if (viewport.isNull()) continue;
     double scale = viewport->customScale();
     if (std::fabs(scale - 25.4) < 0.1) scale = kPerInch;
-    ViewportScaleList.push_back(scale);
+    m_deviceSettings.ViewportScales.push_back(scale);
   }
   return true;
 }

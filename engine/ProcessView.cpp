@@ -37,14 +37,10 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
   LogValue("ViewName", name);
   TRANS_BASE2* writer = m_writer;
   writer->ResetView();
-  SpaceDrawingExtents.clear();
-  SpaceDrawingExtentsSet.clear();
-  SpaceOutputExtents.clear();
-  SpaceOutputExtentsSet.clear();
+  m_spaces.Clear();
   ViewportScales.clear();
-  ViewportExtentsList.clear();
-  CurrentSpace = -1;
-  LastViewportId = -1;
+  m_spaces.Current = -1;
+  if (ExGsSimpleDevice* device = m_kit.ProgramDevice()) device->ForgetViewports();
   if (m_viewResetFlag) writer->SetViewResetFlag(false);
 
   const double factor = UnitsPerMillimetre(m_kit.Database->getINSUNITS());
@@ -63,12 +59,14 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
     return converted;
   }
 
-  if (!SpaceDrawingExtentsSet.empty() && SpaceDrawingExtentsSet[0] && !SpaceDrawingExtents.empty()) {
-    const OdGePoint3d minPoint = SpaceDrawingExtents[0].minPoint();
-    const OdGePoint3d maxPoint = SpaceDrawingExtents[0].maxPoint();
-    const std::vector<OdGeExtents3d> boxes = ViewportExtentsList;
+  if (!m_spaces.Set.empty() && m_spaces.Set[0] && !m_spaces.Boxes.empty()) {
+    const OdGePoint3d minPoint = m_spaces.Boxes[0].minPoint();
+    const OdGePoint3d maxPoint = m_spaces.Boxes[0].maxPoint();
+    // The viewports the device met in the view.
+    std::vector<OdGeExtents3d> boxes;
+    if (ExGsSimpleDevice* device = m_kit.ProgramDevice()) boxes = device->state().ViewportExtentsList;
     for (const OdGeExtents3d& box : boxes)
-      if (box.contains(minPoint) || box.contains(maxPoint)) SetSpaceExtents(box);
+      if (box.contains(minPoint) || box.contains(maxPoint)) m_spaces.Add(box);
     writer->SetDrawingExtents(minPoint.x, minPoint.y, maxPoint.x, maxPoint.y);
   }
 
@@ -76,8 +74,8 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
   writer->SaveViewSettings(name);
 
   VerboseMessage("Output Drawing");
-  for (size_t j = 0; j < SpaceDrawingExtents.size(); ++j) {
-    const OdGeExtents3d& box = SpaceDrawingExtents[j];
+  for (size_t j = 0; j < m_spaces.Boxes.size(); ++j) {
+    const OdGeExtents3d& box = m_spaces.Boxes[j];
     double scale = 1.0;
     if (box.isValidExtents()) {
       const double dx = box.maxPoint().x - box.minPoint().x;
@@ -218,10 +216,10 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
   VerboseMessage("------------ Generate Drawing --------------", m_kit.Layout.isNull() ? "LayoutHelper is NULL" : "");
   m_kit.Layout->update();
 
-  if (!SpaceDrawingExtents.empty()) {
+  if (!m_spaces.Boxes.empty()) {
     VerboseMessage("Define DWG and SVG Extents");
     OdGeExtents3d svgBox, outputBox;
-    CalculateSvgExtents(m_kit.Device.get(), SpaceDrawingExtents[0]);
+    CalculateSvgExtents(m_kit.Device.get(), m_spaces.Boxes[0]);
     GetSvgExtents(m_kit.Device.get(), svgBox);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     writer->GetOutputExtents(x1, y1, x2, y2);
@@ -229,7 +227,7 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
       WriteStdoutLine("    Calculated DrawingExtents: " + std::to_string(x1) + "/" + std::to_string(y1) + "   " +
                       std::to_string(x2) + "/" + std::to_string(y2));
     outputBox.set(OdGePoint3d(x1, y1, 0), OdGePoint3d(x2, y2, 0));
-    RecalculateDWGExtents(SpaceDrawingExtents[0], svgBox, outputBox);
+    RecalculateDWGExtents(m_spaces.Boxes[0], svgBox, outputBox);
   }
 
   VerboseMessage("Release Layout Helper");

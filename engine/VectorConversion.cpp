@@ -78,7 +78,6 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
       return kEngineUnsupportedOutput;
   }
   if (m_writer) {
-    if (CurrentWriter == m_writer) CurrentWriter = nullptr;
     m_writer->CloseHandleCSV();
     delete m_writer;
   }
@@ -106,9 +105,8 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   writer->SetLinearPrecision(database->getLUPREC());
   writer->SetBlockUnits(database->getINSUNITS());
 
-  // Step 3: the writer becomes current and gets its file name.
+  // Step 3: the writer gets its file name.
   VerboseMessage("Set Output Format Pointer");
-  CurrentWriter = writer;
   OdString outputName = GetOutputName();
   LogValue("Fix Output Name", outputName);
   writer->FixOutputName(outputName);
@@ -196,7 +194,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   // Step 9: display context, device and plot style.
   VerboseMessage("Create Context Object");
   m_kit.Context = OdGiContextForDbDatabase::createObject();
-  m_kit.Device = CreateSimpleDevice(1);
+  m_kit.Device = CreateSimpleDevice(1, writer, m_deviceSettings, &m_spaces);
   VerboseMessage("Set Database");
   m_kit.Context->setDatabase(database, true);
   if (!m_options.CtbName.isEmpty()) {

@@ -124,9 +124,7 @@ int CKv2017::SetUpConversion() {
   plan.alternateDpi = m_alternateDpi;
   plan.unitsWereUnset = m_units == 0;
   m_pageSizeSet = false;
-  ResetOutputExtents();
-  SpaceDrawingExtents.clear();
-  SpaceDrawingExtentsSet.clear();
+  m_spaces.Clear();
 
   const bool modelEmpty = IsModelSpaceEmpty();
   const bool paperEmpty = IsPaperSpaceEmpty();
@@ -340,8 +338,7 @@ int CKv2017::RunConversionPasses(ConversionPlan& plan) {
     m_height = plan.height;
   };
   auto clearSpaces = [&]() {
-    SpaceDrawingExtents.clear();
-    SpaceDrawingExtentsSet.clear();
+    m_spaces.Clear();
   };
   // The work after each view of the several-outputs passes; false ends the passes.
   auto afterView = [&](int viewResult, bool layoutPass) -> bool {

@@ -60,10 +60,7 @@ void RecordLineTypes(OdDbDatabase* database) {
 
 }  // namespace
 
-void SetInModelSpace(bool inModelSpace) {
-  ModelSpacePass = inModelSpace;
-  ViewIsModelSpace = inModelSpace;
-}
+void SetInModelSpace(bool inModelSpace) { ModelSpacePass = inModelSpace; }
 
 int CKv2017::SetView() {
   TraceScope trace("SetView");
@@ -75,6 +72,7 @@ int CKv2017::SetView() {
   VerboseMessage("Check LayoutName");
   OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
   SetInModelSpace(false);
+  if (ExGsSimpleDevice* device = m_kit.ProgramDevice()) device->SetViewIsModelSpace(false);
   InLastSavedView = false;
 
   if (!m_layoutName.isEmpty()) {

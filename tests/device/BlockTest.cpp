@@ -215,7 +215,7 @@ TEST_F(Blocks, ExcludedAndInvisibleReferencesAreNotDrawn) {
     OdDbEntityPtr g = ghost.safeOpenObject(OdDb::kForWrite);
     g->setVisibility(OdDb::kInvisible);
   }
-  BlocksOffList.append(OdString("skipme"));
+  D.Settings.BlocksOff.append(OdString("skipme"));
   D.convert(Writer);
   EXPECT_EQ(Filed(Writer).lines.size(), 0u);
 }

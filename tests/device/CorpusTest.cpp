@@ -75,7 +75,6 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
         const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(ms.get());
         if (block && !block->isEmpty()) EXPECT_GT(Records(writer), 0u);
       }
-      CurrentWriter = nullptr;
       ++converted;
     }
   }

@@ -1,6 +1,7 @@
 // The device's colour, fill and line-type setters.
 #include "DeviceTestSupport.h"
 #include "ExGsSimpleDevice.h"
+#include "ExSimpleView.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ class ColourTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    Device = CreateSimpleDevice(1);
+    Device = CreateSimpleDevice(1, &Writer);
   }
   PrimitiveTraits& Traits() { return static_cast<ExGsSimpleDevice*>(Device.get())->traits(); }
   OdGsDevicePtr Device;
@@ -107,25 +108,25 @@ TEST_F(DeviceTest, UsedLineTypeNamesHoldEachNameOnce) {
 
 TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   // A device used before: what its primitives were drawn with stays with it.
-  OdGsDevicePtr before = CreateSimpleDevice(1);
+  OdGsDevicePtr before = CreateSimpleDevice(1, &Writer);
   PrimitiveTraits& used = static_cast<ExGsSimpleDevice*>(before.get())->traits();
   used.FillOn = used.FillForced = used.ColorLocked = true;
   used.ColorRefreshPending = false;
   used.CurrentLineWidth = 3;
   static_cast<ExGsSimpleDevice*>(before.get())->state().RoomLabelText = OdString("x");
   static_cast<ExGsSimpleDevice*>(before.get())->state().SeenViewports.push_back(2);
+  static_cast<ExGsSimpleDevice*>(before.get())->state().LastViewportId = 4;
   TextMode = true;
-  LastViewportId = 4;
   FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   EXPECT_FALSE(TextMode);
   // The point-list meanings belong to the device: a new one starts without any.
   const PointListMeaning& meaning = static_cast<ExGsSimpleDevice*>(device.get())->pointListMeaning();
   EXPECT_FALSE(meaning.HatchBoundary);
   EXPECT_FALSE(meaning.SkipFrame);
   EXPECT_TRUE(meaning.ImageFile.empty());
-  EXPECT_EQ(LastViewportId, -1);
   // The drawing state is the device's own.
+  EXPECT_EQ(static_cast<ExGsSimpleDevice*>(device.get())->state().LastViewportId, -1);
   EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().RoomLabelText.isEmpty());
   EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().SeenViewports.empty());
   EXPECT_TRUE(FoundBlockAttributes.Sets().empty());
@@ -138,4 +139,30 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   EXPECT_EQ(traits.CurrentLineWidth, 0);
   EXPECT_EQ(traits.DefaultTrueColor, 0xffffff);
   EXPECT_EQ(static_cast<ExGsSimpleDevice*>(device.get())->mode(), 1);
+}
+
+TEST_F(DeviceTest, DeviceDrawsWithTheSettingsAndSpacesItIsGiven) {
+  DeviceSettings settings;
+  settings.MinimumLineWeight = 0.2;
+  settings.BlocksOff.append(OdString("DOOR"));
+  SpaceExtents spaces;
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer, settings, &spaces);
+  auto* simple = static_cast<ExGsSimpleDevice*>(device.get());
+  EXPECT_EQ(simple->writer(), &Writer);
+  EXPECT_EQ(simple->settings().BlocksOff.size(), 1u);
+  EXPECT_EQ(simple->state().MinimumLineWeight, 0.2);  // the copy a scaled viewport raises
+  EXPECT_EQ(simple->state().Spaces, &spaces);
+  // Its views share the device's state, and a new view forgets the viewports met before.
+  simple->state().ViewportExtentsList.push_back(OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)));
+  OdGsViewPtr view = device->createView();
+  auto* simpleView = static_cast<ExSimpleView*>(view.get());
+  EXPECT_EQ(&simpleView->State(), &simple->state());
+  EXPECT_EQ(simpleView->Writer(), &Writer);
+  EXPECT_EQ(simple->state().CurrentView, simpleView);
+  EXPECT_TRUE(simple->state().ViewportExtentsList.empty());
+  // Without spaces of its own the device grows its own.
+  OdGsDevicePtr alone = CreateSimpleDevice(1, nullptr);
+  auto* aloneDevice = static_cast<ExGsSimpleDevice*>(alone.get());
+  EXPECT_EQ(aloneDevice->state().Spaces, &aloneDevice->state().OwnSpaces);
+  EXPECT_EQ(aloneDevice->writer(), nullptr);
 }

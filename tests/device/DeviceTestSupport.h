@@ -121,21 +121,10 @@ inline FiledModel Filed(const TRANS_BASE2& writer) {
 inline void ResetDeviceStateForTests() {
   FillOverridden = false;
   TextMode = false;
-  LastViewportId = -1;
-  ViewportExtentsList.clear();
   CurrentEntityType.clear();
   ::CurrentEntityHandle.clear();
-  MinimumLineWeight = 0.3;
-  LineWidthScale = 1.0;
   ModelSpacePass = false;
-  ViewIsModelSpace = false;
   DgnInput = DwfInput = false;
-  ViewportScaleList.clear();
-  BlocksOffList.clear();
-  BlockLayerList.clear();
-  SpaceDrawingExtents.clear();
-  SpaceDrawingExtentsSet.clear();
-  CurrentSpace = -1;
   LineTypeDefinitions.clear();
   UsedLineTypeNames.clear();
   ViewportClippingOutlines.clear();
@@ -164,11 +153,9 @@ class DeviceTest : public ::testing::Test {
     Folder = mkdtemp(pattern);
     ProgramFolder = Folder + "/";  // the writer's side files go there
     Writer.Begin();
-    CurrentWriter = &Writer;
   }
   void TearDown() override {
     // The program folder stays: the writer, destroyed after this, writes its side files there.
-    CurrentWriter = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(Folder, ec);
   }

@@ -100,9 +100,9 @@ TEST_F(Dispatch, SingleLineFieldsOfSeveralLinesBecomeMultiLineTexts) {
 TEST_F(Dispatch, PercentTextsArePlacedInTheSpaceExtents) {
   Text(L"%% USE PERCENT %%Room", P(50, 25));
   D.line(0, 0, 200, 100);  // the view sees the whole space
-  CurrentSpace = 0;
-  SpaceDrawingExtents.push_back(OdGeExtents3d(P(0, 0), P(200, 100)));
-  SpaceDrawingExtentsSet.push_back(true);
+  D.Spaces.Current = 0;
+  D.Spaces.Boxes.push_back(OdGeExtents3d(P(0, 0), P(200, 100)));
+  D.Spaces.Set.push_back(true);
   ModelSpacePass = true;  // the space index stays that of the model
   OdGsDevicePtr device = D.convert(Writer);
   const FiledModel m = Filed(Writer);
@@ -199,7 +199,7 @@ TEST_F(Dispatch, TraitsColoursAndLockedColours) {
 }
 
 TEST_F(Dispatch, DeviationIsFixed) {
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   OdGsViewPtr view = device->createView();
   auto* simple = static_cast<ExSimpleView*>(view.get());
   EXPECT_EQ(simple->GetDeviation(kOdGiMaxDevForCircle, P(0, 0)), 1e-6);
@@ -208,10 +208,9 @@ TEST_F(Dispatch, DeviationIsFixed) {
 
 TEST_F(Dispatch, ClipRegionOfSeveralContoursClipsToTheField) {
   D.line(-100, 0, 100, 0);
-  CurrentWriter = &Writer;
   auto ctx = OdGiContextForDbDatabase::createObject();
   ctx->setDatabase(D.db.get());
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   OdGsLayoutHelperPtr helper = OdDbGsManager::setupLayoutViews(D.db->findLayoutNamed(L"Model"), device.get(), ctx.get());
   helper->onSize(OdGsDCRect(0, 1000, 0, 1000));
   OdGsView* view = helper->activeView();
@@ -271,20 +270,24 @@ TEST_F(Dispatch, EntityExtentsByKind) {
 }
 
 TEST_F(Dispatch, SpaceExtentsGrowAndIgnoreFarBoxes) {
-  CurrentSpace = 0;
-  SetSpaceExtents(OdGeExtents3d(P(0, 0), P(10, 10)));
-  ASSERT_EQ(SpaceDrawingExtents.size(), 1u);
-  SetSpaceExtents(OdGeExtents3d(P(0, 0), P(2e8, 10)));  // beyond 1e8: ignored
-  EXPECT_EQ(SpaceDrawingExtents[0].maxPoint().x, 10);
-  SetSpaceExtents(OdGeExtents3d(P(2, 2), P(3, 3)));  // inside: nothing changes
-  SetSpaceExtents(OdGeExtents3d(P(-5, 0), P(3, 3)));
-  EXPECT_EQ(SpaceDrawingExtents[0].minPoint().x, -5);
-  CurrentSpace = 1;
-  SetSpaceExtents(OdGeExtents3d(P(1, 1), P(2, 2)));
-  ASSERT_EQ(SpaceDrawingExtents.size(), 2u);
-  CurrentSpace = -1;
-  SetSpaceExtents(OdGeExtents3d(P(1, 1), P(2, 2)));
-  EXPECT_EQ(SpaceDrawingExtents.size(), 2u);
+  SpaceExtents spaces;
+  spaces.Current = 0;
+  spaces.Add(OdGeExtents3d(P(0, 0), P(10, 10)));
+  ASSERT_EQ(spaces.Boxes.size(), 1u);
+  spaces.Add(OdGeExtents3d(P(0, 0), P(2e8, 10)));  // beyond 1e8: ignored
+  EXPECT_EQ(spaces.Boxes[0].maxPoint().x, 10);
+  spaces.Add(OdGeExtents3d(P(2, 2), P(3, 3)));  // inside: nothing changes
+  spaces.Add(OdGeExtents3d(P(-5, 0), P(3, 3)));
+  EXPECT_EQ(spaces.Boxes[0].minPoint().x, -5);
+  spaces.Current = 1;
+  spaces.Add(OdGeExtents3d(P(1, 1), P(2, 2)));
+  ASSERT_EQ(spaces.Boxes.size(), 2u);
+  ASSERT_NE(spaces.CurrentBox(), nullptr);
+  EXPECT_EQ(spaces.CurrentBox()->maxPoint().x, 2);
+  spaces.Current = -1;
+  spaces.Add(OdGeExtents3d(P(1, 1), P(2, 2)));
+  EXPECT_EQ(spaces.Boxes.size(), 2u);
+  EXPECT_EQ(spaces.CurrentBox(), nullptr);
   OdGeExtents3d out;
   EXPECT_FALSE(GetSvgExtents(nullptr, out));
 }

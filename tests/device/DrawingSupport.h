@@ -38,6 +38,11 @@ inline OdGePoint3d P(double x, double y, double z = 0) { return OdGePoint3d(x, y
 struct TestDrawing : DbBuiltDrawing {
   TestDrawing() : DbBuiltDrawing(OdDb::kMetric) {}
 
+  // What every conversion's device is created with: the run's settings, and the extents of the
+  // spaces, which the devices grow from one conversion to the next as the engine's would.
+  DeviceSettings Settings;
+  SpaceExtents Spaces;
+
   OdDbObjectId line(double x1, double y1, double x2, double y2, OdDbObjectId layer = OdDbObjectId(),
                     OdDbObjectId block = OdDbObjectId()) {
     OdDbLinePtr l = OdDbLine::createObject();
@@ -50,10 +55,9 @@ struct TestDrawing : DbBuiltDrawing {
   // Vectorizes model space (or a layout) into a new device of size x size units feeding the
   // writer; the device (and with it the views) lives as long as the caller keeps it.
   OdGsDevicePtr convert(DeviceWriter& writer, const OdString& layout = OdString(L"Model"), long size = 1000) {
-    CurrentWriter = &writer;
     auto ctx = OdGiContextForDbDatabase::createObject();
     ctx->setDatabase(db.get());
-    OdGsDevicePtr device = CreateSimpleDevice(1);
+    OdGsDevicePtr device = CreateSimpleDevice(1, &writer, Settings, &Spaces);
     OdGsLayoutHelperPtr helper = OdDbGsManager::setupLayoutViews(db->findLayoutNamed(layout), device.get(), ctx.get());
     helper->onSize(OdGsDCRect(0, size, 0, size));
     // Model space is seen whole, as the engine's set-up zooms it to its extents.

@@ -216,7 +216,6 @@ TEST_F(MirroredText, GlyphsLieWhereTheDrawingPutsThem) {
     D = Drawing.get();
     DeviceWriter writer;
     writer.Begin();
-    CurrentWriter = &writer;
     const OdDbObjectId id = c.build(*this);
     OdGeExtents3d drawn;
     {
@@ -248,7 +247,6 @@ TEST_F(MirroredText, GlyphsLieWhereTheDrawingPutsThem) {
     reach.expandBy(OdGeVector2d(2, 2));
     reach.expandBy(OdGeVector2d(-2, -2));
     EXPECT_TRUE(reach.contains(Centre(expected)));
-    CurrentWriter = &Writer;
   }
 }
 

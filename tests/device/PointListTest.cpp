@@ -31,7 +31,7 @@ class PointListTest : public DeviceTest {
   void Out(const OdGePoint3dArray& p) {
     Dumper->outputPoints(static_cast<OdInt32>(p.size()), p.getPtr(), Closed, Traits, Pending);
   }
-  OdGiDumperPtr Dumper = OdGiDumperImpl::createObject();
+  OdGiDumperPtr Dumper = OdGiDumperImpl::createObject(&Writer);
   PointListMeaning Pending;  // what the view said the next lists stand for
   PrimitiveTraits Traits;    // what the lists are drawn with
   bool Closed = false;       // the lists outline an area
@@ -205,7 +205,7 @@ TEST_F(PointListTest, ShortOrUnevenListsAreNoCircles) {
 
 TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
   // A filled closed outline of a hatch boundary takes white (or black) and the colour returns.
-  OdGsDevicePtr device = CreateSimpleDevice(1);  // the device palette in the colour table
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);  // the device palette in the colour table
   Writer.SetBackground(0);
   Writer.SetColor(3);
   Pending.HatchBoundary = true;
@@ -234,7 +234,7 @@ TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
 TEST_F(PointListTest, TextAfterAFilledRectangleKeepsItsColour) {
   // A filled rectangle of a text drawn as geometry takes the contrast colour; the rest of the
   // text is in the text's colour again, and a contrast request made before it still holds.
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   Writer.SetBackground(255);
   TextMode = true;
   Traits.FillOn = true;

@@ -56,7 +56,7 @@ class RasterTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    Device = CreateSimpleDevice(1);
+    Device = CreateSimpleDevice(1, &Writer);
     Sink = static_cast<ExGsSimpleDevice*>(Device.get())->geometrySink();
     Writer.SetOutputFile(OdString((Folder + "/plan.svg").c_str()));
     Writer.SetInputFile(OdString((Folder + "/drawings/plan.dxf").c_str()));
@@ -161,12 +161,12 @@ TEST_F(RasterTest, OtherSourceFilesAreConvertedToNumberedPngs) {
   std::string found;
   bool converted = false;
   const int next = RasterImageCounter + 1;
-  ASSERT_EQ(FindRasterFile(nullptr, OdString("scan.bmp"), found, converted), 1);
+  ASSERT_EQ(FindRasterFile(nullptr, &Writer, OdString("scan.bmp"), found, converted), 1);
   EXPECT_TRUE(converted);
   EXPECT_EQ(found, Folder + "/plan__" + std::to_string(next) + ".png");
   EXPECT_TRUE(fs::exists(found));
-  EXPECT_EQ(FindRasterFile(nullptr, OdString("missing.tif"), found, converted), 0);
-  EXPECT_EQ(FindRasterFile(nullptr, OdString("../far/missing.tif"), found, converted), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("missing.tif"), found, converted), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("../far/missing.tif"), found, converted), 0);
 }
 
 // ---- Image entities ------------------------------------------------------------------------------
@@ -326,7 +326,7 @@ TEST_F(RasterTest, FileNamesThatLookLikeOptionsOrFormatsAreConvertedAsFiles) {
     FreeImage_Unload(b);
     std::string found;
     bool converted = false;
-    EXPECT_EQ(FindRasterFile(nullptr, OdString(name), found, converted), 1) << name;
+    EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString(name), found, converted), 1) << name;
     EXPECT_TRUE(converted) << name;
     EXPECT_TRUE(fs::exists(found)) << name;
   }

@@ -12,7 +12,7 @@ class SinkTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    Device = CreateSimpleDevice(1);
+    Device = CreateSimpleDevice(1, &Writer);
     Sink = static_cast<ExGsSimpleDevice*>(Device.get())->geometrySink();
   }
   OdGsDevicePtr Device;
@@ -122,7 +122,7 @@ TEST_F(SinkTest, ClosedEllipsesAreEllipsesOthersPointLists) {
 TEST_F(SinkTest, PolylinesAreClosedWhenTheirEndsMeet) {
   ListRecorder recorder;
   PointListMeaning meaning;
-  OdSmartPtr<OdGiConveyorGeometryDumper> sink = OdGiConveyorGeometryDumper::createObject(&recorder, &meaning);
+  OdSmartPtr<OdGiConveyorGeometryDumper> sink = OdGiConveyorGeometryDumper::createObject(&recorder, &Writer, &meaning);
   const OdGePoint3d square[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
   sink->polylineProc(5, square);
   const OdGePoint3d open[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
@@ -135,7 +135,7 @@ TEST_F(SinkTest, ShellsTurnFillOn) {
   ListRecorder recorder;
   PointListMeaning meaning;
   PrimitiveTraits traits;
-  OdSmartPtr<OdGiConveyorGeometryDumper> sink = OdGiConveyorGeometryDumper::createObject(&recorder, &meaning, &traits);
+  OdSmartPtr<OdGiConveyorGeometryDumper> sink = OdGiConveyorGeometryDumper::createObject(&recorder, &Writer, &meaning, &traits);
   const OdGePoint3d v[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
   const OdInt32 faces[] = {3, 0, 1, 2};
   sink->shellProc(3, v, 4, faces);
@@ -160,10 +160,8 @@ TEST_F(SinkTest, DeviceFillsTheWritersColourTable) {
 
   DeviceWriter light;
   light.SetSwapBlackWhite(true);
-  CurrentWriter = &light;
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, &light);
   EXPECT_EQ(light.Colors().Entry(7).Red, 0);
-  CurrentWriter = &Writer;
 }
 
 TEST_F(SinkTest, SinkTakesTheWritersDefaultFonts) {

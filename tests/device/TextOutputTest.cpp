@@ -53,7 +53,7 @@ class TextOutputTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    Device = CreateSimpleDevice(1);
+    Device = CreateSimpleDevice(1, &Writer);
     Sink = static_cast<ExGsSimpleDevice*>(Device.get())->geometrySink();
     FontFaceCache.Entries.clear();
     FontFaceCache.RememberedValid = false;

@@ -54,7 +54,7 @@ TEST(FidelityExtents, TableWithoutItsBlockSpansItsRowsAndColumns) {
   ASSERT_DOUBLE_EQ(table->width(), 30);
   ASSERT_DOUBLE_EQ(table->height(), 7);
   // Measured as the device measures a table it draws.
-  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsDevicePtr device = CreateSimpleDevice(1, nullptr);
   OdGsViewPtr view = device->createView();
   auto* simple = static_cast<ExSimpleView*>(view.get());
   simple->State().InsideTable = true;
