@@ -110,7 +110,10 @@ class CKv2017 {
   int SetUpConversion();
   int ProcessView(const OdString& name, int kind, bool firstOutput);
   int ConvertToVectorByView(const OdString& name);
+  // The union of the model-space entity extents into GetDrawingExtents (the raster output's
+  // drawing box).
   int CalculateDrawingExtents();
+  const OdGeExtents3d& GetDrawingExtents() const { return m_drawingExtents; }
   int SetView();
   void SetPageSize(double dx, double dy);
   void ProcessModelSpace(const OdString& viewName);
@@ -330,6 +333,12 @@ class CKv2017 {
   const std::vector<LayerState>& GetLayerList() const { return m_layerList; }
   const OdStringArray& GetViewNames() const { return m_viewNames; }
   const OdStringArray& GetLayoutNames() const { return m_layoutNames; }
+  // Layers shown in the output: those on and thawed in the drawing, and with the show-all-layers
+  // switch also those the pre-processing or the layer set-up switched on.
+  const OdStringArray& GetVisibleLayerNames() const { return m_visibleLayerNames; }
+  // The drawing came from a DWF package or a DGN design file by this run's import.
+  bool IsDwfImported() const { return m_dwfImported; }
+  bool IsDgnImported() const { return m_dgnImported; }
 
  private:
   // Prints the held page lines whose files this run wrote, and forgets them.
@@ -434,6 +443,10 @@ class CKv2017 {
   // The watermark text added for the view being converted; erased before the next view, so that
   // each view shows its own watermark once.
   OdDbObjectId m_watermarkId;
+  OdStringArray m_visibleLayerNames;
+  bool m_dwfImported = false;
+  bool m_dgnImported = false;
+  OdGeExtents3d m_drawingExtents;
 };
 
 // The engine's units code for the drawing's insertion units (INSUNITS): inches 1, feet 2, miles 4,

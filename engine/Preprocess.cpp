@@ -58,16 +58,16 @@ void CheckLumisiftLayers(const OdDbSymbolTable* layers) {
 
 // Which layers are shown, switching off and frozen ones on when every layer is wanted,
 // and the colour of every layer.
-void CheckLayerVisibility(const OdDbSymbolTable* layers) {
+void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleLayers) {
   const bool switchOn = ShowAllLayers || IncludeAllLayersFlag;
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
     OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(switchOn ? OdDb::kForWrite : OdDb::kForRead);
     const OdString name = layer->getName();
     if (!layer->isOff() && !layer->isFrozen()) {
-      VisibleLayerNames.append(name);
+      visibleLayers.append(name);
       LogValue("   Visibile Layer", name);
     } else if (switchOn) {
-      VisibleLayerNames.append(name);
+      visibleLayers.append(name);
       if (IncludeAllLayersFlag) IncludedOffLayers.append(name);
       layer->setIsOff(false);
       layer->setIsFrozen(false);
@@ -83,12 +83,12 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers) {
 }
 
 // The model-space pass: colours normalised and block references on the block layer counted.
-void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer) {
+void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer, bool dwfInput) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
     OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
     if (IsDebugLevel(0) && entity->isKindOf(OdDbViewport::desc())) WriteStdoutLine("Viewport");
-    NormalizeModelSpaceEntity(entity.get());
+    NormalizeModelSpaceEntity(entity.get(), dwfInput);
     if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer);
   }
 }
@@ -132,20 +132,20 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
 
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
   CheckLumisiftLayers(layers.get());
-  CheckLayerVisibility(layers.get());
+  CheckLayerVisibility(layers.get(), m_visibleLayerNames);
 
   UsedBlocks used;
   if (ShowInsertionPoints) AddInsertionPointMarkers(db);
   if (!BlockNameMap.empty()) SubstituteBlocks(db, used);
   CheckUsedBlocks(db, used);
-  ExtentsCalculationOn = false;
-  if (IsDwfInput() && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
+  const bool dwfInput = m_dwfImported || DwfInput;
+  if (dwfInput && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
   CollectAnonymousBlockNames(db);
   FillLayerList(RoomLayerNames, m_roomLayers);
-  PassModelSpace(db, m_options.BlockLayers);
+  PassModelSpace(db, m_options.BlockLayers, dwfInput);
   if (!BlockCountMap.empty()) ReportBlockCounts();
   if (m_options.TextOnly) FindTextOnlyBlocks(db);
-  if (DgnInputImported || DgnInput) FixRotatedDgnTexts(db);
+  if (m_dgnImported || DgnInput) FixRotatedDgnTexts(db);
   if (m_options.CheckClosed) CheckClosedPolylines(db);
   if (!AttributeKeyList.isEmpty()) AddBlocksByAttributeKeys(*this, db);
   if (!m_options.BlockNameLayerList.isEmpty()) AddBlocksOnBlockNameLayers(*this, db);

@@ -98,9 +98,10 @@ void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database);
 void NormalizeColorShort(OdDbEntity* entity);
 // By layer -> the layer's colour; then the short form, and indices 0 and 7 -> black and white.
 void NormalizeColorFull(OdDbEntity* entity, const OdDbSymbolTable* layers);
-bool IsDwfInput();
 void FixDwfMarkups(OdDbDatabase* database);
-void NormalizeModelSpaceEntity(OdDbEntity* entity);
+// dwfInput: the drawing came from a DWF package (its markup layer keeps its wipeouts' colours
+// only otherwise).
+void NormalizeModelSpaceEntity(OdDbEntity* entity, bool dwfInput);
 void FixRotatedDgnTexts(OdDbDatabase* database);
 void CheckClosedPolylines(OdDbDatabase* database);
 void MakeHatchesSolid(OdDbDatabase* database, const OdStringArray& patterns);

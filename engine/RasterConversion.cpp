@@ -437,10 +437,10 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
   const bool debug = IsDebugLevel(0);
   OdGeExtents3d shown;  // the drawing box the picture shows
   if (extentsMode) {
-    RasterDrawingExtents = OdGeExtents3d();
+    m_drawingExtents = OdGeExtents3d();
     CalculateDrawingExtents();
-    if (RasterDrawingExtents.isValidExtents()) {
-      const OdGePoint3d low = RasterDrawingExtents.minPoint(), high = RasterDrawingExtents.maxPoint();
+    if (m_drawingExtents.isValidExtents()) {
+      const OdGePoint3d low = m_drawingExtents.minPoint(), high = m_drawingExtents.maxPoint();
       const double dx = std::fabs(high.x - low.x), dy = std::fabs(high.y - low.y);
       VerboseMessage("DX", dx);
       VerboseMessage("DY", dy);

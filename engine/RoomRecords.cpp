@@ -12,8 +12,6 @@ OdArray<RoomOutline> RoomOutlines;
 OdArray<TextItem> TextItems;
 OdArray<TextItem> AttributeTextItems;
 std::map<OdString, int> BlockCountMap;
-OdStringArray HotspotNames;
-OdArray<HotspotRecord> HotspotRecords;
 
 void RoomOutline::SetPoints(const OdGePoint3dArray& points) {
   Points = points;

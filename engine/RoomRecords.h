@@ -95,6 +95,3 @@ extern OdArray<TextItem> TextItems;
 extern OdArray<TextItem> AttributeTextItems;
 // References per block name on the block layer.
 extern std::map<OdString, int> BlockCountMap;
-// The raster hotspot writer's storage.
-extern OdStringArray HotspotNames;
-extern OdArray<HotspotRecord> HotspotRecords;

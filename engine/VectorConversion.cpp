@@ -126,7 +126,6 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   writer->SetInputFile(GetInputName());
   writer->SetOutputFile(outputName);
   writer->SetDefaultFont(GetDefaultFont());
-  CurrentBrightness = GetBrightness();
   writer->ReadTextStyleTable(database);
 
   // Step 5: the CSV side file.
@@ -153,7 +152,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
           layer->setIsFrozen(false);
         }
         if (layer->isHidden() && !ShowAllLayers) layer->setIsHidden(false);
-        if (ShowAllLayers && !VisibleLayerNames.contains(name)) VisibleLayerNames.append(name);
+        if (ShowAllLayers && !m_visibleLayerNames.contains(name)) m_visibleLayerNames.append(name);
       }
     }
     if (!KeepSameSize && !GetIncludeAllLayers()) {

@@ -75,7 +75,6 @@ int CKv2017::SetView() {
   VerboseMessage("Check LayoutName");
   OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
   SetInModelSpace(false);
-  InLastSavedView = false;
 
   if (!m_layoutName.isEmpty()) {
     if (layouts->has(m_layoutName)) {
@@ -118,7 +117,6 @@ int CKv2017::SetView() {
   } else {
     switch (m_spaceMode) {
       case 0:
-        InLastSavedView = true;
         if (database->getTILEMODE()) {
           VerboseMessage("Process ModelSpace");
           ProcessModelSpace(OdString());

@@ -37,10 +37,9 @@ TEST_F(EngineSettings, FreshEngineHasItsDefaults) {
   EXPECT_FALSE(engine.HasSvgTolerance());
   EXPECT_DOUBLE_EQ(engine.GetThumbnailLineWeightMinimum(), 0.02);
   EXPECT_EQ(engine.GetBackground(), 255);
-  EXPECT_DOUBLE_EQ(EngineLineWeightMinimum, 0.3);
-  EXPECT_DOUBLE_EQ(EngineLineWidthScale, 1.0);
+  EXPECT_DOUBLE_EQ(engine.GetLineWeightMinimum(), 0.3);
+  EXPECT_DOUBLE_EQ(engine.GetLineWidthScale(), 1.0);
   EXPECT_FALSE(engine.Ready);
-  EXPECT_FALSE(IsExtentsCalculationOn());
 }
 
 TEST_F(EngineSettings, LayerListsCollectEveryCallInTheirEscapedForm) {

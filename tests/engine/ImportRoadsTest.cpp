@@ -108,7 +108,6 @@ class ImportRoads : public kvtest::PrinterTest {
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
     OutputFormatCode = FileFormat::Svg;
-    DwfInputImported = DgnInputImported = false;
     DwfInput = DgnInput = PdfImported = PdfMultiPage = false;
     PdfPageCount = ImportedPageCount = 0;
     SaveImportedPdfAsDwg = false;
@@ -164,7 +163,7 @@ TEST_F(ImportRoads, DgnDesignFileIsImported) {
               o.OffLayerNames = {"2", "7"};
             }), 0) << out;
   EXPECT_EQ(fs::current_path().string(), before);
-  EXPECT_TRUE(DgnInputImported);
+  EXPECT_TRUE(engine_->IsDgnImported());
   EXPECT_TRUE(DgnInput);
   EXPECT_TRUE(Has(out, "DgnPath: ")) << out;
   EXPECT_TRUE(Has(out, "DGN FileName: ")) << out;
@@ -232,7 +231,7 @@ TEST_F(ImportRoads, DwfImportIsGivenItsPropertiesInOrder) {
   ASSERT_EQ(script.names.size(), 1u);
   EXPECT_EQ(script.names[0], (std::vector<std::string>{"Database", "DwfPath", "Password", "PaperWidth", "PaperHeight",
                                                        "Background", "PreserveColorIndices", "LayoutNumber", "ImportW3d"}));
-  EXPECT_TRUE(DwfInputImported);
+  EXPECT_TRUE(engine_->IsDwfImported());
   EXPECT_TRUE(DwfInput);
   EXPECT_EQ(engine_->GetInputType(), FileFormat::Dwf);
   EXPECT_EQ(ModelSpaceCount(Drawing()), 1);

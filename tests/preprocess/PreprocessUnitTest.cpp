@@ -48,7 +48,7 @@ void ResetRunState() {
   BlockNameMap.clear();
   AnonymousBlockNameMap.clear();
   for (OdStringArray* list : {&RoomLayerNames, &TextLayerNames, &BlockLayerNames, &AttributeLayerNames, &TextHandles,
-                              &BlockOutlineHandles, &VisibleLayerNames, &IncludedOffLayers, &TextOnlyBlocks,
+                              &BlockOutlineHandles, &IncludedOffLayers, &TextOnlyBlocks,
                               &AttributeKeyList, &BlockNameList})
     list->clear();
   TextItems.clear();
@@ -458,8 +458,8 @@ TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
   {
     auto engine = MakeEngine();  // SVG output
     kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
-    EXPECT_EQ(VisibleLayerNames, OdStringArray({OdString(L"0"), OdString(L"Defpoints"), OdString(L"Shown"),
-                                                OdString(L"Lumisift_Corridor")}));
+    EXPECT_EQ(engine->GetVisibleLayerNames(), OdStringArray({OdString(L"0"), OdString(L"Defpoints"), OdString(L"Shown"),
+                                                              OdString(L"Lumisift_Corridor")}));
     EXPECT_TRUE(Layer(L"Switched_Off")->isOff());
     EXPECT_EQ(LayerGroupColors["Frozen"], "5") << "hidden layers get their colour too";
     EXPECT_TRUE(HasCorridorLayer);
