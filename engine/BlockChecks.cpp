@@ -72,21 +72,21 @@ void CollectAnonymousBlockNames(OdDbDatabase* database) {
 }
 
 // Counts block references on the block layer, by block name.
-void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer) {
+void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts) {
   try {
     if (!IsExactly<OdDbBlockReference>(entity) || entity->layer().iCompare(blockLayer) != 0) return;
     VerboseMessage("Block Count");
     OdDbBlockTableRecordPtr block =
         static_cast<const OdDbBlockReference*>(entity)->blockTableRecord().safeOpenObject();
-    ++BlockCountMap[getBlockName(block.get())];
+    ++counts[getBlockName(block.get())];
   } catch (const OdError& error) {
     ReportKitError("Error in Block Count", error);
   }
 }
 
 // The block counts go straight to standard output, quiet runs included.
-void ReportBlockCounts() {
-  for (const auto& [name, count] : BlockCountMap)
+void ReportBlockCounts(const std::map<OdString, int>& counts) {
+  for (const auto& [name, count] : counts)
     WriteStdoutLine(OdStringToUtf8(name) + " : " + std::to_string(count));
 }
 

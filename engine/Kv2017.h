@@ -15,6 +15,7 @@
 #include "common/RunOptions.h"
 #include "common/StageClock.h"
 #include "engine/ConversionKit.h"
+#include "engine/RoomRecords.h"
 #include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/ResBuf.h"
@@ -57,6 +58,9 @@ class CKv2017 {
   const RunOptions& Options() const { return m_options; }
   // The kit objects of the conversion (device, display context, layout helper).
   ConversionKit& Kit() { return m_kit; }
+  // The rooms and texts the pre-processing collects for this conversion.
+  RoomRecords& Rooms() { return m_rooms; }
+  const RoomRecords& Rooms() const { return m_rooms; }
   // The clock of the run's stages: null unless KV_STAGE_TIMES names the file of its report,
   // which the engine appends when it ends.
   StageClock* Stages() const { return m_stages.get(); }
@@ -380,6 +384,7 @@ class CKv2017 {
   std::unique_ptr<StageClock> m_stages;
   std::string m_stageReport;
   ConversionKit m_kit;
+  RoomRecords m_rooms;
   FileFormat m_inputType = FileFormat::None;
   OdString m_inputName;
   OdString m_outputName;

@@ -83,13 +83,14 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleL
 }
 
 // The model-space pass: colours normalised and block references on the block layer counted.
-void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer, bool dwfInput) {
+void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer, bool dwfInput,
+                    std::map<OdString, int>& blockCounts) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
     OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
     if (IsDebugLevel(0) && entity->isKindOf(OdDbViewport::desc())) WriteStdoutLine("Viewport");
     NormalizeModelSpaceEntity(entity.get(), dwfInput);
-    if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer);
+    if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer, blockCounts);
   }
 }
 
@@ -142,8 +143,8 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   if (dwfInput && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
   CollectAnonymousBlockNames(db);
   FillLayerList(RoomLayerNames, m_roomLayers);
-  PassModelSpace(db, m_options.BlockLayers, dwfInput);
-  if (!BlockCountMap.empty()) ReportBlockCounts();
+  PassModelSpace(db, m_options.BlockLayers, dwfInput, m_rooms.BlockCountMap);
+  if (!m_rooms.BlockCountMap.empty()) ReportBlockCounts(m_rooms.BlockCountMap);
   if (m_options.TextOnly) FindTextOnlyBlocks(db);
   if (m_dgnImported || DgnInput) FixRotatedDgnTexts(db);
   if (m_options.CheckClosed) CheckClosedPolylines(db);
@@ -152,8 +153,8 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   if (m_roomLayers.isEmpty() && !m_options.TextLayers.isEmpty() && !m_options.BlockLayers.isEmpty() && m_options.AttributeLayers.isEmpty())
     CollectRoomsFromBlocks(*this, db);
   if (IsImageFormat(m_options.OutputFormat) || m_options.RasterSvg) FreezeLayersForRaster(*this, layers.get());
-  if ((!m_roomLayers.isEmpty() || !m_options.TextLayers.isEmpty() || !m_options.AttributeLayers.isEmpty()) && RoomOutlines.isEmpty() &&
-      TextItems.isEmpty())
+  if ((!m_roomLayers.isEmpty() || !m_options.TextLayers.isEmpty() || !m_options.AttributeLayers.isEmpty()) && m_rooms.RoomOutlines.isEmpty() &&
+      m_rooms.TextItems.isEmpty())
     CollectRoomsAndTexts(*this, db);
   if (!m_options.SolidHatchList.isEmpty()) MakeHatchesSolid(db, m_options.SolidHatchList);
   if (m_options.BlockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_options.BlockAttributes);

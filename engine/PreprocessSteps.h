@@ -1,6 +1,7 @@
 // The steps of the drawing's pre-processing (CKv2017::PreprocessFile), one function per step,
-// and the walks over blocks and entities they share. Each step works on the open drawing and on
-// the program-wide lists of RoomRecords.h, svg/SvgShared.h and EngineState.h.
+// and the walks over blocks and entities they share. Each step works on the open drawing, on
+// what it is handed (the engine, its room records) and on the program-wide lists of
+// svg/SvgShared.h and EngineState.h.
 #pragma once
 
 #include <map>
@@ -86,8 +87,8 @@ class BlockKeyMatcher {
 
 void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used);
 void CollectAnonymousBlockNames(OdDbDatabase* database);
-void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer);
-void ReportBlockCounts();
+void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts);
+void ReportBlockCounts(const std::map<OdString, int>& counts);
 void FindTextOnlyBlocks(OdDbDatabase* database);
 void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database);
 void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database);

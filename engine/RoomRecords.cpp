@@ -1,17 +1,17 @@
-// Room outline and hotspot records and the program-wide lists of rooms and texts.
+// Room outline and hotspot records and the collections of rooms and texts of a conversion.
 #include "RoomRecords.h"
 
 #include "common/NameRoutines.h"
 #include "common/PolygonGeometry.h"
 
-OdStringArray BlockLayerNames;
-OdStringArray AttributeLayerNames;
-OdStringArray TextHandles;
-OdStringArray BlockOutlineHandles;
-OdArray<RoomOutline> RoomOutlines;
-OdArray<TextItem> TextItems;
-OdArray<TextItem> AttributeTextItems;
-std::map<OdString, int> BlockCountMap;
+void RoomRecords::ClearCollections() {
+  AttributeLayerNames.clear();
+  TextHandles.clear();
+  BlockOutlineHandles.clear();
+  RoomOutlines.clear();
+  TextItems.clear();
+  AttributeTextItems.clear();
+}
 
 void RoomOutline::SetPoints(const OdGePoint3dArray& points) {
   Points = points;

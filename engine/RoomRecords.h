@@ -1,5 +1,6 @@
 // Records of rooms, room texts and raster hotspots that the pre-processing, the raster writer
-// and the data-mining modes share, and the program-wide lists the pre-processing fills.
+// and the data-mining modes share, and the collections of them that a conversion's
+// pre-processing fills.
 #pragma once
 
 #include <map>
@@ -82,16 +83,25 @@ class HotspotRecord : public EntityLabel {
   bool GetAttribute(int index, OdString& tag, OdString& value, bool& visible) const;
 };
 
-// ---- Program-wide lists the pre-processing fills (empty at start, filled once per run) ----------
+// ---- What a conversion's pre-processing collects ------------------------------------------------
 
-// Layer lists split from the engine's block-layer and attribute-layer texts.
-extern OdStringArray BlockLayerNames;
-extern OdStringArray AttributeLayerNames;
-// Handles of the texts already in TextItems, and of the entities already in RoomOutlines.
-extern OdStringArray TextHandles;
-extern OdStringArray BlockOutlineHandles;
-extern OdArray<RoomOutline> RoomOutlines;
-extern OdArray<TextItem> TextItems;
-extern OdArray<TextItem> AttributeTextItems;
-// References per block name on the block layer.
-extern std::map<OdString, int> BlockCountMap;
+// The rooms and texts of one conversion (empty at start, filled by the pre-processing steps, read
+// by the raster output's hotspots). The engine owns it (CKv2017::Rooms()) and hands it to the
+// steps.
+struct RoomRecords {
+  // Layer lists split from the engine's block-layer and attribute-layer texts.
+  OdStringArray BlockLayerNames;
+  OdStringArray AttributeLayerNames;
+  // Handles of the texts already in TextItems, and of the entities already in RoomOutlines.
+  OdStringArray TextHandles;
+  OdStringArray BlockOutlineHandles;
+  OdArray<RoomOutline> RoomOutlines;
+  OdArray<TextItem> TextItems;
+  OdArray<TextItem> AttributeTextItems;
+  // References per block name on the block layer.
+  std::map<OdString, int> BlockCountMap;
+
+  // Empties what a room collection fills: the attribute layers, the handles, the outlines and
+  // the texts (the block layers and the block counts stay).
+  void ClearCollections();
+};

@@ -47,14 +47,9 @@ std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_D
 void ResetRunState() {
   BlockNameMap.clear();
   AnonymousBlockNameMap.clear();
-  for (OdStringArray* list : {&RoomLayerNames, &TextLayerNames, &BlockLayerNames, &AttributeLayerNames, &TextHandles,
-                              &BlockOutlineHandles, &IncludedOffLayers, &TextOnlyBlocks,
-                              &AttributeKeyList, &BlockNameList})
+  for (OdStringArray* list : {&RoomLayerNames, &TextLayerNames, &IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList,
+                              &BlockNameList})
     list->clear();
-  TextItems.clear();
-  AttributeTextItems.clear();
-  RoomOutlines.clear();
-  BlockCountMap.clear();
   LayerGroupColors.clear();
   ShowAllLayers = IncludeAllLayersFlag = ShowInsertionPoints = MidpointFlag = false;
   DefaultBigFont.empty();
@@ -491,16 +486,17 @@ TEST_F(Preprocess, RoomsAndTextsAreCollected) {
     o.AttributeLayers = OdString(L"RoomText");
   });
   kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
-  ASSERT_EQ(RoomOutlines.size(), 1u);
-  EXPECT_EQ(RoomOutlines[0].Points.size(), 4u);
-  EXPECT_EQ(RoomOutlines[0].Layer, OdString(L"RoomLines"));
-  EXPECT_DOUBLE_EQ(RoomOutlines[0].Extents.maxPoint().y, 50.0);
-  ASSERT_EQ(TextItems.size(), 3u);
-  EXPECT_EQ(TextItems[0].Text, OdString(L"R1"));
-  EXPECT_EQ(TextItems[0].Position, OdGePoint3d(5, 5, 0));
-  EXPECT_TRUE(TextItems[0].Extents.isValidExtents());
-  EXPECT_EQ(AttributeTextItems.size(), 3u) << "a layer that is a text and an attribute layer fills both lists";
-  EXPECT_EQ(TextHandles.size(), 3u);
+  const RoomRecords& rooms = engine->Rooms();
+  ASSERT_EQ(rooms.RoomOutlines.size(), 1u);
+  EXPECT_EQ(rooms.RoomOutlines[0].Points.size(), 4u);
+  EXPECT_EQ(rooms.RoomOutlines[0].Layer, OdString(L"RoomLines"));
+  EXPECT_DOUBLE_EQ(rooms.RoomOutlines[0].Extents.maxPoint().y, 50.0);
+  ASSERT_EQ(rooms.TextItems.size(), 3u);
+  EXPECT_EQ(rooms.TextItems[0].Text, OdString(L"R1"));
+  EXPECT_EQ(rooms.TextItems[0].Position, OdGePoint3d(5, 5, 0));
+  EXPECT_TRUE(rooms.TextItems[0].Extents.isValidExtents());
+  EXPECT_EQ(rooms.AttributeTextItems.size(), 3u) << "a layer that is a text and an attribute layer fills both lists";
+  EXPECT_EQ(rooms.TextHandles.size(), 3u);
   EXPECT_EQ(RoomLayerNames, OdStringArray({OdString(L"RoomLines")}));
 }
 
@@ -512,10 +508,11 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
   });
   MidpointFlag = true;
   kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
-  EXPECT_EQ(RoomOutlines.size(), 3u);
-  EXPECT_TRUE(RoomOutlines[0].Used);
-  EXPECT_TRUE(RoomOutlines[1].Used);
-  EXPECT_FALSE(RoomOutlines[2].Used);
+  const RoomRecords& rooms = engine->Rooms();
+  EXPECT_EQ(rooms.RoomOutlines.size(), 3u);
+  EXPECT_TRUE(rooms.RoomOutlines[0].Used);
+  EXPECT_TRUE(rooms.RoomOutlines[1].Used);
+  EXPECT_FALSE(rooms.RoomOutlines[2].Used);
   EXPECT_EQ(engine->GetRoomLayers(), OdString(L"RoomBlocks"));
   EXPECT_EQ(RoomLayerNames, OdStringArray({OdString(L"RoomBlocks")}));
   int outlines = 0;
@@ -529,7 +526,7 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
     }
   EXPECT_EQ(outlines, 2);
   // The midpoint of a text's extents lies above its insertion point.
-  EXPECT_GT(TextItems[0].Position.y, 5.0);
+  EXPECT_GT(rooms.TextItems[0].Position.y, 5.0);
 
   OdStringArray list;
   FillLayerList(list, OdString(L"A$B;C"));
