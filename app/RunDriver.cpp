@@ -22,6 +22,7 @@
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
+#include "datamining/DataMiningState.h"
 #include "datamining/JsonDataSections.h"
 #include "datamining/facility/FacilityDetection.h"
 #include "engine/Kv2017.h"
@@ -230,6 +231,11 @@ int RunDriver(int argc, char** argv) {
   run.hatchLayers = store.GetHLayers();
   run.blockLayers = store.GetBLayers();
 
+  // The room and text layers of the parameter document's data-mining parameters, as the document
+  // left them (a mode may change them); a conversion thaws them in paper-space viewports.
+  const OdStringArray documentRoomLayers = ProgramDataMiningState().RoomLayerList;
+  const OdStringArray documentTextLayers = ProgramDataMiningState().TextLayerList;
+
   int exitValue = 0;
   std::string runName;
   switch (DispatchMode(store, run, exitValue, runName)) {
@@ -255,6 +261,7 @@ int RunDriver(int argc, char** argv) {
   {
     const RunOptions options = store.GetRunOptions();
     auto engine = std::make_unique<CKv2017>(options);
+    engine->Rooms().AddLayerNames(documentRoomLayers, documentTextLayers);
     if (IsPdfPrinterRun(extension, OutputFormatCode)) {
       const PdfPrintOutcome printed = RunPdfPrinter(store, *engine);
       // A stop ends the run at once: no statistics line, and the kit goes with the process.

@@ -5,6 +5,3 @@ OdStringArray BlockNameList;
 // AttributeKeyList lives with the SVG writer, which reads it (svg/SvgShared.h).
 OdString AttributeNameText;
 OdStringArray AttributeNameList;
-
-OdStringArray RoomLayerNames;
-OdStringArray TextLayerNames;

@@ -26,12 +26,5 @@ extern OdStringArray BlockNameList;
 extern OdString AttributeNameText;
 extern OdStringArray AttributeNameList;
 
-// ---- Layer lists of the run ----------------------------------------------------------------------
-
-// Room and text layers of the data-mining parameters and of the engine's room and text layer
-// texts; the paper-space set-up thaws them in every viewport.
-extern OdStringArray RoomLayerNames;
-extern OdStringArray TextLayerNames;
-
 // Marks model space as the space being converted (or not) for the device and the writers.
 void SetInModelSpace(bool inModelSpace);

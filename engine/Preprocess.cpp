@@ -142,7 +142,7 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   const bool dwfInput = m_dwfImported || DwfInput;
   if (dwfInput && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
   CollectAnonymousBlockNames(db);
-  FillLayerList(RoomLayerNames, m_roomLayers);
+  FillLayerList(m_rooms.RoomLayerNames, m_roomLayers);
   PassModelSpace(db, m_options.BlockLayers, dwfInput, m_rooms.BlockCountMap);
   if (!m_rooms.BlockCountMap.empty()) ReportBlockCounts(m_rooms.BlockCountMap);
   if (m_options.TextOnly) FindTextOnlyBlocks(db);

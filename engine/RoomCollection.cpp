@@ -23,11 +23,6 @@ void FillLayerList(OdStringArray& list, const OdString& text) {
 
 namespace {
 
-void ClearCollections(RoomRecords& rooms) {
-  TextLayerNames.clear();
-  rooms.ClearCollections();
-}
-
 // A text item of a text entity: its handle, position, text, extents (the empty box when they
 // cannot be computed) and layer.
 TextItem MakeTextItem(const OdDbEntity* entity, const OdGePoint3d& position, const OdString& text) {
@@ -73,20 +68,20 @@ void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
   PrintMessage("Text Layer", OdStringToUtf8(engine.GetTextLayers()));
   PrintMessage("Block Layer", OdStringToUtf8(engine.GetBlockLayers()));
   RoomRecords& rooms = engine.Rooms();
-  ClearCollections(rooms);
-  FillLayerList(TextLayerNames, engine.GetTextLayers());
+  rooms.ClearCollections();
+  FillLayerList(rooms.TextLayerNames, engine.GetTextLayers());
   FillLayerList(rooms.BlockLayerNames, engine.GetBlockLayers());
 
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForWrite);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
     OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
-    if (IsExactly<OdDbText>(entity.get()) && TextLayerNames.contains(entity->layer())) {
+    if (IsExactly<OdDbText>(entity.get()) && rooms.TextLayerNames.contains(entity->layer())) {
       const OdString handle = HandleOf(entity.get());
       if (rooms.TextHandles.contains(handle)) continue;
       rooms.TextHandles.append(handle);
       auto* text = static_cast<OdDbText*>(entity.get());
       rooms.TextItems.append(MakeTextItem(text, TextPosition(text, text->position()), text->textString()));
-    } else if (IsExactly<OdDbMText>(entity.get()) && TextLayerNames.contains(entity->layer())) {
+    } else if (IsExactly<OdDbMText>(entity.get()) && rooms.TextLayerNames.contains(entity->layer())) {
       const OdString handle = HandleOf(entity.get());
       if (rooms.TextHandles.contains(handle)) continue;
       rooms.TextHandles.append(handle);
@@ -132,15 +127,15 @@ void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
   }
   if (!drawn) return;
   engine.SetRoomLayers(engine.GetBlockLayers());
-  FillLayerList(RoomLayerNames, engine.GetRoomLayers());
+  FillLayerList(rooms.RoomLayerNames, engine.GetRoomLayers());
 }
 
 // Texts on the text and attribute layers and polylines on the room layers of model
 // space.
 void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database) {
   RoomRecords& rooms = engine.Rooms();
-  ClearCollections(rooms);
-  FillLayerList(TextLayerNames, engine.GetTextLayers());
+  rooms.ClearCollections();
+  FillLayerList(rooms.TextLayerNames, engine.GetTextLayers());
   FillLayerList(rooms.AttributeLayerNames, engine.GetAttributeLayers());
 
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForWrite);
@@ -148,7 +143,7 @@ void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database) {
     if (IsExactly<OdDbText>(entity)) {
       auto* text = static_cast<OdDbText*>(entity);
       const OdString layer = text->layer();
-      if (TextLayerNames.contains(layer)) {
+      if (rooms.TextLayerNames.contains(layer)) {
         const OdString handle = HandleOf(text);
         if (!rooms.TextHandles.contains(handle)) {
           rooms.TextHandles.append(handle);
@@ -159,7 +154,7 @@ void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database) {
         rooms.AttributeTextItems.append(MakeTextItem(text, text->position(), text->textString()));
         PrintMessage(OdStringToUtf8(layer).c_str(), OdStringToUtf8(text->textString()));
       }
-    } else if (IsExactly<OdDbPolyline>(entity) && RoomLayerNames.contains(entity->layer())) {
+    } else if (IsExactly<OdDbPolyline>(entity) && rooms.RoomLayerNames.contains(entity->layer())) {
       auto* polyline = static_cast<OdDbPolyline*>(entity);
       const OdString handle = HandleOf(polyline);
       if (rooms.BlockOutlineHandles.contains(handle)) return;

@@ -5,12 +5,20 @@
 #include "common/PolygonGeometry.h"
 
 void RoomRecords::ClearCollections() {
+  TextLayerNames.clear();
   AttributeLayerNames.clear();
   TextHandles.clear();
   BlockOutlineHandles.clear();
   RoomOutlines.clear();
   TextItems.clear();
   AttributeTextItems.clear();
+}
+
+void RoomRecords::AddLayerNames(const OdStringArray& roomLayers, const OdStringArray& textLayers) {
+  for (const OdString& name : roomLayers)
+    if (!RoomLayerNames.contains(name)) RoomLayerNames.push_back(name);
+  for (const OdString& name : textLayers)
+    if (!TextLayerNames.contains(name)) TextLayerNames.push_back(name);
 }
 
 void RoomOutline::SetPoints(const OdGePoint3dArray& points) {

@@ -89,6 +89,12 @@ class HotspotRecord : public EntityLabel {
 // by the raster output's hotspots). The engine owns it (CKv2017::Rooms()) and hands it to the
 // steps.
 struct RoomRecords {
+  // Room and text layers: those the parameter document's data-mining parameters name (the run
+  // driver adds them), replaced by the lists split from the engine's room-layer and text-layer
+  // texts when the pre-processing looks for rooms and texts. The paper-space set-up thaws them
+  // in every viewport.
+  OdStringArray RoomLayerNames;
+  OdStringArray TextLayerNames;
   // Layer lists split from the engine's block-layer and attribute-layer texts.
   OdStringArray BlockLayerNames;
   OdStringArray AttributeLayerNames;
@@ -101,7 +107,9 @@ struct RoomRecords {
   // References per block name on the block layer.
   std::map<OdString, int> BlockCountMap;
 
-  // Empties what a room collection fills: the attribute layers, the handles, the outlines and
-  // the texts (the block layers and the block counts stay).
+  // Empties what a room collection fills: the text and attribute layers, the handles, the
+  // outlines and the texts (the room and block layers and the block counts stay).
   void ClearCollections();
+  // Adds the room and text layers not yet in the lists, in their order.
+  void AddLayerNames(const OdStringArray& roomLayers, const OdStringArray& textLayers);
 };

@@ -47,8 +47,7 @@ std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_D
 void ResetRunState() {
   BlockNameMap.clear();
   AnonymousBlockNameMap.clear();
-  for (OdStringArray* list : {&RoomLayerNames, &TextLayerNames, &IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList,
-                              &BlockNameList})
+  for (OdStringArray* list : {&IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList, &BlockNameList})
     list->clear();
   LayerGroupColors.clear();
   ShowAllLayers = IncludeAllLayersFlag = ShowInsertionPoints = MidpointFlag = false;
@@ -497,7 +496,7 @@ TEST_F(Preprocess, RoomsAndTextsAreCollected) {
   EXPECT_TRUE(rooms.TextItems[0].Extents.isValidExtents());
   EXPECT_EQ(rooms.AttributeTextItems.size(), 3u) << "a layer that is a text and an attribute layer fills both lists";
   EXPECT_EQ(rooms.TextHandles.size(), 3u);
-  EXPECT_EQ(RoomLayerNames, OdStringArray({OdString(L"RoomLines")}));
+  EXPECT_EQ(rooms.RoomLayerNames, OdStringArray({OdString(L"RoomLines")}));
 }
 
 TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
@@ -514,7 +513,7 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
   EXPECT_TRUE(rooms.RoomOutlines[1].Used);
   EXPECT_FALSE(rooms.RoomOutlines[2].Used);
   EXPECT_EQ(engine->GetRoomLayers(), OdString(L"RoomBlocks"));
-  EXPECT_EQ(RoomLayerNames, OdStringArray({OdString(L"RoomBlocks")}));
+  EXPECT_EQ(rooms.RoomLayerNames, OdStringArray({OdString(L"RoomBlocks")}));
   int outlines = 0;
   for (const OdDbEntityPtr& e : ModelSpace())
     if (e->layer() == OdString(L"fdsRoomOutlineLayer")) {
@@ -531,6 +530,24 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
   OdStringArray list;
   FillLayerList(list, OdString(L"A$B;C"));
   EXPECT_EQ(list, OdStringArray({OdString(L"A$B"), OdString(L"A_B"), OdString(L"C")}));
+}
+
+// The parameter document's room and text layers join the lists once each; a room collection then
+// starts its text layers afresh and keeps the room layers.
+TEST(RoomRecordsTest, DocumentLayersJoinOnceAndTextLayersYieldToACollection) {
+  RoomRecords rooms;
+  const OdStringArray textLayers({OdString(L"T1")});
+  rooms.AddLayerNames(OdStringArray({OdString(L"R1"), OdString(L"R2")}), textLayers);
+  rooms.AddLayerNames(OdStringArray({OdString(L"R2"), OdString(L"R3")}), textLayers);
+  EXPECT_EQ(rooms.RoomLayerNames, OdStringArray({OdString(L"R1"), OdString(L"R2"), OdString(L"R3")}));
+  EXPECT_EQ(rooms.TextLayerNames, textLayers);
+  rooms.TextHandles.append(OdString(L"1A"));
+  rooms.BlockCountMap[OdString(L"B")] = 2;
+  rooms.ClearCollections();
+  EXPECT_TRUE(rooms.TextLayerNames.isEmpty());
+  EXPECT_TRUE(rooms.TextHandles.isEmpty());
+  EXPECT_EQ(rooms.RoomLayerNames.size(), 3u);
+  EXPECT_EQ(rooms.BlockCountMap.size(), 1u);
 }
 
 // ---- External references ---------------------------------------------------------------------------------
