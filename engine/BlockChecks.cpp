@@ -125,7 +125,7 @@ void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
       if (!block->hasAttributeDefinitions()) continue;
       VerboseMessage("Check Block Attributes");
       const OdString name = getBlockName(block.get());
-      if (IsInList(BlockNameList, name)) continue;
+      if (IsInList(engine.GetBlockNameList(), name)) continue;
       for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
         OdDbEntityPtr entity = e->objectId().safeOpenObject();
         if (!IsExactly<OdDbAttributeDefinition>(entity.get())) continue;
@@ -153,7 +153,7 @@ void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database) {
             static_cast<OdDbBlockReference*>(entity.get())->blockTableRecord().safeOpenObject();
         VerboseMessage("Check Against Block Name Aray");
         const OdString name = getBlockName(referenced.get());
-        if (!IsInList(BlockNameList, name)) engine.AppendBlockNameFilter(name);
+        if (!IsInList(engine.GetBlockNameList(), name)) engine.AppendBlockNameFilter(name);
       } catch (const OdError& error) {
         ReportKitError("Error in Get Block Name", error);
       }

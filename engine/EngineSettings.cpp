@@ -87,7 +87,7 @@ void CKv2017::SetPartOnLayers(const OdString& text) {
   SplitEscapedNames(m_partOnLayerNames, m_partOnLayers);
 }
 
-bool CKv2017::HasAttributeNames() const { return !AttributeNameList.isEmpty(); }
+bool CKv2017::HasAttributeNames() const { return !m_options.AttributeName.isEmpty(); }
 
 int CKv2017::SetOutputLayerOff(const OdString& name) {
   TraceScope trace("SetOutputLayerOff");

@@ -72,12 +72,8 @@ void CKv2017::TakeUpOptions() {
   LineWidthScale = m_options.LineWidthScale;
   ColorQuantization = m_options.ColorQuantization;
   StrokeAllShxFlag = m_options.StrokeAllShx;
-  if (!m_options.BlockName.isEmpty()) SplitList(BlockNameList, m_options.BlockName, OdString(L";"));
+  if (!m_options.BlockName.isEmpty()) SplitList(m_blockNameList, m_options.BlockName, OdString(L";"));
   if (!m_options.AttributeKey.isEmpty()) SplitList(AttributeKeyList, m_options.AttributeKey, OdString(L";"));
-  if (!m_options.AttributeName.isEmpty()) {
-    AttributeNameText = m_options.AttributeName;
-    SplitList(AttributeNameList, m_options.AttributeName, OdString(L";"));
-  }
 }
 
 CKv2017::~CKv2017() {

@@ -170,8 +170,9 @@ class CKv2017 {
   // The name shown for an anonymous block's stand-in, reversed (no step of a run uses it).
   OdString getAnonymousBlockName(const OdDbBlockTableRecord* block) const;
   void dumpResBuf(const OdResBuf* chain) const;
-  // The block-name filter as text, and one more name for it and BlockNameList.
+  // The block-name filter as text and as its names (split at ";"), and one more name for both.
   OdString GetBlockNameText() const { return m_blockName; }
+  const OdStringArray& GetBlockNameList() const { return m_blockNameList; }
   void AppendBlockNameFilter(const OdString& name);
   const OdStringArray& GetBlockNameLayerList() const { return m_options.BlockNameLayerList; }
   bool GetBlackWhite() const { return m_blackWhite; }
@@ -418,6 +419,7 @@ class CKv2017 {
   std::vector<std::string> m_partOffLayerNames;
   std::vector<std::string> m_partOnLayerNames;
   OdString m_blockName;
+  OdStringArray m_blockNameList;
   OdAnsiString m_defaultFont;
   bool m_rasterInputDone = false;
   bool m_slOption = false;

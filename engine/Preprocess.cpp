@@ -164,7 +164,7 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
 }
 
 void CKv2017::AppendBlockNameFilter(const OdString& name) {
-  BlockNameList.append(name);
+  m_blockNameList.append(name);
   if (!m_blockName.isEmpty()) m_blockName += L";";
   m_blockName += name;
 }

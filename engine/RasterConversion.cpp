@@ -254,10 +254,10 @@ std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts, 
 // layers when those are given too); else the texts on the text layers; else the block references
 // with key attributes when block names are given.
 std::vector<RasterHotspot> RasterSvgHotspots(OdDbDatabase* database, const RunOptions& options,
-                                             const RoomRecords& rooms) {
+                                             const RoomRecords& rooms, const OdStringArray& blockNames) {
   if (!options.RoomLayers.isEmpty()) return RoomHotspots(database, !options.TextLayers.isEmpty(), rooms);
   if (!options.TextLayers.isEmpty()) return TextHotspots(database, options.TextLayers);
-  if (!BlockNameList.isEmpty())
+  if (!blockNames.isEmpty())
     return BlockHotspots(database, AttributeKeyList, options.IgnoreAttributes);
   return {};
 }
@@ -544,7 +544,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       result = kEngineNamesEqual;
     } else if (m_options.RasterSvg) {
       result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
-                              m_options, RasterSvgHotspots(database, m_options, m_rooms));
+                              m_options, RasterSvgHotspots(database, m_options, m_rooms, m_blockNameList));
     } else {
       result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }

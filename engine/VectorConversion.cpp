@@ -187,7 +187,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   if (!m_partOffLayers.isEmpty()) writer->SetPartOffLayers(m_partOffLayers);
   if (!m_partOnLayers.isEmpty()) writer->SetPartOnLayers(m_partOnLayers);
   if (!m_blockName.isEmpty()) writer->SetBlockName(m_blockName);
-  if (!AttributeNameText.isEmpty()) writer->SetAttributeName(AttributeNameText);
+  if (!m_options.AttributeName.isEmpty()) writer->SetAttributeName(m_options.AttributeName);
   writer->SetLineWidthScale(m_inputType == FileFormat::Dwf ? GetLineWidthScale() * 0.2 : GetLineWidthScale());
   writer->SetListArea(!m_roomLayers.isEmpty() ? true : GetListArea());
   writer->SetUnitsText(UnitsText(database->getINSUNITS(), static_cast<int>(database->getMEASUREMENT())));

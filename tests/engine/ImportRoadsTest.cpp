@@ -17,7 +17,6 @@
 #include "common/ParameterGlobals.h"
 #include "common/ParseCommandLine.h"
 #include "common/ProgramState.h"
-#include "engine/EngineState.h"
 #include "engine/Kv2017.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"

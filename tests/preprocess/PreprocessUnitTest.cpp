@@ -19,7 +19,6 @@
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "engine/DatabaseEdits.h"
-#include "engine/EngineState.h"
 #include "engine/Kv2017.h"
 #include "engine/PreprocessSteps.h"
 #include "engine/RoomRecords.h"
@@ -47,7 +46,7 @@ std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_D
 void ResetRunState() {
   BlockNameMap.clear();
   AnonymousBlockNameMap.clear();
-  for (OdStringArray* list : {&IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList, &BlockNameList})
+  for (OdStringArray* list : {&IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList})
     list->clear();
   LayerGroupColors.clear();
   ShowAllLayers = IncludeAllLayersFlag = ShowInsertionPoints = MidpointFlag = false;
@@ -375,7 +374,7 @@ TEST_F(Preprocess, TextOnlyBlocksAndBlockNameFilters) {
   });
   AddBlocksByAttributeKeys(*engine, db);
   EXPECT_EQ(engine->GetBlockNameText(), OdString(L"B1;roomtag;THERMO"));
-  EXPECT_EQ(BlockNameList, OdStringArray({OdString(L"B1"), OdString(L"roomtag"), OdString(L"THERMO")}));
+  EXPECT_EQ(engine->GetBlockNameList(), OdStringArray({OdString(L"B1"), OdString(L"roomtag"), OdString(L"THERMO")}));
   EXPECT_EQ(AttributeKeyList[1], OdString(L"TEMP\u00B0"));
 }
 
@@ -388,7 +387,7 @@ TEST_F(Preprocess, BlocksOnBlockNameLayersJoinTheFilter) {
   });
   AddBlocksOnBlockNameLayers(*engine, db);
   EXPECT_EQ(engine->GetBlockNameText(), OdString(L"door;DESK"));
-  BlockNameList.clear();
+  EXPECT_EQ(engine->GetBlockNameList(), OdStringArray({OdString(L"door"), OdString(L"DESK")}));
   auto fresh = MakeEngine([](RunOptions& o) {
     o.BlockNameLayer = OdString(L"Furniture");
     SplitList(o.BlockNameLayerList, o.BlockNameLayer, OdString(L";"), true);
