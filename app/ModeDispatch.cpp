@@ -49,7 +49,7 @@ int CheckDataUpdateOutput(const ModeRunInput& run) {
     return -900;
   }
   if (run.output.iCompare(run.input) == 0 || SameFile(run.input, run.output)) {
-    PrintMessage("InputName", InputFileName);
+    PrintMessage("InputName", run.input);
     PrintMessage("OutputName", run.output);
     PrintMessage("Data Update requires the Input and Output File Names be different");
     return -901;

@@ -216,15 +216,16 @@ int RunDriver(int argc, char** argv) {
   if (!QuietMode) PrintBanner(1);
   store.ReadWorkspaceFile();
 
-  InputFileName = store.GetInputFile();
-  OutputFileName = store.GetOutputFile();
-  SplitPath(InputFileName, folder, baseName, extension);
+  RunFiles files;
+  files.Input = store.GetInputFile();
+  files.Output = store.GetOutputFile();
+  SplitPath(files.Input, folder, baseName, extension);
   OutputFormatCode = store.GetOutputFormat();
   if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf) StartGraphicsSystem();
 
   ModeRunInput run;
-  run.input = InputFileName;
-  run.output = OutputFileName;
+  run.input = files.Input;
+  run.output = files.Output;
   run.inputExtension = extension;
   run.roomLayers = store.GetRLayers();
   run.textLayers = store.GetTLayers();
@@ -242,7 +243,7 @@ int RunDriver(int argc, char** argv) {
     case ModeOutcome::EarlyExit:
       return exitValue;
     case ModeOutcome::ModeRan:
-      WriteRunStatistics(runName);
+      WriteRunStatistics(runName, files);
       StopGraphicsSystem();
       StopKit();
       CloseLogFile();
@@ -253,8 +254,8 @@ int RunDriver(int argc, char** argv) {
 
   // The exit value of a conversion whose output folder cannot be used.
   constexpr int kOutputFolderUnusable = -668;
-  if (const std::string problem = OutputFolderProblem(DecodeToUtf8(OutputFileName)); !problem.empty()) {
-    PrintMessage(problem.c_str(), DecodeToUtf8(OutputFileName));
+  if (const std::string problem = OutputFolderProblem(DecodeToUtf8(files.Output)); !problem.empty()) {
+    PrintMessage(problem.c_str(), DecodeToUtf8(files.Output));
     return kOutputFolderUnusable;
   }
 
@@ -263,14 +264,14 @@ int RunDriver(int argc, char** argv) {
     auto engine = std::make_unique<CKv2017>(options);
     engine->Rooms().AddLayerNames(documentRoomLayers, documentTextLayers);
     if (IsPdfPrinterRun(extension, OutputFormatCode)) {
-      const PdfPrintOutcome printed = RunPdfPrinter(store, *engine);
+      const PdfPrintOutcome printed = RunPdfPrinter(store, *engine, files);
       // A stop ends the run at once: no statistics line, and the kit goes with the process.
       if (printed.stopped) return printed.exitValue;
       exitValue = printed.exitValue;
     } else {
       exitValue = RunEngineRoad(store, *engine, extension);
     }
-    WriteRunStatistics(ConversionRunName(OutputFormatCode));
+    WriteRunStatistics(ConversionRunName(OutputFormatCode), files);
     engine.reset();
   }
   VerboseMessage("Close GS Library");
