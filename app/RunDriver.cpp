@@ -152,8 +152,6 @@ int RunDriver(int argc, char** argv) {
 
   // The data-mining sections of a JSON parameter document are read into the data-mining state.
   InstallJsonDataSectionReader();
-  // The conversion's pre-processing reads the room ids of facility drawings for the SVG writer.
-  InstallFacilityCheck();
   CParseCommandLine store;
   store.Reset();
   const int parsed = store.Parse(argc, argv);
@@ -263,6 +261,8 @@ int RunDriver(int argc, char** argv) {
     const RunOptions options = store.GetRunOptions();
     auto engine = std::make_unique<CKv2017>(options);
     engine->Rooms().AddLayerNames(documentRoomLayers, documentTextLayers);
+    // The pre-processing reads the room ids of facility drawings for the SVG writer.
+    engine->SetFacilityCheck(&CheckFacilityDataOfConversion);
     if (IsPdfPrinterRun(extension, OutputFormatCode)) {
       const PdfPrintOutcome printed = RunPdfPrinter(store, *engine, files);
       // A stop ends the run at once: no statistics line, and the kit goes with the process.

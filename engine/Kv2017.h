@@ -49,6 +49,10 @@ enum EngineResult {
   kEngineOutOfMemory = -3101,        // memory ran out           // the kit raised an error the engine did not expect
 };
 
+// The facility data check of the facility modes, given the drawing and the conversion's
+// room-layer text.
+using FacilityCheck = void (*)(OdDbDatabasePtr database, const OdString& roomLayers);
+
 class CKv2017 {
  public:
   // The engine reads the options for the whole run; they must outlive it. The working values
@@ -64,6 +68,9 @@ class CKv2017 {
   // The clock of the run's stages: null unless KV_STAGE_TIMES names the file of its report,
   // which the engine appends when it ends.
   StageClock* Stages() const { return m_stages.get(); }
+  // The facility data check the pre-processing runs on drawings with facility data: handed over
+  // by the run driver when that subsystem is part of the program; null otherwise.
+  void SetFacilityCheck(FacilityCheck check) { m_facilityCheck = check; }
   CKv2017(const CKv2017&) = delete;
   CKv2017& operator=(const CKv2017&) = delete;
 
@@ -386,6 +393,7 @@ class CKv2017 {
   std::string m_stageReport;
   ConversionKit m_kit;
   RoomRecords m_rooms;
+  FacilityCheck m_facilityCheck = nullptr;
   FileFormat m_inputType = FileFormat::None;
   OdString m_inputName;
   OdString m_outputName;

@@ -18,8 +18,6 @@
 #include "log/RunLog.h"
 #include "svg/SvgShared.h"
 
-FacilityCheck CheckQuorvaHandler = nullptr;
-
 OdDbBlockTableRecordPtr OpenModelSpace(OdDbDatabase* database, OdDb::OpenMode mode) {
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   return table->getModelSpaceId().safeOpenObject(mode);
@@ -37,15 +35,15 @@ namespace {
 // The facility records, when the drawing carries facility data: an entry of the facility
 // applications in the named-objects dictionary, or the applications registered (which is where
 // the facility detection itself finds them).
-void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers) {
+void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers, FacilityCheck check) {
   const OdString space(L"QUORVA_SPACE"), rooms(L"QUORVA_RMT");
   OdDbDictionaryPtr dictionary = database->getNamedObjectsDictionaryId().safeOpenObject();
   OdDbSymbolTablePtr applications = database->getRegAppTableId().safeOpenObject();
   if (dictionary->getAt(space).isNull() && dictionary->getAt(rooms).isNull() && !applications->has(space) &&
       !applications->has(rooms))
     return;
-  if (CheckQuorvaHandler)
-    CheckQuorvaHandler(database, roomLayers);
+  if (check)
+    check(database, roomLayers);
   else
     VerboseMessage("Facility data is not read in this build");
 }
@@ -129,7 +127,7 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   odgsInitialize();
 
   if (!(m_spaceMode == 1 || (m_spaceMode == 0 && db->getTILEMODE()))) CheckPaperSpaceViewports();
-  CheckFacilityData(database, m_roomLayers);
+  CheckFacilityData(database, m_roomLayers, m_facilityCheck);
 
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
   CheckLumisiftLayers(layers.get());

@@ -119,8 +119,3 @@ void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database);
 
 void ResolveExternalReferences(OdDbDatabase* database);
 void WritePostBindCopy(CKv2017& engine, OdDbDatabase* database);
-
-// The facility data check of the facility modes (step 3), given the conversion's room-layer text:
-// set by that subsystem when it is part of the program; null otherwise.
-using FacilityCheck = void (*)(OdDbDatabasePtr database, const OdString& roomLayers);
-extern FacilityCheck CheckQuorvaHandler;
