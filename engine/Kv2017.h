@@ -4,7 +4,9 @@
 // the kit is shut down; its destructor releases every kit object the run still holds.
 #pragma once
 
+#include <array>
 #include <iosfwd>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,8 +152,11 @@ class CKv2017 {
 
   // ---- Pre-processing, listings, layer states and database edits -------------------------------
   // Writes the polyline lines of the entities the iterator delivers, descending into block
-  // references with the product of their x and y scales.
-  int OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale);
+  // references with the product of their x and y scales. blocksOnPath holds the blocks being
+  // walked, from model space down: a reference to one of them is not followed again, so a block
+  // that inserts itself cannot make the walk endless.
+  int OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale,
+                     std::vector<OdDbStub*>& blocksOnPath);
   // For a PDF import result from 1 to 7: its message, then the kit's error; other codes return.
   static void pdf_error_func(int code);
   // Replaces DGN level names or numbers in a ";" list by the names of the layers in use that
@@ -172,6 +177,8 @@ class CKv2017 {
   // The DGN sheet template of the imported drawing: pen widths and the figure border. 0, or
   // -665, -668, -669 when opening must end.
   int ProcessSheetTemplate();
+  // The line width of every DGN pen (weight) number, as the sheet template set them.
+  const std::array<double, 32>& GetDgnPenWidths() const { return m_dgnPenWidths; }
   // Reads a DGN pen table; a table that maps every colour to 0 switches black and white on.
   void ImportDGNPenTable(const std::string& fileName);
   // The name shown for an anonymous block's stand-in, reversed (no step of a run uses it).
@@ -394,6 +401,14 @@ class CKv2017 {
   ConversionKit m_kit;
   RoomRecords m_rooms;
   FacilityCheck m_facilityCheck = nullptr;
+  std::array<double, 32> m_dgnPenWidths{};
+  // The external references met by ExamineXref.
+  struct ExaminedXref {
+    OdString BlockName;
+    OdString Path;
+    int Level = 0;
+  };
+  std::list<ExaminedXref> m_examinedXrefs;
   FileFormat m_inputType = FileFormat::None;
   OdString m_inputName;
   OdString m_outputName;

@@ -34,7 +34,6 @@
 #include "svg/SvgShared.h"
 #include "translate/TransDatabase.h"
 
-extern double DgnPenWidths[32];
 int WatermarkColorIndex(const std::string& rgbText, const ODCOLORREF* palette, int count);
 
 namespace {
@@ -783,9 +782,9 @@ TEST_F(Preprocess, SheetTemplates) {
   Open("layers.dxf");
   auto engine = MakeEngine();
   kvtest::CaptureOut([&] { EXPECT_EQ(engine->ProcessSheetTemplate(), 0); });
-  EXPECT_EQ(DgnPenWidths[0], 0.5);
-  EXPECT_EQ(DgnPenWidths[1], 1.0);
-  EXPECT_EQ(DgnPenWidths[31], 31.0);
+  EXPECT_EQ(engine->GetDgnPenWidths()[0], 0.5);
+  EXPECT_EQ(engine->GetDgnPenWidths()[1], 1.0);
+  EXPECT_EQ(engine->GetDgnPenWidths()[31], 31.0);
 
   // Another family: a layer "border_0" sets the D size.
   getLayer(drawing_.get(), OdString(L"border_0"));
@@ -793,8 +792,8 @@ TEST_F(Preprocess, SheetTemplates) {
   kvtest::CaptureOut([&] { EXPECT_EQ(dSize->ProcessSheetTemplate(), 0); });
   EXPECT_EQ(dSize->GetDrawingWidth(), 2592);
   EXPECT_EQ(dSize->GetDrawingHeight(), 1728);
-  EXPECT_EQ(DgnPenWidths[17], 2.5);
-  EXPECT_EQ(DgnPenWidths[18], 2.5);
+  EXPECT_EQ(dSize->GetDgnPenWidths()[17], 2.5);
+  EXPECT_EQ(dSize->GetDgnPenWidths()[18], 2.5);
   EXPECT_FALSE(dSize->GetBlackWhite());
 
   // A template drawing whose block "Default" is referenced twice->
