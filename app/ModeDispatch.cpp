@@ -11,7 +11,6 @@
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "datamining/ModeEntries.h"
-#include "engine/EngineState.h"
 #include "kit/kernel/RxModule.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
@@ -22,8 +21,11 @@ bool IsDrawingExtension(const OdString& extension) {
 
 namespace {
 
-void FillBlockNameList(const CParseCommandLine& store) {
-  if (!store.IsBlockNameEmpty()) SplitList(BlockNameList, store.GetBlockName(), L";");
+// The block names of the command line's block-name filter (option BN), split at ";".
+OdStringArray CommandLineBlockNames(const CParseCommandLine& store) {
+  OdStringArray names;
+  if (!store.IsBlockNameEmpty()) SplitList(names, store.GetBlockName(), L";");
+  return names;
 }
 
 // The input and output names on standard output (never into the run log).
@@ -47,7 +49,7 @@ int CheckDataUpdateOutput(const ModeRunInput& run) {
     return -900;
   }
   if (run.output.iCompare(run.input) == 0 || SameFile(run.input, run.output)) {
-    PrintMessage("InputName", InputFileName);
+    PrintMessage("InputName", run.input);
     PrintMessage("OutputName", run.output);
     PrintMessage("Data Update requires the Input and Output File Names be different");
     return -901;
@@ -91,16 +93,15 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
   };
 
   if (DX4sMode) {
-    FillBlockNameList(store);
-    return drawingMode("DX4s", [&] { return RunDX4s(in, out, value, rl, store.GetListViews()); });
+    const OdStringArray blockNames = CommandLineBlockNames(store);
+    return drawingMode("DX4s", [&] { return RunDX4s(in, out, value, rl, store.GetListViews(), blockNames); });
   }
   if (DX4Mode) {
-    FillBlockNameList(store);
-    return drawingMode("DX4", [&] { return RunDX4Update(in, out, value, rl, store.GetListViews()); });
+    const OdStringArray blockNames = CommandLineBlockNames(store);
+    return drawingMode("DX4", [&] { return RunDX4Update(in, out, value, rl, store.GetListViews(), blockNames); });
   }
   if (DX5Mode) {
     WriteStdoutLine("DX5");
-    FillBlockNameList(store);
     return drawingMode("DX5", [&] {
       std::vector<std::string> texts;
       return ProcessDX5(in, out, value, rl, tl, hl, texts);
@@ -108,7 +109,6 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
   }
   if (DXListMode) {
     WriteStdoutLine("DXList");
-    FillBlockNameList(store);
     return drawingMode("DXList", [&] {
       std::vector<std::string> texts;
       return ProcessDXList(in, out, value, rl, tl, hl, run.blockLayers, texts);
@@ -144,9 +144,8 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
   }
   if (BOAMode) return drawingMode("BOA", [&] { return ProcessBOA(in, value, rl, tl, hl); });
   if (BA1Mode && drawing) {
-    FillBlockNameList(store);
     EchoNames(run);
-    int result = ProcessBA1(in, out, value, rl, tl, hl);
+    int result = ProcessBA1(in, out, value, rl, tl, hl, CommandLineBlockNames(store));
     if (result < 0) {
       CloseLogFile();
       exitValue = result;

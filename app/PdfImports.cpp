@@ -56,15 +56,15 @@ void ScaleDwfText(OdDbDatabasePtr database, double factor) {
   }
 }
 
-int ImportDwfForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) {
+int ImportDwfForPdfPrinting(CParseCommandLine& store, RunFiles& files, OdDbDatabasePtr& drawing) {
   TraceScope trace("ImportDwfForPdfPrinting");
   // The file as the system names it: the escapes of the input name resolved.
-  if (!fileExists(DecodeToUtf8(InputFileName))) {
-    CriticalError("Input DWF File Does Not Exist", InputFileName);
+  if (!fileExists(DecodeToUtf8(files.Input))) {
+    CriticalError("Input DWF File Does Not Exist", files.Input);
     return -1;
   }
-  DwfPdfInput = true;
-  PrintMessage("Input DWF File", InputFileName);
+  files.DwfPdfInput = true;
+  PrintMessage("Input DWF File", files.Input);
   PrintMessage("Output PDF File", store.GetOutputFile());
   OdImporterPtr importer = CreateImporter(L"TD_Dwf7Import");
   if (importer.isNull()) {
@@ -73,7 +73,7 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
     return -1;
   }
   drawing = AppServices.createDatabase(true, OdDb::kEnglish);
-  OdString path = InputFileName;
+  OdString path = files.Input;
   DecodeInPlace(path);
   SetDwfImportProperties(importer->properties(), drawing.get(), path, store.GetPageNumber());
   try {
@@ -84,7 +84,7 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
     // A failed import is an error: nothing is printed from an empty drawing.
     if (IsFailedImport(result) || drawing.isNull()) {
       ShowImportMessage(importer);
-      CriticalError("File Not Successfully Imported", InputFileName);
+      CriticalError("File Not Successfully Imported", files.Input);
       drawing.release();
       CloseLogFile();
       return -1;
@@ -95,7 +95,7 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
     }
   } catch (...) {
     // An import that ends in an error has failed: nothing is printed from what it left.
-    CriticalError("File Not Successfully Imported", InputFileName);
+    CriticalError("File Not Successfully Imported", files.Input);
     drawing.release();
     CloseLogFile();
     return -1;
@@ -105,17 +105,17 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
   return 0;
 }
 
-int ImportDgnForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) {
+int ImportDgnForPdfPrinting(CParseCommandLine& store, RunFiles& files, OdDbDatabasePtr& drawing) {
   TraceScope trace("ImportDgnForPdfPrinting");
-  PrintMessage("Input DGN file", InputFileName);
-  const std::string utf8 = DecodeToUtf8(InputFileName);
+  PrintMessage("Input DGN file", files.Input);
+  const std::string utf8 = DecodeToUtf8(files.Input);
   PrintMessage("String version Input DGN file", utf8);
   if (!fileExists(utf8, true)) {
     PrintMessage("Input DGN File Does Not Exist", utf8);
     CloseLogFile();
     return -19;
   }
-  PrintMessage("Input DGN File", InputFileName);
+  PrintMessage("Input DGN File", files.Input);
   PrintMessage("Output PDF File", store.GetOutputFile());
 
   // The services go after the importer that was given them.
@@ -124,10 +124,10 @@ int ImportDgnForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
   if (!xref.isEmpty()) dgnServices.setMyXrefPath(xref);
   // The import runs in the input's folder and is given the bare file name.
   OdString folder;
-  const int separator = std::max(InputFileName.reverseFind(L'/'), InputFileName.reverseFind(L'\\'));
+  const int separator = std::max(files.Input.reverseFind(L'/'), files.Input.reverseFind(L'\\'));
   if (separator >= 1) {
-    folder = InputFileName.left(separator + 1);
-    InputFileName = InputFileName.mid(separator + 1);
+    folder = files.Input.left(separator + 1);
+    files.Input = files.Input.mid(separator + 1);
     dgnServices.setInputPath(folder);
   }
   char buffer[4096];
@@ -148,7 +148,7 @@ int ImportDgnForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
     return -1;
   }
   const OdStringArray resources = DgnResourceFiles(fontPath);
-  OdString dgnPath = InputFileName;
+  OdString dgnPath = files.Input;
   DecodeInPlace(dgnPath);
   OdRxDictionaryPtr props = importer->properties();
   Put(props, L"Services", OdRxVariantValue::create(static_cast<const OdRxObject*>(
@@ -159,7 +159,7 @@ int ImportDgnForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
   restore.restore();
   if (IsFailedImport(result)) {
     ShowImportMessage(importer);
-    CriticalError(DgnImportFailureText(result), InputFileName);
+    CriticalError(DgnImportFailureText(result), files.Input);
     CloseLogFile();
     return -1;
   }
@@ -169,7 +169,7 @@ int ImportDgnForPdfPrinting(CParseCommandLine& store, OdDbDatabasePtr& drawing) 
   }
   drawing = ImportedDatabase(importer);
   if (drawing.isNull()) {
-    CriticalError("File Not Successfully Imported", InputFileName);
+    CriticalError("File Not Successfully Imported", files.Input);
     CloseLogFile();
     return -1;
   }

@@ -55,8 +55,9 @@ void ShowMarkupLayer(const OdDbDatabasePtr& database) {
   layer->setIsOff(false);
 }
 
-// The export's layouts by the layout name or the space mode.
-void ChooseLayouts(const CParseCommandLine& store, const OdDbDatabasePtr& database, fdsPdfExport& pdf) {
+// The export's layouts by the layout name or the space mode (dwfInput: the input is a DWF
+// package).
+void ChooseLayouts(const CParseCommandLine& store, const OdDbDatabasePtr& database, fdsPdfExport& pdf, bool dwfInput) {
   if (!store.IsLayoutNameEmpty()) {
     const OdString name = store.GetLayoutName();
     if (!database.isNull() && !database->findLayoutNamed(name).isNull()) {
@@ -71,7 +72,7 @@ void ChooseLayouts(const CParseCommandLine& store, const OdDbDatabasePtr& databa
   switch (store.GetSpaceMode()) {
     case 3:
     case 9:
-      pdf.SetAllLayouts(DwfPdfInput);
+      pdf.SetAllLayouts(dwfInput);
       break;
     case 2:
       pdf.SetPaperSpaceOnly();
@@ -101,24 +102,24 @@ bool IsPdfPrinterRun(const OdString& inputExtension, FileFormat outputFormatCode
   return false;
 }
 
-PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
+PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine, RunFiles& files) {
   TraceScope trace("RunPdfPrinter");
   VerboseMessage("Using PDFPrinter");
   OdRxModulePtr oleModule = odrxDynamicLinker()->loadModule(kOleModule, true);
 
   OdString folder, baseName, extension;
-  SplitPath(InputFileName, folder, baseName, extension);
+  SplitPath(files.Input, folder, baseName, extension);
   CParseCommandLine parameters(store);
   // The run's drawing is the engine's: a compare reads it there.
   OdDbDatabasePtr& drawing = engine.Kit().Database;
   try {
     if (extension.iCompare(L"dwf") == 0) {
-      if (const int stop = ImportDwfForPdfPrinting(parameters, drawing)) return Stop(stop);
+      if (const int stop = ImportDwfForPdfPrinting(parameters, files, drawing)) return Stop(stop);
     } else if (extension.iCompare(L"dgn") == 0 || extension.iCompare(L"pcf") == 0) {
-      if (const int stop = ImportDgnForPdfPrinting(parameters, drawing)) return Stop(stop);
+      if (const int stop = ImportDgnForPdfPrinting(parameters, files, drawing)) return Stop(stop);
     } else if (extension.iCompare(L"dwg") == 0 || extension.iCompare(L"dxf") == 0) {
-      PrintMessage("Opening DWG File", DecodeToUtf8(InputFileName));
-      drawing = ReadDrawing(InputFileName, true);
+      PrintMessage("Opening DWG File", DecodeToUtf8(files.Input));
+      drawing = ReadDrawing(files.Input, true);
       if (drawing.isNull()) {
         CloseLogFile();
         return Stop(kPrintFailed);
@@ -138,10 +139,10 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
     if (!drawing.isNull()) {
       ShowMarkupLayer(drawing);
       if (store.GetSaveDwg()) {
-        const OdString copy = InputFileName + L".dwg";
+        const OdString copy = files.Input + L".dwg";
         PrintMessage("Saving Output as DWG File", DecodeToUtf8(copy));
         PrintMessage("Writing DWG File", DecodeToUtf8(copy));
-        if (WriteDrawingFile(drawing.get(), InputFileName, copy, OdDb::kDwg, OdDb::vAC24) != 0) {
+        if (WriteDrawingFile(drawing.get(), files.Input, copy, OdDb::kDwg, OdDb::vAC24) != 0) {
           drawing.release();
           CloseLogFile();
           return Stop(kPrintFailed);
@@ -156,7 +157,7 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
     pdf.SetOutputFile(store.GetOutputFile());
     pdf.SetPaperHeight(static_cast<OdInt64>(height + 0.5));
     pdf.SetPaperWidth(static_cast<OdInt64>(width + 0.5));
-    ChooseLayouts(store, drawing, pdf);
+    ChooseLayouts(store, drawing, pdf, files.DwfPdfInput);
     if (store.GetZoomExtents()) {
       VerboseMessage("Zoom to Extents");
       pdf.SetZoomToExtents();
@@ -178,15 +179,15 @@ PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine) {
     if (!drawing.isNull()) {
       exitValue = Print(parameters, drawing, pdf);
     } else {
-      if (!fileExists(OdStringToUtf8(InputFileName))) {
-        CriticalError("Input AutoCAD DWG/DXF File Does Not Exist", InputFileName);
+      if (!fileExists(OdStringToUtf8(files.Input))) {
+        CriticalError("Input AutoCAD DWG/DXF File Does Not Exist", files.Input);
         CloseLogFile();
         return Stop(-1);
       }
-      PrintMessage("Input DWG/DXF File", DecodeToUtf8(InputFileName));
+      PrintMessage("Input DWG/DXF File", DecodeToUtf8(files.Input));
       PrintMessage("Output PDF File", DecodeToUtf8(store.GetOutputFile()));
-      pdf.SetInputFile(InputFileName);
-      OdDbDatabasePtr database = ReadDrawing(InputFileName, false);
+      pdf.SetInputFile(files.Input);
+      OdDbDatabasePtr database = ReadDrawing(files.Input, false);
       exitValue = database.isNull() ? kPrintFailed : Print(parameters, database, pdf);
     }
     VerboseMessage("Finished");

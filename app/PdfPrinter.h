@@ -2,6 +2,7 @@
 // modules and PDF export, without the engine's conversion.
 #pragma once
 
+#include "app/RunFiles.h"
 #include "common/ParseCommandLine.h"
 #include "engine/Kv2017.h"
 
@@ -15,5 +16,6 @@ struct PdfPrintOutcome {
   bool stopped = false;
 };
 
-// Prints the input to the PDF output. Exit value 0 when the PDF was written.
-PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine);
+// Prints the input (files.Input; an import may change it, see app/PdfImports.h) to the PDF
+// output. Exit value 0 when the PDF was written.
+PdfPrintOutcome RunPdfPrinter(const CParseCommandLine& store, CKv2017& engine, RunFiles& files);

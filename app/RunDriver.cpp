@@ -22,6 +22,7 @@
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
+#include "datamining/DataMiningState.h"
 #include "datamining/JsonDataSections.h"
 #include "datamining/facility/FacilityDetection.h"
 #include "engine/Kv2017.h"
@@ -151,8 +152,6 @@ int RunDriver(int argc, char** argv) {
 
   // The data-mining sections of a JSON parameter document are read into the data-mining state.
   InstallJsonDataSectionReader();
-  // The conversion's pre-processing reads the room ids of facility drawings for the SVG writer.
-  InstallFacilityCheck();
   CParseCommandLine store;
   store.Reset();
   const int parsed = store.Parse(argc, argv);
@@ -215,20 +214,26 @@ int RunDriver(int argc, char** argv) {
   if (!QuietMode) PrintBanner(1);
   store.ReadWorkspaceFile();
 
-  InputFileName = store.GetInputFile();
-  OutputFileName = store.GetOutputFile();
-  SplitPath(InputFileName, folder, baseName, extension);
+  RunFiles files;
+  files.Input = store.GetInputFile();
+  files.Output = store.GetOutputFile();
+  SplitPath(files.Input, folder, baseName, extension);
   OutputFormatCode = store.GetOutputFormat();
   if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf) StartGraphicsSystem();
 
   ModeRunInput run;
-  run.input = InputFileName;
-  run.output = OutputFileName;
+  run.input = files.Input;
+  run.output = files.Output;
   run.inputExtension = extension;
   run.roomLayers = store.GetRLayers();
   run.textLayers = store.GetTLayers();
   run.hatchLayers = store.GetHLayers();
   run.blockLayers = store.GetBLayers();
+
+  // The room and text layers of the parameter document's data-mining parameters, as the document
+  // left them (a mode may change them); a conversion thaws them in paper-space viewports.
+  const OdStringArray documentRoomLayers = ProgramDataMiningState().RoomLayerList;
+  const OdStringArray documentTextLayers = ProgramDataMiningState().TextLayerList;
 
   int exitValue = 0;
   std::string runName;
@@ -236,7 +241,7 @@ int RunDriver(int argc, char** argv) {
     case ModeOutcome::EarlyExit:
       return exitValue;
     case ModeOutcome::ModeRan:
-      WriteRunStatistics(runName);
+      WriteRunStatistics(runName, files);
       StopGraphicsSystem();
       StopKit();
       CloseLogFile();
@@ -247,23 +252,26 @@ int RunDriver(int argc, char** argv) {
 
   // The exit value of a conversion whose output folder cannot be used.
   constexpr int kOutputFolderUnusable = -668;
-  if (const std::string problem = OutputFolderProblem(DecodeToUtf8(OutputFileName)); !problem.empty()) {
-    PrintMessage(problem.c_str(), DecodeToUtf8(OutputFileName));
+  if (const std::string problem = OutputFolderProblem(DecodeToUtf8(files.Output)); !problem.empty()) {
+    PrintMessage(problem.c_str(), DecodeToUtf8(files.Output));
     return kOutputFolderUnusable;
   }
 
   {
     const RunOptions options = store.GetRunOptions();
     auto engine = std::make_unique<CKv2017>(options);
+    engine->Rooms().AddLayerNames(documentRoomLayers, documentTextLayers);
+    // The pre-processing reads the room ids of facility drawings for the SVG writer.
+    engine->SetFacilityCheck(&CheckFacilityDataOfConversion);
     if (IsPdfPrinterRun(extension, OutputFormatCode)) {
-      const PdfPrintOutcome printed = RunPdfPrinter(store, *engine);
+      const PdfPrintOutcome printed = RunPdfPrinter(store, *engine, files);
       // A stop ends the run at once: no statistics line, and the kit goes with the process.
       if (printed.stopped) return printed.exitValue;
       exitValue = printed.exitValue;
     } else {
       exitValue = RunEngineRoad(store, *engine, extension);
     }
-    WriteRunStatistics(ConversionRunName(OutputFormatCode));
+    WriteRunStatistics(ConversionRunName(OutputFormatCode), files);
     engine.reset();
   }
   VerboseMessage("Close GS Library");

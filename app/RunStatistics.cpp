@@ -46,7 +46,7 @@ std::string RunStatisticsLine(const std::string& input, const std::string& outpu
   return line;
 }
 
-void WriteRunStatistics(const std::string& runName) {
+void WriteRunStatistics(const std::string& runName, const RunFiles& files) {
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
   const double elapsed = static_cast<double>(std::clock() - StartClock) / 1000000.0;
@@ -60,7 +60,7 @@ void WriteRunStatistics(const std::string& runName) {
     std::perror("Error opening Memory Data file");
     return;
   }
-  std::string line = RunStatisticsLine(OdStringToUtf8(InputFileName), OdStringToUtf8(OutputFileName), runName,
+  std::string line = RunStatisticsLine(OdStringToUtf8(files.Input), OdStringToUtf8(files.Output), runName,
                                        elapsed, static_cast<long>(usage.ru_maxrss)) +
                      "\n";
   std::fputs(line.c_str(), file);

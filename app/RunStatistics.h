@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/RunFiles.h"
 #include "common/FileRoutines.h"
 
-// Appends "input","output",run,seconds,peak Kb to ProgramFolder + "memorydata.csv" and, unless
-// quiet, shows the elapsed processor time.
-void WriteRunStatistics(const std::string& runName);
+// Appends "input","output",run,seconds,peak Kb (the run's names) to ProgramFolder +
+// "memorydata.csv" and, unless quiet, shows the elapsed processor time.
+void WriteRunStatistics(const std::string& runName, const RunFiles& files);
 // The fields of the statistics line for the given names (double quotes inside them doubled).
 std::string RunStatisticsLine(const std::string& input, const std::string& output, const std::string& runName,
                               double seconds, long peakKb);

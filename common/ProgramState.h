@@ -10,14 +10,11 @@
 extern std::string ProgramFolder;       // the program's folder with its trailing separator, or empty
 extern OdString ProgramFolderWide;      // the same folder with a trailing "/"
 extern bool QuietMode;                  // no banner, no file-name echoes, no timing line
-extern OdString InputFileName;          // the settled input name (escaped form)
-extern OdString OutputFileName;         // the settled output name
 extern FileFormat OutputFormatCode;     // the output format of the run
 extern const std::string ProgramVersion;
 extern const std::string ProductName;
 extern std::clock_t StartClock;         // processor clock at program start
 
 // Values of the engine branch read by the writers.
-extern bool DwfPdfInput;                // a DWF input on the PDF printer path
 extern bool StrokeAllShxFlag;
 extern int ColorQuantization;

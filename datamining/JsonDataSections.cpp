@@ -6,17 +6,6 @@
 #include "common/StringUtils.h"
 #include "datamining/DataMiningParameters.h"
 #include "datamining/DataSections.h"
-#include "engine/EngineState.h"
-
-namespace {
-
-// The room and text layers the conversion thaws in paper-space viewports are the same lists.
-void ShareLayerList(const OdStringArray& from, OdStringArray& to) {
-  for (const OdString& name : from)
-    if (!to.contains(name)) to.push_back(name);
-}
-
-}  // namespace
 
 void ReadJsonDataSection(const std::string& section, const JsonMember& member, CParseCommandLine& store) {
   DataMiningState& state = ProgramDataMiningState();
@@ -30,8 +19,6 @@ void ReadJsonDataSection(const std::string& section, const JsonMember& member, C
     AltTextLayers = options.AltTextLayers;
     ExtraAreaLayers = options.ExtraAreaLayers;
     OutputColorCodes = options.OutputColorCodes;
-    ShareLayerList(state.RoomLayerList, RoomLayerNames);
-    ShareLayerList(state.TextLayerList, TextLayerNames);
   } else if (EqualsNoCase(section, std::string("XData_Codes"))) {
     ReadXDataCodes(value, state.XDataCodes, state.XDataNameIndex);
   } else if (EqualsNoCase(section, std::string("Room_Data_Codes"))) {

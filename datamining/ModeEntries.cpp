@@ -4,7 +4,6 @@
 
 #include "common/ParameterGlobals.h"
 #include "datamining/DataMiningModes.h"
-#include "engine/EngineState.h"
 
 DataMiningOptions OptionsOfTheRun() {
   DataMiningOptions options;
@@ -63,10 +62,10 @@ int ProcessSmelter(OdString input, OdString output, OdString value, OdString roo
 }
 
 int ProcessBA1(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-               OdString hatchLayers) {
+               OdString hatchLayers, const OdStringArray& blockNames) {
   DataMiningState& state = ProgramDataMiningState();
   // The block-name filter of the command line joins the names of the parameter document.
-  for (const OdString& name : BlockNameList)
+  for (const OdString& name : blockNames)
     if (!state.BlockNameList.contains(name)) state.BlockNameList.push_back(name);
   return RunBlockTypes(Names(input, output, value, roomLayers, textLayers, hatchLayers), state);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datamining/DataMiningState.h"
+#include "kit/kernel/OdArray.h"
 #include "kit/kernel/OdString.h"
 
 // The option values of the run (the parameter store's), as the modes take them.
@@ -26,12 +27,16 @@ int ProcessDX5(OdString input, OdString output, OdString value, OdString roomLay
                OdString hatchLayers, std::vector<std::string>& texts);
 int ProcessSmelter(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
                    OdString hatchLayers);
+// BA1, DX4s and DX4: the block names of the command line (blockNames) join those of the
+// parameter document.
 int ProcessBA1(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-               OdString hatchLayers);
+               OdString hatchLayers, const OdStringArray& blockNames);
 int ProcessExportData(OdString input, OdString roomLayers, OdString textLayers);
 
-int RunDX4s(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews);
-int RunDX4Update(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews);
+int RunDX4s(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews,
+            const OdStringArray& blockNames);
+int RunDX4Update(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews,
+                 const OdStringArray& blockNames);
 int ProcessDU1(OdString input, OdString output, OdString value, OdString roomLayers);
 int RunDU4(OdString input, OdString output, OdString value);
 int ProcessBOA(OdString input, OdString value, OdString roomLayers, OdString textLayers, OdString hatchLayers);

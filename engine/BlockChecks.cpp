@@ -72,21 +72,21 @@ void CollectAnonymousBlockNames(OdDbDatabase* database) {
 }
 
 // Counts block references on the block layer, by block name.
-void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer) {
+void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts) {
   try {
     if (!IsExactly<OdDbBlockReference>(entity) || entity->layer().iCompare(blockLayer) != 0) return;
     VerboseMessage("Block Count");
     OdDbBlockTableRecordPtr block =
         static_cast<const OdDbBlockReference*>(entity)->blockTableRecord().safeOpenObject();
-    ++BlockCountMap[getBlockName(block.get())];
+    ++counts[getBlockName(block.get())];
   } catch (const OdError& error) {
     ReportKitError("Error in Block Count", error);
   }
 }
 
 // The block counts go straight to standard output, quiet runs included.
-void ReportBlockCounts() {
-  for (const auto& [name, count] : BlockCountMap)
+void ReportBlockCounts(const std::map<OdString, int>& counts) {
+  for (const auto& [name, count] : counts)
     WriteStdoutLine(OdStringToUtf8(name) + " : " + std::to_string(count));
 }
 
@@ -125,7 +125,7 @@ void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
       if (!block->hasAttributeDefinitions()) continue;
       VerboseMessage("Check Block Attributes");
       const OdString name = getBlockName(block.get());
-      if (IsInList(BlockNameList, name)) continue;
+      if (IsInList(engine.GetBlockNameList(), name)) continue;
       for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
         OdDbEntityPtr entity = e->objectId().safeOpenObject();
         if (!IsExactly<OdDbAttributeDefinition>(entity.get())) continue;
@@ -153,7 +153,7 @@ void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database) {
             static_cast<OdDbBlockReference*>(entity.get())->blockTableRecord().safeOpenObject();
         VerboseMessage("Check Against Block Name Aray");
         const OdString name = getBlockName(referenced.get());
-        if (!IsInList(BlockNameList, name)) engine.AppendBlockNameFilter(name);
+        if (!IsInList(engine.GetBlockNameList(), name)) engine.AppendBlockNameFilter(name);
       } catch (const OdError& error) {
         ReportKitError("Error in Get Block Name", error);
       }

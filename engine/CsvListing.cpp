@@ -23,10 +23,6 @@ namespace {
 // The fifth field of every line.
 const int kCsvLevel = 1;
 
-// The blocks being walked, from model space down: a reference to one of them is not followed
-// again, so a block that inserts itself cannot make the walk endless.
-std::vector<OdDbStub*> BlocksOnPath;
-
 // A field as CSV writes it: quoted, with doubled quotes, when it holds a comma, a quote or a
 // line break.
 std::string CsvField(const std::string& text) {
@@ -74,14 +70,14 @@ int CKv2017::CreateCSVFile(OdDbDatabasePtr database, const OdString& name) {
          << ",0," << kCsvLevel << ',' << Visibility(layer.get()) << '\n';
   }
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database.get(), OdDb::kForRead);
-  BlocksOnPath.assign(1, modelSpace->objectId().stub());
-  OutputCSVBlock(file, modelSpace->newIterator(), 1.0);
-  BlocksOnPath.clear();
+  std::vector<OdDbStub*> blocksOnPath(1, modelSpace->objectId().stub());
+  OutputCSVBlock(file, modelSpace->newIterator(), 1.0, blocksOnPath);
   if (!WriteWholeFile(fileName, file.str())) PrintMessage("Unable to create CSV file", fileName);
   return 0;
 }
 
-int CKv2017::OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale) {
+int CKv2017::OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale,
+                            std::vector<OdDbStub*>& blocksOnPath) {
   TraceScope trace("OutputCSVBlock");
   for (; !iterator->done(); iterator->step()) {
     OdDbEntityPtr entity = iterator->objectId().safeOpenObject();
@@ -91,11 +87,11 @@ int CKv2017::OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, 
       OdDbObjectPtr object = blockId.openObject();
       auto* block = dynamic_cast<OdDbBlockTableRecord*>(object.get());
       if (!block) continue;
-      if (std::find(BlocksOnPath.begin(), BlocksOnPath.end(), blockId.stub()) != BlocksOnPath.end()) continue;
+      if (std::find(blocksOnPath.begin(), blocksOnPath.end(), blockId.stub()) != blocksOnPath.end()) continue;
       const OdGeScale3d scale = reference->scaleFactors();
-      BlocksOnPath.push_back(blockId.stub());
-      OutputCSVBlock(file, block->newIterator(), scale.sx * areaScale * scale.sy);
-      BlocksOnPath.pop_back();
+      blocksOnPath.push_back(blockId.stub());
+      OutputCSVBlock(file, block->newIterator(), scale.sx * areaScale * scale.sy, blocksOnPath);
+      blocksOnPath.pop_back();
     } else if (IsExactly<OdDbPolyline>(entity.get()) || IsExactly<OdDb2dPolyline>(entity.get())) {
       OdDbLayerTableRecordPtr layer = entity->layerId().safeOpenObject();
       double area = 0.0;

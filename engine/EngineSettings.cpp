@@ -53,15 +53,14 @@ void CKv2017::SetDefaultFont(const OdString& font) { m_defaultFont = OdAnsiStrin
 
 void CKv2017::SetRoomLayers(const OdString& text) {
   m_roomLayers = text;
-  EngineRoomLayersGiven = true;
 }
 
 void CKv2017::SetBlocksOffVector(const OdString& text) {
   TraceScope trace("SetBlocksOffVector");
-  const size_t before = BlocksOffNames.size();
-  SplitEscapedNames(BlocksOffNames, text);
-  // The drawing device keeps the same names in its own list.
-  for (size_t i = before; i < BlocksOffNames.size(); ++i) m_deviceSettings.BlocksOff.append(OdString(BlocksOffNames[i].c_str()));
+  // The drawing device keeps the names in its list.
+  std::vector<std::string> names;
+  SplitEscapedNames(names, text);
+  for (const std::string& name : names) m_deviceSettings.BlocksOff.append(OdString(name.c_str()));
 }
 
 void CKv2017::SetOffLayers(const OdString& text) {
@@ -88,7 +87,7 @@ void CKv2017::SetPartOnLayers(const OdString& text) {
   SplitEscapedNames(m_partOnLayerNames, m_partOnLayers);
 }
 
-bool CKv2017::HasAttributeNames() const { return !AttributeNameList.isEmpty(); }
+bool CKv2017::HasAttributeNames() const { return !m_options.AttributeName.isEmpty(); }
 
 int CKv2017::SetOutputLayerOff(const OdString& name) {
   TraceScope trace("SetOutputLayerOff");
@@ -100,9 +99,9 @@ int CKv2017::SetOutputLayerOff(const OdString& name) {
 
 // ---- Switches ------------------------------------------------------------------------------------
 
-bool CKv2017::GetInvisibleAttributes() const { return InvisibleAttributesOn; }
+bool CKv2017::GetInvisibleAttributes() const { return m_options.InvisibleAttributes != 0; }
 
-bool CKv2017::GetIncludeAllLayers() const { return EngineIncludeAllLayers; }
+bool CKv2017::GetIncludeAllLayers() const { return m_options.IncludeAllLayers; }
 
 int CKv2017::SetBlackWhite(int value) {
   m_blackWhite = value != 0;
@@ -138,9 +137,9 @@ int UnitsCodeOfInsunits(int insunits) {
   }
 }
 
-double CKv2017::GetLineWeightMinimum() const { return EngineLineWeightMinimum; }
+double CKv2017::GetLineWeightMinimum() const { return m_options.LineWeightMinimum; }
 
-double CKv2017::GetLineWidthScale() const { return EngineLineWidthScale; }
+double CKv2017::GetLineWidthScale() const { return m_options.LineWidthScale; }
 
 void CKv2017::SetBoundingBox(double minX, double minY, double maxX, double maxY) {
   BoundingBoxSet(m_boundingBox, minX, minY, maxX, maxY);

@@ -33,8 +33,6 @@ std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdStrin
 
 }  // namespace
 
-bool IsDwfInput() { return DwfInputImported || DwfInput; }
-
 void NormalizeColorShort(OdDbEntity* entity) {
   const OdCmColor color = entity->color();
   if (IsTrueColor(color, 255, 255, 255))
@@ -85,8 +83,8 @@ void FixDwfMarkups(OdDbDatabase* database) {
 
 // Pure black and white become colour indices on model-space entities (wipeouts keep theirs,
 // except on DWF markup layers).
-void NormalizeModelSpaceEntity(OdDbEntity* entity) {
-  if (!entity->isKindOf(OdDbWipeout::desc()) || (IsDwfInput() && OnMarkupLayer(entity))) NormalizeColorShort(entity);
+void NormalizeModelSpaceEntity(OdDbEntity* entity, bool dwfInput) {
+  if (!entity->isKindOf(OdDbWipeout::desc()) || (dwfInput && OnMarkupLayer(entity))) NormalizeColorShort(entity);
 }
 
 // Texts and MTexts turned a quarter turn (DGN imports) are moved back to where they belong:

@@ -66,7 +66,7 @@ CKv2017::ImportOutcome CKv2017::ImportDwf() {
   }
   const OdString message = ImportMessage(importer);
   importer.release();
-  DwfInputImported = true;
+  m_dwfImported = true;
   DwfInput = true;
   if (IsFailedImport(result)) {
     // Nothing usable was imported: an error, not an empty drawing.
@@ -288,7 +288,7 @@ CKv2017::ImportOutcome CKv2017::ImportDgn() {
       return {true, -1};
     }
     VerboseMessage("DGN File Successfully Imported");
-    DgnInputImported = true;
+    m_dgnImported = true;
     DgnInput = true;
     VerboseMessage("TvlnType", GetSheetTemplate());
     const int sheet = ProcessSheetTemplate();

@@ -68,20 +68,12 @@ void CKv2017::TakeUpOptions() {
   if (m_options.DpiGiven) PrintMessage("DPI", m_options.Dpi);
   if (!m_options.AttributeLayers.isEmpty()) PrintMessage("ALayer", m_options.AttributeLayers);
   // The values the drawing device and the writer read process-wide.
-  InvisibleAttributesOn = m_options.InvisibleAttributes != 0;
-  EngineLineWeightMinimum = m_deviceSettings.MinimumLineWeight = m_options.LineWeightMinimum;
-  EngineLineWidthScale = m_deviceSettings.LineWidthScale = m_options.LineWidthScale;
+  m_deviceSettings.MinimumLineWeight = m_options.LineWeightMinimum;
+  m_deviceSettings.LineWidthScale = m_options.LineWidthScale;
   ColorQuantization = m_options.ColorQuantization;
   StrokeAllShxFlag = m_options.StrokeAllShx;
-  if (m_options.IncludeAllLayers) EngineIncludeAllLayers = true;
-  if (m_options.Network) EngineNetworkFlag = true;
-  if (!m_roomLayers.isEmpty()) EngineRoomLayersGiven = true;
-  if (!m_options.BlockName.isEmpty()) SplitList(BlockNameList, m_options.BlockName, OdString(L";"));
+  if (!m_options.BlockName.isEmpty()) SplitList(m_blockNameList, m_options.BlockName, OdString(L";"));
   if (!m_options.AttributeKey.isEmpty()) SplitList(AttributeKeyList, m_options.AttributeKey, OdString(L";"));
-  if (!m_options.AttributeName.isEmpty()) {
-    AttributeNameText = m_options.AttributeName;
-    SplitList(AttributeNameList, m_options.AttributeName, OdString(L";"));
-  }
 }
 
 CKv2017::~CKv2017() {

@@ -4,7 +4,9 @@
 // the kit is shut down; its destructor releases every kit object the run still holds.
 #pragma once
 
+#include <array>
 #include <iosfwd>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "common/StageClock.h"
 #include "device/DeviceState.h"
 #include "engine/ConversionKit.h"
+#include "engine/RoomRecords.h"
 #include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/ResBuf.h"
@@ -49,6 +52,10 @@ enum EngineResult {
   kEngineOutOfMemory = -3101,        // memory ran out           // the kit raised an error the engine did not expect
 };
 
+// The facility data check of the facility modes, given the drawing and the conversion's
+// room-layer text.
+using FacilityCheck = void (*)(OdDbDatabasePtr database, const OdString& roomLayers);
+
 class CKv2017 {
  public:
   // The engine reads the options for the whole run; they must outlive it. The working values
@@ -58,9 +65,15 @@ class CKv2017 {
   const RunOptions& Options() const { return m_options; }
   // The kit objects of the conversion (device, display context, layout helper).
   ConversionKit& Kit() { return m_kit; }
+  // The rooms and texts the pre-processing collects for this conversion.
+  RoomRecords& Rooms() { return m_rooms; }
+  const RoomRecords& Rooms() const { return m_rooms; }
   // The clock of the run's stages: null unless KV_STAGE_TIMES names the file of its report,
   // which the engine appends when it ends.
   StageClock* Stages() const { return m_stages.get(); }
+  // The facility data check the pre-processing runs on drawings with facility data: handed over
+  // by the run driver when that subsystem is part of the program; null otherwise.
+  void SetFacilityCheck(FacilityCheck check) { m_facilityCheck = check; }
   CKv2017(const CKv2017&) = delete;
   CKv2017& operator=(const CKv2017&) = delete;
 
@@ -111,7 +124,10 @@ class CKv2017 {
   int SetUpConversion();
   int ProcessView(const OdString& name, int kind, bool firstOutput);
   int ConvertToVectorByView(const OdString& name);
+  // The union of the model-space entity extents into GetDrawingExtents (the raster output's
+  // drawing box).
   int CalculateDrawingExtents();
+  const OdGeExtents3d& GetDrawingExtents() const { return m_drawingExtents; }
   int SetView();
   void SetPageSize(double dx, double dy);
   void ProcessModelSpace(const OdString& viewName);
@@ -137,8 +153,11 @@ class CKv2017 {
 
   // ---- Pre-processing, listings, layer states and database edits -------------------------------
   // Writes the polyline lines of the entities the iterator delivers, descending into block
-  // references with the product of their x and y scales.
-  int OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale);
+  // references with the product of their x and y scales. blocksOnPath holds the blocks being
+  // walked, from model space down: a reference to one of them is not followed again, so a block
+  // that inserts itself cannot make the walk endless.
+  int OutputCSVBlock(std::ostream& file, OdDbObjectIteratorPtr iterator, double areaScale,
+                     std::vector<OdDbStub*>& blocksOnPath);
   // For a PDF import result from 1 to 7: its message, then the kit's error; other codes return.
   static void pdf_error_func(int code);
   // Replaces DGN level names or numbers in a ";" list by the names of the layers in use that
@@ -159,13 +178,16 @@ class CKv2017 {
   // The DGN sheet template of the imported drawing: pen widths and the figure border. 0, or
   // -665, -668, -669 when opening must end.
   int ProcessSheetTemplate();
+  // The line width of every DGN pen (weight) number, as the sheet template set them.
+  const std::array<double, 32>& GetDgnPenWidths() const { return m_dgnPenWidths; }
   // Reads a DGN pen table; a table that maps every colour to 0 switches black and white on.
   void ImportDGNPenTable(const std::string& fileName);
   // The name shown for an anonymous block's stand-in, reversed (no step of a run uses it).
   OdString getAnonymousBlockName(const OdDbBlockTableRecord* block) const;
   void dumpResBuf(const OdResBuf* chain) const;
-  // The block-name filter as text, and one more name for it and BlockNameList.
+  // The block-name filter as text and as its names (split at ";"), and one more name for both.
   OdString GetBlockNameText() const { return m_blockName; }
+  const OdStringArray& GetBlockNameList() const { return m_blockNameList; }
   void AppendBlockNameFilter(const OdString& name);
   const OdStringArray& GetBlockNameLayerList() const { return m_options.BlockNameLayerList; }
   bool GetBlackWhite() const { return m_blackWhite; }
@@ -331,6 +353,12 @@ class CKv2017 {
   const std::vector<LayerState>& GetLayerList() const { return m_layerList; }
   const OdStringArray& GetViewNames() const { return m_viewNames; }
   const OdStringArray& GetLayoutNames() const { return m_layoutNames; }
+  // Layers shown in the output: those on and thawed in the drawing, and with the show-all-layers
+  // switch also those the pre-processing or the layer set-up switched on.
+  const OdStringArray& GetVisibleLayerNames() const { return m_visibleLayerNames; }
+  // The drawing came from a DWF package or a DGN design file by this run's import.
+  bool IsDwfImported() const { return m_dwfImported; }
+  bool IsDgnImported() const { return m_dgnImported; }
 
  private:
   // Prints the held page lines whose files this run wrote, and forgets them.
@@ -376,6 +404,16 @@ class CKv2017 {
   // and the extents of the spaces of the view being converted, which the device grows.
   DeviceSettings m_deviceSettings;
   SpaceExtents m_spaces;
+  RoomRecords m_rooms;
+  FacilityCheck m_facilityCheck = nullptr;
+  std::array<double, 32> m_dgnPenWidths{};
+  // The external references met by ExamineXref.
+  struct ExaminedXref {
+    OdString BlockName;
+    OdString Path;
+    int Level = 0;
+  };
+  std::list<ExaminedXref> m_examinedXrefs;
   FileFormat m_inputType = FileFormat::None;
   OdString m_inputName;
   OdString m_outputName;
@@ -409,6 +447,7 @@ class CKv2017 {
   std::vector<std::string> m_partOffLayerNames;
   std::vector<std::string> m_partOnLayerNames;
   OdString m_blockName;
+  OdStringArray m_blockNameList;
   OdAnsiString m_defaultFont;
   bool m_rasterInputDone = false;
   bool m_slOption = false;
@@ -439,6 +478,10 @@ class CKv2017 {
   // The watermark text added for the view being converted; erased before the next view, so that
   // each view shows its own watermark once.
   OdDbObjectId m_watermarkId;
+  OdStringArray m_visibleLayerNames;
+  bool m_dwfImported = false;
+  bool m_dgnImported = false;
+  OdGeExtents3d m_drawingExtents;
 };
 
 // The engine's units code for the drawing's insertion units (INSUNITS): inches 1, feet 2, miles 4,

@@ -18,8 +18,6 @@ struct BlockTreeEntry {
   OdArray<OdString> Children;
 };
 
-// One entry per block table record of the listed drawing, in table order.
-OdArray<BlockTreeEntry> BlockTree;
 // Indentations are leading parts of it: no line is indented by more than 45 blanks.
 const std::string TreeIndent(45, ' ');
 
@@ -56,9 +54,10 @@ std::wstring LowerName(const OdString& name) { return OdString(name).makeLower()
 // Writes an entry and, depth first, the entries of its children. A child already on the path
 // from the space to the entry is not entered again, so a block that inserts itself, directly or
 // through other blocks, ends the branch.
-void WriteBlockTree(const BlockTreeEntry& entry, std::ostream& file, int level) {
+// The tree holds one entry per block table record of the listed drawing, in table order.
+void WriteBlockTree(const OdArray<BlockTreeEntry>& tree, const BlockTreeEntry& entry, std::ostream& file, int level) {
   std::unordered_map<std::wstring, size_t> byName;
-  for (size_t i = 0; i < BlockTree.size(); ++i) byName.emplace(LowerName(BlockTree[i].Name), i);
+  for (size_t i = 0; i < tree.size(); ++i) byName.emplace(LowerName(tree[i].Name), i);
 
   struct Frame {
     const BlockTreeEntry* entry;
@@ -80,7 +79,7 @@ void WriteBlockTree(const BlockTreeEntry& entry, std::ostream& file, int level) 
     const OdString& child = top.entry->Children[top.next++];
     auto found = byName.find(LowerName(child));
     if (found == byName.end()) continue;
-    const BlockTreeEntry* next = &BlockTree[found->second];
+    const BlockTreeEntry* next = &tree[found->second];
     const bool onPath = std::any_of(path.begin(), path.end(), [&](const Frame& f) { return f.entry == next; });
     if (onPath) continue;
     const int childLevel = top.level + 2;
@@ -91,6 +90,7 @@ void WriteBlockTree(const BlockTreeEntry& entry, std::ostream& file, int level) 
 
 bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& file) {
   TraceScope trace("CollectBlockTree");
+  OdArray<BlockTreeEntry> tree;
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
     OdDbBlockTableRecordPtr block = it->getRecordId().safeOpenObject();
@@ -108,13 +108,13 @@ bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& file) {
         if (!entry.Children.contains(name)) entry.Children.append(name);
       });
     }
-    BlockTree.append(entry);
+    tree.append(entry);
   }
-  std::cout << "Number of top level blocks: " << BlockTree.size() << "\n";
+  std::cout << "Number of top level blocks: " << tree.size() << "\n";
   std::cout.flush();
   for (const wchar_t* space : {L"*Model_Space", L"*Paper_Space"})
-    for (const BlockTreeEntry& entry : BlockTree)
-      if (entry.Name.iCompare(space) == 0) WriteBlockTree(entry, file, 0);
+    for (const BlockTreeEntry& entry : tree)
+      if (entry.Name.iCompare(space) == 0) WriteBlockTree(tree, entry, file, 0);
   return true;
 }
 

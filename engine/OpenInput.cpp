@@ -101,7 +101,7 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
     PrintMessage("Input and Output Names must differ");
     return kEngineNamesEqual;
   }
-  DwfInputImported = false;
+  m_dwfImported = false;
   ImportedPageCount = 0;
 
   ImportOutcome imported{false, 0};

@@ -97,8 +97,8 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
         OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject();
         for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
           if (viewport->isLayerFrozenInViewport(it->getRecordId())) thaw.append(it->getRecordId());
-      } else if (!TextLayerNames.isEmpty() || !RoomLayerNames.isEmpty()) {
-        for (const OdStringArray* names : {&TextLayerNames, &RoomLayerNames})
+      } else if (!m_rooms.TextLayerNames.isEmpty() || !m_rooms.RoomLayerNames.isEmpty()) {
+        for (const OdStringArray* names : {&m_rooms.TextLayerNames, &m_rooms.RoomLayerNames})
           for (const OdString& name : *names) {
             const OdDbObjectId layer = getLayer(database, name);
             if (viewport->isLayerFrozenInViewport(layer)) thaw.append(layer);

@@ -18,8 +18,6 @@
 #include "log/RunLog.h"
 #include "svg/SvgShared.h"
 
-FacilityCheck CheckQuorvaHandler = nullptr;
-
 OdDbBlockTableRecordPtr OpenModelSpace(OdDbDatabase* database, OdDb::OpenMode mode) {
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   return table->getModelSpaceId().safeOpenObject(mode);
@@ -37,15 +35,15 @@ namespace {
 // The facility records, when the drawing carries facility data: an entry of the facility
 // applications in the named-objects dictionary, or the applications registered (which is where
 // the facility detection itself finds them).
-void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers) {
+void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers, FacilityCheck check) {
   const OdString space(L"QUORVA_SPACE"), rooms(L"QUORVA_RMT");
   OdDbDictionaryPtr dictionary = database->getNamedObjectsDictionaryId().safeOpenObject();
   OdDbSymbolTablePtr applications = database->getRegAppTableId().safeOpenObject();
   if (dictionary->getAt(space).isNull() && dictionary->getAt(rooms).isNull() && !applications->has(space) &&
       !applications->has(rooms))
     return;
-  if (CheckQuorvaHandler)
-    CheckQuorvaHandler(database, roomLayers);
+  if (check)
+    check(database, roomLayers);
   else
     VerboseMessage("Facility data is not read in this build");
 }
@@ -58,16 +56,16 @@ void CheckLumisiftLayers(const OdDbSymbolTable* layers) {
 
 // Which layers are shown, switching off and frozen ones on when every layer is wanted,
 // and the colour of every layer.
-void CheckLayerVisibility(const OdDbSymbolTable* layers) {
+void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleLayers) {
   const bool switchOn = ShowAllLayers || IncludeAllLayersFlag;
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
     OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(switchOn ? OdDb::kForWrite : OdDb::kForRead);
     const OdString name = layer->getName();
     if (!layer->isOff() && !layer->isFrozen()) {
-      VisibleLayerNames.append(name);
+      visibleLayers.append(name);
       LogValue("   Visibile Layer", name);
     } else if (switchOn) {
-      VisibleLayerNames.append(name);
+      visibleLayers.append(name);
       if (IncludeAllLayersFlag) IncludedOffLayers.append(name);
       layer->setIsOff(false);
       layer->setIsFrozen(false);
@@ -83,13 +81,14 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers) {
 }
 
 // The model-space pass: colours normalised and block references on the block layer counted.
-void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer) {
+void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer, bool dwfInput,
+                    std::map<OdString, int>& blockCounts) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
     OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
     if (IsDebugLevel(0) && entity->isKindOf(OdDbViewport::desc())) WriteStdoutLine("Viewport");
-    NormalizeModelSpaceEntity(entity.get());
-    if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer);
+    NormalizeModelSpaceEntity(entity.get(), dwfInput);
+    if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer, blockCounts);
   }
 }
 
@@ -128,32 +127,32 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   odgsInitialize();
 
   if (!(m_spaceMode == 1 || (m_spaceMode == 0 && db->getTILEMODE()))) CheckPaperSpaceViewports();
-  CheckFacilityData(database, m_roomLayers);
+  CheckFacilityData(database, m_roomLayers, m_facilityCheck);
 
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
   CheckLumisiftLayers(layers.get());
-  CheckLayerVisibility(layers.get());
+  CheckLayerVisibility(layers.get(), m_visibleLayerNames);
 
   UsedBlocks used;
   if (ShowInsertionPoints) AddInsertionPointMarkers(db);
   if (!BlockNameMap.empty()) SubstituteBlocks(db, used);
   CheckUsedBlocks(db, used);
-  ExtentsCalculationOn = false;
-  if (IsDwfInput() && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
+  const bool dwfInput = m_dwfImported || DwfInput;
+  if (dwfInput && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
   CollectAnonymousBlockNames(db);
-  FillLayerList(RoomLayerNames, m_roomLayers);
-  PassModelSpace(db, m_options.BlockLayers);
-  if (!BlockCountMap.empty()) ReportBlockCounts();
+  FillLayerList(m_rooms.RoomLayerNames, m_roomLayers);
+  PassModelSpace(db, m_options.BlockLayers, dwfInput, m_rooms.BlockCountMap);
+  if (!m_rooms.BlockCountMap.empty()) ReportBlockCounts(m_rooms.BlockCountMap);
   if (m_options.TextOnly) FindTextOnlyBlocks(db);
-  if (DgnInputImported || DgnInput) FixRotatedDgnTexts(db);
+  if (m_dgnImported || DgnInput) FixRotatedDgnTexts(db);
   if (m_options.CheckClosed) CheckClosedPolylines(db);
   if (!AttributeKeyList.isEmpty()) AddBlocksByAttributeKeys(*this, db);
   if (!m_options.BlockNameLayerList.isEmpty()) AddBlocksOnBlockNameLayers(*this, db);
   if (m_roomLayers.isEmpty() && !m_options.TextLayers.isEmpty() && !m_options.BlockLayers.isEmpty() && m_options.AttributeLayers.isEmpty())
     CollectRoomsFromBlocks(*this, db);
   if (IsImageFormat(m_options.OutputFormat) || m_options.RasterSvg) FreezeLayersForRaster(*this, layers.get());
-  if ((!m_roomLayers.isEmpty() || !m_options.TextLayers.isEmpty() || !m_options.AttributeLayers.isEmpty()) && RoomOutlines.isEmpty() &&
-      TextItems.isEmpty())
+  if ((!m_roomLayers.isEmpty() || !m_options.TextLayers.isEmpty() || !m_options.AttributeLayers.isEmpty()) && m_rooms.RoomOutlines.isEmpty() &&
+      m_rooms.TextItems.isEmpty())
     CollectRoomsAndTexts(*this, db);
   if (!m_options.SolidHatchList.isEmpty()) MakeHatchesSolid(db, m_options.SolidHatchList);
   if (m_options.BlockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_options.BlockAttributes);
@@ -163,7 +162,7 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
 }
 
 void CKv2017::AppendBlockNameFilter(const OdString& name) {
-  BlockNameList.append(name);
+  m_blockNameList.append(name);
   if (!m_blockName.isEmpty()) m_blockName += L";";
   m_blockName += name;
 }

@@ -1,6 +1,7 @@
 // The steps of the drawing's pre-processing (CKv2017::PreprocessFile), one function per step,
-// and the walks over blocks and entities they share. Each step works on the open drawing and on
-// the program-wide lists of RoomRecords.h, svg/SvgShared.h and EngineState.h.
+// and the walks over blocks and entities they share. Each step works on the open drawing, on
+// what it is handed (the engine, its room records) and on the program-wide lists of
+// svg/SvgShared.h and EngineState.h.
 #pragma once
 
 #include <map>
@@ -86,8 +87,8 @@ class BlockKeyMatcher {
 
 void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used);
 void CollectAnonymousBlockNames(OdDbDatabase* database);
-void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer);
-void ReportBlockCounts();
+void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts);
+void ReportBlockCounts(const std::map<OdString, int>& counts);
 void FindTextOnlyBlocks(OdDbDatabase* database);
 void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database);
 void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database);
@@ -98,9 +99,10 @@ void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database);
 void NormalizeColorShort(OdDbEntity* entity);
 // By layer -> the layer's colour; then the short form, and indices 0 and 7 -> black and white.
 void NormalizeColorFull(OdDbEntity* entity, const OdDbSymbolTable* layers);
-bool IsDwfInput();
 void FixDwfMarkups(OdDbDatabase* database);
-void NormalizeModelSpaceEntity(OdDbEntity* entity);
+// dwfInput: the drawing came from a DWF package (its markup layer keeps its wipeouts' colours
+// only otherwise).
+void NormalizeModelSpaceEntity(OdDbEntity* entity, bool dwfInput);
 void FixRotatedDgnTexts(OdDbDatabase* database);
 void CheckClosedPolylines(OdDbDatabase* database);
 void MakeHatchesSolid(OdDbDatabase* database, const OdStringArray& patterns);
@@ -117,8 +119,3 @@ void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database);
 
 void ResolveExternalReferences(OdDbDatabase* database);
 void WritePostBindCopy(CKv2017& engine, OdDbDatabase* database);
-
-// The facility data check of the facility modes (step 3), given the conversion's room-layer text:
-// set by that subsystem when it is part of the program; null otherwise.
-using FacilityCheck = void (*)(OdDbDatabasePtr database, const OdString& roomLayers);
-extern FacilityCheck CheckQuorvaHandler;

@@ -249,10 +249,10 @@ int CKv2017::CalculateDrawingExtents() {
     OdGeExtents3d box;
     if (!GetEntityExtents(entity.get(), box, false) || !box.isValidExtents()) continue;
     if (first) {
-      RasterDrawingExtents = box;
+      m_drawingExtents = box;
       first = false;
     } else {
-      RasterDrawingExtents.addExt(box);
+      m_drawingExtents.addExt(box);
     }
   }
   return 0;

@@ -186,7 +186,8 @@ std::vector<RasterHotspot> BlockHotspots(OdDbDatabase* database, const OdStringA
 }
 
 // A room's hotspot: its outline, and the texts of the attribute layers that lie in or near it.
-RasterHotspot RoomHotspot(const RoomOutline& room, const OdString& layer, const OdString& name) {
+RasterHotspot RoomHotspot(const RoomOutline& room, const OdString& layer, const OdString& name,
+                          const OdArray<TextItem>& attributeTexts) {
   RasterHotspot hotspot;
   hotspot.layer = OdStringToUtf8(layer);
   hotspot.name = OdStringToUtf8(name);
@@ -195,7 +196,7 @@ RasterHotspot RoomHotspot(const RoomOutline& room, const OdString& layer, const 
     hotspot.maxX = room.Extents.maxPoint().x, hotspot.maxY = room.Extents.maxPoint().y;
   }
   for (const OdGePoint3d& p : room.Points) hotspot.outline.emplace_back(p.x, p.y);
-  for (const TextItem& text : AttributeTextItems)
+  for (const TextItem& text : attributeTexts)
     if (PointInOrNearPolygon(room.Points, text.Position))
       hotspot.roomTexts.push_back({OdStringToUtf8(text.Layer), OdStringToUtf8(text.Text)});
   return hotspot;
@@ -225,27 +226,28 @@ std::vector<std::pair<OdGePoint3d, OdString>> KeyAttributePositions(OdDbDatabase
 // The rooms' hotspots. With text layers each text names the rooms not yet named that it lies in
 // or near (on the text's layer); without, each room is named by the first key attribute whose
 // block reference stands in it, else by its handle (on the room's layer).
-std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts) {
+std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts, const RoomRecords& rooms) {
   std::vector<RasterHotspot> hotspots;
-  std::vector<bool> used(RoomOutlines.size(), false);
+  const OdArray<RoomOutline>& outlines = rooms.RoomOutlines;
+  std::vector<bool> used(outlines.size(), false);
   if (withTexts) {
-    for (const TextItem& text : TextItems)
-      for (size_t r = 0; r < RoomOutlines.size(); ++r) {
-        if (used[r] || !PointInOrNearPolygon(RoomOutlines[static_cast<unsigned>(r)].Points, text.Position)) continue;
+    for (const TextItem& text : rooms.TextItems)
+      for (size_t r = 0; r < outlines.size(); ++r) {
+        if (used[r] || !PointInOrNearPolygon(outlines[static_cast<unsigned>(r)].Points, text.Position)) continue;
         used[r] = true;
-        hotspots.push_back(RoomHotspot(RoomOutlines[static_cast<unsigned>(r)], text.Layer, text.Text));
+        hotspots.push_back(RoomHotspot(outlines[static_cast<unsigned>(r)], text.Layer, text.Text, rooms.AttributeTextItems));
       }
     return hotspots;
   }
   const auto keys = KeyAttributePositions(database, AttributeKeyList);
-  for (const RoomOutline& room : RoomOutlines) {
+  for (const RoomOutline& room : outlines) {
     OdString name(room.Handle.c_str());
     for (const auto& [position, value] : keys)
       if (room.ContainsPoint(position)) {
         name = value;
         break;
       }
-    hotspots.push_back(RoomHotspot(room, room.Layer, name));
+    hotspots.push_back(RoomHotspot(room, room.Layer, name, rooms.AttributeTextItems));
   }
   return hotspots;
 }
@@ -253,10 +255,11 @@ std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts) 
 // The hotspots of a raster SVG come from one source: the rooms (named by the texts on the text
 // layers when those are given too); else the texts on the text layers; else the block references
 // with key attributes when block names are given.
-std::vector<RasterHotspot> RasterSvgHotspots(OdDbDatabase* database, const RunOptions& options) {
-  if (!options.RoomLayers.isEmpty()) return RoomHotspots(database, !options.TextLayers.isEmpty());
+std::vector<RasterHotspot> RasterSvgHotspots(OdDbDatabase* database, const RunOptions& options,
+                                             const RoomRecords& rooms, const OdStringArray& blockNames) {
+  if (!options.RoomLayers.isEmpty()) return RoomHotspots(database, !options.TextLayers.isEmpty(), rooms);
   if (!options.TextLayers.isEmpty()) return TextHotspots(database, options.TextLayers);
-  if (!BlockNameList.isEmpty())
+  if (!blockNames.isEmpty())
     return BlockHotspots(database, AttributeKeyList, options.IgnoreAttributes);
   return {};
 }
@@ -448,10 +451,10 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
   const bool debug = IsDebugLevel(0);
   OdGeExtents3d shown;  // the drawing box the picture shows
   if (extentsMode) {
-    RasterDrawingExtents = OdGeExtents3d();
+    m_drawingExtents = OdGeExtents3d();
     CalculateDrawingExtents();
-    if (RasterDrawingExtents.isValidExtents()) {
-      const OdGePoint3d low = RasterDrawingExtents.minPoint(), high = RasterDrawingExtents.maxPoint();
+    if (m_drawingExtents.isValidExtents()) {
+      const OdGePoint3d low = m_drawingExtents.minPoint(), high = m_drawingExtents.maxPoint();
       const double dx = std::fabs(high.x - low.x), dy = std::fabs(high.y - low.y);
       VerboseMessage("DX", dx);
       VerboseMessage("DY", dy);
@@ -557,7 +560,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       result = kEngineNamesEqual;
     } else if (m_options.RasterSvg) {
       result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
-                              m_options, RasterSvgHotspots(database, m_options));
+                              m_options, RasterSvgHotspots(database, m_options, m_rooms, m_blockNameList));
     } else {
       result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }

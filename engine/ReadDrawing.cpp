@@ -21,14 +21,6 @@
 
 namespace {
 
-// The external references met by ExamineXref.
-struct ExaminedXref {
-  OdString BlockName;
-  OdString Path;
-  int Level = 0;
-};
-std::list<ExaminedXref> ExaminedXrefs;
-
 // The last read attempt: the file copied into a private folder of its own, read there, and
 // the copy and its folder removed again. The input itself is never renamed or moved.
 OdDbDatabasePtr ReadPrivateCopy(const std::string& source) {
@@ -118,17 +110,17 @@ int CKv2017::ExamineXref(int level, OdString blockName, OdString path, OdString 
   m_outputBaseName = base;
   if (blockName == parentName || blockName == base) return 0;
 
-  auto found = ExaminedXrefs.end();
-  for (auto it = ExaminedXrefs.begin(); it != ExaminedXrefs.end(); ++it)
+  auto found = m_examinedXrefs.end();
+  for (auto it = m_examinedXrefs.begin(); it != m_examinedXrefs.end(); ++it)
     if (it->Level != -1 && it->BlockName.iCompare(blockName) == 0) {
       found = it;
       break;
     }
-  if (found == ExaminedXrefs.end()) {
-    ExaminedXrefs.push_front({blockName, path, level});
+  if (found == m_examinedXrefs.end()) {
+    m_examinedXrefs.push_front({blockName, path, level});
   } else if (found->Level < level) {
     *found = {blockName, path, level};
-    ExaminedXrefs.push_back(*found);
+    m_examinedXrefs.push_back(*found);
   }
 
   LogValue("Open XRef", path);

@@ -23,16 +23,6 @@ void FillLayerList(OdStringArray& list, const OdString& text) {
 
 namespace {
 
-void ClearCollections() {
-  TextLayerNames.clear();
-  AttributeLayerNames.clear();
-  TextHandles.clear();
-  BlockOutlineHandles.clear();
-  RoomOutlines.clear();
-  TextItems.clear();
-  AttributeTextItems.clear();
-}
-
 // A text item of a text entity: its handle, position, text, extents (the empty box when they
 // cannot be computed) and layer.
 TextItem MakeTextItem(const OdDbEntity* entity, const OdGePoint3d& position, const OdString& text) {
@@ -77,37 +67,38 @@ void DrawRoomOutline(OdDbBlockTableRecord* modelSpace, const RoomOutline& outlin
 void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
   PrintMessage("Text Layer", OdStringToUtf8(engine.GetTextLayers()));
   PrintMessage("Block Layer", OdStringToUtf8(engine.GetBlockLayers()));
-  ClearCollections();
-  FillLayerList(TextLayerNames, engine.GetTextLayers());
-  FillLayerList(BlockLayerNames, engine.GetBlockLayers());
+  RoomRecords& rooms = engine.Rooms();
+  rooms.ClearCollections();
+  FillLayerList(rooms.TextLayerNames, engine.GetTextLayers());
+  FillLayerList(rooms.BlockLayerNames, engine.GetBlockLayers());
 
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForWrite);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
     OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
-    if (IsExactly<OdDbText>(entity.get()) && TextLayerNames.contains(entity->layer())) {
+    if (IsExactly<OdDbText>(entity.get()) && rooms.TextLayerNames.contains(entity->layer())) {
       const OdString handle = HandleOf(entity.get());
-      if (TextHandles.contains(handle)) continue;
-      TextHandles.append(handle);
+      if (rooms.TextHandles.contains(handle)) continue;
+      rooms.TextHandles.append(handle);
       auto* text = static_cast<OdDbText*>(entity.get());
-      TextItems.append(MakeTextItem(text, TextPosition(text, text->position()), text->textString()));
-    } else if (IsExactly<OdDbMText>(entity.get()) && TextLayerNames.contains(entity->layer())) {
+      rooms.TextItems.append(MakeTextItem(text, TextPosition(text, text->position()), text->textString()));
+    } else if (IsExactly<OdDbMText>(entity.get()) && rooms.TextLayerNames.contains(entity->layer())) {
       const OdString handle = HandleOf(entity.get());
-      if (TextHandles.contains(handle)) continue;
-      TextHandles.append(handle);
+      if (rooms.TextHandles.contains(handle)) continue;
+      rooms.TextHandles.append(handle);
       auto* mtext = static_cast<OdDbMText*>(entity.get());
-      TextItems.append(MakeTextItem(mtext, TextPosition(mtext, mtext->location()), mtext->contents()));
+      rooms.TextItems.append(MakeTextItem(mtext, TextPosition(mtext, mtext->location()), mtext->contents()));
     } else if (IsExactly<OdDbBlockReference>(entity.get())) {
       try {
         auto* reference = static_cast<OdDbBlockReference*>(entity.get());
         if (reference->blockTableRecord().isNull()) continue;
         OdDbBlockTableRecordPtr block = reference->blockTableRecord().safeOpenObject(OdDb::kForWrite);
         VerboseMessage("Check Block Extents");
-        if (!IsInList(BlockLayerNames, reference->layer())) continue;
+        if (!IsInList(rooms.BlockLayerNames, reference->layer())) continue;
         OdGeExtents3d extents;
         if (reference->getGeomExtents(extents) != eOk) continue;
         const OdString handle = HandleOf(reference);
-        if (BlockOutlineHandles.contains(handle)) continue;
-        BlockOutlineHandles.append(handle);
+        if (rooms.BlockOutlineHandles.contains(handle)) continue;
+        rooms.BlockOutlineHandles.append(handle);
         const OdGePoint3d& lo = extents.minPoint();
         const OdGePoint3d& hi = extents.maxPoint();
         RoomOutline outline;
@@ -116,18 +107,18 @@ void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
         outline.SetHandle(handle);
         outline.SetLayer(reference->layer());
         outline.ComputeExtents();
-        RoomOutlines.append(outline);
+        rooms.RoomOutlines.append(outline);
       } catch (const OdError& error) {
         PrintMessage("Error in Check Block Extents", OdStringToUtf8(error.description()));
       }
     }
   }
 
-  if (RoomOutlines.isEmpty() || TextItems.isEmpty()) return;
+  if (rooms.RoomOutlines.isEmpty() || rooms.TextItems.isEmpty()) return;
   addLayer(database, OdString(L"fdsRoomOutlineLayer"));
   bool drawn = false;
-  for (const TextItem& text : TextItems) {
-    for (RoomOutline& outline : RoomOutlines) {
+  for (const TextItem& text : rooms.TextItems) {
+    for (RoomOutline& outline : rooms.RoomOutlines) {
       if (outline.Used || !PointInOrNearPolygon(outline.Points, text.Position)) continue;
       outline.Used = true;
       DrawRoomOutline(modelSpace.get(), outline);
@@ -136,37 +127,38 @@ void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
   }
   if (!drawn) return;
   engine.SetRoomLayers(engine.GetBlockLayers());
-  FillLayerList(RoomLayerNames, engine.GetRoomLayers());
+  FillLayerList(rooms.RoomLayerNames, engine.GetRoomLayers());
 }
 
 // Texts on the text and attribute layers and polylines on the room layers of model
 // space.
 void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database) {
-  ClearCollections();
-  FillLayerList(TextLayerNames, engine.GetTextLayers());
-  FillLayerList(AttributeLayerNames, engine.GetAttributeLayers());
+  RoomRecords& rooms = engine.Rooms();
+  rooms.ClearCollections();
+  FillLayerList(rooms.TextLayerNames, engine.GetTextLayers());
+  FillLayerList(rooms.AttributeLayerNames, engine.GetAttributeLayers());
 
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForWrite);
   ForEveryEntity(modelSpace.get(), OdDb::kForWrite, [&](OdDbEntity* entity) {
     if (IsExactly<OdDbText>(entity)) {
       auto* text = static_cast<OdDbText*>(entity);
       const OdString layer = text->layer();
-      if (TextLayerNames.contains(layer)) {
+      if (rooms.TextLayerNames.contains(layer)) {
         const OdString handle = HandleOf(text);
-        if (!TextHandles.contains(handle)) {
-          TextHandles.append(handle);
-          TextItems.append(MakeTextItem(text, text->position(), text->textString()));
+        if (!rooms.TextHandles.contains(handle)) {
+          rooms.TextHandles.append(handle);
+          rooms.TextItems.append(MakeTextItem(text, text->position(), text->textString()));
         }
       }
-      if (AttributeLayerNames.contains(layer)) {
-        AttributeTextItems.append(MakeTextItem(text, text->position(), text->textString()));
+      if (rooms.AttributeLayerNames.contains(layer)) {
+        rooms.AttributeTextItems.append(MakeTextItem(text, text->position(), text->textString()));
         PrintMessage(OdStringToUtf8(layer).c_str(), OdStringToUtf8(text->textString()));
       }
-    } else if (IsExactly<OdDbPolyline>(entity) && RoomLayerNames.contains(entity->layer())) {
+    } else if (IsExactly<OdDbPolyline>(entity) && rooms.RoomLayerNames.contains(entity->layer())) {
       auto* polyline = static_cast<OdDbPolyline*>(entity);
       const OdString handle = HandleOf(polyline);
-      if (BlockOutlineHandles.contains(handle)) return;
-      BlockOutlineHandles.append(handle);
+      if (rooms.BlockOutlineHandles.contains(handle)) return;
+      rooms.BlockOutlineHandles.append(handle);
       RoomOutline outline;
       for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
         OdGePoint2d p;
@@ -177,7 +169,7 @@ void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database) {
       outline.SetHandle(handle);
       outline.SetLayer(polyline->layer());
       outline.ComputeExtents();
-      RoomOutlines.append(outline);
+      rooms.RoomOutlines.append(outline);
     }
   });
 }

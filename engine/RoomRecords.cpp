@@ -1,19 +1,25 @@
-// Room outline and hotspot records and the program-wide lists of rooms and texts.
+// Room outline and hotspot records and the collections of rooms and texts of a conversion.
 #include "RoomRecords.h"
 
 #include "common/NameRoutines.h"
 #include "common/PolygonGeometry.h"
 
-OdStringArray BlockLayerNames;
-OdStringArray AttributeLayerNames;
-OdStringArray TextHandles;
-OdStringArray BlockOutlineHandles;
-OdArray<RoomOutline> RoomOutlines;
-OdArray<TextItem> TextItems;
-OdArray<TextItem> AttributeTextItems;
-std::map<OdString, int> BlockCountMap;
-OdStringArray HotspotNames;
-OdArray<HotspotRecord> HotspotRecords;
+void RoomRecords::ClearCollections() {
+  TextLayerNames.clear();
+  AttributeLayerNames.clear();
+  TextHandles.clear();
+  BlockOutlineHandles.clear();
+  RoomOutlines.clear();
+  TextItems.clear();
+  AttributeTextItems.clear();
+}
+
+void RoomRecords::AddLayerNames(const OdStringArray& roomLayers, const OdStringArray& textLayers) {
+  for (const OdString& name : roomLayers)
+    if (!RoomLayerNames.contains(name)) RoomLayerNames.push_back(name);
+  for (const OdString& name : textLayers)
+    if (!TextLayerNames.contains(name)) TextLayerNames.push_back(name);
+}
 
 void RoomOutline::SetPoints(const OdGePoint3dArray& points) {
   Points = points;

@@ -1,5 +1,6 @@
 // Records of rooms, room texts and raster hotspots that the pre-processing, the raster writer
-// and the data-mining modes share, and the program-wide lists the pre-processing fills.
+// and the data-mining modes share, and the collections of them that a conversion's
+// pre-processing fills.
 #pragma once
 
 #include <map>
@@ -82,19 +83,33 @@ class HotspotRecord : public EntityLabel {
   bool GetAttribute(int index, OdString& tag, OdString& value, bool& visible) const;
 };
 
-// ---- Program-wide lists the pre-processing fills (empty at start, filled once per run) ----------
+// ---- What a conversion's pre-processing collects ------------------------------------------------
 
-// Layer lists split from the engine's block-layer and attribute-layer texts.
-extern OdStringArray BlockLayerNames;
-extern OdStringArray AttributeLayerNames;
-// Handles of the texts already in TextItems, and of the entities already in RoomOutlines.
-extern OdStringArray TextHandles;
-extern OdStringArray BlockOutlineHandles;
-extern OdArray<RoomOutline> RoomOutlines;
-extern OdArray<TextItem> TextItems;
-extern OdArray<TextItem> AttributeTextItems;
-// References per block name on the block layer.
-extern std::map<OdString, int> BlockCountMap;
-// The raster hotspot writer's storage.
-extern OdStringArray HotspotNames;
-extern OdArray<HotspotRecord> HotspotRecords;
+// The rooms and texts of one conversion (empty at start, filled by the pre-processing steps, read
+// by the raster output's hotspots). The engine owns it (CKv2017::Rooms()) and hands it to the
+// steps.
+struct RoomRecords {
+  // Room and text layers: those the parameter document's data-mining parameters name (the run
+  // driver adds them), replaced by the lists split from the engine's room-layer and text-layer
+  // texts when the pre-processing looks for rooms and texts. The paper-space set-up thaws them
+  // in every viewport.
+  OdStringArray RoomLayerNames;
+  OdStringArray TextLayerNames;
+  // Layer lists split from the engine's block-layer and attribute-layer texts.
+  OdStringArray BlockLayerNames;
+  OdStringArray AttributeLayerNames;
+  // Handles of the texts already in TextItems, and of the entities already in RoomOutlines.
+  OdStringArray TextHandles;
+  OdStringArray BlockOutlineHandles;
+  OdArray<RoomOutline> RoomOutlines;
+  OdArray<TextItem> TextItems;
+  OdArray<TextItem> AttributeTextItems;
+  // References per block name on the block layer.
+  std::map<OdString, int> BlockCountMap;
+
+  // Empties what a room collection fills: the text and attribute layers, the handles, the
+  // outlines and the texts (the room and block layers and the block counts stay).
+  void ClearCollections();
+  // Adds the room and text layers not yet in the lists, in their order.
+  void AddLayerNames(const OdStringArray& roomLayers, const OdStringArray& textLayers);
+};

@@ -11,9 +11,6 @@
 #include "log/Messages.h"
 #include "translate/TransDatabase.h"
 
-// The line width of every DGN pen (weight) number.
-double DgnPenWidths[32] = {};
-
 namespace {
 
 const double kTemplatePenWidths[2][32] = {
@@ -50,13 +47,13 @@ int CKv2017::ProcessSheetTemplate() {
   VerboseMessage("TvlnType", m_options.SheetTemplate);
   if (m_options.SheetTemplate == 0) {
     PrintMessage("No Pen Table Defined, defaulting to 1.00 increment for all lines");
-    DgnPenWidths[0] = 0.5;
-    for (int i = 1; i < 32; ++i) DgnPenWidths[i] = i;
+    m_dgnPenWidths[0] = 0.5;
+    for (int i = 1; i < 32; ++i) m_dgnPenWidths[i] = i;
     return 0;
   }
   if (m_options.SheetTemplate < 1 || m_options.SheetTemplate > 4 || m_kit.Database.isNull()) return 0;
   VerboseMessage("Set Pen Table");
-  for (int i = 0; i < 32; ++i) DgnPenWidths[i] = kTemplatePenWidths[m_options.SheetTemplate <= 2 ? 0 : 1][i];
+  for (int i = 0; i < 32; ++i) m_dgnPenWidths[i] = kTemplatePenWidths[m_options.SheetTemplate <= 2 ? 0 : 1][i];
   if (m_options.SheetTemplate == 1) SetBlackWhite(1);
 
   OdDbDatabase* database = m_kit.Database.get();

@@ -124,7 +124,6 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   writer->SetInputFile(GetInputName());
   writer->SetOutputFile(outputName);
   writer->SetDefaultFont(GetDefaultFont());
-  CurrentBrightness = GetBrightness();
   writer->ReadTextStyleTable(database);
 
   // Step 5: the CSV side file.
@@ -151,7 +150,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
           layer->setIsFrozen(false);
         }
         if (layer->isHidden() && !ShowAllLayers) layer->setIsHidden(false);
-        if (ShowAllLayers && !VisibleLayerNames.contains(name)) VisibleLayerNames.append(name);
+        if (ShowAllLayers && !m_visibleLayerNames.contains(name)) m_visibleLayerNames.append(name);
       }
     }
     if (!KeepSameSize && !GetIncludeAllLayers()) {
@@ -186,7 +185,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   if (!m_partOffLayers.isEmpty()) writer->SetPartOffLayers(m_partOffLayers);
   if (!m_partOnLayers.isEmpty()) writer->SetPartOnLayers(m_partOnLayers);
   if (!m_blockName.isEmpty()) writer->SetBlockName(m_blockName);
-  if (!AttributeNameText.isEmpty()) writer->SetAttributeName(AttributeNameText);
+  if (!m_options.AttributeName.isEmpty()) writer->SetAttributeName(m_options.AttributeName);
   writer->SetLineWidthScale(m_inputType == FileFormat::Dwf ? GetLineWidthScale() * 0.2 : GetLineWidthScale());
   writer->SetListArea(!m_roomLayers.isEmpty() ? true : GetListArea());
   writer->SetUnitsText(UnitsText(database->getINSUNITS(), static_cast<int>(database->getMEASUREMENT())));

@@ -73,7 +73,6 @@ int CKv2017::SetView() {
   OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();
   SetInModelSpace(false);
   if (ExGsSimpleDevice* device = m_kit.ProgramDevice()) device->SetViewIsModelSpace(false);
-  InLastSavedView = false;
 
   if (!m_layoutName.isEmpty()) {
     if (layouts->has(m_layoutName)) {
@@ -116,7 +115,6 @@ int CKv2017::SetView() {
   } else {
     switch (m_spaceMode) {
       case 0:
-        InLastSavedView = true;
         if (database->getTILEMODE()) {
           VerboseMessage("Process ModelSpace");
           ProcessModelSpace(OdString());

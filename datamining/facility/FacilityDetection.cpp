@@ -9,7 +9,6 @@
 #include "datamining/MiningDrawing.h"
 #include "datamining/XRecordRoutines.h"
 #include "datamining/facility/FacilitySupport.h"
-#include "engine/PreprocessSteps.h"
 #include "kit/db/DbPolyline.h"
 #include "kit/db/DbSymbolTable.h"
 #include "log/Messages.h"
@@ -28,14 +27,14 @@ void CopyItem(const XDataItem& item, XDataUpdate& row) {
   }
 }
 
+}  // namespace
+
 void CheckFacilityDataOfConversion(OdDbDatabasePtr database, const OdString& roomLayers) {
   DataMiningState& state = ProgramDataMiningState();
   SplitIntoEmptyList(state.RoomLayerList, roomLayers);
   CheckQuorva(database.get(), state, true);
   for (const auto& [handle, roomId] : state.FacilityHandleMap) RoomIdMap.emplace(handle, roomId);
 }
-
-}  // namespace
 
 bool HasFacilityMark(OdDbDatabase* database) {
   OdDbSymbolTablePtr applications = database->getRegAppTableId().safeOpenObject();
@@ -78,5 +77,3 @@ void CheckQuorva(OdDbDatabase* database, DataMiningState& state, bool mapOnly) {
     if (!mapOnly) state.DrawingXDataRows.push_back(row);
   });
 }
-
-void InstallFacilityCheck() { CheckQuorvaHandler = &CheckFacilityDataOfConversion; }

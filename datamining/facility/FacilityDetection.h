@@ -17,7 +17,7 @@ bool HasFacilityMark(OdDbDatabase* database);
 // once the map holds an entry.
 void CheckQuorva(OdDbDatabase* database, DataMiningState& state, bool mapOnly);
 
-// Installs the conversion's facility check: the process's state, its room layers (those of the
-// JSON parameter document, else the conversion's room-layer text), and the room ids handed to the
-// SVG writer's room-id map.
-void InstallFacilityCheck();
+// The conversion's facility check (the run driver hands it to the engine): the process's state,
+// its room layers (those of the JSON parameter document, else the conversion's room-layer text),
+// and the room ids handed to the SVG writer's room-id map.
+void CheckFacilityDataOfConversion(OdDbDatabasePtr database, const OdString& roomLayers);

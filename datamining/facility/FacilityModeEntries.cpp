@@ -3,7 +3,6 @@
 #include "common/ParameterGlobals.h"
 #include "datamining/ModeEntries.h"
 #include "datamining/facility/FacilityModes.h"
-#include "engine/EngineState.h"
 
 namespace {
 
@@ -18,25 +17,27 @@ FacilityRunInput Input(const OdString& input, const OdString& output, const OdSt
 }
 
 // The block-name filter of the command line joins the names of the parameter document.
-DataMiningState& StateWithBlockNames() {
+DataMiningState& StateWithBlockNames(const OdStringArray& blockNames) {
   DataMiningState& state = ProgramDataMiningState();
-  for (const OdString& name : BlockNameList)
+  for (const OdString& name : blockNames)
     if (!state.BlockNameList.contains(name)) state.BlockNameList.push_back(name);
   return state;
 }
 
 }  // namespace
 
-int RunDX4s(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews) {
+int RunDX4s(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews,
+            const OdStringArray& blockNames) {
   DataMiningOptions options = OptionsOfTheRun();
   return RunFacilityDX4s(Input(input, output, value, roomLayers, OdString(), OdString(), listViews),
-                         StateWithBlockNames(), options);
+                         StateWithBlockNames(blockNames), options);
 }
 
-int RunDX4Update(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews) {
+int RunDX4Update(OdString input, OdString output, OdString value, OdString roomLayers, bool listViews,
+                 const OdStringArray& blockNames) {
   DataMiningOptions options = OptionsOfTheRun();
   return RunFacilityDX4Update(Input(input, output, value, roomLayers, OdString(), OdString(), listViews),
-                              StateWithBlockNames(), options);
+                              StateWithBlockNames(blockNames), options);
 }
 
 int ProcessDU1(OdString input, OdString output, OdString value, OdString roomLayers) {

@@ -66,8 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.Reset();
   store.Parse(static_cast<int>(argv.size()), argv.data());
   QuietMode = true;
-  InputFileName = store.GetInputFile();
-  OutputFileName = store.GetOutputFile();
   OutputFormatCode = store.GetOutputFormat();
   {
     const RunOptions options = store.GetRunOptions();

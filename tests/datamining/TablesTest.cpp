@@ -11,7 +11,6 @@
 #include "common/NameRoutines.h"
 #include "common/ParameterGlobals.h"
 #include "common/ParseCommandLine.h"
-#include "engine/EngineState.h"
 #include "datamining/DataMiningParameters.h"
 #include "datamining/DataSections.h"
 #include "datamining/HatchOutline.h"
@@ -426,8 +425,6 @@ class ProgramDocumentTest : public kvtest::PrinterTest {
   }
   static void Clean() {
     ProgramDataMiningState() = DataMiningState();
-    RoomLayerNames.clear();
-    TextLayerNames.clear();
     AltTextLayers.empty();
     OutputColorCodes = false;
   }
@@ -448,7 +445,6 @@ TEST_F(ProgramDocumentTest, ParametersAndCodeTablesReachTheDataMiningState) {
   EXPECT_EQ(state.RoomLayerList, Layers({L"Rooms", L"Spaces"}));
   EXPECT_EQ(state.TextLayerList, Layers({L"FromOption"}));
   EXPECT_EQ(state.HatchLayerList, Layers({L"H1"}));
-  EXPECT_EQ(RoomLayerNames, Layers({L"Rooms", L"Spaces"}));
   EXPECT_EQ(AltTextLayers, OdString(L"Labels"));
   EXPECT_TRUE(OutputColorCodes);
   ASSERT_EQ(state.XDataCodes.size(), 1u);

@@ -3,7 +3,6 @@
 
 #include "TestSupport.h"
 #include "app/KitSession.h"
-#include "engine/EngineState.h"
 #include "kit/kernel/OdaCommon.h"
 #include "kit/kernel/RxModule.h"
 #include "kit/kernel/RxSystemServices.h"

@@ -7,7 +7,6 @@
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
 #include "engine/EngineNames.h"
-#include "engine/EngineState.h"
 #include "engine/Kv2017.h"
 #include "kit/gs/GsRecordingDevice.h"
 #include "services/HostServices.h"
@@ -37,10 +36,9 @@ TEST_F(EngineSettings, FreshEngineHasItsDefaults) {
   EXPECT_FALSE(engine.HasSvgTolerance());
   EXPECT_DOUBLE_EQ(engine.GetThumbnailLineWeightMinimum(), 0.02);
   EXPECT_EQ(engine.GetBackground(), 255);
-  EXPECT_DOUBLE_EQ(EngineLineWeightMinimum, 0.3);
-  EXPECT_DOUBLE_EQ(EngineLineWidthScale, 1.0);
+  EXPECT_DOUBLE_EQ(engine.GetLineWeightMinimum(), 0.3);
+  EXPECT_DOUBLE_EQ(engine.GetLineWidthScale(), 1.0);
   EXPECT_FALSE(engine.Ready);
-  EXPECT_FALSE(IsExtentsCalculationOn());
 }
 
 TEST_F(EngineSettings, LayerListsCollectEveryCallInTheirEscapedForm) {
@@ -55,26 +53,24 @@ TEST_F(EngineSettings, LayerListsCollectEveryCallInTheirEscapedForm) {
   EXPECT_EQ(engine.GetOnLayerNames(), (Names{"Caf\\u00E9"}));
 }
 
-TEST_F(EngineSettings, BlockNamesOfTheOptionsReachTheDevicesList) {
-  BlockNameList.clear();
+TEST_F(EngineSettings, BlockNamesOfTheOptionsFillTheEnginesList) {
   RunOptions options;
   options.BlockName = OdString(L"A;;B");
-  {
-    CKv2017 engine(options);
-    ASSERT_EQ(BlockNameList.size(), 3u);
-    EXPECT_EQ(BlockNameList[0], OdString(L"A"));
-    EXPECT_TRUE(BlockNameList[1].isEmpty());
-    EXPECT_EQ(BlockNameList[2], OdString(L"B"));
-    EXPECT_EQ(engine.GetBlockNameText(), OdString(L"A;;B"));
-    // A block found by the preprocessing joins the filter and the list.
-    engine.AppendBlockNameFilter(OdString(L"C"));
-    EXPECT_EQ(engine.GetBlockNameText(), OdString(L"A;;B;C"));
-    EXPECT_EQ(BlockNameList.size(), 4u);
-  }
-  // Without block names the list is left alone.
+  CKv2017 engine(options);
+  const OdStringArray& names = engine.GetBlockNameList();
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], OdString(L"A"));
+  EXPECT_TRUE(names[1].isEmpty());
+  EXPECT_EQ(names[2], OdString(L"B"));
+  EXPECT_EQ(engine.GetBlockNameText(), OdString(L"A;;B"));
+  // A block found by the preprocessing joins the filter and the list.
+  engine.AppendBlockNameFilter(OdString(L"C"));
+  EXPECT_EQ(engine.GetBlockNameText(), OdString(L"A;;B;C"));
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[3], OdString(L"C"));
+  // Without block names the list is empty.
   CKv2017 plain;
-  EXPECT_EQ(BlockNameList.size(), 4u);
-  BlockNameList.clear();
+  EXPECT_TRUE(plain.GetBlockNameList().isEmpty());
 }
 
 TEST_F(EngineSettings, WorkingValuesStartFromTheOptions) {

@@ -11,7 +11,6 @@
 #include "TestEnvironment.h"
 #include "TestSupport.h"
 #include "app/KitSession.h"
-#include "engine/EngineState.h"
 #include "engine/EntityExtents.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"

@@ -17,7 +17,6 @@
 #include "common/ParameterGlobals.h"
 #include "common/ParseCommandLine.h"
 #include "common/ProgramState.h"
-#include "engine/EngineState.h"
 #include "engine/Kv2017.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"
@@ -108,7 +107,6 @@ class ImportRoads : public kvtest::PrinterTest {
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
     OutputFormatCode = FileFormat::Svg;
-    DwfInputImported = DgnInputImported = false;
     DwfInput = DgnInput = PdfImported = PdfMultiPage = false;
     PdfPageCount = ImportedPageCount = 0;
     SaveImportedPdfAsDwg = false;
@@ -164,7 +162,7 @@ TEST_F(ImportRoads, DgnDesignFileIsImported) {
               o.OffLayerNames = {"2", "7"};
             }), 0) << out;
   EXPECT_EQ(fs::current_path().string(), before);
-  EXPECT_TRUE(DgnInputImported);
+  EXPECT_TRUE(engine_->IsDgnImported());
   EXPECT_TRUE(DgnInput);
   EXPECT_TRUE(Has(out, "DgnPath: ")) << out;
   EXPECT_TRUE(Has(out, "DGN FileName: ")) << out;
@@ -232,7 +230,7 @@ TEST_F(ImportRoads, DwfImportIsGivenItsPropertiesInOrder) {
   ASSERT_EQ(script.names.size(), 1u);
   EXPECT_EQ(script.names[0], (std::vector<std::string>{"Database", "DwfPath", "Password", "PaperWidth", "PaperHeight",
                                                        "Background", "PreserveColorIndices", "LayoutNumber", "ImportW3d"}));
-  EXPECT_TRUE(DwfInputImported);
+  EXPECT_TRUE(engine_->IsDwfImported());
   EXPECT_TRUE(DwfInput);
   EXPECT_EQ(engine_->GetInputType(), FileFormat::Dwf);
   EXPECT_EQ(ModelSpaceCount(Drawing()), 1);
@@ -410,24 +408,25 @@ TEST_F(ImportRoads, PrinterPathImportsDgnFromItsFolder) {
   fs::copy_file(sample, dir_ / "plans/a.dgn");
   CParseCommandLine store;
   store.Reset();
+  RunFiles files;
   const std::string before = fs::current_path().string();
-  InputFileName = OdString((dir_ / "plans/a.dgn").c_str());
+  files.Input = OdString((dir_ / "plans/a.dgn").c_str());
   std::string out;
   int result = 0;
-  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, printed_); });
+  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, files, printed_); });
   EXPECT_EQ(result, 0) << out;
-  EXPECT_EQ(OdStringToUtf8(InputFileName), "a.dgn");
+  EXPECT_EQ(OdStringToUtf8(files.Input), "a.dgn");
   EXPECT_EQ(fs::current_path().string(), before) << "the working folder is back";
   EXPECT_EQ(ModelSpaceCount(printed_), 5);
   // A design file that is not there, and one that is not a design file.
   printed_.release();
-  InputFileName = OdString((dir_ / "plans/none.dgn").c_str());
-  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, printed_); });
+  files.Input = OdString((dir_ / "plans/none.dgn").c_str());
+  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, files, printed_); });
   EXPECT_EQ(result, -19);
   EXPECT_TRUE(Has(out, "Input DGN File Does Not Exist")) << out;
   kvtest::WriteFile(dir_ / "plans/bad.dgn", "bad");
-  InputFileName = OdString((dir_ / "plans/bad.dgn").c_str());
-  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, printed_); });
+  files.Input = OdString((dir_ / "plans/bad.dgn").c_str());
+  out = kvtest::CaptureOut([&] { result = ImportDgnForPdfPrinting(store, files, printed_); });
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(Has(out, "Invalid file")) << out;
   EXPECT_EQ(fs::current_path().string(), before) << "the working folder is back";
@@ -437,23 +436,23 @@ TEST_F(ImportRoads, PrinterPathImportsDwfAndScalesItsTexts) {
   kvtest::WriteFile(dir_ / "plan.dwf", "DWF");
   CParseCommandLine store;
   store.Reset();
-  InputFileName = OdString((dir_ / "plan.dwf").c_str());
-  DwfPdfInput = false;
+  RunFiles files;
+  files.Input = OdString((dir_ / "plan.dwf").c_str());
   int result = 0;
-  std::string out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, printed_); });
+  std::string out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, files, printed_); });
   EXPECT_EQ(result, 0) << out;
-  EXPECT_TRUE(DwfPdfInput);
+  EXPECT_TRUE(files.DwfPdfInput);
   EXPECT_EQ(ModelSpaceCount(printed_), 1);
   EXPECT_FALSE(Has(out, "Scaling DWF Text")) << "a factor of 1 changes nothing";
   // A failed import stops the path.
   script = Script();
   script.results = {4};
   printed_.release();
-  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, printed_); });
+  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, files, printed_); });
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(Has(out, "File Not Successfully Imported")) << out;
-  InputFileName = OdString((dir_ / "none.dwf").c_str());
-  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, printed_); });
+  files.Input = OdString((dir_ / "none.dwf").c_str());
+  out = kvtest::CaptureOut([&] { result = ImportDwfForPdfPrinting(store, files, printed_); });
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(Has(out, "Input DWF File Does Not Exist")) << out;
 }

@@ -27,8 +27,6 @@ class RunStatistics : public kvtest::PrinterTest {
   void TearDown() override {
     ProgramFolder.clear();
     QuietMode = false;
-    InputFileName.empty();
-    OutputFileName.empty();
     kvtest::PrinterTest::TearDown();
   }
   kvtest::ScratchDir dir_;
@@ -36,12 +34,13 @@ class RunStatistics : public kvtest::PrinterTest {
 
 TEST_F(RunStatistics, LinesAreAppendedWithEscapedAndQuotedNames) {
   ProgramFolder = dir_.path() + "/";
-  InputFileName = OdString(ToAsciiString(OdString(L"/in/caf\u00E9.dwg"), L"\\u", OdString()));
-  OutputFileName = OdString(L"/out/say \"hi\".svg");
+  RunFiles files;
+  files.Input = OdString(ToAsciiString(OdString(L"/in/caf\u00E9.dwg"), L"\\u", OdString()));
+  files.Output = OdString(L"/out/say \"hi\".svg");
   QuietMode = true;
-  EXPECT_EQ(CaptureOut([] { WriteRunStatistics("Conversion to SVG"); }), "");
+  EXPECT_EQ(CaptureOut([&] { WriteRunStatistics("Conversion to SVG", files); }), "");
   QuietMode = false;
-  std::string out = CaptureOut([] { WriteRunStatistics("Output To DXF"); });
+  std::string out = CaptureOut([&] { WriteRunStatistics("Output To DXF", files); });
   EXPECT_TRUE(std::regex_match(out, std::regex("\nElapsed Time: [0-9.e+-]+ seconds\n"))) << out;
   std::string csv = ReadFile(dir_ / "memorydata.csv");
   std::regex lines(
@@ -56,7 +55,7 @@ TEST_F(RunStatistics, EmptyProgramFolderMeansTheWorkingFolder) {
   ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
   ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
   QuietMode = true;
-  WriteRunStatistics("Output To PDF");
+  WriteRunStatistics("Output To PDF", RunFiles());
   EXPECT_TRUE(fileExists(dir_ / "memorydata.csv"));
   ASSERT_EQ(::chdir(previous), 0);
 }
@@ -65,7 +64,7 @@ TEST_F(RunStatistics, UnwritableStatisticsFileDoesNotStopTheRun) {
   ProgramFolder = dir_.path() + "/no/such/folder/";
   QuietMode = true;
   testing::internal::CaptureStderr();
-  WriteRunStatistics("Conversion to SVG");
+  WriteRunStatistics("Conversion to SVG", RunFiles());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error opening Memory Data file: No such file or directory\n");
 }
 

@@ -19,7 +19,6 @@
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "engine/DatabaseEdits.h"
-#include "engine/EngineState.h"
 #include "engine/Kv2017.h"
 #include "engine/PreprocessSteps.h"
 #include "engine/RoomRecords.h"
@@ -35,7 +34,6 @@
 #include "svg/SvgShared.h"
 #include "translate/TransDatabase.h"
 
-extern double DgnPenWidths[32];
 int WatermarkColorIndex(const std::string& rgbText, const ODCOLORREF* palette, int count);
 
 namespace {
@@ -47,14 +45,8 @@ std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_D
 void ResetRunState() {
   BlockNameMap.clear();
   AnonymousBlockNameMap.clear();
-  for (OdStringArray* list : {&RoomLayerNames, &TextLayerNames, &BlockLayerNames, &AttributeLayerNames, &TextHandles,
-                              &BlockOutlineHandles, &VisibleLayerNames, &IncludedOffLayers, &TextOnlyBlocks,
-                              &AttributeKeyList, &BlockNameList})
+  for (OdStringArray* list : {&IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList})
     list->clear();
-  TextItems.clear();
-  AttributeTextItems.clear();
-  RoomOutlines.clear();
-  BlockCountMap.clear();
   LayerGroupColors.clear();
   ShowAllLayers = IncludeAllLayersFlag = ShowInsertionPoints = MidpointFlag = false;
   DefaultBigFont.empty();
@@ -381,7 +373,7 @@ TEST_F(Preprocess, TextOnlyBlocksAndBlockNameFilters) {
   });
   AddBlocksByAttributeKeys(*engine, db);
   EXPECT_EQ(engine->GetBlockNameText(), OdString(L"B1;roomtag;THERMO"));
-  EXPECT_EQ(BlockNameList, OdStringArray({OdString(L"B1"), OdString(L"roomtag"), OdString(L"THERMO")}));
+  EXPECT_EQ(engine->GetBlockNameList(), OdStringArray({OdString(L"B1"), OdString(L"roomtag"), OdString(L"THERMO")}));
   EXPECT_EQ(AttributeKeyList[1], OdString(L"TEMP\u00B0"));
 }
 
@@ -394,7 +386,7 @@ TEST_F(Preprocess, BlocksOnBlockNameLayersJoinTheFilter) {
   });
   AddBlocksOnBlockNameLayers(*engine, db);
   EXPECT_EQ(engine->GetBlockNameText(), OdString(L"door;DESK"));
-  BlockNameList.clear();
+  EXPECT_EQ(engine->GetBlockNameList(), OdStringArray({OdString(L"door"), OdString(L"DESK")}));
   auto fresh = MakeEngine([](RunOptions& o) {
     o.BlockNameLayer = OdString(L"Furniture");
     SplitList(o.BlockNameLayerList, o.BlockNameLayer, OdString(L";"), true);
@@ -458,8 +450,8 @@ TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
   {
     auto engine = MakeEngine();  // SVG output
     kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
-    EXPECT_EQ(VisibleLayerNames, OdStringArray({OdString(L"0"), OdString(L"Defpoints"), OdString(L"Shown"),
-                                                OdString(L"Lumisift_Corridor")}));
+    EXPECT_EQ(engine->GetVisibleLayerNames(), OdStringArray({OdString(L"0"), OdString(L"Defpoints"), OdString(L"Shown"),
+                                                              OdString(L"Lumisift_Corridor")}));
     EXPECT_TRUE(Layer(L"Switched_Off")->isOff());
     EXPECT_EQ(LayerGroupColors["Frozen"], "5") << "hidden layers get their colour too";
     EXPECT_TRUE(HasCorridorLayer);
@@ -491,17 +483,18 @@ TEST_F(Preprocess, RoomsAndTextsAreCollected) {
     o.AttributeLayers = OdString(L"RoomText");
   });
   kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
-  ASSERT_EQ(RoomOutlines.size(), 1u);
-  EXPECT_EQ(RoomOutlines[0].Points.size(), 4u);
-  EXPECT_EQ(RoomOutlines[0].Layer, OdString(L"RoomLines"));
-  EXPECT_DOUBLE_EQ(RoomOutlines[0].Extents.maxPoint().y, 50.0);
-  ASSERT_EQ(TextItems.size(), 3u);
-  EXPECT_EQ(TextItems[0].Text, OdString(L"R1"));
-  EXPECT_EQ(TextItems[0].Position, OdGePoint3d(5, 5, 0));
-  EXPECT_TRUE(TextItems[0].Extents.isValidExtents());
-  EXPECT_EQ(AttributeTextItems.size(), 3u) << "a layer that is a text and an attribute layer fills both lists";
-  EXPECT_EQ(TextHandles.size(), 3u);
-  EXPECT_EQ(RoomLayerNames, OdStringArray({OdString(L"RoomLines")}));
+  const RoomRecords& rooms = engine->Rooms();
+  ASSERT_EQ(rooms.RoomOutlines.size(), 1u);
+  EXPECT_EQ(rooms.RoomOutlines[0].Points.size(), 4u);
+  EXPECT_EQ(rooms.RoomOutlines[0].Layer, OdString(L"RoomLines"));
+  EXPECT_DOUBLE_EQ(rooms.RoomOutlines[0].Extents.maxPoint().y, 50.0);
+  ASSERT_EQ(rooms.TextItems.size(), 3u);
+  EXPECT_EQ(rooms.TextItems[0].Text, OdString(L"R1"));
+  EXPECT_EQ(rooms.TextItems[0].Position, OdGePoint3d(5, 5, 0));
+  EXPECT_TRUE(rooms.TextItems[0].Extents.isValidExtents());
+  EXPECT_EQ(rooms.AttributeTextItems.size(), 3u) << "a layer that is a text and an attribute layer fills both lists";
+  EXPECT_EQ(rooms.TextHandles.size(), 3u);
+  EXPECT_EQ(rooms.RoomLayerNames, OdStringArray({OdString(L"RoomLines")}));
 }
 
 TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
@@ -512,12 +505,13 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
   });
   MidpointFlag = true;
   kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
-  EXPECT_EQ(RoomOutlines.size(), 3u);
-  EXPECT_TRUE(RoomOutlines[0].Used);
-  EXPECT_TRUE(RoomOutlines[1].Used);
-  EXPECT_FALSE(RoomOutlines[2].Used);
+  const RoomRecords& rooms = engine->Rooms();
+  EXPECT_EQ(rooms.RoomOutlines.size(), 3u);
+  EXPECT_TRUE(rooms.RoomOutlines[0].Used);
+  EXPECT_TRUE(rooms.RoomOutlines[1].Used);
+  EXPECT_FALSE(rooms.RoomOutlines[2].Used);
   EXPECT_EQ(engine->GetRoomLayers(), OdString(L"RoomBlocks"));
-  EXPECT_EQ(RoomLayerNames, OdStringArray({OdString(L"RoomBlocks")}));
+  EXPECT_EQ(rooms.RoomLayerNames, OdStringArray({OdString(L"RoomBlocks")}));
   int outlines = 0;
   for (const OdDbEntityPtr& e : ModelSpace())
     if (e->layer() == OdString(L"fdsRoomOutlineLayer")) {
@@ -529,11 +523,29 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
     }
   EXPECT_EQ(outlines, 2);
   // The midpoint of a text's extents lies above its insertion point.
-  EXPECT_GT(TextItems[0].Position.y, 5.0);
+  EXPECT_GT(rooms.TextItems[0].Position.y, 5.0);
 
   OdStringArray list;
   FillLayerList(list, OdString(L"A$B;C"));
   EXPECT_EQ(list, OdStringArray({OdString(L"A$B"), OdString(L"A_B"), OdString(L"C")}));
+}
+
+// The parameter document's room and text layers join the lists once each; a room collection then
+// starts its text layers afresh and keeps the room layers.
+TEST(RoomRecordsTest, DocumentLayersJoinOnceAndTextLayersYieldToACollection) {
+  RoomRecords rooms;
+  const OdStringArray textLayers({OdString(L"T1")});
+  rooms.AddLayerNames(OdStringArray({OdString(L"R1"), OdString(L"R2")}), textLayers);
+  rooms.AddLayerNames(OdStringArray({OdString(L"R2"), OdString(L"R3")}), textLayers);
+  EXPECT_EQ(rooms.RoomLayerNames, OdStringArray({OdString(L"R1"), OdString(L"R2"), OdString(L"R3")}));
+  EXPECT_EQ(rooms.TextLayerNames, textLayers);
+  rooms.TextHandles.append(OdString(L"1A"));
+  rooms.BlockCountMap[OdString(L"B")] = 2;
+  rooms.ClearCollections();
+  EXPECT_TRUE(rooms.TextLayerNames.isEmpty());
+  EXPECT_TRUE(rooms.TextHandles.isEmpty());
+  EXPECT_EQ(rooms.RoomLayerNames.size(), 3u);
+  EXPECT_EQ(rooms.BlockCountMap.size(), 1u);
 }
 
 // ---- External references ---------------------------------------------------------------------------------
@@ -770,9 +782,9 @@ TEST_F(Preprocess, SheetTemplates) {
   Open("layers.dxf");
   auto engine = MakeEngine();
   kvtest::CaptureOut([&] { EXPECT_EQ(engine->ProcessSheetTemplate(), 0); });
-  EXPECT_EQ(DgnPenWidths[0], 0.5);
-  EXPECT_EQ(DgnPenWidths[1], 1.0);
-  EXPECT_EQ(DgnPenWidths[31], 31.0);
+  EXPECT_EQ(engine->GetDgnPenWidths()[0], 0.5);
+  EXPECT_EQ(engine->GetDgnPenWidths()[1], 1.0);
+  EXPECT_EQ(engine->GetDgnPenWidths()[31], 31.0);
 
   // Another family: a layer "border_0" sets the D size.
   getLayer(drawing_.get(), OdString(L"border_0"));
@@ -780,8 +792,8 @@ TEST_F(Preprocess, SheetTemplates) {
   kvtest::CaptureOut([&] { EXPECT_EQ(dSize->ProcessSheetTemplate(), 0); });
   EXPECT_EQ(dSize->GetDrawingWidth(), 2592);
   EXPECT_EQ(dSize->GetDrawingHeight(), 1728);
-  EXPECT_EQ(DgnPenWidths[17], 2.5);
-  EXPECT_EQ(DgnPenWidths[18], 2.5);
+  EXPECT_EQ(dSize->GetDgnPenWidths()[17], 2.5);
+  EXPECT_EQ(dSize->GetDgnPenWidths()[18], 2.5);
   EXPECT_FALSE(dSize->GetBlackWhite());
 
   // A template drawing whose block "Default" is referenced twice->
