@@ -15,8 +15,10 @@
 
 #include "DbBlockTableRecord.h"
 #include "DbSymbolTable.h"
+#include "DwgWriter.h"
 #include "ExHostAppServices.h"
 #include "OdCharMapper.h"
+#include "OdStreamBuf.h"
 
 namespace {
 
@@ -59,12 +61,38 @@ size_t entityCount(OdDbDatabase* db) {
   return n;
 }
 
+// Writes a drawing (read from DXF or DWG) as an AC1024 DWG file: how the benchmark gets a large
+// DWG drawing from the generated DXF one.
+int writeAsDwg(ExHostAppServices& services, const char* in, const char* out) {
+  try {
+    OdDbDatabasePtr db = services.readFile(OdString(in));
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createObject({});
+    OdDwgWriter::write(db.get(), stream.get(), OdDb::vAC24);
+    const std::vector<char>& bytes = stream->data();
+    std::ofstream f(out, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+      std::fprintf(stderr, "error: cannot write %s\n", out);
+      return 1;
+    }
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: dwg_load_bench <file.dwg|file.dxf> [runs]\n");
+  if (argc < 2 || (std::string(argv[1]) == "--write-dwg" && argc != 4)) {
+    std::fprintf(stderr, "usage: dwg_load_bench <file.dwg|file.dxf> [runs]\n"
+                         "       dwg_load_bench --write-dwg <in.dxf|in.dwg> <out.dwg>\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--write-dwg") {
+    OdStaticRxObject<ExHostAppServices> services;
+    return writeAsDwg(services, argv[2], argv[3]);
   }
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
   OdStaticRxObject<ExHostAppServices> services;

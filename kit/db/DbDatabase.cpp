@@ -192,6 +192,17 @@ void OdDbDatabase::rebuildMap(size_t denseSize, size_t mapSize) {
   }
 }
 
+void OdDbDatabase::reserveRecords(size_t n, OdUInt64 largest) {
+  n = std::min<size_t>(n, size_t(1) << 26);
+  // Too far apart for the table (it is kept at least a quarter full): the other way.
+  if (largest >= 4 * OdUInt64(n) + 4096) {
+    reserveRecords(n);
+    return;
+  }
+  const size_t dense = size_t(largest) + 1 + size_t(largest) / 16 + 4096;
+  if (dense > m_dense.size()) rebuildMap(dense, m_map.size());
+}
+
 void OdDbDatabase::reserveRecords(size_t n) {
   n = std::min<size_t>(n, size_t(1) << 26);
   size_t dense = m_dense.size();

@@ -271,6 +271,10 @@ class OdDbDatabase : public OdDbBaseDatabase {
   void setHandseed(OdUInt64 seed) { if (seed > m_handseed) m_handseed = seed; }
   // Makes room for about n records at once (a reader that can guess how many objects come).
   void reserveRecords(size_t n);
+  // Makes room for n records whose handles are known to run up to `largest` (a reader with the
+  // file's list of objects): when they are close together the table by handle covers them all,
+  // with room for some more, and no larger.
+  void reserveRecords(size_t n, OdUInt64 largest);
 
  private:
   OdDbStub* newStub();

@@ -201,6 +201,8 @@ void OdDbXrecord::dxfInFields(OdDbDxfFiler& f) {
         cloningRead = true;
         continue;
       }
+      // The data groups come together: room for them at once.
+      if (m_data.empty()) m_data.reserve(f.left() + 1);
       m_data.push_back(f.group(*item));
       continue;
     }

@@ -74,6 +74,8 @@ class OdDbDxfFiler {
   const OdDbDxfItem* peek() const { return m_pos < m_count ? &m_items[m_pos] : nullptr; }
   void back() { if (m_pos > 0) --m_pos; }
   bool atEnd() const { return m_pos >= m_count; }
+  // The groups not read yet.
+  size_t left() const { return m_count - m_pos; }
   OdDbObject* object() const { return m_object; }
 
   // The subclass section being read. A class takes its groups while this is its own section, or

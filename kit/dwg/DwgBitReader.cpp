@@ -3,6 +3,7 @@
 
 #include "CmColorBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -353,21 +354,29 @@ std::string DwgBitReader::codePageToUtf8(const char* bytes, size_t n, OdCodePage
   return OdCharMapper::wideToUtf8(OdCharMapper::toWide(bytes, n, codePage));
 }
 
-std::string DwgBitReader::utf16ToUtf8(const uint16_t* u, size_t n) {
-  std::string out;
-  out.reserve(n);
+namespace {
+
+// Appends the UTF-8 form of UTF-16 units up to the first zero unit; a lone surrogate becomes
+// U+FFFD. `unit(i)` gives the i-th unit.
+template <class Unit>
+void appendUtf8OfUtf16(size_t n, Unit unit, std::string& out) {
   for (size_t i = 0; i < n; ++i) {
-    uint32_t c = u[i];
-    if (c == 0) break;
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // a lone surrogate
-    }
+    uint32_t c = unit(i);
     if (c < 0x80) {
+      if (c == 0) break;
       out += static_cast<char>(c);
-    } else if (c < 0x800) {
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xE000) {
+      const uint32_t low = i + 1 < n ? unit(i + 1) : 0;
+      if (c < 0xDC00 && low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      } else {
+        c = 0xFFFD;  // a lone surrogate
+      }
+    }
+    if (c < 0x800) {
       out += static_cast<char>(0xC0 | (c >> 6));
       out += static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
@@ -381,7 +390,50 @@ std::string DwgBitReader::utf16ToUtf8(const uint16_t* u, size_t n) {
       out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+}
+
+}  // namespace
+
+std::string DwgBitReader::utf16ToUtf8(const uint16_t* u, size_t n) {
+  std::string out;
+  out.reserve(n);
+  appendUtf8OfUtf16(n, [u](size_t i) { return uint32_t(u[i]); }, out);
   return out;
+}
+
+void DwgBitReader::appendUtf16(size_t n, std::string& out) {
+  need(static_cast<uint64_t>(n) * 16);
+  // The units' bytes, taken a block at a time (a surrogate pair split between two blocks is
+  // put together by carrying the block's last unit over).
+  constexpr size_t kBlock = 256;
+  uint8_t bytes[2 * (kBlock + 1)];
+  size_t carried = 0;  // units at the start of `bytes` kept from the previous block
+  size_t left = n;
+  bool ended = false;
+  while (left > 0 || carried > 0) {
+    const size_t take = std::min(left, kBlock);
+    RB(bytes + 2 * carried, 2 * take);
+    left -= take;
+    size_t units = carried + take;
+    // A high surrogate last in a block waits for the next block, unless no units follow.
+    carried = 0;
+    if (left > 0 && units > 0) {
+      const uint32_t last = bytes[2 * units - 2] | (bytes[2 * units - 1] << 8);
+      if (last >= 0xD800 && last < 0xDC00) carried = 1;
+    }
+    const size_t convert = units - carried;
+    if (!ended) {
+      size_t zero = convert;
+      for (size_t i = 0; i < convert; ++i)
+        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) { zero = i; break; }
+      appendUtf8OfUtf16(zero, [&bytes](size_t i) { return uint32_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }, out);
+      if (zero < convert) ended = true;
+    }
+    if (carried) {
+      bytes[0] = bytes[2 * units - 2];
+      bytes[1] = bytes[2 * units - 1];
+    }
+  }
 }
 
 std::string DwgBitReader::T() {
@@ -399,10 +451,10 @@ std::string DwgBitReader::T() {
 
 std::string DwgBitReader::TU() {
   uint16_t n = static_cast<uint16_t>(BS());
-  need(static_cast<uint64_t>(n) * 16);
-  std::vector<uint16_t> units(n);
-  for (uint16_t i = 0; i < n; ++i) units[i] = static_cast<uint16_t>(RS());
-  return utf16ToUtf8(units.data(), units.size());
+  std::string out;
+  out.reserve(n);
+  appendUtf16(n, out);
+  return out;
 }
 
 std::string DwgBitReader::TV() {

@@ -117,8 +117,11 @@ class DwgBitReader {
 
   // Converts code-page bytes (trailing zeros dropped) to UTF-8.
   static std::string codePageToUtf8(const char* bytes, size_t n, OdCodePageId codePage);
-  // Converts UTF-16LE units to UTF-8.
+  // Converts UTF-16LE units to UTF-8 (up to the first zero unit).
   static std::string utf16ToUtf8(const uint16_t* units, size_t n);
+  // Reads n UTF-16LE units (RS each) and appends them to out as UTF-8, as utf16ToUtf8 converts
+  // them: no list of units is made.
+  void appendUtf16(size_t n, std::string& out);
   // The 8-bit CRC (a 16-bit value) of R13-R2000 sections and of objects.
   static uint16_t crc8(uint16_t seed, const uint8_t* data, size_t n);
 

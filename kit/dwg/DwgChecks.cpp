@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::array<uint16_t, 256> makeCrc16Table() {
@@ -103,6 +107,52 @@ constexpr std::array<uint8_t, 0x100> makeMask() {
 
 constexpr auto kMask = makeMask();
 
+// The page checksums' sums over whole blocks of 16 bytes: each block adds its bytes to sum1,
+// and to sum2 sixteen times sum1 as it was before the block plus each byte times its weight in
+// the block (the place it is added at: 16 for the first byte added, 1 for the last). Called
+// with at most 0x15B0 bytes, so no sum runs over before the caller reduces them.
+void pageSumBlocks(const uint8_t* data, size_t blocks, const std::array<uint8_t, 16>& weights, uint32_t& sum1,
+                   uint32_t& sum2) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wLo = _mm_setr_epi16(weights[0], weights[1], weights[2], weights[3], weights[4], weights[5],
+                                     weights[6], weights[7]);
+  const __m128i wHi = _mm_setr_epi16(weights[8], weights[9], weights[10], weights[11], weights[12], weights[13],
+                                     weights[14], weights[15]);
+  __m128i bytes = zero;     // the sums of the bytes so far (two lanes)
+  __m128i before = zero;    // the sum, over the blocks, of `bytes` before each block
+  __m128i weighted = zero;  // the bytes times their weights (four lanes)
+  for (size_t b = 0; b < blocks; ++b) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * b));
+    before = _mm_add_epi32(before, bytes);
+    bytes = _mm_add_epi32(bytes, _mm_sad_epu8(v, zero));
+    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), wLo));
+    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), wHi));
+  }
+  auto total = [](__m128i x) {
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), x);
+    return uint64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+  };
+  const uint64_t added = total(bytes);
+  const uint64_t s2 = sum2 + 16 * (uint64_t(blocks) * sum1 + total(before)) + total(weighted);
+  sum1 = uint32_t(sum1 + added);
+  sum2 = uint32_t(s2 % 0xFFF1);
+#else
+  uint64_t s1 = sum1, s2 = sum2;
+  for (size_t b = 0; b < blocks; ++b) {
+    const uint8_t* p = data + 16 * b;
+    s2 += 16 * s1;
+    for (int k = 0; k < 16; ++k) {
+      s1 += p[k];
+      s2 += uint64_t(weights[size_t(k)]) * p[k];
+    }
+  }
+  sum1 = uint32_t(s1);
+  sum2 = uint32_t(s2 % 0xFFF1);
+#endif
+}
+
 }  // namespace
 
 uint16_t dwgCrc16(uint16_t seed, const uint8_t* data, size_t size) {
@@ -122,9 +172,12 @@ uint32_t dwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
   while (size) {
     size_t chunk = size < 0x15B0 ? size : 0x15B0;
     size -= chunk;
-    // Eight bytes at a time: the second sum takes the first's value eight times and each byte
-    // as many times as bytes are left in the group (the same sums as byte by byte).
-    size_t i = 0;
+    // Sixteen bytes at a time, then eight: the second sum takes the first's value as many times
+    // as the group has bytes and each byte as many times as bytes are left in the group (the
+    // same sums as byte by byte), then the rest byte by byte.
+    static constexpr std::array<uint8_t, 16> kWeights{16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    size_t i = chunk & ~size_t(15);
+    pageSumBlocks(data, chunk / 16, kWeights, sum1, sum2);
     for (; i + 8 <= chunk; i += 8) {
       const uint8_t* b = data + i;
       sum2 += 8 * sum1 + 8u * b[0] + 7u * b[1] + 6u * b[2] + 5u * b[3] + 4u * b[4] + 3u * b[5] + 2u * b[6] + b[7];
@@ -147,9 +200,11 @@ uint32_t dwgR2007PageChecksum(uint64_t seed, const uint8_t* data, size_t size) {
   while (size) {
     size_t chunk = size < 0x15B0 ? size : 0x15B0;  // 0x15B0 is a whole number of groups
     // Whole groups at once (walked 6 7 4 5 2 3 0 1: the second sum takes byte 6 eight times,
-    // byte 7 seven times ...), the tail byte by byte.
+    // byte 7 seven times ...), two at a time while there are two, the tail byte by byte.
     const size_t whole = chunk & ~size_t(7);
-    for (size_t i = 0; i < whole; i += 8) {
+    static constexpr std::array<uint8_t, 16> kWeights{10, 9, 12, 11, 14, 13, 16, 15, 2, 1, 4, 3, 6, 5, 8, 7};
+    pageSumBlocks(data, chunk / 16, kWeights, sum1, sum2);
+    for (size_t i = chunk & ~size_t(15); i < whole; i += 8) {
       const uint8_t* b = data + i;
       sum2 += 8 * sum1 + 8u * b[6] + 7u * b[7] + 6u * b[4] + 5u * b[5] + 4u * b[2] + 3u * b[3] + 2u * b[0] + b[1];
       sum1 += uint32_t(b[0]) + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + b[7];

@@ -111,16 +111,12 @@ void DwgObjectReader::readExtendedData() {
             if (since(DwgRelease::R2007)) {
               int n = static_cast<uint16_t>(m_data.RS());
               m_data.require(static_cast<uint64_t>(n), 16, "an extended data text past its end");
-              std::vector<uint16_t> u(static_cast<size_t>(n));
-              for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = static_cast<uint16_t>(m_data.RS());
-              text(1000, DwgBitReader::utf16ToUtf8(u.data(), u.size()));
+              textUtf16(1000, static_cast<size_t>(n));
             } else {
               int n = m_data.RC();
               m_data.RC();  // the code page, big-endian
               m_data.RC();
-              std::string raw(static_cast<size_t>(n), '\0');
-              m_data.RB(reinterpret_cast<uint8_t*>(&raw[0]), raw.size());
-              text(1000, DwgBitReader::codePageToUtf8(raw.data(), raw.size(), m_ctx.codePage));
+              textCodePage(1000, static_cast<size_t>(n));
             }
             break;
           }
@@ -134,13 +130,7 @@ void DwgObjectReader::readExtendedData() {
             text(1003, m_ctx.layerNames && layer != m_ctx.layerNames->end() ? layer->second : hexOf(h));
             break;
           }
-          case 4: {
-            int n = m_data.RC();
-            std::string raw(static_cast<size_t>(n), '\0');
-            m_data.RB(reinterpret_cast<uint8_t*>(&raw[0]), raw.size());
-            binary(1004, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
-            break;
-          }
+          case 4: binaryBytes(1004, static_cast<size_t>(m_data.RC())); break;
           case 5: {
             uint8_t b[8];
             m_data.RB(b, 8);
@@ -432,6 +422,49 @@ void DwgObjectReader::binary(int code, const uint8_t* p, size_t n) {
   m_items.back().length = static_cast<OdUInt32>(n);
   m_textAt.back() = static_cast<uint32_t>(m_texts.size());
   m_texts.append(reinterpret_cast<const char*>(p), n);
+}
+
+void DwgObjectReader::textUtf16(int code, size_t n) {
+  push(code, OdDxfCode::kText);
+  const size_t at = m_texts.size();
+  m_textAt.back() = static_cast<uint32_t>(at);
+  m_data.appendUtf16(n, m_texts);
+  m_items.back().length = static_cast<OdUInt32>(m_texts.size() - at);
+}
+
+void DwgObjectReader::textCodePage(int code, size_t n) {
+  push(code, OdDxfCode::kText);
+  const size_t at = m_texts.size();
+  m_textAt.back() = static_cast<uint32_t>(at);
+  m_texts.resize(at + n);
+  m_data.RB(reinterpret_cast<uint8_t*>(&m_texts[at]), n);
+  // Plain ASCII (up to a zero) stays as read; other bytes are converted.
+  const char* p = m_texts.data() + at;
+  size_t length = n;
+  bool ascii = true;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c == 0) { length = i; break; }
+    if (c >= 0x80) { ascii = false; break; }
+  }
+  if (!ascii) {
+    const std::string converted = DwgBitReader::codePageToUtf8(p, n, m_ctx.codePage);
+    m_texts.resize(at);
+    m_texts += converted;
+    length = converted.size();
+  } else {
+    m_texts.resize(at + length);
+  }
+  m_items.back().length = static_cast<OdUInt32>(length);
+}
+
+void DwgObjectReader::binaryBytes(int code, size_t n) {
+  push(code, OdDxfCode::kBinary);
+  const size_t at = m_texts.size();
+  m_textAt.back() = static_cast<uint32_t>(at);
+  m_texts.resize(at + n);
+  m_data.RB(reinterpret_cast<uint8_t*>(&m_texts[at]), n);
+  m_items.back().length = static_cast<OdUInt32>(n);
 }
 
 void DwgObjectReader::insertText(size_t index, int code, std::string_view s) {

@@ -129,6 +129,11 @@ class DwgObjectReader {
   void handleGroup(int code, uint64_t h);
   void nameHandle(int code, uint64_t h);  // a name group given by its record's handle
   void binary(int code, const uint8_t* p, size_t n);
+  // Groups whose value is read from the data straight into the groups' texts: n UTF-16 units
+  // (R2007 and later), n bytes in the drawing's code page, n bytes as one binary group.
+  void textUtf16(int code, size_t n);
+  void textCodePage(int code, size_t n);
+  void binaryBytes(int code, size_t n);
   // A text group put before the group at an index (groups whose value comes later in the file).
   void insertText(size_t index, int code, std::string_view s);
   void insertInteger(size_t index, int code, int64_t v);

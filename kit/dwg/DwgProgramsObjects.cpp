@@ -94,16 +94,12 @@ void xrecord(DwgObjectReader& r, DwgLinks&) {
         int n = static_cast<uint16_t>(d.RS());
         d.RC();  // the code page
         need(static_cast<uint64_t>(n));
-        std::string raw(static_cast<size_t>(n), '\0');
-        d.RB(reinterpret_cast<uint8_t*>(&raw[0]), raw.size());
-        r.text(code, DwgBitReader::codePageToUtf8(raw.data(), raw.size(), r.context().codePage));
+        r.textCodePage(code, static_cast<size_t>(n));
       } else {
         need(2);
         int n = static_cast<uint16_t>(d.RS());
         need(static_cast<uint64_t>(n) * 2);
-        std::vector<uint16_t> u(static_cast<size_t>(n));
-        for (uint16_t& c : u) c = static_cast<uint16_t>(d.RS());
-        r.text(code, DwgBitReader::utf16ToUtf8(u.data(), u.size()));
+        r.textUtf16(code, static_cast<size_t>(n));
       }
     } else if (isHandle) {
       need(8);
@@ -123,9 +119,7 @@ void xrecord(DwgObjectReader& r, DwgLinks&) {
       need(1);
       int n = d.RC();
       need(static_cast<uint64_t>(n));
-      std::string raw(static_cast<size_t>(n), '\0');
-      d.RB(reinterpret_cast<uint8_t*>(&raw[0]), raw.size());
-      r.binary(code, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+      r.binaryBytes(code, static_cast<size_t>(n));
     } else if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 279) ||
                (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || code == 1070) {
       need(2);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,7 +56,6 @@ OdDb::DwgVersion versionOf(DwgRelease r) {
 struct Entry {
   uint64_t handle = 0;
   uint64_t offset = 0;
-  uint64_t next = 0;     // R13-R2000 entity chains
   uint64_t owner = 0;
   OdDbStub* stub = nullptr;
   const DwgTypeInfo* info = nullptr;
@@ -63,12 +63,16 @@ struct Entry {
   int32_t links : 31 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
 };
-static_assert(sizeof(Entry) <= 56, "an object map entry should stay small");
+static_assert(sizeof(Entry) <= 48, "an object map entry should stay small");
 
 class DwgReader {
  public:
   DwgReader(OdDbDatabase* db, const uint8_t* data, size_t size, OdDbAuditInfo* audit, OdDwgReadStats& stats)
       : m_db(db), m_data(data), m_size(size), m_audit(audit), m_stats(stats), m_filer(db) {}
+
+  // What to do once the sections are read out of the file's bytes (a mapped file lets the
+  // memory of its pages go: the objects are read from the sections).
+  void setSectionsRead(std::function<void()> f) { m_sectionsRead = std::move(f); }
 
   void run();
 
@@ -121,12 +125,14 @@ class DwgReader {
   }
   void indexEntries(std::vector<DwgMapEntry>&& map);
   void sortOutDuplicates();
+  uint64_t denseHandles() const;
   // The handles of a chain (R13-R2000): from first to last along the entities' links.
   std::vector<uint64_t> chain(uint64_t first, uint64_t last);
 
   OdDbDatabase* m_db;
   const uint8_t* m_data;
   size_t m_size;
+  std::function<void()> m_sectionsRead;
   OdDbAuditInfo* m_audit;
   OdDwgReadStats& m_stats;
   OdDbDxfFiler m_filer;
@@ -136,6 +142,7 @@ class DwgReader {
   std::vector<DwgClass> m_classes;
   DwgDecodeContext m_ctx;
   std::vector<Entry> m_entries;
+  std::vector<uint64_t> m_nextEntity;  // R13-R2000: the next entity of each entry's chain
   std::vector<uint32_t> m_byHandle;  // entries by handle, when the map is not in handle order
   static constexpr uint32_t kNoEntry = UINT32_MAX;
   std::vector<uint32_t> m_denseIndex;  // entry by handle, when the largest handle is not far above their number
@@ -159,6 +166,7 @@ OdString DwgReader::describe(const Entry& e) const {
 
 void DwgReader::run() {
   m_sections = readDwgSections(m_data, m_size, m_audit);
+  if (m_sectionsRead) m_sectionsRead();
   m_header = decodeDwgHeader(m_sections, m_audit);
   m_classes = decodeDwgClasses(m_sections, m_audit);
 
@@ -195,8 +203,10 @@ void DwgReader::run() {
 
   indexEntries(decodeDwgObjectMap(m_sections, m_audit));
   m_stats.objects = m_entries.size();
-  m_db->reserveRecords(m_entries.size());
+  m_db->reserveRecords(m_entries.size(), denseHandles());
 
+  // R13-R2000 chain the entities of a block or complex entity: each entry's next one.
+  if (release < DwgRelease::R2004) m_nextEntity.assign(m_entries.size(), 0);
   indexObjects();
   collectNames();
   loadObjects();
@@ -236,6 +246,26 @@ void DwgReader::indexEntries(std::vector<DwgMapEntry>&& map) {
     for (size_t i = 0; i < m_entries.size(); ++i) m_denseIndex[size_t(m_entries[i].handle)] = static_cast<uint32_t>(i);
     std::vector<uint32_t>().swap(m_byHandle);
   }
+}
+
+// The handles the database's table by handle is made for: the largest handle below which the
+// objects keep it at least a quarter full (a few handles far beyond the others, such as those a
+// program gives objects it adds past the handle seed, are found the other way).
+uint64_t DwgReader::denseHandles() const {
+  bool ascending = true;
+  for (size_t i = 1; i < m_entries.size() && ascending; ++i) ascending = m_entries[i - 1].handle < m_entries[i].handle;
+  std::vector<uint64_t> sorted;
+  if (!ascending) {
+    sorted.reserve(m_entries.size());
+    for (const Entry& e : m_entries) sorted.push_back(e.handle);
+    std::sort(sorted.begin(), sorted.end());
+  }
+  uint64_t top = 0;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    const uint64_t h = ascending ? m_entries[i].handle : sorted[i];
+    if (h < 4 * uint64_t(i + 1) + 4096) top = h;
+  }
+  return top;
 }
 
 // A map that does not list handles ascending: the index sorted by handle, and handles listed
@@ -442,7 +472,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   }
   r.finish();
   e.owner = r.ownerHandle();
-  e.next = r.nextEntity();
+  if (!m_nextEntity.empty()) m_nextEntity[size_t(&e - m_entries.data())] = r.nextEntity();
 
   OdDbObjectPtr obj = newObject(e);
   const std::vector<OdDbDxfItem>& items = r.items();
@@ -474,7 +504,7 @@ std::vector<uint64_t> DwgReader::chain(uint64_t first, uint64_t last) {
     if (!e) break;
     out.push_back(h);
     if (h == last) break;
-    h = e->next;
+    h = m_nextEntity.empty() ? 0 : m_nextEntity[size_t(e - m_entries.data())];
   }
   return out;
 }
@@ -751,8 +781,10 @@ void DwgReader::finish() {
 
 // ---- Entry points ---------------------------------------------------------------------------
 
-void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
-                       OdDwgReadStats* stats) {
+namespace {
+
+void readDwgBytes(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                  OdDwgReadStats* stats, std::function<void()> sectionsRead) {
   if (!database) throw OdError(eNoDatabase);
   if (!data || size == 0) throw OdError(eNotADrawing, L"the DWG file is empty");
   DwgRelease release;
@@ -765,13 +797,22 @@ void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size,
   }
   OdDwgReadStats local;
   DwgReader reader(database, data, size, audit, stats ? *stats : local);
+  reader.setSectionsRead(std::move(sectionsRead));
   reader.run();
+}
+
+}  // namespace
+
+void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                       OdDwgReadStats* stats) {
+  readDwgBytes(database, data, size, audit, stats, nullptr);
 }
 
 void OdDwgReader::read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit) {
   if (!stream) throw OdError(eNullObjectPointer, L"no input stream");
   if (auto* file = dynamic_cast<OdRdFileBuf*>(stream)) {
-    read(database, reinterpret_cast<const uint8_t*>(file->data().data()), file->data().size(), audit);
+    readDwgBytes(database, reinterpret_cast<const uint8_t*>(file->data().data()), file->data().size(), audit, nullptr,
+                 [file] { file->releaseResidentPages(); });
     return;
   }
   if (auto* mem = dynamic_cast<OdMemoryStream*>(stream)) {

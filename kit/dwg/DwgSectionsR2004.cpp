@@ -236,11 +236,20 @@ class R2004Reader {
       // Pages may decompress to more than the section still needs (the CAD program's own do):
       // the room is the page size, bounded by what the page's bytes can produce.
       const size_t capacity = size_t(std::min<uint64_t>(info.maxPageSize, mostDecompressed(dataSize)));
+      DwgCodingError error;
+      if (capacity <= room) {
+        // The page fits in the rest of the section: decompressed in its place. A page that fails
+        // leaves zeros where it went.
+        if (!dwgDecompressR2004(data, dataSize, out.data() + page.start, capacity, length, error)) {
+          std::memset(out.data() + page.start, 0, capacity);
+          dwgDamaged(where, address + 32 + error.at, error.what);
+        }
+        return page.start + length;
+      }
       if (m_scratch.size() < capacity) {
         m_budget.take(capacity - m_scratch.size(), where, address);
         m_scratch.resize(capacity);
       }
-      DwgCodingError error;
       if (!dwgDecompressR2004(data, dataSize, m_scratch.data(), capacity, length, error))
         dwgDamaged(where, address + 32 + error.at, error.what);
       length = size_t(std::min<uint64_t>(length, room));

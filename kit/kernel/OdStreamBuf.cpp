@@ -63,6 +63,11 @@ void OdRdFileBuf::closeFile() {
   m_pos = 0;
 }
 
+void OdRdFileBuf::releaseResidentPages() const {
+  // Only a mapping of the file: its pages are the file's, never data of their own.
+  if (m_mapping) ::madvise(m_mapping, m_size, MADV_DONTNEED);
+}
+
 void OdRdFileBuf::open(const OdString& fileName) {
   closeFile();
   m_name = fileName;

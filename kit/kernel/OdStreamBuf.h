@@ -55,6 +55,10 @@ class OdRdFileBuf : public OdStreamBuf {
   void getBytes(void* buffer, OdUInt32 numBytes) override;
   void putBytes(const void*, OdUInt32) override { throw OdError(eNotApplicable); }
   std::span<const char> data() const { return {m_bytes, m_size}; }
+  // Lets the system take back the memory of the mapped file's pages read so far (a reader that
+  // has copied out what it needs): pages touched again are read again from the file. A file
+  // read into memory keeps its bytes.
+  void releaseResidentPages() const;
 
  private:
   void closeFile();

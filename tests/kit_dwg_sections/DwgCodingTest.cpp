@@ -197,7 +197,7 @@ TEST(DwgChecks, KnownValues) {
 
 // The check values taken several bytes at a time agree with the same values taken byte by byte
 // in the walking order (R2007: byte pairs from the end of each group of eight), for every length
-// of tail and across the checksums' chunk boundary.
+// of tail (after blocks of sixteen and groups of eight) and across the checksums' chunk boundary.
 TEST(DwgChecks, GroupedCheckValuesEqualTheByteByByteOnes) {
   static const uint8_t kOrder[8] = {6, 7, 4, 5, 2, 3, 0, 1};
   static const uint8_t kTail[8][7] = {
@@ -237,13 +237,14 @@ TEST(DwgChecks, GroupedCheckValuesEqualTheByteByByteOnes) {
   const std::vector<uint8_t> ones(0x15B0 * 2 + 40, 0xFF);  // the largest sums
   for (const std::vector<uint8_t>* bytes : {&data, &ones}) {
     for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8), size_t(9), size_t(15), size_t(16),
-                     size_t(0x15B0 - 1), size_t(0x15B0), size_t(0x15B0 + 5), bytes->size()}) {
+                     size_t(17), size_t(24), size_t(31), size_t(33), size_t(40), size_t(0x15B0 - 1), size_t(0x15B0), size_t(0x15B0 + 5), bytes->size()}) {
       const uint8_t* p = bytes->data();
       const uint64_t seed = 0x0123456789ABCDEFull * (n + 1);
       EXPECT_EQ(dwgCrc64Mirrored(seed, p, n), crc64Mirrored(seed, p, n)) << n;
       uint64_t s = (uint64_t(0) + n) * 0x343FDull + 0x269EC3ull;
       EXPECT_EQ(dwgR2007PageChecksum(0, p, n), sums(uint32_t(s & 0xFFFF), uint32_t((s >> 16) & 0xFFFF), p, n, true)) << n;
       EXPECT_EQ(dwgPageChecksum(0x12345678, p, n), sums(0x5678, 0x1234, p, n, false)) << n;
+      EXPECT_EQ(dwgPageChecksum(0xFFFFFFFF, p, n), sums(0xFFFF, 0xFFFF, p, n, false)) << n;
     }
   }
 }
