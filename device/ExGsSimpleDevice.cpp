@@ -15,6 +15,13 @@ ExGsSimpleDevice::ExGsSimpleDevice() {
   m_traits.DefaultTrueColor = 0xffffff;
 }
 
+ExGsSimpleDevice::~ExGsSimpleDevice() {
+  // Views that outlive the device no longer reach its state.
+  for (const OdGsViewPtr& view : m_views)
+    if (auto* simple = dynamic_cast<ExSimpleView*>(view.get())) simple->SetDeviceState(nullptr, nullptr);
+  if (m_state.CurrentView) m_state.CurrentView->SetDeviceState(nullptr, nullptr);
+}
+
 void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) {
   struct Forget {
     ModelSpaceBox& box;
@@ -38,7 +45,8 @@ OdGsDevicePtr CreateSimpleDevice(int mode) {
   simple->m_mode = mode;
   simple->m_dumper = OdGiDumperImpl::createObject();
   simple->m_sink =
-      OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get(), &simple->m_pending, &simple->m_traits);
+      OdGiConveyorGeometryDumper::createObject(simple->m_dumper.get(), &simple->m_pending, &simple->m_traits,
+                                               &simple->m_state);
   int count = 0;
   const ODCOLORREF* palette = simple->getLogicalPalette(count);
   if (CurrentWriter && palette) {
@@ -47,7 +55,10 @@ OdGsDevicePtr CreateSimpleDevice(int mode) {
       CurrentWriter->SetColorTableEntry(i, c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
     }
   }
-  ResetDeviceStateForConversion();
+  // The model's values that each conversion starts from.
+  TextMode = false;
+  FoundBlockAttributes.Clear();
+  LastViewportId = -1;
   return device;
 }
 
@@ -55,8 +66,9 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   TraceScope trace("createView");
   OdGsViewPtr view = CreateExSimpleView();
   auto* simple = static_cast<ExSimpleView*>(view.get());
-  CurrentView = simple;
+  m_state.CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
+  simple->SetDeviceState(&m_state, &m_settings);
   simple->SetPointListMeaning(&m_pending);
   simple->SetTraits(&m_traits);
   m_traits.FillOn = false;          // a new view starts unfilled
@@ -69,14 +81,14 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
 
   OdDbDatabase* db = nullptr;
   if (OdGiContext* ctx = simple->userGiContext()) db = dynamic_cast<OdDbDatabase*>(ctx->database());
-  ViewDatabase = db;
+  m_state.Database = db;
   if (db) {
-    ContinuousLineTypeId = db->getLinetypeContinuousId();
+    m_state.ContinuousLineTypeId = db->getLinetypeContinuousId();
     m_traits.LineTypeGlobalScale = db->getLTSCALE();
     if (IsDebugLevel(0)) WriteStdoutLine("LTSCALE: " + FormatNumber(m_traits.LineTypeGlobalScale));
   }
   simple->ResetViewMembers();
-  ResetDeviceStateForView();
+  m_state.ResetForView();
   return view;
 }
 

@@ -6,6 +6,7 @@
 #include "GeometryDumper.h"
 #include "GiDumper.h"
 #include "GsBaseVectorize.h"
+#include "device/DeviceState.h"
 #include "device/PrimitiveTraits.h"
 
 class OdDbDatabase;
@@ -15,6 +16,7 @@ class ExSimpleView;
 class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
  public:
   ExGsSimpleDevice();
+  ~ExGsSimpleDevice() override;
 
   void update(OdGsDCRect* pUpdatedRect = nullptr) override;
   OdGsViewPtr createView(const OdGsClientViewInfo* pInfo = nullptr,
@@ -29,6 +31,9 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // The traits the primitives are drawn with, set by the views.
   PrimitiveTraits& traits() { return m_traits; }
   int mode() const { return m_mode; }
+  // What the conversion's views share while they draw, and the settings they draw with.
+  DeviceState& state() { return m_state; }
+  const DeviceSettings& settings() const { return m_settings; }
 
   // The model space's box as the kit draws it (the space's getGeomExtents), measured by the
   // engine in its own extents pass just before the next update, which spares the views drawing
@@ -53,6 +58,8 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   PrimitiveTraits m_traits;
   int m_mode = 0;
   ModelSpaceBox m_modelSpace;
+  DeviceState m_state;
+  DeviceSettings m_settings;
 };
 
 // Creates the device with its point-list output and geometry sink, copies its palette into the

@@ -19,9 +19,9 @@ ExSimpleView::ExSimpleView() {
 
 ExSimpleView::~ExSimpleView() {
   // The drawing of the view is not known to outlive it.
-  if (CurrentView == this) {
-    CurrentView = nullptr;
-    ViewDatabase = nullptr;
+  if (m_state->CurrentView == this) {
+    m_state->CurrentView = nullptr;
+    m_state->Database = nullptr;
   }
 }
 

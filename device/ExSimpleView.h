@@ -12,6 +12,7 @@
 #include "GiClipBoundary.h"
 #include "GsBaseVectorize.h"
 #include "OdString.h"
+#include "device/DeviceState.h"
 #include "device/PointListMeaning.h"
 #include "device/PrimitiveTraits.h"
 
@@ -53,6 +54,14 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   void SetTraits(PrimitiveTraits* traits) { m_traits = traits ? traits : &m_ownTraits; }
   PrimitiveTraits& Traits() { return *m_traits; }
   OdGiConveyorGeometryDumper* geometrySink() const;
+  // The drawing state and the settings the view draws with: the device's (SetDeviceState), or the
+  // view's own while it has none.
+  void SetDeviceState(DeviceState* state, const DeviceSettings* settings) {
+    m_state = state ? state : &m_ownState;
+    m_settings = settings ? settings : &m_ownSettings;
+  }
+  DeviceState& State() { return *m_state; }
+  const DeviceState& State() const { return *m_state; }
 
   // ---- State of the dispatch -----------------------------------------------------------------------
   OdGiClipBoundary EyeClipBoundary;
@@ -124,6 +133,10 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // Converts a width in drawing units to an output stroke width.
   double WidthInOutput(double width, bool divideByScaling) const;
 
+  DeviceState m_ownState;
+  DeviceState* m_state = &m_ownState;
+  DeviceSettings m_ownSettings;
+  const DeviceSettings* m_settings = &m_ownSettings;
   PointListMeaning m_ownMeaning;
   PointListMeaning* m_pending = &m_ownMeaning;
   PrimitiveTraits m_ownTraits;

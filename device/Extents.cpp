@@ -17,6 +17,7 @@
 #include "DbText.h"
 #include "DeviceState.h"
 #include "DeviceSupport.h"
+#include "ExGsSimpleDevice.h"
 #include "ExSimpleView.h"
 #include "Messages.h"
 #include "ParameterGlobals.h"
@@ -58,7 +59,11 @@ std::set<int> ReportedExtentsErrors;
 
 bool IsValidBox(const OdGeExtents3d& box) { return box.isValidExtents(); }
 
-bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) {
+namespace {
+
+// The extents of an entity. Met inside a table, or inside a block reference unless forced, only
+// a table's own box is taken.
+bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, bool insideTable, bool nested) {
   if (!entity || entity->isErased() || entity->visibility() == OdDb::kInvisible) return false;
   if (!IncludeAllLayersFlag && !ShowAllLayers) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
@@ -85,8 +90,8 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
       result = true;
     }
   }
-  if (InsideTable) return result;
-  if (EntityExtentsDepth != 0 && !force) return result;
+  if (insideTable) return result;
+  if (nested && !force) return result;
 
   const OdRxClass* cls = entity->isA();
   if (cls == OdDbBlockReference::desc() || cls == OdDbMInsertBlock::desc()) {
@@ -236,14 +241,19 @@ bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) 
   return false;
 }
 
+}  // namespace
+
+bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) {
+  return EntityExtents(entity, box, force, false, false);
+}
+
 bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, OdGeExtents3d& box) {
   bool result = false;
   try {
     const size_t depth = view ? view->BlockNameStack.size() : 0;
     if (depth > 1) return false;
-    EntityExtentsDepth = static_cast<int>(depth);
     if (!entity || entity->objectId().isNull() || !entity->objectId().isValid()) return false;
-    result = GetEntityExtents(entity, box, false);
+    result = EntityExtents(entity, box, false, view && view->State().InsideTable, depth != 0);
     if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
     return result;
   } catch (...) {
@@ -330,6 +340,9 @@ void DrawExtentsFrame(ExSimpleView*, const OdGeExtents3d& box) {
   WriteStdoutLine("               maxX - " + Num(box.maxPoint().x) + "   maxY - " + Num(box.maxPoint().y));
 }
 
-void CalculateSvgExtents(OdGsDevice*, const OdGeExtents3d& box) { DrawExtentsFrame(CurrentView, box); }
+void CalculateSvgExtents(OdGsDevice* device, const OdGeExtents3d& box) {
+  auto* simple = dynamic_cast<ExGsSimpleDevice*>(device);
+  DrawExtentsFrame(simple ? simple->state().CurrentView : nullptr, box);
+}
 
 bool GetSvgExtents(OdGsDevice*, OdGeExtents3d&) { return false; }

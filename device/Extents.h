@@ -7,7 +7,8 @@
 class OdDbEntity;
 class ExSimpleView;
 
-// True when box holds the extents of the entity (its kind decides how they are taken).
+// True when box holds the extents of the entity (its kind decides how they are taken), measured
+// as an entity outside any block reference or table.
 bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force);
 // The extents of an entity met by the view's dispatch: none inside nested blocks and none that
 // collapse to a single point.

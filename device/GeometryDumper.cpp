@@ -29,12 +29,14 @@ double PlaneAngle(const OdGeVector3d& v) {
 
 OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(OdGiDumper* dumper,
                                                                                 PointListMeaning* pending,
-                                                                                PrimitiveTraits* traits) {
+                                                                                PrimitiveTraits* traits,
+                                                                                DeviceState* state) {
   TraceScope trace("createObject");
   OdSmartPtr<OdGiConveyorGeometryDumper> sink(new OdGiConveyorGeometryDumper);
   sink->m_dumper = dumper;
   sink->m_pending = pending;
   if (traits) sink->m_traits = traits;
+  if (state) sink->m_state = state;
   if (CurrentWriter) {
     DefaultTrueTypeFace = OdString(CurrentWriter->GetDefaultFont().c_str());
     DefaultItalicTrueTypeFace = OdString(CurrentWriter->GetDefaultItalicFont().c_str());

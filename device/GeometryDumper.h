@@ -11,10 +11,12 @@
 #include "GiRasterImage.h"
 #include "RasterRoutines.h"
 #include "RxObject.h"
+#include "device/DeviceState.h"
 
 #include <FreeImage.h>
 
 class TRANS_BASE2;
+class OdDbDatabase;
 
 
 class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObject {
@@ -22,8 +24,11 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
   // A sink that hands its point lists to `dumper` with what the view said they stand for
   // (pending; none: plain lists) and the traits they are drawn with (traits; none: the sink's
   // own). Both outlive the sink. Also takes the writer's default font names.
+  // The drawing state it reads (the room label, the entity's class, the drawing) is the device's
+  // (state; none: the sink's own).
   static OdSmartPtr<OdGiConveyorGeometryDumper> createObject(OdGiDumper* dumper, PointListMeaning* pending = nullptr,
-                                                             PrimitiveTraits* traits = nullptr);
+                                                             PrimitiveTraits* traits = nullptr,
+                                                             DeviceState* state = nullptr);
   ~OdGiConveyorGeometryDumper() override;
 
   OdGiDumper* dumper() const { return m_dumper.get(); }
@@ -85,6 +90,8 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
   PointListMeaning* m_pending = nullptr;
   PrimitiveTraits m_ownTraits;
   PrimitiveTraits* m_traits = &m_ownTraits;
+  DeviceState m_ownState;
+  DeviceState* m_state = &m_ownState;
 };
 using OdGiConveyorGeometryDumperPtr = OdSmartPtr<OdGiConveyorGeometryDumper>;
 
@@ -119,8 +126,8 @@ bool CheckFontFace(const OdString& key, FontFaceRecord& record);
 // Rewrites the control codes of a text in place; sets underline when the text asks for it.
 void FixText(OdString& text, bool& underline);
 // The complete resolution of a style's font (kept for callers that want it; a conversion uses
-// the faster path of textProc).
-void DetermineFontFace(const OdGiTextStyle* style, FontFaceRecord& record, bool& flag);
+// the faster path of textProc); SHX files are looked up through the drawing's host services.
+void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, FontFaceRecord& record, bool& flag);
 bool GetFontFileInfo(const OdGiTextStyle* style, OdString& trueTypeName, OdString& shxName, OdString& bigFontName);
 std::string ConvertFontName(const OdString& fontName);
 
@@ -131,7 +138,9 @@ extern int RasterImageCounter;
 
 double fixAngles(double angle);
 // A file image converted to PNG gets at most maxPixels (see ImagePixelBound).
-int FindRasterFile(const OdString& name, std::string& found, bool& converted, double maxPixels = kMaxImagePixels);
+// Looks an image file up through the drawing's host services (db may be null), then beside the
+// input.
+int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, bool& converted, double maxPixels = kMaxImagePixels);
 // PNG files of images held in memory. width and height return the image's own pixel size (which
 // places it); the file is scaled down to at most maxPixels before its colours are quantised.
 int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,

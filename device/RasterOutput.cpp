@@ -273,12 +273,11 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   return 1;
 }
 
-int FindRasterFile(const OdString& name, std::string& found, bool& converted, double maxPixels) {
+int FindRasterFile(OdDbDatabase* db, const OdString& name, std::string& found, bool& converted, double maxPixels) {
   converted = false;
   std::string path;
   bool located = false;
   {
-    OdDbDatabase* db = ViewDatabase;
     OdString hit;
     if (db && db->appServices() && !name.isEmpty()) hit = db->appServices()->findFile(name, db);
     if (!hit.isEmpty()) {
@@ -419,7 +418,7 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   if (std::fabs(av - 3.14154) < 0.087265) W = -W;
   std::string found;
   bool converted = false;
-  if (FindRasterFile(source, found, converted, ImagePixelBound(w * u.length(), h * v.length())) != 1) return;
+  if (FindRasterFile(m_state->Database, source, found, converted, ImagePixelBound(w * u.length(), h * v.length())) != 1) return;
   writer->fdsDrawEmbeddedImage(found, static_cast<long>(w), static_cast<long>(h), boundary, converted ? 1 : 0,
                                origin.x, origin.y, origin.x + W, origin.y + H, au);
 }

@@ -271,7 +271,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   m_traits->ExplicitWidth = 0;
   bool named = true;
   TRANS_BASE2* writer = CurrentWriter;
-  if (EqualsNoCase(CurrentEntityDxfName, std::string("ATTRIB"))) {
+  if (EqualsNoCase(m_state->CurrentEntityDxfName, std::string("ATTRIB"))) {
     named = writer && IsInList(writer->AttributeNameList, writer->GetCurrentAttributeTag());
   }
 
@@ -391,9 +391,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   record.Decoration = decorated ? 1 : 0;
   record.LinkCandidate = named;
 
-  if (RoomLabelFound) {
-    if (!RoomLabelText.isEmpty() && writer) {
-      TextNode node(RoomLabelText, p.x, p.y);
+  if (m_state->RoomLabelFound) {
+    if (!m_state->RoomLabelText.isEmpty() && writer) {
+      TextNode node(m_state->RoomLabelText, p.x, p.y);
       writer->fdsDefineTextNode(node);
     }
     return;
@@ -459,8 +459,7 @@ bool GetFontFileInfo(const OdGiTextStyle* style, OdString& trueTypeName, OdStrin
 
 namespace {
 
-OdString FindThroughHost(const OdString& name) {
-  OdDbDatabase* db = ViewDatabase;
+OdString FindThroughHost(OdDbDatabase* db, const OdString& name) {
   if (!db || !db->appServices() || name.isEmpty()) return OdString();
   return db->appServices()->findFile(name, db);
 }
@@ -477,7 +476,7 @@ void NoteUnmappedFont(const OdString& name) {
 
 }  // namespace
 
-void DetermineFontFace(const OdGiTextStyle* style, FontFaceRecord& record, bool& flag) {
+void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, FontFaceRecord& record, bool& flag) {
   if (!style) return;
   TRANS_BASE2* writer = CurrentWriter;
   OdString styleName = style->styleName();
@@ -501,8 +500,8 @@ void DetermineFontFace(const OdGiTextStyle* style, FontFaceRecord& record, bool&
   } else {
     if (bigFontName.isEmpty()) bigFontName = style->bigFontFileName();
     if (!shxName.isEmpty()) {
-      const OdString shxFound = FindThroughHost(shxName);
-      const OdString bigFound = bigFontName.isEmpty() ? OdString() : FindThroughHost(bigFontName);
+      const OdString shxFound = FindThroughHost(db, shxName);
+      const OdString bigFound = bigFontName.isEmpty() ? OdString() : FindThroughHost(db, bigFontName);
       if (shxFound.isEmpty()) {
         PrintMessage("Cannot find SHX File, Using Default TrueType Font instead", AsciiText(shxName));
         flag = false;

@@ -64,7 +64,7 @@ void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
   OdDbHyperlinkCollectionPtr links;
   service->getHyperlinkCollection(entity, links, false, true);
   if (links.isNull()) return;
-  const OdString prefix = OdString(ViewerLinkHost.c_str()) + L"/rltl?s=&id=";
+  const OdString prefix = OdString(m_settings->ViewerLinkHost.c_str()) + L"/rltl?s=&id=";
   for (int i = 0; i < links->count(); ++i) {
     const OdDbHyperlink* link = links->item(i);
     const OdString address = link->name();
@@ -134,10 +134,10 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   }
 
   if (ref->visibility() == OdDb::kInvisible) {
-    BlockReferenceVisible = false;
+    m_state->BlockReferenceVisible = false;
     return false;
   }
-  BlockReferenceVisible = true;
+  m_state->BlockReferenceVisible = true;
 
   // The attributes of the reference, for the writer's block groups.
   const std::string referenceHandle = HandleText(ref);
@@ -145,7 +145,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     AttributeIdMap.clear();
     std::string setId = "pw_Attrib_";
     if (CurrentWriter && CurrentWriter->GetPostfix()) setId += IdPostfixText();
-    setId += std::to_string(++AttributeSetCounter);
+    setId += std::to_string(++m_state->AttributeSetCounter);
     const bool invisibleToo = CurrentWriter && CurrentWriter->GetInvisibleAttributesMode();
     int k = 0;
     for (OdDbStub* stub : ref->attributeIds()) {
@@ -175,7 +175,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     }
   }
 
-  CurrentLayerName = layerName;
+  m_state->CurrentLayerName = layerName;
   Traits().ColorRefreshPending = true;
   const ColorRecord color = ColorOf(ref);
   AddLineTypeName(ref->linetype());
@@ -185,17 +185,17 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     CurrentWriter->SetCurrentEntityId(ref->getDbHandle().value());
   }
 
-  BlockColorOverride = layerName != OdString(L"0") && !external;
+  m_state->BlockColorOverride = layerName != OdString(L"0") && !external;
   BlockLineType = ref->linetype();
   AddLineTypeName(BlockLineType);
-  PreviousBlockColorIndex = ref->colorIndex();
-  if (PreviousBlockColorIndex == 256) {
+  m_state->PreviousBlockColorIndex = ref->colorIndex();
+  if (m_state->PreviousBlockColorIndex == 256) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(ref);
-    PreviousBlockColorIndex = layer.get() ? layer->colorIndex() : 7;
+    m_state->PreviousBlockColorIndex = layer.get() ? layer->colorIndex() : 7;
   }
 
   // Room labels.
-  RoomLabelText.empty();
+  m_state->RoomLabelText.empty();
   const bool textLayer = CurrentWriter && CurrentWriter->IsTextLayer(layerName);
   if (textLayer) {
     if (blockName.iCompare(L"QELM_Mark_RoomLabel") == 0) {
@@ -208,14 +208,14 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
         else if (attribute->tag().iCompare(L"2SR") == 0) sr = attribute->textString();
         else if (attribute->tag().iCompare(L"3NO") == 0) no = attribute->textString();
       }
-      RoomLabelText = fl + L"_" + sr + L"_" + no;
+      m_state->RoomLabelText = fl + L"_" + sr + L"_" + no;
     } else {
       for (OdDbStub* stub : ref->attributeIds()) {
         OdDbObjectPtr object = OdDbObjectId(stub).openObject();
         const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
         if (!attribute) continue;
-        RoomLabelText = attribute->textString();
-        RoomLabelFound = true;
+        m_state->RoomLabelText = attribute->textString();
+        m_state->RoomLabelFound = true;
       }
     }
   }
@@ -250,7 +250,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     pushed.transform = true;
   }
 
-  if (IsInList(BlockLayerList, layerName) && SymbolBlocks.insert(blockName).second)
+  if (IsInList(BlockLayerList, layerName) && m_state->SymbolBlocks.insert(blockName).second)
     PrintMessage("Create Symbol for ", AsciiText(blockName));
   return true;
 }
@@ -272,12 +272,12 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
   }
   TransformStack.push_back(CurrentTransform);
   pushed.transform = true;
-  BlockColorOverride = layerName != OdString(L"0");
+  m_state->BlockColorOverride = layerName != OdString(L"0");
   BlockLineType = entity->linetype();
-  PreviousBlockColorIndex = entity->colorIndex();
-  if (PreviousBlockColorIndex == 256) {
+  m_state->PreviousBlockColorIndex = entity->colorIndex();
+  if (m_state->PreviousBlockColorIndex == 256) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
-    PreviousBlockColorIndex = layer.get() ? layer->colorIndex() : 7;
+    m_state->PreviousBlockColorIndex = layer.get() ? layer->colorIndex() : 7;
   }
   insideBlockReference = true;
 }
@@ -289,9 +289,9 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
   const OdString& own = SymbolName(entity->layerId(), kLayerZero);
   const OdString& layer =
       !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
-  CurrentLayerName = CurrentWriter ? CurrentWriter->GetCurrentLayerName() : own;
-  if (CurrentLayerName.iCompare(layer) != 0) {
-    CurrentLayerName = layer;
+  m_state->CurrentLayerName = CurrentWriter ? CurrentWriter->GetCurrentLayerName() : own;
+  if (m_state->CurrentLayerName.iCompare(layer) != 0) {
+    m_state->CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;
     if (CurrentWriter) {
       CurrentWriter->SetCurrentLayerName(layer);
@@ -308,17 +308,17 @@ bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
   if (tag.isEmpty() || attribute->textString().isEmpty()) return false;
   const OdString nameOption = CurrentWriter ? CurrentWriter->GetAttributeName() : OdString();
   const bool matches = !nameOption.isEmpty() && (tag.iCompare(nameOption) == 0 || nameOption == OdString(L"*"));
-  if (BlockReferenceVisible) {
-    RoomLabelFound = false;
+  if (m_state->BlockReferenceVisible) {
+    m_state->RoomLabelFound = false;
     if (tag == OdString(L"1FL")) {
-      RoomLabelFound = true;
+      m_state->RoomLabelFound = true;
     } else if (matches) {
       PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
-      RoomLabelFound = true;
+      m_state->RoomLabelFound = true;
     }
     if (attribute->isInvisible() && CurrentWriter && CurrentWriter->GetOutputFormat() == FileFormat::Pdf) return false;
-    if (CurrentLayerName == OdString(L"0") && !BlockLayer.isEmpty()) {
-      CurrentLayerName = BlockLayer;
+    if (m_state->CurrentLayerName == OdString(L"0") && !BlockLayer.isEmpty()) {
+      m_state->CurrentLayerName = BlockLayer;
       {
         if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
           try {
@@ -327,14 +327,14 @@ bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
           }
         }
       }
-      if (CurrentWriter) CurrentWriter->SetCurrentLayerName(CurrentLayerName);
+      if (CurrentWriter) CurrentWriter->SetCurrentLayerName(m_state->CurrentLayerName);
     }
     if (CurrentWriter)
       CurrentWriter->SetCurrentAttributeTag(tag, attribute->isInvisible() || attribute->visibility() == OdDb::kInvisible);
   } else if (!nameOption.isEmpty()) {
     if (matches) {
       PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
-      RoomLabelFound = true;
+      m_state->RoomLabelFound = true;
     } else if (CurrentWriter) {
       CurrentWriter->ClearCurrentAttributeTag();
     }

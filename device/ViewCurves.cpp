@@ -33,8 +33,8 @@ void RecordArea(const OdDbCurve* curve) {
 double ExSimpleView::WidthInOutput(double width, bool divideByScaling) const {
   if (ModelSpacePass) return 0.3;
   const double v = lineweightToPixels(width);
-  double result = LineWidthScale * v * CurrentViewportScale / 20;
-  if (divideByScaling && ViewportScaling != 0) result /= ViewportScaling;
+  double result = LineWidthScale * v * m_state->CurrentViewportScale / 20;
+  if (divideByScaling && m_state->ViewportScaling != 0) result /= m_state->ViewportScaling;
   return result;
 }
 
@@ -54,7 +54,7 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
       Traits().CurrentLineWidth = 0;
     } else {
       const double pixels = weight < 0 ? 0.0 : lineweightToPixels(static_cast<OdDb::LineWeight>(weight));
-      Traits().CurrentLineWidth = CurrentViewportScale * pixels * LineWidthScale / 20;
+      Traits().CurrentLineWidth = m_state->CurrentViewportScale * pixels * LineWidthScale / 20;
     }
     writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
   }
@@ -184,7 +184,7 @@ bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
     const double inner = outer - w;
     if (inner < 1) {
       Traits().ExplicitWidth = 1;
-      if (!ContinuousLineTypeId.isNull()) circle->setLinetype(ContinuousLineTypeId, true);
+      if (!m_state->ContinuousLineTypeId.isNull()) circle->setLinetype(m_state->ContinuousLineTypeId, true);
       Traits().FillOn = true;
       Traits().FillForced = true;
     } else {

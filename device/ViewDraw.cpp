@@ -82,21 +82,21 @@ bool ModelSpaceExtents(ExGsSimpleDevice* device, OdDbDatabase* db, OdGeExtents3d
 void ExSimpleView::ScaleForViewport() {
   const int id = static_cast<int>(viewportId());
   if (id == LastViewportId) return;
-  if (!EqualsNoCase(CurrentEntityDxfName, std::string("LAYOUT")) && !ModelSpacePass) return;
-  if (std::find(SeenViewports.begin(), SeenViewports.end(), id) == SeenViewports.end()) {
-    SeenViewports.push_back(id);
+  if (!EqualsNoCase(m_state->CurrentEntityDxfName, std::string("LAYOUT")) && !ModelSpacePass) return;
+  if (std::find(m_state->SeenViewports.begin(), m_state->SeenViewports.end(), id) == m_state->SeenViewports.end()) {
+    m_state->SeenViewports.push_back(id);
     LastViewportId = id;
     if (!ViewportScaleList.empty() && id >= 0 && static_cast<size_t>(id) < ViewportScaleList.size() && !ModelSpacePass)
-      CurrentViewportScale = ViewportScaleList[static_cast<size_t>(id)];
+      m_state->CurrentViewportScale = ViewportScaleList[static_cast<size_t>(id)];
     else
-      CurrentViewportScale = 1.0;
+      m_state->CurrentViewportScale = 1.0;
     OdGeExtents3d box;
-    if (ModelSpaceExtents(simpleDevice(), ViewDatabase, box)) {
-      ViewportScaling = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y) / 2500;
+    if (ModelSpaceExtents(simpleDevice(), m_state->Database, box)) {
+      m_state->ViewportScaling = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y) / 2500;
     } else {
       OdGePoint2d lowerLeft, upperRight;
       getViewportDcCorners(lowerLeft, upperRight);
-      ViewportScaling = std::max(upperRight.x - lowerLeft.x, upperRight.y - lowerLeft.y) / 2500;
+      m_state->ViewportScaling = std::max(upperRight.x - lowerLeft.x, upperRight.y - lowerLeft.y) / 2500;
     }
     if (MinimumLineWeight < 0.5) MinimumLineWeight = 0.5;
     if (CurrentWriter) CurrentWriter->SetMinLineWidth(MinimumLineWeight);
@@ -105,15 +105,15 @@ void ExSimpleView::ScaleForViewport() {
     OdGePoint2d density;
     getNumPixelsInUnitSquare(target, density);
     const double d = density.x > 1 ? MinimumLineWeight : density.x;
-    AutoCalibration = ViewportScaling * d * CalibrationFactor;
+    AutoCalibration = m_state->ViewportScaling * d * m_settings->CalibrationFactor;
     if (IsDebugLevel(0)) {
       WriteStdoutLine("AutoCalibration: " + FormatNumber(AutoCalibration));
       WriteStdoutLine("pixelDensity: " + FormatNumber(density.x) + "/" + FormatNumber(density.y));
     }
     if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(AutoCalibration);
     WorldUnitsPending = false;
-    RescaleDashes(ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
-    if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(ViewportScaling));
+    RescaleDashes(m_state->ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
+    if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
   }
   if (CurrentSpace != id) {
     if (CurrentWriter) CurrentWriter->SetCurrentSpace(id);
@@ -121,7 +121,7 @@ void ExSimpleView::ScaleForViewport() {
   }
 }
 
-bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !ViewIsModelSpace) || InViewport || DwfInput; }
+bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !ViewIsModelSpace) || m_state->InViewport || DwfInput; }
 
 void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
   if (!CollectingExtents()) return;
@@ -171,8 +171,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     OdString roomLabel;
     ~Unwind() {
       if (!inside) return;
-      RoomLabelText = roomLabel;
-      RoomLabelFound = false;
+      view->m_state->RoomLabelText = roomLabel;
+      view->m_state->RoomLabelFound = false;
       if (pushed.group && view->BlocksOn && CurrentWriter && pushed.groupName.find(L"AnonymusCell") < 0) {
         try {
           CurrentWriter->EndGroup(pushed.groupName);
@@ -183,15 +183,15 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (pushed.layer && !view->BlockLayerStack.empty()) view->BlockLayerStack.pop_back();
       if (pushed.transform && !view->TransformStack.empty()) view->TransformStack.pop_back();
       if (pushed.handle && !view->BlockHandleStack.empty()) view->BlockHandleStack.pop_back();
-      BlockColorOverride = colorOverride;
-      PreviousBlockColorIndex = previousColor;
+      view->m_state->BlockColorOverride = colorOverride;
+      view->m_state->PreviousBlockColorIndex = previousColor;
       view->CurrentTransform = view->TransformStack.empty() ? OdGeMatrix3d() : view->TransformStack.back();
       view->BlockLayer = blockLayer;
       view->BlockLineType = blockLineType;
       view->Meaning().SkipFrame = false;
     }
-  } unwind{this, pushed, insideBlockReference, BlockColorOverride, PreviousBlockColorIndex, BlockLineType, BlockLayer,
-           RoomLabelText};
+  } unwind{this, pushed, insideBlockReference, m_state->BlockColorOverride, m_state->PreviousBlockColorIndex, BlockLineType, BlockLayer,
+           m_state->RoomLabelText};
 
   try {
     Meaning().BackgroundMask = false;
@@ -212,12 +212,12 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
         WriteStdoutLine(std::string("Invalid Drawable Object:  ") + buffer + AsciiText(drawable->isA()->dxfName()));
       }
       // A space of a layout: its entities come back here one by one.
-      if (IsLayoutBlock(drawable)) CurrentEntityDxfName = "LAYOUT";
+      if (IsLayoutBlock(drawable)) m_state->CurrentEntityDxfName = "LAYOUT";
       DrawThroughKit(drawable);
       return;
     }
-    if (!ViewDatabase) ViewDatabase = entity->database();
-    if (ContinuousLineTypeId.isNull() && ViewDatabase) ContinuousLineTypeId = ViewDatabase->getLinetypeContinuousId();
+    if (!m_state->Database) m_state->Database = entity->database();
+    if (m_state->ContinuousLineTypeId.isNull() && m_state->Database) m_state->ContinuousLineTypeId = m_state->Database->getLinetypeContinuousId();
 
     const OdRxClass* cls = entity->isA();
     const EntityClass& kind = ClassOf(cls);
@@ -231,11 +231,11 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
         return;
     }
 
-    RoomLabelFound = false;
+    m_state->RoomLabelFound = false;
     Meaning().Circle = false;
     Meaning().CircleRadius = 0;
     Traits().FillOpacity = Opacity;
-    CurrentEntityDxfName = CurrentEntityType;
+    m_state->CurrentEntityDxfName = CurrentEntityType;
     if (CurrentWriter) CurrentWriter->SetCurrentEntityClass(kind.Name);
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
@@ -261,25 +261,25 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (!isAttribute && !ShowAllLayers && !IncludeAllLayersFlag && layerHidden) return;
 
     bool hatchContentEnds = false;
-    if (!HatchLoopHandles.empty()) {
-      HatchLoopHandles.pop_back();
-      hatchContentEnds = HatchLoopHandles.empty();
+    if (!m_state->HatchLoopHandles.empty()) {
+      m_state->HatchLoopHandles.pop_back();
+      hatchContentEnds = m_state->HatchLoopHandles.empty();
     }
     const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
-    ::CurrentEntityHandle = CurrentHatchHandle.empty() ? HandleText(entity) : CurrentHatchHandle;
+    ::CurrentEntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
     if (CurrentWriter) {
       CurrentWriter->SetCurrentEntityHandle(::CurrentEntityHandle);
       CurrentWriter->SetCurrentBlockHandle(blockHandle);
     }
     if (hatchContentEnds) {
-      CurrentHatchHandle.clear();
+      m_state->CurrentHatchHandle.clear();
       if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
     }
     Traits().ColorRefreshPending = false;
 
     // ---- Class dispatch --------------------------------------------------------------------------
     if (cls == OdDbViewport::desc()) {
-      InViewport = true;
+      m_state->InViewport = true;
       const auto* viewport = static_cast<const OdDbViewport*>(entity);
       if (viewport->isNonRectClipOn()) {
         OdDbObjectPtr clip = viewport->nonRectClipEntityId().openObject();
@@ -295,7 +295,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       }
       OdGeExtents3d box;
       if (viewport->getGeomExtents(box) == eOk) ViewportExtentsList.push_back(box);
-      CurrentViewportScale = viewport->customScale();
+      m_state->CurrentViewportScale = viewport->customScale();
       // The viewport's content is drawn by a view of its own; only its border is drawn here, with
       // the viewport's class, so that the writer collects it as a viewport outline.
       if (!ModelSpacePass) {
@@ -306,7 +306,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
     const bool isTable = kind.Table;
     if (isTable) {
-      InsideTable = true;
+      m_state->InsideTable = true;
       AddEntityExtents(entity);
     }
 
@@ -396,17 +396,17 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
     if (kind.Hatch) {
       if (CurrentWriter) CurrentWriter->DecrementHatchDepth();
-      CurrentHatchHandle.clear();
+      m_state->CurrentHatchHandle.clear();
     }
     if (cls == OdDbMText::desc() || cls == OdDbText::desc()) TextMode = false;
-    if (isTable) InsideTable = false;
+    if (isTable) m_state->InsideTable = false;
     Traits().FillOn = savedFill;
   } catch (...) {
     RethrowRunFailure();
     Traits().ColorLocked = false;
     if (savedFillValid) Traits().FillOn = savedFill;
     if (IsDebugLevel(0))
-      WriteStdoutLine("Error in ExSimpleView::draw   " + CurrentEntityDxfName + "   Handle: " + ::CurrentEntityHandle);
+      WriteStdoutLine("Error in ExSimpleView::draw   " + m_state->CurrentEntityDxfName + "   Handle: " + ::CurrentEntityHandle);
   }
 }
 
@@ -515,8 +515,8 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
   try {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
     int code;
-    if (BlockColorOverride) {
-      code = PreviousBlockColorIndex;
+    if (m_state->BlockColorOverride) {
+      code = m_state->PreviousBlockColorIndex;
     } else {
       const OdCmEntityColor color = entity->entityColor();
       code = color.colorIndex();
@@ -541,8 +541,8 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     if (name->iCompare(L"CONTINUOUS") == 0) {
       Traits().ResetLineType();
     } else {
-      BlockLineTypeId = entity->linetypeId();
-      ownLinetype = BlockLineTypeId;
+      m_state->BlockLineTypeId = entity->linetypeId();
+      ownLinetype = m_state->BlockLineTypeId;
       if (name->iCompare(L"BYBLOCK") == 0) {
         name = BlockNameStack.empty() ? &kContinuous : &BlockLineType;
       } else if (name->iCompare(L"BYLAYER") == 0) {
@@ -554,9 +554,9 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
       if (name->iCompare(L"CONTINUOUS") == 0 || name->isEmpty()) {
         Traits().ResetLineType();
       } else if (Traits().SetLineType(*name, scale) == 1) {
-        if (!ContinuousLineTypeId.isNull()) {
+        if (!m_state->ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
-            writable->setLinetype(ContinuousLineTypeId, true);
+            writable->setLinetype(m_state->ContinuousLineTypeId, true);
             switchedToContinuous = true;
           }
         }

@@ -97,8 +97,8 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
   if (entity->objectId().isNull()) return true;
   AddEntityExtents(entity);
 
-  CurrentHatchHandle = HandleText(entity);
-  HatchLoopHandles.clear();
+  m_state->CurrentHatchHandle = HandleText(entity);
+  m_state->HatchLoopHandles.clear();
   OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
   auto* hatch = dynamic_cast<OdDbHatch*>(writable.get());
   if (!hatch) return true;
@@ -160,12 +160,12 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
     WriteStdoutLine("Pattern Scale: " + FormatNumber(hatch->patternScale()));
     WriteStdoutLine("Number of Loops: " + std::to_string(hatch->numLoops()));
     WriteStdoutLine("HatchStyle: " + std::to_string(static_cast<int>(hatch->hatchStyle())));
-    WriteStdoutLine("Handle: " + CurrentHatchHandle);
+    WriteStdoutLine("Handle: " + m_state->CurrentHatchHandle);
     WriteStdoutLine("Color: " + std::to_string(fill.index));
   }
 
   // The pattern grows with the size of the drawing.
-  const double f = ViewportScaling / 10;
+  const double f = m_state->ViewportScaling / 10;
   if (!hatch->isSolidFill()) {
     if (f > 1) {
       const double space = hatch->patternSpace(), scale = hatch->patternScale();
@@ -240,11 +240,11 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         Traits().FillOn = true;
         Traits().FillForced = true;
         poly->setLinetypeScale(1.0, true);
-        HatchLoopHandles.push_back(HandleText(poly.get()));
+        m_state->HatchLoopHandles.push_back(HandleText(poly.get()));
         DrawThroughKit(poly.get());
         list.clear();
       }
-      CurrentHatchHandle.clear();
+      m_state->CurrentHatchHandle.clear();
       DebugLine("No polyline");
       continue;
     }
@@ -317,7 +317,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
       poly->setLayer(hatch->layerId(), true);
       Traits().FillOn = true;
       Traits().FillForced = true;
-      HatchLoopHandles.push_back(HandleText(poly.get()));
+      m_state->HatchLoopHandles.push_back(HandleText(poly.get()));
       if (IsDebugLevel(0)) WriteStdoutLine("*** Draw Polygon: " + std::to_string(list.size()));
       DrawThroughKit(poly.get());
       list.clear();
@@ -326,6 +326,6 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
     }
   }
   DebugLine("Done with Hatch");
-  CurrentHatchHandle.clear();
+  m_state->CurrentHatchHandle.clear();
   return false;
 }

@@ -27,8 +27,7 @@ namespace {
 // The bytes of a kit file name (the kit keeps each byte of a file name as one character).
 std::string FileBytes(const OdString& name) { return std::string(OdAnsiString(name).c_str()); }
 
-OdString FindThroughHost(const OdString& name) {
-  OdDbDatabase* db = ViewDatabase;
+OdString FindThroughHost(OdDbDatabase* db, const OdString& name) {
   if (!db || !db->appServices() || name.isEmpty()) return OdString();
   return db->appServices()->findFile(name, db);
 }
@@ -79,8 +78,8 @@ bool ExSimpleView::ProcessRasterImage(const OdDbEntity* entity) {
     return true;
   }
 
-  OdString found = FindThroughHost(source);
-  if (found.isEmpty()) found = FindThroughHost(OdString(AsciiText(source).c_str()));
+  OdString found = FindThroughHost(m_state->Database, source);
+  if (found.isEmpty()) found = FindThroughHost(m_state->Database, OdString(AsciiText(source).c_str()));
   if (found.isEmpty()) {
     CriticalError("Raster File Not found", source);
     return false;
@@ -125,7 +124,7 @@ std::string ExSimpleView::ConvertDefinition(OdDbRasterImageDef* def, const std::
   const OdString outputBase = CurrentWriter ? CurrentWriter->GetOutputFileBase() : OdString();
   SplitPath(AccentFreeAscii(outputBase), outFolder, outName, outExtension);
   SplitPath(AccentFreeAscii(found), imgFolder, imgName, imgExtension);
-  const std::string png = outFolder + outName + "_" + imgName + "__" + std::to_string(++ImageCounter) + ".png";
+  const std::string png = outFolder + outName + "_" + imgName + "__" + std::to_string(++m_state->ImageCounter) + ".png";
   const OdString pngName = Utf8ToOdString(png);
   ConvertToPNG(imageFile, png, brightness, pixelBound);
   if (loaded) def->unload();

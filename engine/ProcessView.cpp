@@ -113,7 +113,6 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
 
 int CKv2017::ConvertToVectorByView(const OdString& name) {
   TraceScope trace("ConvertToVectorByView");
-  EntityExtentsDepth = 0;
   VerboseMessage("ConvertToVectorByView");
   m_kit.Device->eraseAllViews();
 
@@ -244,7 +243,6 @@ int CKv2017::ConvertToVectorByView(const OdString& name) {
 int CKv2017::CalculateDrawingExtents() {
   TraceScope trace("CalculateDrawingExtents");
   OdDbBlockTableRecordPtr block = m_kit.Database->getModelSpaceId().safeOpenObject();
-  EntityExtentsDepth = 0;
   bool first = true;
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
     const OdDbObjectId id = it->objectId();

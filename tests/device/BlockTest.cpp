@@ -154,11 +154,12 @@ TEST_F(Blocks, ViewStacksAreEmptyAfterTheDrawing) {
   Reference(outer, P(0, 0), OdDbObjectId());
   Reference(outer, P(50, 0), OdDbObjectId());
   OdGsDevicePtr device = D.convert(Writer);
-  ASSERT_NE(CurrentView, nullptr);
-  EXPECT_TRUE(CurrentView->BlockNameStack.empty());
-  EXPECT_TRUE(CurrentView->BlockLayerStack.empty());
-  EXPECT_TRUE(CurrentView->BlockHandleStack.empty());
-  EXPECT_TRUE(CurrentView->TransformStack.empty());
+  const ExSimpleView* view = LastView(device);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->BlockNameStack.empty());
+  EXPECT_TRUE(view->BlockLayerStack.empty());
+  EXPECT_TRUE(view->BlockHandleStack.empty());
+  EXPECT_TRUE(view->TransformStack.empty());
   EXPECT_EQ(Filed(Writer).groups.size(), 2u);
 }
 
@@ -228,7 +229,7 @@ TEST_F(Blocks, HyperlinksReachTheWriterAndViewerLinksTheOutlines) {
   room->addVertexAt(2, OdGePoint2d(10, 20));
   room->setClosed(true);
   OdDbObjectId roomId = D.append(D.model(), room);
-  Link(roomId, (OdString(ViewerLinkHost.c_str()) + L"/rltl?s=&id=42").c_str(), L"room");
+  Link(roomId, (OdString(DeviceSettings().ViewerLinkHost.c_str()) + L"/rltl?s=&id=42").c_str(), L"room");
   D.convert(Writer);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.lines.size(), 1u);
@@ -333,9 +334,10 @@ TEST_F(Blocks, DimensionInsideABlockKeepsTheBlocksLayerForTheRest) {
   EXPECT_EQ(content.lines[0].layer, "DIMS");  // the dimension's graphics on the dimension's layer
   EXPECT_EQ(content.lines[0].record.Start, OdGePoint2d(100, 0));
   EXPECT_EQ(content.lines[1].record.BlockHandle, group.Handle);  // the reference's handle again
-  ASSERT_NE(CurrentView, nullptr);
-  EXPECT_TRUE(CurrentView->BlockLayerStack.empty());
-  EXPECT_TRUE(CurrentView->TransformStack.empty());
+  const ExSimpleView* view = LastView(device);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->BlockLayerStack.empty());
+  EXPECT_TRUE(view->TransformStack.empty());
 }
 
 // The line type a line is drawn with: its own, its layer's (BYLAYER, also when the layer's line

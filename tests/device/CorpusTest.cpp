@@ -64,10 +64,11 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
       ModelSpacePass = layout.iCompare(L"Model") == 0;
       OdGsDevicePtr device;
       EXPECT_NO_THROW(device = drawing.convert(writer, layout));
-      ASSERT_NE(CurrentView, nullptr);
-      EXPECT_TRUE(CurrentView->BlockNameStack.empty());
-      EXPECT_TRUE(CurrentView->BlockHandleStack.empty());
-      EXPECT_TRUE(CurrentView->TransformStack.empty());
+      const ExSimpleView* view = LastView(device);
+      ASSERT_NE(view, nullptr);
+      EXPECT_TRUE(view->BlockNameStack.empty());
+      EXPECT_TRUE(view->BlockHandleStack.empty());
+      EXPECT_TRUE(view->TransformStack.empty());
       EXPECT_FALSE(static_cast<ExGsSimpleDevice*>(device.get())->traits().ColorLocked);
       if (ModelSpacePass) {
         OdDbObjectPtr ms = db->getModelSpaceId().openObject();

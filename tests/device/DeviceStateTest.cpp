@@ -112,9 +112,10 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   used.FillOn = used.FillForced = used.ColorLocked = true;
   used.ColorRefreshPending = false;
   used.CurrentLineWidth = 3;
+  static_cast<ExGsSimpleDevice*>(before.get())->state().RoomLabelText = OdString("x");
+  static_cast<ExGsSimpleDevice*>(before.get())->state().SeenViewports.push_back(2);
   TextMode = true;
   LastViewportId = 4;
-  RoomLabelText = OdString("x");
   FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
   OdGsDevicePtr device = CreateSimpleDevice(1);
   EXPECT_FALSE(TextMode);
@@ -124,7 +125,9 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   EXPECT_FALSE(meaning.SkipFrame);
   EXPECT_TRUE(meaning.ImageFile.empty());
   EXPECT_EQ(LastViewportId, -1);
-  EXPECT_TRUE(RoomLabelText.isEmpty());
+  // The drawing state is the device's own.
+  EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().RoomLabelText.isEmpty());
+  EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().SeenViewports.empty());
   EXPECT_TRUE(FoundBlockAttributes.Sets().empty());
   // So are the traits the primitives are drawn with.
   const PrimitiveTraits& traits = static_cast<ExGsSimpleDevice*>(device.get())->traits();

@@ -121,23 +121,10 @@ inline FiledModel Filed(const TRANS_BASE2& writer) {
 inline void ResetDeviceStateForTests() {
   FillOverridden = false;
   TextMode = false;
-  RoomLabelText.empty();
-  RoomLabelFound = false;
-  InsideTable = false;
-  EntityExtentsDepth = 0;
   LastViewportId = -1;
-  SeenViewports.clear();
-  ViewportScaling = 1.0;
-  CurrentViewportScale = 1.0;
-  InViewport = false;
   ViewportExtentsList.clear();
-  CurrentEntityDxfName.clear();
   CurrentEntityType.clear();
   ::CurrentEntityHandle.clear();
-  CurrentHatchHandle.clear();
-  HatchLoopHandles.clear();
-  BlockColorOverride = false;
-  BlockReferenceVisible = false;
   MinimumLineWeight = 0.3;
   LineWidthScale = 1.0;
   ModelSpacePass = false;
@@ -167,7 +154,6 @@ inline void ResetDeviceStateForTests() {
   StrokeAllShxFlag = false;
   BlockNameMap.clear();
   TextNodeList.clear();
-  ViewDatabase = nullptr;
 }
 
 class DeviceTest : public ::testing::Test {

@@ -178,8 +178,6 @@ TEST_F(Dispatch, EachNewViewportScalesTheDrawingsOwnDashes) {
   EXPECT_EQ(Writer.GetMinLineWidth(), 0.5);  // LWMIN 0.3 is raised
 
   // Another viewport scales the drawing's values again, not the scaled ones.
-  SeenViewports.clear();
-  LastViewportId = -1;
   OdGsDevicePtr second = D.convert(Writer);
   EXPECT_NEAR(LineTypeDefinitions[0].Dashes[0], once, 1e-9);
 }

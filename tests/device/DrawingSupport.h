@@ -19,9 +19,19 @@
 #include "DbViewport.h"
 #include "DeviceTestSupport.h"
 #include "ExGsSimpleDevice.h"
+#include "ExSimpleView.h"
 #include "GsDbDraw.h"
 #include "GsDbLayout.h"
 #include "tests/kit_db/DbBuildSupport.h"
+
+// The drawing state of a device of the program.
+inline DeviceState& StateOf(const OdGsDevicePtr& device) { return static_cast<ExGsSimpleDevice*>(device.get())->state(); }
+
+// The view the device created last (null when there is none).
+inline ExSimpleView* LastView(const OdGsDevicePtr& device) {
+  auto* simple = dynamic_cast<ExGsSimpleDevice*>(device.get());
+  return simple ? simple->state().CurrentView : nullptr;
+}
 
 inline OdGePoint3d P(double x, double y, double z = 0) { return OdGePoint3d(x, y, z); }
 

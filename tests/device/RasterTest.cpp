@@ -161,12 +161,12 @@ TEST_F(RasterTest, OtherSourceFilesAreConvertedToNumberedPngs) {
   std::string found;
   bool converted = false;
   const int next = RasterImageCounter + 1;
-  ASSERT_EQ(FindRasterFile(OdString("scan.bmp"), found, converted), 1);
+  ASSERT_EQ(FindRasterFile(nullptr, OdString("scan.bmp"), found, converted), 1);
   EXPECT_TRUE(converted);
   EXPECT_EQ(found, Folder + "/plan__" + std::to_string(next) + ".png");
   EXPECT_TRUE(fs::exists(found));
-  EXPECT_EQ(FindRasterFile(OdString("missing.tif"), found, converted), 0);
-  EXPECT_EQ(FindRasterFile(OdString("../far/missing.tif"), found, converted), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, OdString("missing.tif"), found, converted), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, OdString("../far/missing.tif"), found, converted), 0);
 }
 
 // ---- Image entities ------------------------------------------------------------------------------
@@ -199,7 +199,7 @@ TEST_F(ImageEntities, ImageFilesAreConvertedBesideTheOutput) {
     FreeImage_Unload(b);
   }
   const OdDbObjectId id = ImageEntity(D, source, 16, 16);
-  const int next = ImageCounter + 1;
+  const int next = 1;  // the conversion's first image file
   OdGsDevicePtr device = D.convert(Writer);
   const std::string png = Folder + "/plan_site__" + std::to_string(next) + ".png";
   EXPECT_TRUE(fs::exists(png));
@@ -215,7 +215,8 @@ TEST_F(ImageEntities, ImageFilesAreConvertedBesideTheOutput) {
   // Met again (another view of the same drawing): not converted once more.
   OdGsDevicePtr again = D.convert(Writer);
   EXPECT_EQ(Narrow(def->sourceFileName()), png);
-  EXPECT_EQ(ImageCounter, next);
+  EXPECT_EQ(StateOf(device).ImageCounter, next);
+  EXPECT_EQ(StateOf(again).ImageCounter, 0);
 }
 
 TEST_F(ImageEntities, AccentedImageFilesKeepTheirNames) {
@@ -226,7 +227,7 @@ TEST_F(ImageEntities, AccentedImageFilesKeepTheirNames) {
     FreeImage_Unload(b);
   }
   ImageEntity(D, source, 16, 16);
-  const int next = ImageCounter + 1;
+  const int next = 1;
   OdGsDevicePtr device = D.convert(Writer);
   EXPECT_TRUE(fs::exists(source));                        // never renamed
   EXPECT_FALSE(fs::exists(Folder + "/drawings/cafe.bmp"));  // not even for a moment left behind
@@ -236,9 +237,8 @@ TEST_F(ImageEntities, AccentedImageFilesKeepTheirNames) {
 TEST_F(ImageEntities, TinyAndMissingImagesAreNotDrawn) {
   const OdDbObjectId tiny = ImageEntity(D, Folder + "/drawings/none.png", 6, 7);
   ImageEntity(D, Folder + "/drawings/missing.png", 8, 8);
-  const int before = ImageCounter;
   OdGsDevicePtr device = D.convert(Writer);
-  EXPECT_EQ(ImageCounter, before);
+  EXPECT_EQ(StateOf(device).ImageCounter, 0);
   OdDbRasterImagePtr image = tiny.safeOpenObject();
   OdDbRasterImageDefPtr def = image->imageDefId().safeOpenObject();
   EXPECT_EQ(Narrow(def->sourceFileName()), Folder + "/drawings/none.png");
@@ -326,7 +326,7 @@ TEST_F(RasterTest, FileNamesThatLookLikeOptionsOrFormatsAreConvertedAsFiles) {
     FreeImage_Unload(b);
     std::string found;
     bool converted = false;
-    EXPECT_EQ(FindRasterFile(OdString(name), found, converted), 1) << name;
+    EXPECT_EQ(FindRasterFile(nullptr, OdString(name), found, converted), 1) << name;
     EXPECT_TRUE(converted) << name;
     EXPECT_TRUE(fs::exists(found)) << name;
   }
@@ -426,9 +426,8 @@ TEST_F(ImageEntities, ADefinitionDrawnLargerLaterIsConvertedAgain) {
     large->setOrientation(P(100, 0), OdGeVector3d(2000, 0, 0), OdGeVector3d(0, 2000, 0));
     D.append(D.model(), large);
   }
-  const int before = ImageCounter;
   OdGsDevicePtr device = D.convert(Writer, OdString(L"Model"), 10000);
-  EXPECT_EQ(ImageCounter, before + 2);
+  EXPECT_EQ(StateOf(device).ImageCounter, 2);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.images.size(), 2u);
   int64_t w = 0, h = 0;

@@ -180,15 +180,16 @@ TEST_F(TextOutputTest, TextFixesReachTheModel) {
 
 TEST_F(TextOutputTest, RoomLabelsBecomeTextNodes) {
   const OdGiTextStyle style = TrueTypeStyle();
-  RoomLabelFound = true;
-  RoomLabelText = OdString("2_B_114");
+  DeviceState& state = static_cast<ExGsSimpleDevice*>(Device.get())->state();
+  state.RoomLabelFound = true;
+  state.RoomLabelText = OdString("2_B_114");
   Text(L"114", style, 0, OdGePoint3d(5, 6, 0));
   EXPECT_TRUE(Texts().empty());
   ASSERT_EQ(TextNodeList.size(), 1u);
   EXPECT_EQ(Narrow(TextNodeList.front().Text), "2_B_114");
   EXPECT_EQ(TextNodeList.front().Corner1.x, 5);
 
-  RoomLabelText.empty();  // a label without a name: nothing at all
+  state.RoomLabelText.empty();  // a label without a name: nothing at all
   Text(L"115", style);
   EXPECT_TRUE(Texts().empty());
   EXPECT_EQ(TextNodeList.size(), 1u);

@@ -12,7 +12,8 @@
 #include "DbMisc.h"
 #include "DbRasterImage.h"
 #include "ExHostAppServices.h"
-#include "DeviceState.h"
+#include "ExGsSimpleDevice.h"
+#include "ExSimpleView.h"
 #include "Extents.h"
 #include "TestEnvironment.h"
 
@@ -52,8 +53,13 @@ TEST(FidelityExtents, TableWithoutItsBlockSpansItsRowsAndColumns) {
   ASSERT_NE(table, nullptr);
   ASSERT_DOUBLE_EQ(table->width(), 30);
   ASSERT_DOUBLE_EQ(table->height(), 7);
+  // Measured as the device measures a table it draws.
+  OdGsDevicePtr device = CreateSimpleDevice(1);
+  OdGsViewPtr view = device->createView();
+  auto* simple = static_cast<ExSimpleView*>(view.get());
+  simple->State().InsideTable = true;
   OdGeExtents3d box;
-  ASSERT_TRUE(GetEntityExtents(table, box, false));
+  ASSERT_TRUE(CalculateEntityExtents(simple, table, box));
   // Along x the width is added; the direction's y is not positive, so the height is taken off.
   EXPECT_EQ(box.minPoint(), OdGePoint3d(5, -1, 0));
   EXPECT_EQ(box.maxPoint(), OdGePoint3d(35, 6, 0));
@@ -70,7 +76,6 @@ TEST(FidelityExtents, ClippedImageIsMeasuredByItsClipBoundary) {
   image->setClipped(true);
   OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
   model->appendOdDbEntity(image);
-  EntityExtentsDepth = 0;  // as a view starts: not inside a block
   OdGeExtents3d box;
   ASSERT_TRUE(GetEntityExtents(image, box, false));
   EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, 40, 1.0);
