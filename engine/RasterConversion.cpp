@@ -2,8 +2,10 @@
 // at the size the run's width, height, DPI and margin give, and handed to the raster writer.
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "DatabaseEdits.h"
 #include "EngineNames.h"
@@ -273,12 +275,21 @@ int ReportRasterResult(RasterResult written, FileFormat format, const std::strin
   return kEngineViewNotWritten;
 }
 
-// The name of a raster SVG document: the output name with a final ".svgz" made ".svg", and for
-// SVGZ that name followed by "z".
+// The name of a raster SVG document: the output name with a final ".svgz" (in any case) made
+// ".svg", and for SVGZ that name followed by "z" ("Z" after an upper-case ".SVG"). Only the final
+// extension counts: "a.svgz.svg" and "a.svg.b.svgz" keep their inner parts.
 std::string RasterSvgName(const std::string& output, bool compressed) {
   std::string name = output;
-  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".svgz") == 0) name.pop_back();
-  return compressed ? name + "z" : name;
+  auto endsWith = [&name](const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (name.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != extension[i]) return false;
+    return true;
+  };
+  if (endsWith(".svgz")) name.pop_back();
+  if (!compressed) return name;
+  return name + (endsWith(".svg") && name.back() == 'G' ? "Z" : "z");
 }
 
 // The raster SVG: the picture saved whole (not cropped, so that it shows the box it was drawn
@@ -326,7 +337,7 @@ int WriteRasterSvg(const OdGiRasterImage& image, RasterRequest request, const Od
       document.maxY = shown.maxPoint().y + request.margin * uy;
     }
     std::string error;
-    LogValue("Create SVG from Bitmap", OdAnsiString(svg.c_str()));
+    PrintMessage("Create SVG from Bitmap", svg);
     if (!WriteRasterSvgDocument(document, error)) {
       PrintMessage("Error writing raster SVG", error);
       result = kEngineViewNotWritten;
@@ -445,7 +456,12 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       VerboseMessage("DX", dx);
       VerboseMessage("DY", dy);
       if (debug) WriteStdoutLine("dx: " + std::to_string(dx) + "\ndy: " + std::to_string(dy));
-      if (m_dpi > 0) PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
+      if (m_dpi > 0) {
+        PrintMessage("Caluculating Width and Height Using DPI", m_dpi);
+      } else {
+        VerboseMessage("DrawingWidth", static_cast<long>(m_width));
+        VerboseMessage("DrawingHeight", static_cast<long>(m_height));
+      }
       size = RasterSizeForExtents(dx, dy, m_dpi, static_cast<long>(m_width), static_cast<long>(m_height), cals, limits);
       if (debug && m_dpi > 0)
         WriteStdoutLine("Width: " + std::to_string(size.width) + "   Height: " + std::to_string(size.height));

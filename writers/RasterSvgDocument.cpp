@@ -16,7 +16,9 @@
 #include "common/Base64.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
+#include "common/TextConversions.h"
 #include "common/WholeFiles.h"
+#include "svg/DRAWSVG.h"
 
 namespace {
 
@@ -98,13 +100,6 @@ std::string ScriptText(const std::string& text) {
   return out;
 }
 
-// A layer name as an id: letters, digits, "-" and "_" kept, anything else "_".
-std::string IdText(const std::string& text) {
-  std::string out;
-  for (const char c : text) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-  return out;
-}
-
 // The d attribute of a room's outline: the first point, then the offsets to each later point
 // ("h" or "v" when the other offset is below 0.01), with two decimals; points within 0.01 of the
 // previous one in both directions write nothing. The path is left open.
@@ -146,8 +141,9 @@ void WriteHotspots(std::ostream& svg, const RasterSvgRequest& request, long widt
     if (std::find(layers.begin(), layers.end(), h.layer) == layers.end()) layers.push_back(h.layer);
   int n = 0;
   for (const std::string& layer : layers) {
-    svg << "<g id = \"layer_" << IdText(layer) << "\" class = \"layer_" << IdText(layer) << "\"  pwjs:layerName = \""
-        << XmlText(layer) << "\" pwjs:plottable=\"YES\" pwjs:status=\"ON\" visibility=\"visible\" >\n";
+    const std::string id = HotspotLayerId(layer);
+    svg << "<g id = \"layer_" << id << "\" class = \"layer_" << id << "\"  pwjs:layerName = \""
+        << XmlText(HotspotLayerText(layer)) << "\" pwjs:plottable=\"YES\" pwjs:status=\"ON\" visibility=\"visible\" >\n";
     for (const RasterHotspot& h : request.hotspots) {
       if (h.layer != layer) continue;
       ++n;
@@ -190,6 +186,28 @@ void WriteHotspots(std::ostream& svg, const RasterSvgRequest& request, long widt
 }
 
 }  // namespace
+
+std::string HotspotLayerId(const std::string& layer) {
+  OdString name = Utf8ToOdString(layer);
+  DRAWSVG::EscapeName(name);
+  name.replace(L"\\U+", L"_u");
+  name.replace(L"\\u", L"_u");
+  name.replace(L"&amp;", L"_");
+  name.replace(L"&", L"_");
+  std::string id = ToAsciiString(name, OdString(L"\\u"), OdString());
+  ReplaceAll(id, "\\U+", "_u");
+  ReplaceAll(id, "\\u", "_u");
+  for (char& c : id)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return id;
+}
+
+std::string HotspotLayerText(const std::string& layer) {
+  std::string text = ToAsciiString(Utf8ToOdString(layer), OdString(L"\\u"), OdString());
+  ReplaceAll(text, "\\U+", "\\u");
+  ReplaceAll(text, "$$", "|");
+  return text;
+}
 
 void DeclaredRasterSize(long w, long h, long maxSide, long& width, long& height) {
   width = w;

@@ -49,6 +49,13 @@ struct RasterSvgRequest {
 // The declared size of a w x h picture: the longer side at most maxSide, the proportions kept.
 void DeclaredRasterSize(long w, long h, long maxSide, long& width, long& height);
 
+// The names of a hotspot layer (UTF-8 in): the id its group has after "layer_" (the layer name
+// escaped as the SVG writer escapes layer names, characters outside ASCII as "_u" and four hex
+// digits, anything else that an id cannot hold as "_"), and the text the viewer shows (characters
+// outside ASCII as "\u" and four hex digits, "$$" as "|"; still to be escaped for XML).
+std::string HotspotLayerId(const std::string& layer);
+std::string HotspotLayerText(const std::string& layer);
+
 // The layer name of the image group, made from the PNG's file name.
 std::string RasterLayerName(const std::string& pngPath);
 

@@ -14,6 +14,7 @@
 #include "common/ProgramState.h"
 #include "common/WholeFiles.h"
 #include "kit/modules/RxRasterServices.h"
+#include "log/Messages.h"
 
 namespace {
 
@@ -93,6 +94,13 @@ FIBITMAP* MonochromeBitmap(const OdGiRasterImage& image, int margin, bool lightI
     }
   }
   return bitmap;
+}
+
+// The picture reduced to a palette of 256 entries: its own colours exactly when it has no more
+// than 256 of them, else the nearest 256 (anti-aliased drawings have many more).
+FIBITMAP* PaletteBitmap(FIBITMAP* bitmap) {
+  FIBITMAP* exact = FreeImage_ColorQuantizeEx(bitmap, FIQ_LFPQUANT, 256, 0, nullptr);
+  return exact ? exact : FreeImage_ColorQuantize(bitmap, FIQ_WUQUANT);
 }
 
 // One 128-byte record of a CALS header: the text, padded with blanks.
@@ -248,6 +256,7 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
   if (w == 0 || h == 0) return RasterResult::SaveFailed;
 
   if (entry->depth == 1) {
+    VerboseMessage("Create Monochrome Bitmap");
     BitmapHolder mono(MonochromeBitmap(image, margin, request.background == 0));
     if (!mono.bitmap) return RasterResult::SaveFailed;
     if (entry->format == FileFormat::Cals)
@@ -257,16 +266,20 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
                                                                                       : RasterResult::SaveFailed;
   }
 
-  const BYTE fill = request.background == 254 ? 0 : 255;
-  const BYTE replacement = request.background == 254 ? 127 : 0;
+  VerboseMessage("Allocate Bitmap");
   BitmapHolder work(FreeImage_Allocate(static_cast<int>(w + 2u * margin), static_cast<int>(h + 2u * margin), 24,
                                        FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
   if (!work.bitmap) return RasterResult::SaveFailed;
+  VerboseMessage("Process Background");
+  const BYTE fill = request.background == 254 ? 0 : 255;
+  const BYTE replacement = request.background == 254 ? 127 : 0;
   {
+    VerboseMessage("Fill Image Background");
     const unsigned pitch = FreeImage_GetPitch(work.bitmap);
     BYTE* bits = FreeImage_GetBits(work.bitmap);
     std::fill(bits, bits + size_t(pitch) * FreeImage_GetHeight(work.bitmap), fill);
   }
+  VerboseMessage("Process Image");
   OdRasterRowReader reader(&image);
   std::vector<OdUInt8> row(size_t(w) * 4);
   for (unsigned y = 0; y < h; ++y) {
@@ -282,11 +295,13 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
       q[FI_RGBA_BLUE] = blue;
     }
   }
+  VerboseMessage("Delete Temporary ScanLine Array");
+  std::vector<OdUInt8>().swap(row);
 
   BitmapHolder reduced;
   if (entry->depth <= 8 || request.greyscale) {
-    reduced.reset(request.greyscale ? FreeImage_ConvertToGreyscale(work.bitmap)
-                                    : FreeImage_ColorQuantize(work.bitmap, FIQ_WUQUANT));
+    VerboseMessage("Change Color Depth");
+    reduced.reset(request.greyscale ? FreeImage_ConvertToGreyscale(work.bitmap) : PaletteBitmap(work.bitmap));
     if (!reduced.bitmap) return RasterResult::SaveFailed;
   } else if (request.crop) {
     // The crop keeps the drawn content: the box of the pixels that are not the fill colour, over
@@ -305,6 +320,7 @@ RasterResult WriteRasterFile(const OdGiRasterImage& image, const RasterRequest& 
   }
   FIBITMAP* result = reduced.bitmap ? reduced.bitmap : work.bitmap;
   SetDensity(result, request.dpi);
-  return SaveBitmapWhole(result, entry->fif, entry->flags, request.outputPath) ? RasterResult::Written
-                                                                                : RasterResult::SaveFailed;
+  const bool saved = SaveBitmapWhole(result, entry->fif, entry->flags, request.outputPath);
+  VerboseMessage("Free bitmap");
+  return saved ? RasterResult::Written : RasterResult::SaveFailed;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <regex>
+#include <set>
 
 #include "ProgramRunner.h"
 #include "writers/RasterInput.h"
@@ -337,6 +338,7 @@ TEST_F(RasterOutput, RasterSvgEmbedsThePicture) {
     const std::string name = compressed ? "a\"b&<c>.svgz" : "a\"b&<c>.svg";
     const ProgramRun run = box_.Run({"a\"b&<c>.dxf", name, format, "-RASTER", "-RSZ=400"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "Create SVG from Bitmap: ") && Has(run.out, name + "\n")) << run.out;
     std::string svgPath = box_.InWork(name);
     if (compressed) {
       std::string out;
@@ -1003,6 +1005,82 @@ TEST_F(RasterOutput, KeepSameSizeLeavesTheDoNotConvertLayerOut) {
         << out;
     EXPECT_EQ(std::stol(out) > 30000, !sameSize) << "brightest value where the cross lies: " << out;
     std::filesystem::remove(box_.InWork("out.png"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The steps of a raster run named in its verbose output, in order: the size worked out from the
+// pixel size settings, the picture's rendering and the writer's steps for a full-colour, a
+// palette and a 1-bit output.
+TEST_F(RasterOutput, VerboseRunNamesItsSteps) {
+  struct Row {
+    const char* title;
+    std::vector<std::string> args;
+    std::vector<std::string> steps;
+  };
+  const std::vector<std::string> colour = {"Allocate Bitmap", "Process Background", "Fill Image Background",
+                                           "Process Image", "Delete Temporary ScanLine Array"};
+  auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Row rows[] = {
+      {"PNG by pixel size",
+       {"plan.dxf", "out.png", "-F=PNG", "-MODEL", "-RSZ=300", "-VERBOSE"},
+       with({"ConvertToRaster", "DrawingWidth: 300", "DrawingHeight: 300", "Width: 300", "Height: 150",
+             "Set Output Format: 2001"},
+            with(colour, {"Free bitmap"}))},
+      {"GIF", {"plan.dxf", "out.gif", "-F=GIF", "-MODEL", "-DPI=2", "-VERBOSE"},
+       with(colour, {"Change Color Depth", "Free bitmap"})},
+      {"CCITT", {"plan.dxf", "out.tif", "-F=CCITT", "-MODEL", "-DPI=2", "-VERBOSE"}, {"Create Monochrome Bitmap"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    const ProgramRun run = box_.Run(row.args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    size_t at = 0;
+    for (const std::string& step : row.steps) {
+      const size_t found = run.out.find(step + "\n", at);
+      EXPECT_NE(found, std::string::npos) << step << " (in order) in:\n" << run.out;
+      if (found != std::string::npos) at = found + step.size();
+    }
+    if (row.title == std::string("CCITT")) EXPECT_FALSE(Has(run.out, "Allocate Bitmap")) << run.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A raster SVG's names: only the final extension counts, in any case. The document is written
+// under the output name itself ("a.svg.b.svgz" keeps its inner ".svg", "Plan.SVGZ" stays
+// "Plan.SVGZ"), an SVGZ is gzip data, and nothing else is left in the folder.
+TEST_F(RasterOutput, RasterSvgNamesChangeOnlyTheFinalExtension) {
+  struct Row {
+    const char* output;
+    const char* format;
+    bool compressed;
+  };
+  for (const Row& row : {Row{"a.svg.b.svgz", "-F=SVGZ", true}, Row{"Plan.SVGZ", "-F=SVGZ", true},
+                         Row{"c.svgz.svg", "-F=SVG", false}, Row{"d.png.svg", "-F=SVG", false}}) {
+    SCOPED_TRACE(row.output);
+    const ProgramRun run = box_.Run({"plan.dxf", row.output, row.format, "-RASTER", "-RSZ=200"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string written = kvtest::Slurp(box_.InWork(row.output));
+    ASSERT_GT(written.size(), 2u);
+    if (row.compressed) {
+      EXPECT_EQ(written.substr(0, 2), "\x1f\x8b");
+    } else {
+      EXPECT_EQ(written.substr(0, 5), "<?xml");
+    }
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(box_.work()))
+      files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"plan.dxf", row.output}));
+    std::filesystem::remove(box_.InWork(row.output));
   }
 }
 
