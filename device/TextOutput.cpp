@@ -52,16 +52,25 @@ OdString DeriveFace(const OdString& typeface, const OdFont* font, const OdGiText
   return face;
 }
 
+// Replaces every occurrence of from, left to right, each replacement skipped by the search. The
+// text ends at its first zero character (FixText cuts it there first).
 void ReplaceAllText(OdString& text, const OdString& from, const OdString& to) {
   if (from.isEmpty()) return;
-  std::wstring s = text.c_str();
-  const std::wstring f = from.c_str(), t = to.c_str();
-  size_t pos = 0;
-  while ((pos = s.find(f, pos)) != std::wstring::npos) {
-    s.replace(pos, f.size(), t);
-    pos += t.size();
+  std::wstring& s = text.str();
+  const std::wstring& f = from.str();
+  const std::wstring& t = to.str();
+  size_t pos = s.find(f);
+  if (pos == std::wstring::npos) return;
+  std::wstring out;
+  out.reserve(s.size() + t.size());
+  size_t last = 0;
+  for (; pos != std::wstring::npos; pos = s.find(f, last)) {
+    out.append(s, last, pos - last);
+    out += t;
+    last = pos + f.size();
   }
-  text = OdString(s.c_str());
+  out.append(s, last, std::wstring::npos);
+  s.swap(out);
 }
 
 bool ContainsText(const OdString& text, const wchar_t* what) { return text.find(what) >= 0; }
@@ -100,6 +109,8 @@ bool CheckFontFace(const OdString& key, FontFaceRecord& record) {
 
 void FixText(OdString& text, bool& underline) {
   underline = false;
+  // The text as a zero-terminated string: nothing after a zero character counts.
+  if (const size_t end = text.str().find(L'\0'); end != std::wstring::npos) text.str().resize(end);
   ReplaceAllText(text, OdString(L"("), OdString(L"\\("));
   ReplaceAllText(text, OdString(L")"), OdString(L"\\)"));
   ReplaceAllText(text, OdString(L"\\U+2205"), OdString(L"\u00D8"));

@@ -120,7 +120,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool GetGroupExtents(const GroupRecord& group, double& minX, double& minY, double& maxX, double& maxY);
 
   // ---- Filled areas ----
-  bool OutputFill(std::vector<PolylineRecord> fills);
+  bool OutputFill(const std::vector<PolylineRecord>& fills);
   int GetPolylineDirection(PointList& points);
 
   // ---- Head, trailer, metadata and style sheet ----
@@ -140,17 +140,17 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   int OutputThumbnail(ViewRecord& view, std::list<LayerRecord>& layers);
 
   // ---- Texts, images and the other elements ----
-  bool OutputFonts(std::vector<FontGroupRecord> fonts, const std::string& groupHandle, bool inComment);
-  bool OutputText(std::vector<TextRecord> texts, double size, const std::string& groupHandle, bool tiny,
+  bool OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::string& groupHandle, bool inComment);
+  bool OutputText(const std::vector<TextRecord>& texts, double size, const std::string& groupHandle, bool tiny,
                   bool inComment);
   bool IsFontPending(std::vector<FontGroupRecord>& fonts, const std::string& name);
   bool OutputEmbeddedImages(std::vector<ImageRecord>& images);
   bool OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacity);
   bool OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, double opacity);
-  int OutputArcs(std::vector<ArcRecord> arcs);
+  int OutputArcs(const std::vector<ArcRecord>& arcs);
   int OutputPoints(PointList points);
-  bool OutputPath(std::vector<PolylineRecord> polylines, bool styled, bool handles);
-  int OutputLines(std::vector<LineRecord> lines, bool styled);
+  bool OutputPath(const std::vector<PolylineRecord>& polylines, bool styled, bool handles);
+  int OutputLines(const std::vector<LineRecord>& lines, bool styled);
 
   // ---- State (public like the model's: the engine and the tests read it) ----
   DocumentStream* OutputStream = nullptr;

@@ -102,19 +102,25 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
   return wrote;
 }
 
-int DRAWSVG::OutputArcs(std::vector<ArcRecord> arcs) {
-  if (arcs.empty()) return 0;
+int DRAWSVG::OutputArcs(const std::vector<ArcRecord>& records) {
+  if (records.empty()) return 0;
+  // With line types suppressed every arc is written as a continuous one: a copy carries that.
+  std::vector<ArcRecord> continuous;
+  if (SuppressLineTypes) {
+    continuous = records;
+    for (ArcRecord& arc : continuous) {
+      arc.LinetypeName = OdString(L"CONTINUOUS");
+      arc.IsContinuous = true;
+    }
+  }
+  const std::vector<ArcRecord>& arcs = SuppressLineTypes ? continuous : records;
   if (FailureHook) FailureHook("OutputArcs");
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1;
   int lastSpace = -1;
   bool first = true;
-  for (ArcRecord& arc : arcs) {
-    if (SuppressLineTypes) {
-      arc.LinetypeName = OdString(L"CONTINUOUS");
-      arc.IsContinuous = true;
-    }
+  for (const ArcRecord& arc : arcs) {
     if (arc.LineWidth != lastWidth || first || arc.SpaceIndex != lastSpace || HandleLayer) {
       lastSpace = arc.SpaceIndex;
       if (!first) os << "\" />";

@@ -33,13 +33,15 @@ int DRAWSVG::GetPolylineDirection(PointList& points) {
   return result;
 }
 
-bool DRAWSVG::OutputFill(std::vector<PolylineRecord> fills) {
+bool DRAWSVG::OutputFill(const std::vector<PolylineRecord>& fills) {
   std::ostream& os = *OutputStream;
   bool result = false;
   bool open = false;
   bool startNew = true;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
-  for (PolylineRecord& q : fills) {
+  for (const PolylineRecord& record : fills) {
+    // Writing turns the outline's points; the records stay as they are.
+    PolylineRecord q = record;
     // Each outline is written whole or not at all: a failure cuts the document back to where
     // the outline began and closes the path element that was open then.
     const std::streamoff mark = static_cast<std::streamoff>(os.tellp());

@@ -89,7 +89,7 @@ void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, do
   }
 }
 
-bool DRAWSVG::OutputPath(std::vector<PolylineRecord> polylines, bool styled, bool handles) {
+bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styled, bool handles) {
   if (polylines.empty()) return false;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
@@ -141,7 +141,9 @@ bool DRAWSVG::OutputPath(std::vector<PolylineRecord> polylines, bool styled, boo
   std::streamoff mark = 0;
   bool closedAtMark = true, wrapperAtMark = false;
   try {
-    for (PolylineRecord& polyline : polylines) {
+    for (const PolylineRecord& record : polylines) {
+      // Writing thins and turns the points; the records stay as they are.
+      PolylineRecord polyline = record;
       mark = static_cast<std::streamoff>(os.tellp());
       closedAtMark = closed;
       wrapperAtMark = wrapperOpen;
@@ -334,8 +336,18 @@ bool DRAWSVG::OutputPath(std::vector<PolylineRecord> polylines, bool styled, boo
   return result;
 }
 
-int DRAWSVG::OutputLines(std::vector<LineRecord> lines, bool styled) {
-  if (lines.empty()) return 0;
+int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
+  if (records.empty()) return 0;
+  // With line types suppressed every line is written as a continuous one: a copy carries that.
+  std::vector<LineRecord> continuous;
+  if (SuppressLineTypes) {
+    continuous = records;
+    for (LineRecord& line : continuous) {
+      line.LinetypeName = OdString(L"CONTINUOUS");
+      line.IsContinuous = true;
+    }
+  }
+  const std::vector<LineRecord>& lines = SuppressLineTypes ? continuous : records;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
@@ -353,12 +365,8 @@ int DRAWSVG::OutputLines(std::vector<LineRecord> lines, bool styled) {
     closed = true;
   };
   const double tolerance = CoordinateTolerance;
-  for (LineRecord& line : lines) {
+  for (const LineRecord& line : lines) {
     if (FailureHook) FailureHook("OutputLines");
-    if (SuppressLineTypes) {
-      line.LinetypeName = OdString(L"CONTINUOUS");
-      line.IsContinuous = true;
-    }
     if (RoomNodePending) {
       AddBoxPoint(RoomNodeBox, line.Start.x, line.Start.y);
       AddBoxPoint(RoomNodeBox, line.End.x, line.End.y);

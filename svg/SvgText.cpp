@@ -63,18 +63,13 @@ bool DRAWSVG::IsFontPending(std::vector<FontGroupRecord>& fonts, const std::stri
   return false;
 }
 
-bool DRAWSVG::OutputFonts(std::vector<FontGroupRecord> fonts, const std::string& groupHandle, bool inComment) {
+bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::string& groupHandle, bool inComment) {
   if (FailureHook) FailureHook("OutputFonts");
   std::ostream& os = *OutputStream;
-  for (FontGroupRecord& font : fonts) font.Written = false;
   bool first = true, any = false, familyOpen = false;
   std::string lastFont;
-  for (FontGroupRecord& font : fonts) {
-    if (font.Written) continue;
-    if (font.Texts.empty()) {
-      font.Written = true;
-      continue;
-    }
+  for (const FontGroupRecord& font : fonts) {
+    if (font.Texts.empty()) continue;
     if (first || font.FontName != lastFont) {
       if (!first) os << "</g>\n";
       lastFont = font.FontName;
@@ -118,14 +113,13 @@ bool DRAWSVG::OutputFonts(std::vector<FontGroupRecord> fonts, const std::string&
     CurrentTextHeight = 0.9 * font.Height;
     OutputText(font.Texts, font.Height, groupHandle, font.Height < 0.05, inComment);
     os << "</g>\n";
-    font.Written = true;
     any = true;
   }
   if (familyOpen) os << "</g>\n";
   return any;
 }
 
-bool DRAWSVG::OutputText(std::vector<TextRecord> texts, double size, const std::string& groupHandle, bool tiny,
+bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, const std::string& groupHandle, bool tiny,
                          bool inComment) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;

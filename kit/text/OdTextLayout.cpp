@@ -1,7 +1,9 @@
 #include "OdTextLayout.h"
 
 #include <cmath>
+#include <cwchar>
 #include <cwctype>
+#include <string>
 
 #include "OdCharMapper.h"
 #include "OdFontServices.h"
@@ -158,10 +160,87 @@ OdString odTextPlainText(const OdString& text) {
   return OdString(std::move(s));
 }
 
+namespace {
+
+// The lines laid out last. One text is laid out several times in a row on its way through the
+// conveyor (placed, clipped, measured, its ink boxed), each time from the same characters with
+// the same fonts, so the last few layouts are kept with what they were made from. An entry holds
+// its fonts, so that a font's address cannot come back for another font while it is remembered.
+struct RememberedLine {
+  std::wstring text;
+  bool raw = false;
+  double widthFactor = 0;
+  OdFontPtr font, bigFont;
+  OdCodePageId codePage = CP_UNDEFINED;
+  double tracking = 0;
+  bool vertical = false, underlined = false, overlined = false, striked = false;
+  OdTextLine line;
+
+  bool matches(const OdChar* chars, size_t count, bool isRaw, double wf, const OdGiTextStyle& style, const OdFont* f,
+               const OdFont* big) const {
+    return font.get() == f && bigFont.get() == big && raw == isRaw && text.size() == count &&
+           widthFactor == wf && codePage == style.codePage() && tracking == style.trackingPercent() &&
+           vertical == style.isVertical() && underlined == style.isUnderlined() &&
+           overlined == style.isOverlined() && striked == style.isStriked() &&
+           std::wmemcmp(text.data(), chars, count) == 0;
+  }
+};
+
+// Texts longer than this are laid out every time (they are rare, and copying them costs).
+constexpr size_t kLongestRemembered = 256;
+constexpr size_t kRememberedLines = 4;
+
+struct RememberedLines {
+  RememberedLine lines[kRememberedLines];
+  size_t next = 0;
+};
+
+RememberedLines& rememberedLines() {
+  thread_local RememberedLines lines;
+  return lines;
+}
+
+}  // namespace
+
 void OdTextLine::layout(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor) {
+  size_t count = 0;
+  if (text) {
+    // The characters layout reads: up to the length, or to the first terminating zero.
+    const size_t limit = length < 0 ? std::wcslen(text) : static_cast<size_t>(length);
+    while (count < limit && text[count] != 0) ++count;
+  }
+  if (count > kLongestRemembered) {
+    std::vector<OdTextChar> chars;
+    odDecodeTextCodes(text, length, raw, chars);
+    layout(chars, style, widthFactor);
+    return;
+  }
+  odFontServices();  // text styles load their fonts through the font services
+  const OdFont* font = style.getFont();
+  const OdFont* big = style.getBigFont();
+  RememberedLines& remembered = rememberedLines();
+  for (const RememberedLine& r : remembered.lines)
+    if (r.matches(text, count, raw, widthFactor, style, font, big)) {
+      *this = r.line;
+      return;
+    }
   std::vector<OdTextChar> chars;
   odDecodeTextCodes(text, length, raw, chars);
   layout(chars, style, widthFactor);
+  RememberedLine& r = remembered.lines[remembered.next];
+  remembered.next = (remembered.next + 1) % kRememberedLines;
+  r.text.assign(text ? text : L"", count);
+  r.raw = raw;
+  r.widthFactor = widthFactor;
+  r.font = const_cast<OdFont*>(font);
+  r.bigFont = const_cast<OdFont*>(big);
+  r.codePage = style.codePage();
+  r.tracking = style.trackingPercent();
+  r.vertical = style.isVertical();
+  r.underlined = style.isUnderlined();
+  r.overlined = style.isOverlined();
+  r.striked = style.isStriked();
+  r.line = *this;
 }
 
 void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyle& style, double widthFactor) {
@@ -257,6 +336,10 @@ OdTextFrame::OdTextFrame(const OdGePoint3d& position, const OdGeVector3d& direct
   m_shear = m_dir.normal() * (h * t);
   m_mirrorX = style.isBackward() ? -1 : 1;
   m_mirrorY = style.isUpsideDown() ? -1 : 1;
+  auto plain = [](double v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); };
+  m_keepsAxes = plain(m_origin.x) && plain(m_origin.y) && plain(m_origin.z) && std::isfinite(m_dir.x) &&
+                std::isfinite(m_up.y) && m_dir.y == 0 && m_dir.z == 0 && m_up.x == 0 && m_up.z == 0 &&
+                m_shear.x == 0 && m_shear.y == 0 && m_shear.z == 0;
 }
 
 OdGePoint3d OdTextFrame::point(double x, double y) const {
@@ -306,9 +389,21 @@ OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& 
   line.layout(msg, length, raw, style, 1.0);
   OdTextFrame frame(position, direction, upVector, style);
   OdGeExtents3d ext;
-  for (const OdPlacedGlyph& g : line.glyphs())
+  for (const OdPlacedGlyph& g : line.glyphs()) {
+    if (g.glyph->contours.empty()) continue;
+    // A filled glyph's box is the box of its contours' points; in a frame that keeps the axes,
+    // its two placed corners bound the placed points exactly.
+    const OdGeExtents2d& b = g.glyph->bounds;
+    if (frame.keepsAxes() && g.glyph->filled && b.isValidExtents() && std::isfinite(g.x) && std::isfinite(g.y) &&
+        std::isfinite(g.sx) && std::isfinite(g.sy) && std::isfinite(b.minPoint().x) && std::isfinite(b.minPoint().y) &&
+        std::isfinite(b.maxPoint().x) && std::isfinite(b.maxPoint().y)) {
+      ext.addPoint(frame.point(g.x + b.minPoint().x * g.sx, g.y + b.minPoint().y * g.sy));
+      ext.addPoint(frame.point(g.x + b.maxPoint().x * g.sx, g.y + b.maxPoint().y * g.sy));
+      continue;
+    }
     for (const OdGePoint2dArray& c : g.glyph->contours)
       for (const OdGePoint2d& p : c) ext.addPoint(frame.point(g.x + p.x * g.sx, g.y + p.y * g.sy));
+  }
   for (const OdTextDecorationLine& d : line.decorations()) {
     ext.addPoint(frame.point(d.x0, d.y));
     ext.addPoint(frame.point(d.x1, d.y));

@@ -75,11 +75,18 @@ class OdTextFrame {
               const OdGiTextStyle& style);
   // A point given in line units.
   OdGePoint3d point(double x, double y) const;
+  // The frame keeps the axes of the world: the world x of a point follows its line x alone, the
+  // world y its line y alone, and z is fixed (no rotation, no obliquing, all finite). point() is
+  // then monotone in each coordinate, so the box of placed points is the box of the placed
+  // corners of their box. An origin coordinate of negative zero rules this out: the sign of a
+  // zero result would then hang on the point.
+  bool keepsAxes() const { return m_keepsAxes; }
 
  private:
   OdGePoint3d m_origin;
   OdGeVector3d m_dir, m_up, m_shear;
   double m_mirrorX = 1, m_mirrorY = 1;
+  bool m_keepsAxes = false;
 };
 
 // Receives a drawn text (strokes and filled glyph outlines).

@@ -201,6 +201,17 @@ OdTextGlyph OdTrueTypeFont::loadGlyph(unsigned index) const {
 
 double OdTrueTypeFont::kerning(OdChar left, OdChar right) const {
   if (!FT_HAS_KERNING(m_face)) return 0;
+  // Pairs are remembered up to a bound; a text of many distinct characters asks FreeType for
+  // the rest.
+  constexpr size_t kMostRemembered = 1 << 16;
+  const OdUInt64 key = (static_cast<OdUInt64>(static_cast<OdUInt32>(left)) << 32) | static_cast<OdUInt32>(right);
+  if (auto known = m_kerning.find(key); known != m_kerning.end()) return known->second;
+  const double value = kerningOf(left, right);
+  if (m_kerning.size() < kMostRemembered) m_kerning.emplace(key, value);
+  return value;
+}
+
+double OdTrueTypeFont::kerningOf(OdChar left, OdChar right) const {
   FT_UInt a = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(left));
   FT_UInt b = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(right));
   if (!a || !b) return 0;

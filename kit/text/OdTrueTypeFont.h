@@ -40,6 +40,8 @@ class OdTrueTypeFont : public OdFont {
 
  private:
   OdTextGlyph loadGlyph(unsigned index) const;
+  // The kerning of a pair as FreeType gives it (the font has kerning).
+  double kerningOf(OdChar left, OdChar right) const;
 
   std::shared_ptr<FT_LibraryRec_> m_library;
   FT_FaceRec_* m_face = nullptr;
@@ -47,6 +49,9 @@ class OdTrueTypeFont : public OdFont {
   bool m_bold = false, m_italic = false;
   OdString m_styleName;
   mutable std::unordered_map<OdChar, std::unique_ptr<OdTextGlyph>> m_glyphs;
+  // The kerning of the pairs of characters met so far (left in the high half of the key); a
+  // text lays out the same pairs again and again, and each FreeType query maps both characters.
+  mutable std::unordered_map<OdUInt64, double> m_kerning;
   mutable double m_spaceWidth = -1;
 };
 using OdTrueTypeFontPtr = OdSmartPtr<OdTrueTypeFont>;

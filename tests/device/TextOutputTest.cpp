@@ -90,11 +90,17 @@ TEST(FixTextTest, ControlCodes) {
       {L"100%%%", "100%"},        {L"%%065BC", "ABC"},           {L"%%000X", "%%000X"},
       {L",123;Room", "Room"},     {L",1a;Room", ",1a;Room"},     {L",12;,3;X", "X"},
       {L"a (b)", "a \\(b\\)"},    {L"\\U+2205 5", "\u00D8 5"},   {L"%%oover", "over"},
-      {L"|a|e", "|>|>"},
+      {L"|a|e", "|>|>"},          {L"((x))", "\\(\\(x\\)\\)"},  {L"%%%%%%", "%%"},
+      {L"%%%%%c", "%\u00D8"},      {L"%%%%067", "C"},            {L"%%u%%U%%o", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Fixed(c.in), c.out) << OdCharMapper::wideToUtf8(OdString(c.in));
   // A code cut short at the end stops the fixes: the leading comma code stays.
   EXPECT_EQ(Fixed(L",1;Room %%12"), ",1;Room %%12");
+  // A zero character ends the text.
+  OdString zero(std::wstring(L"(a)\0(b)", 7));
+  bool cut = false;
+  FixText(zero, cut);
+  EXPECT_EQ(OdCharMapper::wideToUtf8(zero), "\\(a\\)");
   bool underline = false;
   EXPECT_EQ(Fixed(L"%%uTitle", &underline), "Title");
   EXPECT_TRUE(underline);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "OdCharMapper.h"
 #include "OdFontServices.h"
@@ -279,6 +280,98 @@ TEST(TextDrawing, TrueTypeGlyphsAreFilledOutlines) {
   OdGeExtents3d ink = odTextInkExtents(OdGePoint3d(), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), L"H", -1, false, style);
   EXPECT_NEAR(ink.maxPoint().y, 10, 0.01);
   EXPECT_NEAR(ink.minPoint().y, 0, 0.01);
+}
+
+// The box of every placed contour point, and the same box taken bit for bit (a zero's sign too).
+OdGeExtents3d everyPointBox(const OdGePoint3d& pos, const OdGeVector3d& dir, const OdGeVector3d& up, const wchar_t* text,
+                            const OdGiTextStyle& style) {
+  OdTextLine line;
+  line.layout(text, -1, false, style, 1.0);
+  OdTextFrame frame(pos, dir, up, style);
+  OdGeExtents3d box;
+  for (const OdPlacedGlyph& g : line.glyphs())
+    for (const OdGePoint2dArray& c : g.glyph->contours)
+      for (const OdGePoint2d& p : c) box.addPoint(frame.point(g.x + p.x * g.sx, g.y + p.y * g.sy));
+  for (const OdTextDecorationLine& d : line.decorations()) {
+    box.addPoint(frame.point(d.x0, d.y));
+    box.addPoint(frame.point(d.x1, d.y));
+  }
+  return box;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(TextDrawing, InkBoxIsTheBoxOfEveryOutlinePoint) {
+  std::string path = dejaVuFont("DejaVuSans.ttf");
+  KV_REQUIRE_TOOL(!path.empty(), "fonts-dejavu-core");
+  OdFontPtr font = odFontServices()->loadFont(OdString(path.c_str()));
+  ASSERT_FALSE(font.isNull());
+  OdGiTextStyle plain;
+  plain.setFont(L"DejaVu Sans", false, false, 0, 34);
+  plain.setLoadedFont(font);
+  plain.setPreLoaded(true);
+  OdGiTextStyle mirrored = plain;
+  mirrored.setBackward(true);
+  mirrored.setUpsideDown(true);
+  OdGiTextStyle leaning = plain;
+  leaning.setObliquingAngle(0.3);
+  OdGiTextStyle underlined = plain;
+  underlined.setUnderlined(true);
+  struct Case {
+    const char* name;
+    OdGePoint3d pos;
+    OdGeVector3d dir, up;
+    const OdGiTextStyle* style;
+  } cases[] = {
+      {"upright", OdGePoint3d(12.5, -3.25, 0), OdGeVector3d(2.5, 0, 0), OdGeVector3d(0, 2.5, 0), &plain},
+      {"at the origin", OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), &plain},
+      {"negative zero origin", OdGePoint3d(-0.0, -0.0, -0.0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), &plain},
+      {"mirrored", OdGePoint3d(-7, 4, 1.5), OdGeVector3d(3, 0, 0), OdGeVector3d(0, 2, 0), &mirrored},
+      {"flipped axes", OdGePoint3d(5, 5, 0), OdGeVector3d(-2, 0, 0), OdGeVector3d(0, -2, 0), &plain},
+      {"rotated", OdGePoint3d(1, 2, 0), OdGeVector3d(0.6, 0.8, 0), OdGeVector3d(-0.8, 0.6, 0), &plain},
+      {"obliqued", OdGePoint3d(1, 2, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &leaning},
+      {"underlined", OdGePoint3d(3, 1e6, 0), OdGeVector3d(1e-3, 0, 0), OdGeVector3d(0, 1e-3, 0), &underlined},
+  };
+  for (const Case& c : cases)
+    for (const wchar_t* text : {L"Wall 12 (north)", L"o i", L"%%u-0.5%%d"}) {
+      const OdGeExtents3d expected = everyPointBox(c.pos, c.dir, c.up, text, *c.style);
+      const OdGeExtents3d ink = odTextInkExtents(c.pos, c.dir, c.up, text, -1, false, *c.style);
+      ASSERT_TRUE(ink.isValidExtents()) << c.name;
+      const double got[6] = {ink.minPoint().x, ink.minPoint().y, ink.minPoint().z,
+                             ink.maxPoint().x, ink.maxPoint().y, ink.maxPoint().z};
+      const double want[6] = {expected.minPoint().x, expected.minPoint().y, expected.minPoint().z,
+                              expected.maxPoint().x, expected.maxPoint().y, expected.maxPoint().z};
+      for (int k = 0; k < 6; ++k) EXPECT_TRUE(sameBits(got[k], want[k])) << c.name << " " << k << ": " << got[k] << " " << want[k];
+    }
+}
+
+// Laying out the same characters again with another style, width factor or text gives that
+// layout, not the one before.
+TEST(TextLine, EachLayoutFollowsItsOwnStyle) {
+  OdGiTextStyle style = boxStyle();
+  OdGiTextStyle underlined = style;  // the same font
+  underlined.setUnderlined(true);
+  OdGiTextStyle spaced = style;
+  spaced.setTrackingPercent(2);
+  OdTextLine line;
+  line.layout(L"AA", -1, false, style, 1.0);
+  EXPECT_DOUBLE_EQ(line.width(), 2);
+  EXPECT_TRUE(line.decorations().empty());
+  line.layout(L"AA", -1, false, underlined, 1.0);
+  EXPECT_EQ(line.decorations().size(), 1u);
+  line.layout(L"AA", -1, false, spaced, 1.0);
+  EXPECT_DOUBLE_EQ(line.width(), 4);
+  line.layout(L"AA", -1, false, style, 2.0);
+  EXPECT_DOUBLE_EQ(line.width(), 4);
+  line.layout(L"AAA", 2, false, style, 1.0);  // a length stops early
+  EXPECT_DOUBLE_EQ(line.width(), 2);
+  line.layout(L"A%%uA", -1, true, style, 1.0);  // raw: the code is five characters
+  EXPECT_EQ(line.glyphs().size(), 5u);
+  line.layout(L"A%%uA", -1, false, style, 1.0);
+  EXPECT_EQ(line.glyphs().size(), 2u);
+  line.layout(L"AA", -1, false, style, 1.0);
+  EXPECT_DOUBLE_EQ(line.width(), 2);
+  EXPECT_TRUE(line.decorations().empty());
 }
 
 TEST(TextDrawing, BigFontCharacters) {
