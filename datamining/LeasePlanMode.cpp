@@ -6,7 +6,6 @@
 #include <cmath>
 #include <random>
 
-#include "app/RunStatistics.h"
 #include "common/DrawingDatabase.h"
 #include "common/NameRoutines.h"
 #include "common/ParameterGlobals.h"
@@ -30,6 +29,7 @@
 #include "kit/db/DbTables.h"
 #include "kit/db/DbText.h"
 #include "kit/kernel/OdError.h"
+#include "kit/kernel/OdaCommon.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
 
@@ -155,7 +155,9 @@ void LeasePlanRun::AttachHyperlink(const RoomOutline& outline, const std::string
   const std::string address = std::string(kDemoViewerAddress) + "/rltl?s=&id=" + PercentEncoded(roomId);
   collection->addTail(Utf8ToOdString(address), Utf8ToOdString("Room ID: " + roomId), OdString());
   links->setHyperlinkCollection(polyline.get(), collection.get());
-  if (!links->hasHyperlink(polyline.get())) ReportAssertion("hpe->hasHyperlink(pPoly)", "DataMining", __LINE__);
+  // Through the kit's assertion hook, which the run driver points at its report: the data-mining
+  // layer stays below the program's driver.
+  if (!links->hasHyperlink(polyline.get())) odAssert("hpe->hasHyperlink(pPoly)", "DataMining", __LINE__);
 }
 
 void LeasePlanRun::AssignTenant(RoomLease& room) {
