@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Checks that each library of the project includes only headers of the libraries it links,
-directly or through the libraries those link, and that the kit (kit/) never includes a header of
-the program's layer nor links one of its libraries.
+"""Checks that each library of the project includes only headers of the libraries it reaches:
+its sources those of the libraries it links and of the libraries those hand on to their users
+(DEPS of kv_library, PUBLIC in CMake), its headers only those of the libraries it hands on itself,
+so that a user of a header gets every library the header needs.  The kit (kit/) never includes
+a header of the program's layer nor links one of its libraries.
 
     scripts/check-library-deps.py --graph <build>/kv-library-graph.txt [--root <source folder>]
 
 The graph is the file the configure step writes (kv_write_library_graph in cmake/KvHelpers.cmake):
-a line per library with its name, its folder from the source root and the targets it links.
-Every file below a library's folder belongs to that library (the innermost one where folders
-nest).  Includes are resolved as scripts/fix-includes.py resolves them.  Exit value 1 lists the
-includes that reach a library not linked; links that no include needs are printed as notes.
+a line per library with its name, its folder from the source root, the targets it links and the
+targets its users get.  Every file below a library's folder belongs to that library (the
+innermost one where folders nest).  Includes are resolved as scripts/fix-includes.py resolves
+them.  Exit value 1 lists the includes that reach a library not linked; links that no include
+needs are printed as notes.
 """
 
 import argparse
@@ -27,8 +30,11 @@ def load_fix_includes():
     return module
 
 
+HEADER_SUFFIXES = (".h", ".hh", ".hpp")
+
+
 def read_graph(path):
-    """{library: (folder, [linked targets])}; generator expressions are reduced to their target."""
+    """{library: (folder, [linked targets], [targets its users get])}."""
     graph = {}
     with open(path, encoding="utf-8") as fh:
         for line in fh:
@@ -36,30 +42,26 @@ def read_graph(path):
             if not line:
                 continue
             fields = line.split("\t")
-            if len(fields) != 3:
+            if len(fields) != 4:
                 raise SystemExit(f"{path}: malformed line: {line!r}")
-            name, folder, links = fields
-            targets = []
-            for link in links.split(";"):
-                m = re.fullmatch(r"\$<LINK_ONLY:(.+)>", link)
-                if m:
-                    link = m.group(1)
-                if link:
-                    targets.append(link)
-            graph[name] = (folder.strip("/"), targets)
+            name, folder, links, public = fields
+            # Private links of a static library show among its users' links as $<LINK_ONLY:...>:
+            # linked, but their headers are not handed on.
+            handed_on = [t for t in public.split(";") if t and not t.startswith("$<")]
+            graph[name] = (folder.strip("/"), [t for t in links.split(";") if t], handed_on)
     return graph
 
 
-def closure(graph, library):
+def closure(graph, starts, edges):
+    """The libraries reachable from starts along edges (1: links, 2: handed on), starts included."""
     seen = set()
-    todo = [library]
+    todo = [s for s in starts if s in graph]
     while todo:
         current = todo.pop()
-        for dep in graph[current][1]:
-            if dep in graph and dep not in seen:
-                seen.add(dep)
-                todo.append(dep)
-    seen.discard(library)
+        if current in seen:
+            continue
+        seen.add(current)
+        todo.extend(dep for dep in graph[current][edges] if dep in graph)
     return seen
 
 
@@ -88,13 +90,16 @@ def main():
     if not graph:
         print(f"{args.graph}: no libraries", file=sys.stderr)
         return 2
-    folders = [(folder, library) for library, (folder, _) in graph.items()]
-    reach = {library: closure(graph, library) for library in graph}
+    folders = [(folder, library) for library, (folder, _, _) in graph.items()]
+    # What the headers of a library may include: the libraries it hands on, and theirs.
+    for_headers = {lib: closure(graph, graph[lib][2], 2) for lib in graph}
+    # What its sources may include: besides, the libraries it links and what those hand on.
+    for_sources = {lib: for_headers[lib] | closure(graph, graph[lib][1], 2) for lib in graph}
 
     problems = []
-    for library, (folder, _) in sorted(graph.items()):
+    for library, (folder, links, _) in sorted(graph.items()):
         if is_kit(folder):
-            for dep in sorted(reach[library]):
+            for dep in sorted(closure(graph, links, 1)):
                 if not is_kit(graph[dep][0]):
                     problems.append(f"{library} (kit) links {dep} of the program's layer")
 
@@ -121,13 +126,17 @@ def main():
             if target is None:
                 problems.append(f"{where}, which belongs to no library")
             elif target != library:
+                header = rel.endswith(HEADER_SUFFIXES)
                 used[library].add(target)
                 if is_kit(graph[library][0]) and not is_kit(graph[target][0]):
                     problems.append(f"{where} of {target}: the kit never includes the program's layer")
-                elif target not in reach[library]:
+                elif header and target not in for_headers[library]:
+                    problems.append(f"{where} of {target} in a header: {target} must be among its DEPS "
+                                    "(or handed on by one of them)")
+                elif not header and target not in for_sources[library]:
                     problems.append(f"{where} but does not link {target}")
 
-    for library, (_, links) in sorted(graph.items()):
+    for library, (_, links, _) in sorted(graph.items()):
         unused = [dep for dep in links if dep in graph and dep not in used[library]]
         if unused:
             print(f"note: {library} links {', '.join(unused)} without including their headers")
