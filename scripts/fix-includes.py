@@ -7,8 +7,9 @@ shows in the file and no folder but the source root needs to be on the include p
 
 Each quoted name is resolved the way the compiler resolves it: the including file's own folder
 first, then the source root, then any folder of the project (the include path of the build this
-replaces held every library's folder).  A name that matches headers in more than one folder is
-refused, with the candidates listed; so is a name that matches none.  Angle-bracket includes
+replaces held every library's folder), the including file's own library folder ahead of the
+others.  A name that still matches headers in more than one folder is refused, with the
+candidates listed; so is a name that matches none.  Angle-bracket includes
 (third-party and system headers) are left as they are.  Running it twice changes nothing.
 
 With --check nothing is written: the files whose includes would change are listed and the exit
@@ -79,7 +80,20 @@ class Resolver:
             return candidates[0], None
         if not candidates:
             return None, "no such header in the project"
+        # The old build put a library's own folder on its include path ahead of the folders of
+        # the libraries it links, so a copy there wins.
+        own = self.library_folder(folder)
+        if own is not None and f"{own}/{root_rel}" in candidates:
+            return f"{own}/{root_rel}", None
         return None, "ambiguous: " + ", ".join(sorted(candidates))
+
+    def library_folder(self, folder):
+        """The innermost folder at or above folder with a CMakeLists.txt (its library's folder)."""
+        while folder and folder != ".":
+            if self.exists(f"{folder}/CMakeLists.txt"):
+                return folder
+            folder = os.path.dirname(folder)
+        return None
 
     def shadowed(self, includer, path):
         """True when the rewritten name would find another file beside the includer first."""
