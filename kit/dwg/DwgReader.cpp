@@ -631,6 +631,7 @@ void DwgReader::assembleBlocks() {
         end->placed = true;
       }
     std::vector<uint64_t> entities = l.chain ? chain(l.first, l.last) : l.entries;
+    const bool paperSpace = btr->isPaperSpace();
     for (uint64_t h : entities) {
       Entry* x = find(h);
       if (!x || !x->stub || x->placed) continue;
@@ -640,12 +641,12 @@ void DwgReader::assembleBlocks() {
           role == DwgRole::kBlockEnd)
         continue;
       ent->setOwnerId(btrId);
-      if (btr->isPaperSpace()) ent->setInPaperSpace(true);
+      if (paperSpace) ent->setInPaperSpace(true);
       btr->appendEntityId(x->stub);
       x->placed = true;
     }
     // Viewports are numbered by their place in their layout: the first is the sheet's own.
-    if (btr->isPaperSpace()) {
+    if (paperSpace) {
       OdInt16 number = 0;
       for (OdDbStub* s : btr->entityIds())
         if (auto* vp = dynamic_cast<OdDbViewport*>(s->object)) {
