@@ -104,10 +104,9 @@ class DwgReader {
   // them), else by binary search, in the entries' own order when the map lists handles
   // ascending, or through an index sorted by handle.
   Entry* find(uint64_t handle) {
-    if (!m_denseIndex.empty()) {
-      if (handle >= m_denseIndex.size() || m_denseIndex[handle] == kNoEntry) return nullptr;
-      return &m_entries[m_denseIndex[handle]];
-    }
+    if (handle < m_denseIndex.size())
+      return m_denseIndex[handle] == kNoEntry ? nullptr : &m_entries[m_denseIndex[handle]];
+    if (m_denseIndexAll) return nullptr;
     if (m_byHandle.empty()) {
       auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
                                  [](const Entry& e, uint64_t h) { return e.handle < h; });
@@ -145,7 +144,10 @@ class DwgReader {
   std::vector<uint64_t> m_nextEntity;  // R13-R2000: the next entity of each entry's chain
   std::vector<uint32_t> m_byHandle;  // entries by handle, when the map is not in handle order
   static constexpr uint32_t kNoEntry = UINT32_MAX;
-  std::vector<uint32_t> m_denseIndex;  // entry by handle, when the largest handle is not far above their number
+  // Entry by handle for the handles below its size: all of them when the largest handle is not
+  // far above their number (m_denseIndexAll), else those below denseHandles().
+  std::vector<uint32_t> m_denseIndex;
+  bool m_denseIndexAll = false;
   std::vector<DwgLinks> m_links;
   std::unordered_map<uint64_t, std::string> m_appNames, m_layerNames, m_blockNames;
   std::unordered_map<uint64_t, DwgColor> m_bookColors;
@@ -241,11 +243,16 @@ void DwgReader::indexEntries(std::vector<DwgMapEntry>&& map) {
   // handle and finds at once.
   uint64_t largest = 0;
   for (const Entry& e : m_entries) largest = std::max(largest, e.handle);
-  if (largest < 4 * uint64_t(m_entries.size()) + 4096) {
-    m_denseIndex.assign(size_t(largest) + 1, kNoEntry);
-    for (size_t i = 0; i < m_entries.size(); ++i) m_denseIndex[size_t(m_entries[i].handle)] = static_cast<uint32_t>(i);
-    std::vector<uint32_t>().swap(m_byHandle);
+  m_denseIndexAll = largest < 4 * uint64_t(m_entries.size()) + 4096;
+  // Else the handles below the few far ones (such as a program gives objects it adds past the
+  // handle seed) still go through the table; those above it are searched for.
+  const uint64_t top = m_denseIndexAll ? largest : denseHandles();
+  if (m_denseIndexAll || top > 0) {
+    m_denseIndex.assign(size_t(top) + 1, kNoEntry);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+      if (m_entries[i].handle <= top) m_denseIndex[size_t(m_entries[i].handle)] = static_cast<uint32_t>(i);
   }
+  if (m_denseIndexAll) std::vector<uint32_t>().swap(m_byHandle);
 }
 
 // The handles the database's table by handle is made for: the largest handle below which the
