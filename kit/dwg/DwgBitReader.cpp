@@ -372,11 +372,18 @@ namespace {
 // U+FFFD. `unit(i)` gives the i-th unit.
 template <class Unit>
 void appendUtf8OfUtf16(size_t n, Unit unit, std::string& out) {
+  // Written to a buffer on the stack and appended a buffer at a time.
+  char buf[1024];
+  size_t len = 0;
   for (size_t i = 0; i < n; ++i) {
+    if (len > sizeof(buf) - 4) {
+      out.append(buf, len);
+      len = 0;
+    }
     uint32_t c = unit(i);
     if (c < 0x80) {
       if (c == 0) break;
-      out += static_cast<char>(c);
+      buf[len++] = static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c < 0xE000) {
@@ -389,19 +396,20 @@ void appendUtf8OfUtf16(size_t n, Unit unit, std::string& out) {
       }
     }
     if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      buf[len++] = static_cast<char>(0xC0 | (c >> 6));
+      buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      buf[len++] = static_cast<char>(0xE0 | (c >> 12));
+      buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      buf[len++] = static_cast<char>(0xF0 | (c >> 18));
+      buf[len++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.append(buf, len);
 }
 
 }  // namespace
