@@ -215,6 +215,7 @@ class CKv2017 {
   OdString GetViewName() const { return m_viewName; }
   void SetDefaultFont(const OdString& font);
   OdAnsiString GetDefaultFont() const { return m_defaultFont; }
+  const OdString& GetDefaultBigFont() const { return m_defaultBigFont; }
   OdAnsiString GetDefaultItalicFont() const { return m_options.DefaultItalicFont; }
   bool HasBlankAttributes() const { return !m_options.BlankAttributes.isEmpty(); }
   OdString GetBlankAttributes() const { return m_options.BlankAttributes; }
@@ -449,6 +450,8 @@ class CKv2017 {
   OdString m_blockName;
   OdStringArray m_blockNameList;
   OdAnsiString m_defaultFont;
+  // The big font of SHX texts: the option's, or one the drawing's code page suggests.
+  OdString m_defaultBigFont;
   bool m_rasterInputDone = false;
   bool m_slOption = false;
   int m_pageCount = 0;
