@@ -543,7 +543,7 @@ class CParseCommandLine {
   int RasterDither = 3;
   bool LineWidthText = true;       // LWTEXT; nothing reads it
   BoundingBox Box;
-  // ---- Drawing and output values the run's options carry (RunOptions) ------------------------
+  // ---- Drawing and output values (GetRunOptions hands the engine's and writers' ones on) -------
   double HatchScale = 1.0;             // HATCHSCALE, HS
   double Opacity = 0.5;                // OPACITY, OP
   int MaxOutputSize = 20000;           // RSZ, SIZE: largest side a raster SVG declares

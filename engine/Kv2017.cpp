@@ -68,7 +68,7 @@ void CKv2017::TakeUpOptions() {
   if (!m_options.CsvName.isEmpty()) LogValue("CSV File Name", m_options.CsvName);
   if (m_options.DpiGiven) PrintMessage("DPI", m_options.Dpi);
   if (!m_options.AttributeLayers.isEmpty()) PrintMessage("ALayer", m_options.AttributeLayers);
-  // The values the drawing device and the writer read process-wide.
+  // The settings the drawing device is created with.
   m_deviceSettings.MinimumLineWeight = m_options.LineWeightMinimum;
   m_deviceSettings.LineWidthScale = m_options.LineWidthScale;
   if (!m_options.BlockName.isEmpty()) SplitList(m_blockNameList, m_options.BlockName, OdString(L";"));

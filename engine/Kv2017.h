@@ -364,8 +364,8 @@ class CKv2017 {
  private:
   // Prints the held page lines whose files this run wrote, and forgets them.
   void ReportWrittenPages();
-  // Reports the options that are shown when a run begins and publishes those the drawing device
-  // and the writer read process-wide.
+  // Reports the options that are shown when a run begins and fills the drawing device's settings
+  // and the lists split from the options.
   void TakeUpOptions();
   int OpenInputFileGuarded(OdString& inputName);
   int ConvertGuarded();
