@@ -99,7 +99,8 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
   }
   if (store.DX4Mode) {
     const OdStringArray blockNames = CommandLineBlockNames(store);
-    return drawingMode("DX4", [&] { return RunDX4Update(options, in, out, value, rl, store.GetListViews(), blockNames); });
+    return drawingMode("DX4",
+                       [&] { return RunDX4Update(options, in, out, value, rl, store.GetListViews(), blockNames); });
   }
   if (store.DX5Mode) {
     WriteStdoutLine("DX5");

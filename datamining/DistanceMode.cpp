@@ -326,8 +326,8 @@ int RunSpaceDistances(const ModeNames& names, const OdString& textPrefix, DataMi
   return 1;
 }
 
-int CreateDistanceJSON(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                       OdString textLayerPrefix) {
+int CreateDistanceJSON(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                       OdString roomLayers, OdString textLayers, OdString textLayerPrefix) {
   DataMiningOptions options = runOptions;
   return RunSpaceDistances(ModeNames{input, output, value, roomLayers, textLayers, OdString(), OdString()},
                            textLayerPrefix, ProgramDataMiningState(), options);

@@ -363,7 +363,8 @@ int RunLeasePlan(const ModeNames& names, DataMiningState& state, DataMiningOptio
   return result;
 }
 
-int CreateDummyEntities(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers) {
+int CreateDummyEntities(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                        OdString roomLayers, OdString textLayers) {
   DataMiningOptions options = runOptions;
   std::random_device source("default");
   return RunLeasePlan(ModeNames{input, output, value, roomLayers, textLayers, OdString(), OdString()},

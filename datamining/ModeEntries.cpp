@@ -29,38 +29,40 @@ ModeNames Names(const OdString& input, const OdString& output, const OdString& v
 
 }  // namespace
 
-int ProcessScraper(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                   OdString hatchLayers, std::vector<std::string>& texts, bool /*invisibleAttributes*/) {
+int ProcessScraper(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                   OdString roomLayers, OdString textLayers, OdString hatchLayers, std::vector<std::string>& texts,
+                   bool /*invisibleAttributes*/) {
   texts.clear();
   DataMiningOptions options = runOptions;
   return RunScraper(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(),
                     options);
 }
 
-int ProcessMiner(const DataMiningOptions& runOptions, OdString input, OdString parameterDocument, OdString roomLayers, OdString textLayers,
-                 OdString hatchLayers) {
+int ProcessMiner(const DataMiningOptions& runOptions, OdString input, OdString parameterDocument, OdString roomLayers,
+                 OdString textLayers, OdString hatchLayers) {
   DataMiningOptions options = runOptions;
   return RunMiner(Names(input, OdString(), parameterDocument, roomLayers, textLayers, hatchLayers),
                   ProgramDataMiningState(), options);
 }
 
-int ProcessDXList(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                  OdString hatchLayers, OdString blockLayers, std::vector<std::string>& texts) {
+int ProcessDXList(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                  OdString roomLayers, OdString textLayers, OdString hatchLayers, OdString blockLayers,
+                  std::vector<std::string>& texts) {
   texts.clear();
   DataMiningOptions options = runOptions;
   return RunBlockList(Names(input, output, value, roomLayers, textLayers, hatchLayers, blockLayers),
                       ProgramDataMiningState(), options);
 }
 
-int ProcessDX5(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-               OdString hatchLayers, std::vector<std::string>& texts) {
+int ProcessDX5(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+               OdString roomLayers, OdString textLayers, OdString hatchLayers, std::vector<std::string>& texts) {
   texts.clear();
   DataMiningOptions options = runOptions;
   return RunDX5(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(), options);
 }
 
-int ProcessSmelter(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                   OdString hatchLayers) {
+int ProcessSmelter(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                   OdString roomLayers, OdString textLayers, OdString hatchLayers) {
   DataMiningOptions options = runOptions;
   return RunSmelter(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(),
                     options);

@@ -155,7 +155,7 @@ int CreateMonchromeRasterFile(const OdGiRasterImage* image, const OdString& path
                               OdUInt64& height, double angle, double maxPixels = kMaxImagePixels);
 int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
                          bool transparent, double angle, double maxPixels = kMaxImagePixels);
-int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width,
-                              OdUInt64& height, bool blueFirst, bool withAlpha, double angle, bool transparent,
-                              int quantization, double maxPixels = kMaxImagePixels);
+int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                              bool blueFirst, bool withAlpha, double angle, bool transparent, int quantization,
+                              double maxPixels = kMaxImagePixels);
 int SaveRasterFile(const OdString& path, FIBITMAP* bitmap, int format, int flags);

@@ -81,7 +81,8 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
       writer->fdsDrawPoint(1, p0.x, p0.y);
       return 0;
     }
-    if (writer->Options().IgnorePoints && std::fabs(p[1].x - p0.x) <= kPointTolerance && std::fabs(p[1].y - p0.y) <= kPointTolerance)
+    if (writer->Options().IgnorePoints && std::fabs(p[1].x - p0.x) <= kPointTolerance &&
+        std::fabs(p[1].y - p0.y) <= kPointTolerance)
       return 0;
   }
 

@@ -264,13 +264,17 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   if (std::llabs(w / 8 - l) <= 4) return CreateMonchromeRasterFile(image, path, width, height, angle, maxPixels);
   if (std::llabs(w - l) <= 3) return Create8BitRasterFile(image, path, width, height, transparent, angle, maxPixels);
   if (format.isRGB())
-    return Create24or32BitRasterFile(image, path, width, height, false, false, angle, transparent, quantization, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, false, false, angle, transparent, quantization,
+                                     maxPixels);
   if (format.isRGBA())
-    return Create24or32BitRasterFile(image, path, width, height, false, true, angle, transparent, quantization, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, false, true, angle, transparent, quantization,
+                                     maxPixels);
   if (format.isBGR())
-    return Create24or32BitRasterFile(image, path, width, height, true, false, angle, transparent, quantization, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, true, false, angle, transparent, quantization,
+                                     maxPixels);
   if (format.isBGRA())
-    return Create24or32BitRasterFile(image, path, width, height, true, true, angle, transparent, quantization, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, true, true, angle, transparent, quantization,
+                                     maxPixels);
   return 1;
 }
 

@@ -79,13 +79,15 @@ void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
       if (rooms.TextHandles.contains(handle)) continue;
       rooms.TextHandles.append(handle);
       auto* text = static_cast<OdDbText*>(entity.get());
-      rooms.TextItems.append(MakeTextItem(text, TextPosition(text, text->position(), engine.Options().MidpointFlag), text->textString()));
+      rooms.TextItems.append(
+          MakeTextItem(text, TextPosition(text, text->position(), engine.Options().MidpointFlag), text->textString()));
     } else if (IsExactly<OdDbMText>(entity.get()) && rooms.TextLayerNames.contains(entity->layer())) {
       const OdString handle = HandleOf(entity.get());
       if (rooms.TextHandles.contains(handle)) continue;
       rooms.TextHandles.append(handle);
       auto* mtext = static_cast<OdDbMText*>(entity.get());
-      rooms.TextItems.append(MakeTextItem(mtext, TextPosition(mtext, mtext->location(), engine.Options().MidpointFlag), mtext->contents()));
+      rooms.TextItems.append(MakeTextItem(mtext, TextPosition(mtext, mtext->location(), engine.Options().MidpointFlag),
+                                          mtext->contents()));
     } else if (IsExactly<OdDbBlockReference>(entity.get())) {
       try {
         auto* reference = static_cast<OdDbBlockReference*>(entity.get());
