@@ -3,7 +3,8 @@
 its sources those of the libraries it links and of the libraries those hand on to their users
 (DEPS of kv_library, PUBLIC in CMake), its headers only those of the libraries it hands on itself,
 so that a user of a header gets every library the header needs.  The kit (kit/) never includes
-a header of the program's layer nor links one of its libraries.
+a header of the program's layer nor links one of its libraries.  No CMake file makes a project
+folder other than the source root an include folder.
 
     scripts/check-library-deps.py --graph <build>/kv-library-graph.txt [--root <source folder>]
 
@@ -78,6 +79,34 @@ def is_kit(folder):
     return folder == "kit" or folder.startswith("kit/")
 
 
+INCLUDE_DIRS_RE = re.compile(r"\b(?:target_)?include_directories\s*\(([^)]*)\)", re.S)
+# A project folder as an include folder: "${CMAKE_SOURCE_DIR}/x", "${CMAKE_CURRENT_SOURCE_DIR}"...
+FOLDER_RE = re.compile(r"\$\{(?:CMAKE_SOURCE_DIR|PROJECT_SOURCE_DIR|CMAKE_CURRENT_SOURCE_DIR|"
+                       r"CMAKE_CURRENT_LIST_DIR)\}/?[^\s)]*")
+
+
+def folder_include_dirs(root, files):
+    """Include folders inside the project other than the source root, as problems."""
+    problems = []
+    cmake_files = {f for f in files if f.endswith(("/CMakeLists.txt", ".cmake"))}
+    cmake_files.add("CMakeLists.txt")
+    if os.path.isdir(os.path.join(root, "cmake")):
+        cmake_files.update(f"cmake/{n}" for n in os.listdir(os.path.join(root, "cmake")) if n.endswith(".cmake"))
+    for rel in sorted(cmake_files):
+        path = os.path.join(root, rel)
+        if not os.path.isfile(path):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as fh:
+            text = fh.read()
+        for call in INCLUDE_DIRS_RE.finditer(text):
+            for folder in FOLDER_RE.findall(call.group(1)):
+                if folder.rstrip("/") not in ("${CMAKE_SOURCE_DIR}", "${PROJECT_SOURCE_DIR}"):
+                    line = text.count("\n", 0, call.start()) + 1
+                    problems.append(f"{rel}:{line}: include folder {folder}: only the source root is one "
+                                    "(name headers from it: scripts/fix-includes.py)")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--graph", required=True, help="the library graph the configure step wrote")
@@ -104,6 +133,7 @@ def main():
                     problems.append(f"{library} (kit) links {dep} of the program's layer")
 
     files = fix.project_files(root)
+    problems += folder_include_dirs(root, files)
     resolver = fix.Resolver(root, files)
     used = {library: set() for library in graph}
     for rel in files:

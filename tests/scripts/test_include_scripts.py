@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests of scripts/fix-includes.py and scripts/check-library-deps.py on small source trees made
 here: how names resolve, what is refused, that a second run changes nothing, and which includes
-and links the dependency check rejects."""
+and links, and which include folders, the dependency check rejects."""
 
 import os
 import subprocess
@@ -99,6 +99,8 @@ class CheckLibraryDeps(unittest.TestCase):
         "kit/db/D.cpp": '#include "kit/db/D.h"\n', "common/C.h": '#include "kit/db/D.h"\n',
         "common/C.cpp": '#include "common/C.h"\n#include "kit/kernel/K.h"\n',
         "engine/E.cpp": '#include "common/C.h"\n#include "kit/kernel/K.h"\n', "tests/support/T.h": "",
+        "engine/CMakeLists.txt": "target_include_directories(kv_engine PUBLIC ${CMAKE_SOURCE_DIR}\n"
+                                 "  ${RAPIDJSON_INCLUDE_DIR})\n",
     }
     # Lines of the graph: name, folder, links, what users get. Then the expected exit value and
     # a text the errors must hold.
@@ -122,6 +124,10 @@ class CheckLibraryDeps(unittest.TestCase):
          "the kit never includes the program's layer"),
         ("a library including a file of no library", GOOD, {"engine/T.cpp": '#include "tests/support/T.h"\n'}, 1,
          "belongs to no library"),
+        ("a project folder as an include folder", GOOD,
+         {"tests/one/CMakeLists.txt": "include_directories(${CMAKE_SOURCE_DIR})\n"
+                                      "target_include_directories(t PRIVATE\n  ${CMAKE_SOURCE_DIR}/tests/support)\n"}, 1,
+         "tests/one/CMakeLists.txt:2: include folder ${CMAKE_SOURCE_DIR}/tests/support"),
     ]
 
     def test_cases(self):
