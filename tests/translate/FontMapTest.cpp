@@ -114,7 +114,7 @@ TEST_F(ModelTest, UnmappedFontsList) {
   Options.CleanMode = false;
   {
     TestWriter w;
-    w.TakeRunOptions(Options);
+    w.UseRunOptions(Options);
     EXPECT_EQ(UnmappedFonts.size(), 4u);  // a long line arrives in pieces of 255
     UnmappedFonts.append(OdString(L"caf\u00e9"));
   }
@@ -130,7 +130,7 @@ TEST_F(ModelTest, UnmappedFontsList) {
   Options.CleanMode = true;  // the list of earlier runs is not read; this run's list replaces it
   {
     TestWriter w;
-    w.TakeRunOptions(Options);
+    w.UseRunOptions(Options);
     EXPECT_TRUE(UnmappedFonts.isEmpty());
   }
   EXPECT_EQ(ReadFile(path), "No unmapped fonts in CAD file\n");
