@@ -5,7 +5,7 @@ void DeviceState::ResetForView() {
   ViewportExtentsList.clear();
   BlockLineTypeId = OdDbObjectId();
   RoomLabelText.empty();
-  TextMode = false;
+  Drawn->TextMode = false;
   InsideTable = false;
   FoundBlockAttributes.Clear();
   LastViewportId = -1;

@@ -47,6 +47,7 @@ OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSett
   simple->m_settings = settings;
   simple->m_state.MinimumLineWeight = settings.MinimumLineWeight;
   if (spaces) simple->m_state.Spaces = spaces;
+  if (writer) simple->m_state.Drawn = &writer->Drawn;
   // A writer that swaps black and white draws on a light background.
   if (writer && writer->GetSwapBlackWhite()) simple->setLogicalPalette(odcmAcadLightPalette(), 256);
   simple->m_dumper = OdGiDumperImpl::createObject(writer);
@@ -61,7 +62,7 @@ OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSett
     }
   }
   // The model's values that each conversion starts from.
-  TextMode = false;
+  simple->m_state.Drawn->TextMode = false;
   FoundBlockAttributes.Clear();
   return device;
 }

@@ -47,18 +47,13 @@ ColorRecord ColorOf(const OdDbEntity* entity) {
   return record;
 }
 
-std::string IdPostfixText() {
-  // The writer's random id postfix, when it uses one (the SVG writer fills it).
-  return IdPostfix;
-}
-
 }  // namespace
 
 void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
   CurrentHyperlink.empty();
   CurrentHyperlinkText.empty();
   if (m_writer) m_writer->ClearHyperlink();
-  HyperlinkRoomId.clear();
+  m_state->Drawn->HyperlinkRoomId.clear();
   auto* service = static_cast<OdDbEntityHyperlinkPE*>(entity->queryX(OdDbEntityHyperlinkPE::desc()));
   if (!service || !HyperlinksOn || !service->hasHyperlink(entity, true)) return;
   OdDbHyperlinkCollectionPtr links;
@@ -71,7 +66,7 @@ void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
     const OdString description = link->description();
     const int idAt = address.find(L"&id=");
     if (address.find(prefix) >= 0 && idAt >= 0) {
-      HyperlinkRoomId = AsciiText(address.mid(idAt + 4));
+      m_state->Drawn->HyperlinkRoomId = AsciiText(address.mid(idAt + 4));
       if (m_writer) m_writer->ClearHyperlink();
       CurrentHyperlink.empty();
       CurrentHyperlinkText.empty();
@@ -142,9 +137,9 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   // The attributes of the reference, for the writer's block groups.
   const std::string referenceHandle = HandleText(ref);
   {
-    AttributeIdMap.clear();
+    if (m_writer) m_writer->BeginAttributeSet();
     std::string setId = "pw_Attrib_";
-    if (m_writer && m_writer->GetPostfix()) setId += IdPostfixText();
+    if (m_writer && m_writer->GetPostfix()) setId += m_writer->IdPostfixText();
     setId += std::to_string(++m_state->AttributeSetCounter);
     const bool invisibleToo = m_writer && m_writer->GetInvisibleAttributesMode();
     int k = 0;

@@ -110,7 +110,7 @@ bool ExSimpleView::ProcessSolid(const OdDbEntity* entity) {
   // colour like the lines beside it; as a mask it would vanish against the paper.
   const OdCmEntityColor color = entity->entityColor();
   const bool byBlock = !color.isByColor() && color.colorIndex() == 0;
-  if ((color.isByColor() && IsTrueWhite(color)) || (byBlock && BlockLayerStack.empty())) FillOverridden = true;
+  if ((color.isByColor() && IsTrueWhite(color)) || (byBlock && BlockLayerStack.empty())) m_state->Drawn->FillOverridden = true;
   return true;
 }
 

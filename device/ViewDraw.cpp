@@ -105,12 +105,12 @@ void ExSimpleView::ScaleForViewport() {
     OdGePoint2d density;
     getNumPixelsInUnitSquare(target, density);
     const double d = density.x > 1 ? m_state->MinimumLineWeight : density.x;
-    AutoCalibration = m_state->ViewportScaling * d * m_settings->CalibrationFactor;
+    m_state->Drawn->AutoCalibration = m_state->ViewportScaling * d * m_settings->CalibrationFactor;
     if (IsDebugLevel(0)) {
-      WriteStdoutLine("AutoCalibration: " + FormatNumber(AutoCalibration));
+      WriteStdoutLine("AutoCalibration: " + FormatNumber(m_state->Drawn->AutoCalibration));
       WriteStdoutLine("pixelDensity: " + FormatNumber(density.x) + "/" + FormatNumber(density.y));
     }
-    if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(AutoCalibration);
+    if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(m_state->Drawn->AutoCalibration);
     WorldUnitsPending = false;
     RescaleDashes(m_state->ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
@@ -221,7 +221,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
 
     const OdRxClass* cls = entity->isA();
     const EntityClass& kind = ClassOf(cls);
-    CurrentEntityType = kind.DxfName;
+    m_state->Drawn->EntityType = kind.DxfName;
     Meaning().MarkerPoint = false;
     if (kind.DxfName.empty()) return;
     if (cls == OdDbPoint::desc()) {
@@ -235,7 +235,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().Circle = false;
     Meaning().CircleRadius = 0;
     Traits().FillOpacity = Opacity;
-    m_state->CurrentEntityDxfName = CurrentEntityType;
+    m_state->CurrentEntityDxfName = m_state->Drawn->EntityType;
     if (m_writer) m_writer->SetCurrentEntityClass(kind.Name);
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
@@ -247,9 +247,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
 
     if (kind.Wipeout) {
-      FillOverridden = true;
+      m_state->Drawn->FillOverridden = true;
     } else {
-      FillOverridden = Meaning().HatchBoundary;
+      m_state->Drawn->FillOverridden = Meaning().HatchBoundary;
       if (cls == OdDbSolid::desc()) Traits().FillOn = true;
     }
     Meaning().HatchBoundary = false;
@@ -266,9 +266,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       hatchContentEnds = m_state->HatchLoopHandles.empty();
     }
     const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
-    ::CurrentEntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
+    m_state->Drawn->EntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
     if (m_writer) {
-      m_writer->SetCurrentEntityHandle(::CurrentEntityHandle);
+      m_writer->SetCurrentEntityHandle(m_state->Drawn->EntityHandle);
       m_writer->SetCurrentBlockHandle(blockHandle);
     }
     if (hatchContentEnds) {
@@ -398,7 +398,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (m_writer) m_writer->DecrementHatchDepth();
       m_state->CurrentHatchHandle.clear();
     }
-    if (cls == OdDbMText::desc() || cls == OdDbText::desc()) TextMode = false;
+    if (cls == OdDbMText::desc() || cls == OdDbText::desc()) m_state->Drawn->TextMode = false;
     if (isTable) m_state->InsideTable = false;
     Traits().FillOn = savedFill;
   } catch (...) {
@@ -406,7 +406,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Traits().ColorLocked = false;
     if (savedFillValid) Traits().FillOn = savedFill;
     if (IsDebugLevel(0))
-      WriteStdoutLine("Error in ExSimpleView::draw   " + m_state->CurrentEntityDxfName + "   Handle: " + ::CurrentEntityHandle);
+      WriteStdoutLine("Error in ExSimpleView::draw   " + m_state->CurrentEntityDxfName + "   Handle: " + m_state->Drawn->EntityHandle);
   }
 }
 
@@ -553,7 +553,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
       }
       if (name->iCompare(L"CONTINUOUS") == 0 || name->isEmpty()) {
         Traits().ResetLineType();
-      } else if (Traits().SetLineType(*name, scale) == 1) {
+      } else if (Traits().SetLineType(*name, scale, m_writer ? &m_writer->DotLineTypes : nullptr) == 1) {
         if (!m_state->ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
             writable->setLinetype(m_state->ContinuousLineTypeId, true);

@@ -14,7 +14,7 @@
 #include "log/Messages.h"
 #include "log/RunLog.h"
 #include "svg/SvgShared.h"
-#include "translate/ModelGlobals.h"
+#include "translate/DrawnEntity.h"
 #include "translate/TRANS_BASE2.h"
 
 namespace {
@@ -25,8 +25,9 @@ bool HasDefinition(const OdString& upperName) {
   return false;
 }
 
-// Records the drawing's line types in the program-wide lists (each line type once per run).
-void RecordLineTypes(OdDbDatabase* database) {
+// Records the drawing's line types in the program-wide lists (each line type once per run) and
+// the line types of dots only in the writer's list.
+void RecordLineTypes(OdDbDatabase* database, TRANS_BASE2& writer) {
   OdDbSymbolTablePtr table = database->getLinetypeTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
     OdDbLinetypeTableRecordPtr record = it->getRecordId().safeOpenObject();
@@ -53,7 +54,7 @@ void RecordLineTypes(OdDbDatabase* database) {
         if (length > 0.0) definition.NoPositiveDash = false;
       }
     }
-    if (definition.NoPositiveDash && !DotLineTypes.contains(name)) DotLineTypes.append(name);
+    if (definition.NoPositiveDash && !writer.DotLineTypes.contains(name)) writer.DotLineTypes.append(name);
     LineTypeDefinitions.push_back(definition);
   }
 }
@@ -67,7 +68,7 @@ int CKv2017::SetView() {
   LogValue("In SetView", m_layoutName);
   m_layoutName.replace(L"/u", L"\\u");
   OdDbDatabase* database = m_kit.Database.get();
-  RecordLineTypes(database);
+  RecordLineTypes(database, *m_writer);
 
   VerboseMessage("Check LayoutName");
   OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();

@@ -5,13 +5,6 @@
 #include "SvgSupport.h"
 #include "common/RunLimits.h"
 
-std::string BlockIdText;
-std::string AttributeIdText;
-int AttributeCount = 0;
-std::map<std::string, std::string> AttributeIdMap;
-std::string RoomNameTag;
-std::string PendingRoomName;
-
 namespace {
 
 bool InKeyList(const OdString& tag) {
@@ -25,7 +18,6 @@ bool InList(const OdStringArray& list, const OdString& name) {
     if (entry == name) return true;
   return false;
 }
-
 
 }  // namespace
 

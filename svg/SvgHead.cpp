@@ -6,8 +6,6 @@
 #include "SvgEscape.h"
 #include "SvgSupport.h"
 
-double ViewScale = 1.0;
-
 void DRAWSVG::CalculateOutputScales(double& w, double& h, double& W, double& H, double& minX, double& minY,
                                     double& maxX, double& maxY, bool& hasViewExtents) {
   w = std::fabs(OutputExtents.maxPoint().x - OutputExtents.minPoint().x);

@@ -7,9 +7,6 @@
 #include "SvgEscape.h"
 #include "SvgSupport.h"
 
-double MinDashLength = 0.1;
-std::vector<int> UsedColorList;
-
 std::string DRAWSVG::MakeCssVariable(const std::string& text, bool escape) {
   if (!escape) return text;
   std::string out;
@@ -120,7 +117,7 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
 
   if (ColorsAsClasses) {
     UsedColorList.clear();
-    auto use = [](int index) {
+    auto use = [this](int index) {
       if (std::find(UsedColorList.begin(), UsedColorList.end(), index) == UsedColorList.end())
         UsedColorList.push_back(index);
     };

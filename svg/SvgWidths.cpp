@@ -6,10 +6,6 @@
 #include "DRAWSVG.h"
 #include "SvgSupport.h"
 
-double LineWidthUnit = 1.0;
-double SmallestDash = 0.0;
-bool SmallestDashComputed = false;
-
 namespace {
 
 // Raised to the next hundredth (plain double arithmetic, as the classes are named).

@@ -10,13 +10,6 @@
 #include "common/NameRoutines.h"
 #include "common/RunLimits.h"
 
-const char* const PlanwrightNamespaceUri = "http://www.fenwickdale.com/planwright/";
-
-std::string DocumentId;
-std::string IdPostfix;
-int SvgCurrentPage = 0;
-bool AllAttributeKeys = false;
-
 void (*DRAWSVG::FailureHook)(const char* where) = nullptr;
 
 namespace {

@@ -51,7 +51,7 @@ void PathRecord::SetLinetype(const OdString& name, bool continuous, double scale
 void PathRecord::SetLineWidth(bool normal, int spaceIndex, double width) {
   LineWidth = width;
   IsNormalWidth = normal;
-  TRANS_BASE2::DefineLineWidthInfo(width, spaceIndex, normal);
+  static_cast<void>(spaceIndex);
 }
 
 bool PolylineRecord::UpdateBox(Extents2d& extents) {

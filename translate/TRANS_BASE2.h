@@ -26,7 +26,7 @@
 #include "common/RunLimits.h"
 #include "common/StageClock.h"
 #include "GeExtents.h"
-#include "ModelGlobals.h"
+#include "DrawnEntity.h"
 #include "OdAnsiString.h"
 #include "OdArray.h"
 #include "OdString.h"
@@ -172,6 +172,11 @@ class TRANS_BASE2 {
   bool GetIgnoreImagePaths() const { return IgnoreImagePaths; }
   void SetPostfix(bool on = true) { Postfix = on; }
   bool GetPostfix() const { return Postfix; }
+  // The random id postfix of the writer's documents (only the SVG writer has one).
+  virtual std::string IdPostfixText() const { return std::string(); }
+  // The drawing device starts the attribute set of a block reference: the writer forgets the
+  // attribute element ids of the set before.
+  virtual void BeginAttributeSet() {}
   void SetBreakByLayer(bool on) { BreakByLayer = on; }
   bool GetBreakByLayer() const { return BreakByLayer; }
   void SetUnifiedOutput(bool on) { UnifiedOutput = on; }
@@ -388,7 +393,7 @@ class TRANS_BASE2 {
   int SetAttributes();
   int CheckAttributes(bool, bool);
   int CheckAttributes() { return CheckAttributes(false, false); }
-  static void DefineLineWidthInfo(double width, int spaceIndex, bool normal);
+  void DefineLineWidthInfo(double width, int spaceIndex, bool normal);
   static bool checkLineWidthData(const std::vector<LineWidthRecord>& list, double width, bool normal,
                                  int spaceIndex);
   int GetLineWidth(double width);
@@ -478,6 +483,24 @@ class TRANS_BASE2 {
   const DrawingModel& Model() const { return Records; }
   // The model to change in place: the scaling, the writers' name standardization and marks.
   DrawingModel& EditModel() { return Records; }
+
+  // Lists of the drawing model, kept for the writer's life.
+  std::vector<LayerDefinition> LayerDefinitionList;  // DefineLayer
+  std::vector<LineWidthRecord> LineWidthList;        // DefineLineWidthInfo; emptied per view
+  LineWidthRecord LastLineWidth;                     // last triple handed to DefineLineWidthInfo
+  bool LastLineWidthValid = false;
+  Extents2d ExtentsCalculationBox;                   // grown on the layer fdsExtentsCalculation
+  std::list<TextNode> TextNodeList;                  // fdsDefineTextNode
+  bool ColorSwapPending = true;  // SetSwapBlackWhite exchanges entries 0 and 7 once per writer
+
+  // Set by the conversion engine.
+  std::vector<double> ViewportScales;  // one scale per viewport of the current layout
+  OdArray<OdString> DotLineTypes;      // line types of dots only (at most one dash)
+  // True when the line type name is one of the engine's dot-only line types (exact comparison).
+  bool IsDotLinetype(const OdString& name) const { return DotLineTypes.contains(name); }
+
+  // Set by the drawing device while it draws.
+  DrawnEntity Drawn;
 
   // Extents (drawing units during intake, page units after scaling).
   Extents2d DrawingExtents;
@@ -667,10 +690,9 @@ class TRANS_BASE2 {
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
   DrawingModel Records;
+  // LayerDefinitionList by folded name, so that many layers are defined and found in linear time.
+  std::unordered_map<std::wstring, size_t> LayerDefinitionIndex;
   std::vector<std::string> ImageFolders;
   StageClock* Stages = nullptr;
 };
 
-// Font file look-ups through fontconfig: by listing every font, and by fontconfig's matching.
-bool lxGetFontPath(const std::string& font, std::string& path);
-bool lxFindFont(const std::string& font, std::string& path);

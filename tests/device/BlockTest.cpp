@@ -258,8 +258,8 @@ TEST_F(Blocks, RoomLabelBlockOnATextLayerLabelsItsTexts) {
   Attribute(ref, L"2SR", L"B");
   Attribute(ref, L"3NO", L"114");
   D.convert(Writer);
-  ASSERT_FALSE(TextNodeList.empty());
-  EXPECT_EQ(Narrow(TextNodeList.front().Text), "2_B_114");
+  ASSERT_FALSE(Writer.TextNodeList.empty());
+  EXPECT_EQ(Narrow(Writer.TextNodeList.front().Text), "2_B_114");
 }
 
 TEST_F(Blocks, BlockMappedToAnImageBecomesAnImageOverItsExtents) {

@@ -69,30 +69,30 @@ TEST_F(DeviceTest, FillModeFollowsForcingAndSuppression) {
 TEST_F(DeviceTest, LineTypes) {
   LineTypeDefinitions.push_back({OdString("DASHED"), {0.5, -0.25}, false, false});
   LineTypeDefinitions.push_back({OdString("SOLIDISH"), {}, true, false});
-  DotLineTypes.append(OdString("DOTS"));
+  OdArray<OdString> dotLineTypes;
+  dotLineTypes.append(OdString("DOTS"));
   PrimitiveTraits traits;
 
-  EXPECT_EQ(traits.SetLineType(OdString("Continu"), 2), 0);
+  EXPECT_EQ(traits.SetLineType(OdString("Continu"), 2, &dotLineTypes), 0);
   EXPECT_EQ(Narrow(traits.CurrentLineType), "CONTINUOUS");
   EXPECT_EQ(traits.LineTypeScale, 1);
   EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("dashed"), 2), 1);
+  EXPECT_EQ(traits.SetLineType(OdString("dashed"), 2, &dotLineTypes), 1);
   EXPECT_EQ(Narrow(traits.CurrentLineType), "dashed");
   EXPECT_EQ(traits.LineTypeScale, 2);
   EXPECT_FALSE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("SOLIDISH"), 3), 0);  // marked continuous: reset
+  EXPECT_EQ(traits.SetLineType(OdString("SOLIDISH"), 3, &dotLineTypes), 0);  // marked continuous: reset
   EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("DOTS"), 1), 0);
+  EXPECT_EQ(traits.SetLineType(OdString("DOTS"), 1, &dotLineTypes), 0);
   EXPECT_TRUE(traits.LineTypeDotOnly);
 
-  EXPECT_EQ(traits.SetLineType(OdString("UNKNOWN"), 4), 0);  // stays current, not continuous
+  EXPECT_EQ(traits.SetLineType(OdString("UNKNOWN"), 4, &dotLineTypes), 0);  // stays current, not continuous
   EXPECT_EQ(Narrow(traits.CurrentLineType), "UNKNOWN");
   EXPECT_EQ(traits.LineTypeScale, 4);
   EXPECT_FALSE(traits.LineTypeContinuous);
-  DotLineTypes.clear();
 }
 
 TEST_F(DeviceTest, UsedLineTypeNamesHoldEachNameOnce) {
@@ -116,10 +116,10 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   static_cast<ExGsSimpleDevice*>(before.get())->state().RoomLabelText = OdString("x");
   static_cast<ExGsSimpleDevice*>(before.get())->state().SeenViewports.push_back(2);
   static_cast<ExGsSimpleDevice*>(before.get())->state().LastViewportId = 4;
-  TextMode = true;
+  Writer.Drawn.TextMode = true;
   FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
   OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
-  EXPECT_FALSE(TextMode);
+  EXPECT_FALSE(Writer.Drawn.TextMode);
   // The point-list meanings belong to the device: a new one starts without any.
   const PointListMeaning& meaning = static_cast<ExGsSimpleDevice*>(device.get())->pointListMeaning();
   EXPECT_FALSE(meaning.HatchBoundary);

@@ -246,7 +246,7 @@ TEST_F(EndToEnd, TextsAndMTextLinesWithTheirFonts) {
     EXPECT_GT(text.height, 0);
   }
   EXPECT_GT(m.texts[1].record.Position.y, m.texts[2].record.Position.y);
-  EXPECT_FALSE(TextMode);
+  EXPECT_FALSE(Writer.Drawn.TextMode);
 }
 TEST_F(EndToEnd, TextStylesNameTheirFaces) {
   // A TrueType style names its typeface's font; an SHX style its shape font file.

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    LayerRecord& off = f.AddLayer(v, OdString(L"Furniture"));
                    f.AddGroup(off).Lines.push_back(f.Line(0, 0, 9, 9));
-                   LayerDefinitionList.back().IsOff = true;
+                   w.LayerDefinitionList.back().IsOff = true;
                    AddChair(v, L"Furniture");
                  },
                  {"id=\"layer_Walls\""},
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"ForcedOnOffRoomLayerKeepsItsOffStatus",
                  [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    f.AddGroup(f.AddLayer(v, OdString(L"Rooms"))).Lines.push_back(f.Line(0, 0, 9, 9));
-                   LayerDefinitionList.back().IsOff = true;
+                   w.LayerDefinitionList.back().IsOff = true;
                    w.SetOnLayers(OdString(L"Walls;Rooms"));
                    w.SetRLayer(OdString(L"Rooms"));
                  },
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    w.SetOnLayers(OdString(L"Walls;Hidden"));
                    f.AddGroup(f.AddLayer(v, OdString(L"Hidden"))).Lines.push_back(f.Line(0, 0, 9, 9));
-                   LayerDefinitionList.back().IsHidden = true;
+                   w.LayerDefinitionList.back().IsHidden = true;
                    ShowAllLayers = true;
                    IncludeAllLayersFlag = true;
                    IncludedOffLayers = {OdString(L"Walls")};

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DRAWSVG.h"
-#include "ModelGlobals.h"
+#include "DrawnEntity.h"
 #include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "log/Messages.h"
@@ -90,9 +90,6 @@ inline int CountOf(const std::string& text, const std::string& pattern) {
 
 // Returns every process-wide value the writer reads to its start.
 inline void ResetProcessState() {
-  LayerDefinitionList.clear();
-  LineWidthList.clear();
-  LastLineWidthValid = false;
   CompareResults.clear();
   FoundBlockAttributes.Clear();
   AttributeKeyList.clear();
@@ -111,13 +108,6 @@ inline void ResetProcessState() {
   PdfMultiPage = PdfImported = DgnInput = DwfInput = false;
   ModelSpacePass = true;
   HasCorridorLayer = HasBlockingLayer = false;
-  AllAttributeKeys = false;
-  ViewportScales.clear();
-  DotLineTypes.clear();
-  SmallestDashComputed = false;
-  MinDashLength = 0.1;
-  UsedColorList.clear();
-  PendingRoomName.clear();
   OutputFormatCode = FileFormat::Svg;
   ColorsAsClasses = true;
   WritePlaceholders = true;

@@ -227,8 +227,8 @@ TEST_F(SimpleSvg, HeadLinesAndWidthClasses) {
   view.SavedExtentsValid = true;
   writer->SetUnitsText("mm");
   // Widths that all come out as 0.3: the minimum line width.
-  LineWidthList.push_back({0.01, 0, false});
-  LineWidthList.push_back({0.02, 0, false});
+  writer->LineWidthList.push_back({0.01, 0, false});
+  writer->LineWidthList.push_back({0.02, 0, false});
   AddGroup(view).Lines.push_back(Line(0, 0, 50, 50));
   ASSERT_EQ(writer->OutputDrawing(true), 0);
   const std::string text = ReadFile(Path("plan.svg"));
@@ -346,7 +346,6 @@ TEST_F(SimpleSvg, LayerVisibilityFollowsTheListsWithWholeNames) {
        {"FROZEN", "wall", "WALLS", "OTHER"}},
   };
   for (const Case& c : cases) {
-    LayerDefinitionList.clear();
     writer = std::make_unique<DRAWSIMPLESVG>();
     SetOutput("plan.svg");
     ViewRecord& view = AddView();
