@@ -163,6 +163,8 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::vector<int> UsedColorList;     // colour indexes of the last colour-class style sheet
   double CurrentTextHeight = 0.0;     // 0.9 x the size of the font group being written
   int MultiPageCounter = 0;           // page groups of one-file documents
+  int NodeCounter = 0;                // "NODE_" names of room and link nodes (never reset)
+  int UseCounter = 0;                 // "Use_" ids of placed SVG images (never reset)
 
   // Block values of the open block group (reset by every BeginGroup).
   std::string BlockIdText;

@@ -12,10 +12,6 @@
 std::map<std::string, CompareFlags> CompareResults;
 BlockAttributeList FoundBlockAttributes;
 
-int NodeCounter = 0;
-int UseCounter = 0;
-int ClipPathCounter = 0;
-double LineScaleFactor = 1.0;
 
 int PdfPageCount = 0;
 int ImportedPageCount = 0;

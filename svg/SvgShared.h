@@ -110,14 +110,6 @@ std::string StandardizeStyleName(const OdString& name);
 // "" for a line type drawn solid, else "sLt_" + StandardizeStyleName(name).
 std::string GetLineTypeClass(const OdString& name);
 
-// ---- Running numbers of the SVG output (never reset during a run) -----------------------------
-
-extern int NodeCounter;      // "NODE_" names of room and link nodes
-extern int UseCounter;       // "Use_" ids of placed SVG images
-extern int ClipPathCounter;  // "Clip_" ids; shared with the simple SVG writer
-// The scale of line widths of the last SVG head (the simple SVG writer sets its own).
-extern double LineScaleFactor;
-
 // ---- Set by the conversion engine -------------------------------------------------------------
 
 extern int PdfPageCount;       // pages of a PDF input document

@@ -654,6 +654,8 @@ class TRANS_BASE2 {
   bool AuxFlag = false;
 
   // Kept for the writers.
+  int ClipPathCounter = 0;       // "Clip_" ids of the SVG writers (never reset)
+  double LineScaleFactor = 1.0;  // the SVG writers' scale of line widths, set by their heads
   std::map<double, std::string> LineWidthClasses;
   std::map<double, double> OutputWidthCache;
   std::vector<HyperlinkArea> HyperlinkAreas;

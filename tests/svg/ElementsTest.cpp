@@ -88,7 +88,7 @@ TEST_F(Elements, RoomOutlinesCarryTheirNodeAndEscapedNames) {
   auto doc = svgtest::Dom(Doc(out));
   pugi::xml_node path = doc->first_child().child("path");
   EXPECT_EQ(std::string(path.attribute("fill").value()), "transparent");
-  EXPECT_EQ(std::string(path.attribute("pwjs:node").value()), "NODE_" + std::to_string(NodeCounter));
+  EXPECT_EQ(std::string(path.attribute("pwjs:node").value()), "NODE_" + std::to_string(writer->NodeCounter));
   EXPECT_EQ(std::string(path.attribute("pwjs:roomName").value()), "R 1&\"2'<");
   EXPECT_EQ(std::string(path.attribute("pwjs:roomId").value()), "R_1&\"2'<");
 }

@@ -18,8 +18,6 @@ class SimpleSvg : public ::testing::Test {
   void SetUp() override {
     svgtest::ResetProcessState();
     OutputFormatCode = FileFormat::SimpleSvg;
-    ClipPathCounter = 0;
-    LineScaleFactor = 1.0;
     std::string pattern = (fs::temp_directory_path() / "kvssvg-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
