@@ -7,6 +7,6 @@ void DeviceState::ResetForView() {
   RoomLabelText.empty();
   Drawn->TextMode = false;
   InsideTable = false;
-  FoundBlockAttributes.Clear();
+  Findings->FoundBlockAttributes.Clear();
   LastViewportId = -1;
 }

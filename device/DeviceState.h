@@ -87,6 +87,9 @@ struct DeviceState {
   // state's own.
   DrawnEntity OwnDrawn;
   DrawnEntity* Drawn = &OwnDrawn;
+  // What the writer reads of the whole vectorization: the writer's, or the state's own.
+  DeviceFindings OwnFindings;
+  DeviceFindings* Findings = &OwnFindings;
 
   // ---- The current entity ----------------------------------------------------------------------
   std::string CurrentEntityDxfName;          // DXF class name ("LAYOUT", "INSERT", "HATCH" ...)

@@ -153,7 +153,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       const std::string id = setId + "_" + std::to_string(k);
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
       if (visible || invisibleToo)
-        FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()), OdString(value.c_str()), id,
+        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()), OdString(value.c_str()), id,
                                           visible ? 1 : 0);
     }
   }
@@ -173,7 +173,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   m_state->CurrentLayerName = layerName;
   Traits().ColorRefreshPending = true;
   const ColorRecord color = ColorOf(ref);
-  AddLineTypeName(ref->linetype());
+  AddLineTypeName(*m_state->Findings, ref->linetype());
   if (m_writer) {
     m_writer->SetCurrentLayerName(layerName);
     m_writer->SetLayerColor(color);
@@ -182,7 +182,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
 
   m_state->BlockColorOverride = layerName != OdString(L"0") && !external;
   BlockLineType = ref->linetype();
-  AddLineTypeName(BlockLineType);
+  AddLineTypeName(*m_state->Findings, BlockLineType);
   m_state->PreviousBlockColorIndex = ref->colorIndex();
   if (m_state->PreviousBlockColorIndex == 256) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(ref);
@@ -259,7 +259,7 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
   const ColorRecord color = ColorOf(entity);
   BlockHandleStack.push_back(HandleText(entity));
   pushed.handle = true;
-  AddLineTypeName(entity->linetype());
+  AddLineTypeName(*m_state->Findings, entity->linetype());
   if (m_writer) {
     m_writer->SetCurrentLayerName(layerName);
     m_writer->SetLayerColor(color);

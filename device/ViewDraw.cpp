@@ -111,7 +111,7 @@ void ExSimpleView::ScaleForViewport() {
       WriteStdoutLine("pixelDensity: " + FormatNumber(density.x) + "/" + FormatNumber(density.y));
     }
     if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(m_state->Drawn->AutoCalibration);
-    WorldUnitsPending = false;
+    m_state->Findings->WorldUnitsPending = false;
     RescaleDashes(m_state->ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
   }
@@ -290,7 +290,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
             outline->getPointAt(i, p);
             clip.AddPoint(p.x, p.y);
           }
-          if (!clip.Points.empty()) ViewportClippingOutlines.push_back(clip.Points);
+          if (!clip.Points.empty()) m_state->Findings->ViewportClippingOutlines.push_back(clip.Points);
         }
       }
       OdGeExtents3d box;
@@ -561,7 +561,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
           }
         }
       }
-      AddLineTypeName(*name);
+      AddLineTypeName(*m_state->Findings, *name);
     }
   } catch (...) {
     RethrowRunFailure();

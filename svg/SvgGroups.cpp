@@ -90,14 +90,14 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
         listing = true;
       } else if (ContainsNoCase(BlockNameList, keyText)) {
         listing = true;
-        set = FindBlockAttributeSet(FoundBlockAttributes, handle);
+        set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {
           if (!AttributeKeyList.isEmpty())
             for (const BlockAttributeEntry& entry : set->Attributes)
               if (InKeyList(entry.Tag)) RoomNameTag = OdStringToUtf8(entry.Tag);
         }
       } else if (!listing) {
-        set = FindBlockAttributeSet(FoundBlockAttributes, handle);
+        set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {
           for (const BlockAttributeEntry& entry : set->Attributes) {
             if (InKeyList(entry.Tag)) {
@@ -109,7 +109,7 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       }
       if (listing) {
         ListedBlockHandle = handle;
-        if (!set) set = FindBlockAttributeSet(FoundBlockAttributes, ListedBlockHandle);
+        if (!set) set = FindBlockAttributeSet(Findings.FoundBlockAttributes, ListedBlockHandle);
         if (set) {
           RoomNodePending = true;
           RoomNodeBox.Clear();

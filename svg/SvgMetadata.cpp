@@ -53,7 +53,7 @@ void DRAWSVG::OutputWorldUnits(double minX, double minY, double maxX, double max
   os << "    { \"lowerLeft\": { \"x\": " << Finite(oMinX) << ", \"y\" : " << Finite(oMaxY) << "}, \n";
   os << "      \"upperRight\": { \"x\": " << Finite(oMaxX) << ", \"y\" : " << Finite(oMinY) << "} \n";
   os << "    },\n";
-  if (!WorldUnitsPending) os << " \"AutoCalibration\": " << Finite(Drawn.AutoCalibration) << ",\n";
+  if (!Findings.WorldUnitsPending) os << " \"AutoCalibration\": " << Finite(Drawn.AutoCalibration) << ",\n";
   os << " \"Drawing Width\": " << GetPageWidth() << ",\n";
   os << " \"Drawing Height\": " << GetPageHeight() << ",\n";
   os << " \"ViewBox Width\": " << Finite(oMaxX - oMinX) << ",\n";

@@ -10,7 +10,6 @@
 #include "TextConversions.h"
 
 std::map<std::string, CompareFlags> CompareResults;
-BlockAttributeList FoundBlockAttributes;
 
 
 int PdfPageCount = 0;
@@ -30,69 +29,10 @@ std::map<std::string, std::string> LayerGroupColors;
 std::vector<LineTypeDefinition> LineTypeDefinitions;
 OdStringArray SolidLineTypes;
 
-OdStringArray UsedLineTypeNames;
-std::vector<PointList> ViewportClippingOutlines;
-bool WorldUnitsPending = true;
 
 std::map<std::string, std::string> RoomIdMap;
 
 void ClearCompareFlags(CompareFlags& flags) { flags = CompareFlags(); }
-
-void BlockAttributeSet::Clear() {
-  Handle.clear();
-  SetId.clear();
-  Attributes.clear();
-}
-
-namespace {
-
-// The index key of a handle: every byte lower-cased as SameTextNoCase compares them.
-std::string HandleKey(const std::string& handle) {
-  std::string key(handle);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
-}
-
-}  // namespace
-
-void BlockAttributeList::Clear() {
-  sets_.clear();
-  index_.clear();
-  lastMatch_ = 0;
-}
-
-int BlockAttributeList::AddAttribute(const std::string& key, const std::string& setId, const OdString& tag,
-                                     const OdString& value, const std::string& elementId, int visible) {
-  OdString t(tag), v(value);
-  t.trimLeft(L' ');
-  v.trimLeft(L' ');
-  if (v.isEmpty() || v == L".") return 1;
-  BlockAttributeEntry entry;
-  entry.Tag = t;
-  entry.Value = v;
-  entry.Visible = visible;
-  entry.ElementId = elementId;
-  // The attributes of one reference come one after the other: the set added to last is tried first.
-  if (lastMatch_ < sets_.size() && SameTextNoCase(sets_[lastMatch_].Handle, key)) {
-    sets_[lastMatch_].Attributes.push_back(std::move(entry));
-    return 0;
-  }
-  const auto [found, created] = index_.try_emplace(HandleKey(key), sets_.size());
-  if (created) {
-    BlockAttributeSet set;
-    set.Handle = key;
-    set.SetId = setId;
-    sets_.push_back(std::move(set));
-  }
-  lastMatch_ = found->second;
-  sets_[lastMatch_].Attributes.push_back(std::move(entry));
-  return 0;
-}
-
-const BlockAttributeSet* BlockAttributeList::Find(const std::string& key) const {
-  const auto found = index_.find(HandleKey(key));
-  return found == index_.end() ? nullptr : &sets_[found->second];
-}
 
 bool SameTextNoCase(const std::string& a, const std::string& b) { return EqualsNoCase(a, b); }
 

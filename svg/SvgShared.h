@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BlockAttributeSets.h"
 #include "DrawingModel.h"
 #include "OdArray.h"
 #include "OdString.h"
@@ -50,46 +51,6 @@ extern std::map<std::string, CompareFlags> CompareResults;
 
 // ---- Block attribute sets ---------------------------------------------------------------------
 
-struct BlockAttributeEntry {
-  OdString Tag;
-  OdString Value;
-  int Visible = 0;  // non-zero: the attribute is visible
-  std::string ElementId;
-};
-
-// The attribute values of one block reference, keyed by the reference's handle.
-struct BlockAttributeSet {
-  std::string Handle;
-  std::string SetId;
-  std::vector<BlockAttributeEntry> Attributes;
-
-  BlockAttributeSet() { Clear(); }
-  void Clear();
-};
-
-// The sets the drawing device collected, in the order of their first attribute, with an index
-// from the reference's handle (ignoring case) to its set.
-class BlockAttributeList {
- public:
-  void Clear();
-  // Adds one attribute to the set of the key (created when missing). Leading blanks of the tag
-  // and the value are dropped; an empty value or a single "." adds nothing (result 1); 0 when
-  // added.
-  int AddAttribute(const std::string& key, const std::string& setId, const OdString& tag, const OdString& value,
-                   const std::string& elementId, int visible);
-  // The set whose handle equals the key ignoring case, or null. The set stays valid until the
-  // next AddAttribute or Clear.
-  const BlockAttributeSet* Find(const std::string& key) const;
-  // The sets in the order they were created.
-  const std::vector<BlockAttributeSet>& Sets() const { return sets_; }
-
- private:
-  std::vector<BlockAttributeSet> sets_;
-  std::unordered_map<std::string, std::size_t> index_;  // handle in lower case -> position in sets_
-  std::size_t lastMatch_ = 0;                           // position of the set added to last
-};
-// The device's list of block attribute sets, read by the SVG writer's block groups.
-extern BlockAttributeList FoundBlockAttributes;
 
 // Equal ignoring case (same length, equal after lower-casing every byte).
 bool SameTextNoCase(const std::string& a, const std::string& b);
@@ -138,12 +99,6 @@ struct LineTypeDefinition {
 extern std::vector<LineTypeDefinition> LineTypeDefinitions;
 // Line types drawn solid (no line-type class is written for them).
 extern OdStringArray SolidLineTypes;
-
-// ---- Set by the drawing device ----------------------------------------------------------------
-
-extern OdStringArray UsedLineTypeNames;                // line types met while vectorizing
-extern std::vector<PointList> ViewportClippingOutlines;  // outlines of non-rectangular viewport clips
-extern bool WorldUnitsPending;                          // true until a viewport has been scaled
 
 // ---- Set by the data-mining modes -------------------------------------------------------------
 

@@ -50,7 +50,7 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
                                             : std::max(GetMinLineWidth(), LineWidthClasses.begin()->first);
   bool firstDash = true;
   for (const LineTypeDefinition& definition : LineTypeDefinitions) {
-    if (!UsedLineTypeNames.contains(definition.Name)) continue;
+    if (!Findings.UsedLineTypeNames.contains(definition.Name)) continue;
     for (double d : definition.Dashes) {
       if (d == 0 || !std::isfinite(d)) continue;
       if (firstDash) {

@@ -1,13 +1,20 @@
-// What the drawing device tells the drawing model about the entity it is drawing, and the fixed
-// colour table of DWF input.
+// What the drawing device tells the writer: about the entity it is drawing (DrawnEntity) and
+// what it met over the whole vectorization (DeviceFindings); and the fixed colour table of DWF
+// input.
 //
-// The writer base owns one DrawnEntity (TRANS_BASE2::Drawn); the device writes it while it draws
-// and the model's intake reads it. The type lives here, below the device, so that the model can
-// read it without depending on the device's library.
+// The writer base owns one of each (TRANS_BASE2::Drawn, TRANS_BASE2::Findings); the device writes
+// them while it draws, and the model's intake and the writers read them. The types live here,
+// below the device, so that the model can read them without depending on the device's library.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "BlockAttributeSets.h"
+#include "DrawingModel.h"
+#include "OdArray.h"
+#include "OdString.h"
 
 // The values of the drawable being drawn.
 struct DrawnEntity {
@@ -17,6 +24,14 @@ struct DrawnEntity {
   bool TextMode = false;        // the geometry of a text entity is being drawn
   bool FillOverridden = false;  // a contrast colour is requested for colour 7
   double AutoCalibration = 1.0; // line-weight-to-device scale of the view
+};
+
+// What the device met while it vectorized, read by the SVG writer.
+struct DeviceFindings {
+  BlockAttributeList FoundBlockAttributes;       // attribute sets of the block references drawn
+  OdArray<OdString> UsedLineTypeNames;           // line types met while vectorizing
+  std::vector<PointList> ViewportClippingOutlines;  // outlines of non-rectangular viewport clips
+  bool WorldUnitsPending = true;                 // true until a viewport has been scaled
 };
 
 // The fixed 256-colour table used for DWF input: {red, green, blue}.

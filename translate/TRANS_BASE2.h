@@ -501,6 +501,7 @@ class TRANS_BASE2 {
 
   // Set by the drawing device while it draws.
   DrawnEntity Drawn;
+  DeviceFindings Findings;
 
   // Extents (drawing units during intake, page units after scaling).
   Extents2d DrawingExtents;

@@ -77,8 +77,8 @@ TEST_F(Blocks, ReferenceBecomesAGroupWithItsContentOnItsLayer) {
   EXPECT_TRUE(outside.lines[0].record.BlockHandle.empty());
 
   // Attribute values for the writer's block group, with escaped tags; invisible ones are left out.
-  ASSERT_EQ(FoundBlockAttributes.Sets().size(), 1u);
-  const BlockAttributeSet& set = FoundBlockAttributes.Sets()[0];
+  ASSERT_EQ(Writer.Findings.FoundBlockAttributes.Sets().size(), 1u);
+  const BlockAttributeSet& set = Writer.Findings.FoundBlockAttributes.Sets()[0];
   ASSERT_EQ(set.Attributes.size(), 2u);
   EXPECT_EQ(Narrow(set.Attributes[0].Tag), "NUMBER");
   EXPECT_EQ(Narrow(set.Attributes[0].Value), "D-12");

@@ -96,14 +96,14 @@ TEST_F(DeviceTest, LineTypes) {
 }
 
 TEST_F(DeviceTest, UsedLineTypeNamesHoldEachNameOnce) {
-  AddLineTypeName(OdString("ByLayer"));
-  AddLineTypeName(OdString("byblock"));
-  AddLineTypeName(OdString("Continuous"));
-  AddLineTypeName(OdString(""));
-  AddLineTypeName(OdString("DASHED"));
-  AddLineTypeName(OdString("DASHED"));
-  ASSERT_EQ(UsedLineTypeNames.size(), 1u);
-  EXPECT_EQ(Narrow(UsedLineTypeNames[0]), "DASHED");
+  AddLineTypeName(Writer.Findings, OdString("ByLayer"));
+  AddLineTypeName(Writer.Findings, OdString("byblock"));
+  AddLineTypeName(Writer.Findings, OdString("Continuous"));
+  AddLineTypeName(Writer.Findings, OdString(""));
+  AddLineTypeName(Writer.Findings, OdString("DASHED"));
+  AddLineTypeName(Writer.Findings, OdString("DASHED"));
+  ASSERT_EQ(Writer.Findings.UsedLineTypeNames.size(), 1u);
+  EXPECT_EQ(Narrow(Writer.Findings.UsedLineTypeNames[0]), "DASHED");
 }
 
 TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
@@ -117,7 +117,7 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   static_cast<ExGsSimpleDevice*>(before.get())->state().SeenViewports.push_back(2);
   static_cast<ExGsSimpleDevice*>(before.get())->state().LastViewportId = 4;
   Writer.Drawn.TextMode = true;
-  FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
+  Writer.Findings.FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
   OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   EXPECT_FALSE(Writer.Drawn.TextMode);
   // The point-list meanings belong to the device: a new one starts without any.
@@ -129,7 +129,7 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   EXPECT_EQ(static_cast<ExGsSimpleDevice*>(device.get())->state().LastViewportId, -1);
   EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().RoomLabelText.isEmpty());
   EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().SeenViewports.empty());
-  EXPECT_TRUE(FoundBlockAttributes.Sets().empty());
+  EXPECT_TRUE(Writer.Findings.FoundBlockAttributes.Sets().empty());
   // So are the traits the primitives are drawn with.
   const PrimitiveTraits& traits = static_cast<ExGsSimpleDevice*>(device.get())->traits();
   EXPECT_FALSE(traits.FillOn);

@@ -122,9 +122,6 @@ inline void ResetDeviceStateForTests() {
   ModelSpacePass = false;
   DgnInput = DwfInput = false;
   LineTypeDefinitions.clear();
-  UsedLineTypeNames.clear();
-  ViewportClippingOutlines.clear();
-  FoundBlockAttributes.Clear();
   PreviousEntityClass.clear();
   PreviousPointCount = 0;
   PreviousPoints.clear();

@@ -221,7 +221,7 @@ TEST_F(EndToEnd, DashedLinesAreDrawnWholeWithTheirLineType) {
   EXPECT_FALSE(m.lines[0].record.IsContinuous);
   OdDbEntityPtr after = id.safeOpenObject();
   EXPECT_EQ(after->linetypeId(), dashed);  // the drawing keeps its own line type
-  ASSERT_EQ(UsedLineTypeNames.size(), 1u);
+  ASSERT_EQ(Writer.Findings.UsedLineTypeNames.size(), 1u);
 }
 
 TEST_F(EndToEnd, TextsAndMTextLinesWithTheirFonts) {

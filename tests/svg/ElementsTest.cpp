@@ -289,9 +289,9 @@ TEST_F(Elements, BlockGroupsAttributesAndRoomNodes) {
 
   // A block with an attribute set whose ROOM value names the room node.
   AttributeKeyList = {OdString(L"ROOM")};
-  FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"ROOM"), OdString(L"A<B>C"), "at1", 1);
-  FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"AREA"), OdString(L"1+1"), "at2", 1);
-  FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"NOTE"), OdString(L"say \"hi\" & 'bye'"), "at3", 1);
+  writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"ROOM"), OdString(L"A<B>C"), "at1", 1);
+  writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"AREA"), OdString(L"1+1"), "at2", 1);
+  writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"NOTE"), OdString(L"say \"hi\" & 'bye'"), "at3", 1);
   writer->BeginGroup(OdString(L"Room"), OdString(), OdString(), "4A", true, 100, 400);
   EXPECT_TRUE(writer->RoomNodePending);
   TextRecord label = Text(OdString(L"101"), 10, 10);

@@ -91,7 +91,6 @@ inline int CountOf(const std::string& text, const std::string& pattern) {
 // Returns every process-wide value the writer reads to its start.
 inline void ResetProcessState() {
   CompareResults.clear();
-  FoundBlockAttributes.Clear();
   AttributeKeyList.clear();
   TextOnlyBlocks.clear();
   TemporaryFiles.clear();
@@ -99,9 +98,6 @@ inline void ResetProcessState() {
   LayerGroupColors.clear();
   LineTypeDefinitions.clear();
   SolidLineTypes.clear();
-  UsedLineTypeNames.clear();
-  ViewportClippingOutlines.clear();
-  WorldUnitsPending = true;
   RoomIdMap.clear();
   PdfPageCount = 0;
   ImportedPageCount = 0;
@@ -244,7 +240,7 @@ class SvgFixture : public ::testing::Test {
     view.SavedExtentsValid = true;
     writer->SetColorTableEntry(1, 255, 0, 0);
     LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}};
-    UsedLineTypeNames = {OdString(L"DASHED")};
+    writer->Findings.UsedLineTypeNames = {OdString(L"DASHED")};
 
     LayerRecord& walls = AddLayer(view, OdString(L"Walls & Doors"), 1);
     ColorGroupRecord& g = AddGroup(walls, 1);
@@ -320,8 +316,8 @@ class SvgFixture : public ::testing::Test {
     doorFont.Texts = {tag};
     doorGroup.FontGroups.push_back(doorFont);
     AttributeKeyList = {OdString(L"ROOM")};
-    FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"ROOM"), OdString(L"101 <East> & \"A\""), "pw_at_1", 1);
-    FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"AREA"), OdString(L"1+1"), "pw_at_2", 1);
+    writer->Findings.FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"ROOM"), OdString(L"101 <East> & \"A\""), "pw_at_1", 1);
+    writer->Findings.FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"AREA"), OdString(L"1+1"), "pw_at_2", 1);
 
     HyperlinkArea area;
     area.Address = OdString(L"http://example.com/area?x=1&y=2");
