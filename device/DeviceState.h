@@ -5,9 +5,8 @@
 //
 // The values of the drawn entity that the drawing model reads as well (DrawnEntity) belong to the
 // writer: Drawn points at the writer's, or at the state's own when the device has no writer.
-// ModelSpacePass, DgnInput, DwfInput, LineTypeDefinitions,
-// UsedLineTypeNames, ViewportClippingOutlines, WorldUnitsPending and FoundBlockAttributes with
-// the SVG writer's shared values.
+// What the engine learned about the input (ConversionFacts: model-space pass, DGN and DWF input,
+// line types) is read through the writer, which the engine hands it to.
 #pragma once
 
 #include <set>
@@ -90,6 +89,10 @@ struct DeviceState {
   // What the writer reads of the whole vectorization: the writer's, or the state's own.
   DeviceFindings OwnFindings;
   DeviceFindings* Findings = &OwnFindings;
+  // What the engine learned about the input (the writer's view of it), or the state's own. The
+  // device rescales the dashes of its line types.
+  ConversionFacts OwnFacts;
+  ConversionFacts* Facts = &OwnFacts;
 
   // ---- The current entity ----------------------------------------------------------------------
   std::string CurrentEntityDxfName;          // DXF class name ("LAYOUT", "INSERT", "HATCH" ...)

@@ -50,6 +50,7 @@ OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSett
   if (writer) {
     simple->m_state.Drawn = &writer->Drawn;
     simple->m_state.Findings = &writer->Findings;
+    simple->m_state.Facts = &writer->EditFacts();
   }
   // A writer that swaps black and white draws on a light background.
   if (writer && writer->GetSwapBlackWhite()) simple->setLogicalPalette(odcmAcadLightPalette(), 256);

@@ -42,7 +42,7 @@ void PrimitiveTraits::ResetLineType() {
   LineTypeDotOnly = false;
 }
 
-int PrimitiveTraits::SetLineType(const OdString& name, double scale, const OdArray<OdString>* dotOnly) {
+int PrimitiveTraits::SetLineType(const OdString& name, double scale, const ConversionFacts& facts) {
   if (name.iCompare(L"CONTINU") == 0) {
     ResetLineType();
     return 0;
@@ -51,11 +51,11 @@ int PrimitiveTraits::SetLineType(const OdString& name, double scale, const OdArr
   LineTypeScale = scale;
   LineTypeContinuous = false;
   LineTypeDotOnly = false;
-  if (dotOnly && dotOnly->contains(name)) {
+  if (facts.IsDotLinetype(name)) {
     LineTypeDotOnly = true;
     return 0;
   }
-  for (const LineTypeDefinition& def : LineTypeDefinitions) {
+  for (const LineTypeDefinition& def : facts.LineTypeDefinitions) {
     if (def.Name.iCompare(name) == 0) {
       if (def.Continuous) {
         ResetLineType();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "OdArray.h"
+#include "ConversionFacts.h"
 #include "OdString.h"
 
 class TRANS_BASE2;
@@ -43,7 +43,6 @@ struct PrimitiveTraits {
   // The kit's fill mode (1: fill), under forcing and a pending suppression.
   void SetFillMode(int mode);
   void ResetLineType();
-  // 1 for a dashed line type the device knows (the writer draws its dashes), else 0. The names
-  // in dotOnly (null: none) are line types of dots only.
-  int SetLineType(const OdString& name, double scale, const OdArray<OdString>* dotOnly);
+  // 1 for a dashed line type the conversion knows (the writer draws its dashes), else 0.
+  int SetLineType(const OdString& name, double scale, const ConversionFacts& facts);
 };

@@ -216,7 +216,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   }
 
   const bool viewportBlock = blockName.find(L"Viewport") >= 0;
-  if (viewportBlock && !DwfInput) {
+  if (viewportBlock && !m_state->Facts->DwfInput) {
     if (!CurrentHyperlink.isEmpty()) {
       if (m_writer) m_writer->ClearHyperlink();
       CurrentHyperlink.empty();

@@ -35,8 +35,8 @@ struct DashMemory {
 std::map<OdString, DashMemory> DashMemories;
 
 // Scales every dash by globalScale / divisor.
-void RescaleDashes(double divisor, double globalScale) {
-  for (LineTypeDefinition& def : LineTypeDefinitions) {
+void RescaleDashes(std::vector<LineTypeDefinition>& definitions, double divisor, double globalScale) {
+  for (LineTypeDefinition& def : definitions) {
     if (def.Dashes.empty()) continue;
     DashMemory& memory = DashMemories[def.Name];
     // Values that are not the ones written last are the drawing's own (new or re-read).
@@ -82,11 +82,11 @@ bool ModelSpaceExtents(ExGsSimpleDevice* device, OdDbDatabase* db, OdGeExtents3d
 void ExSimpleView::ScaleForViewport() {
   const int id = static_cast<int>(viewportId());
   if (id == m_state->LastViewportId) return;
-  if (!EqualsNoCase(m_state->CurrentEntityDxfName, std::string("LAYOUT")) && !ModelSpacePass) return;
+  if (!EqualsNoCase(m_state->CurrentEntityDxfName, std::string("LAYOUT")) && !m_state->Facts->ModelSpacePass) return;
   if (std::find(m_state->SeenViewports.begin(), m_state->SeenViewports.end(), id) == m_state->SeenViewports.end()) {
     m_state->SeenViewports.push_back(id);
     m_state->LastViewportId = id;
-    if (!m_settings->ViewportScales.empty() && id >= 0 && static_cast<size_t>(id) < m_settings->ViewportScales.size() && !ModelSpacePass)
+    if (!m_settings->ViewportScales.empty() && id >= 0 && static_cast<size_t>(id) < m_settings->ViewportScales.size() && !m_state->Facts->ModelSpacePass)
       m_state->CurrentViewportScale = m_settings->ViewportScales[static_cast<size_t>(id)];
     else
       m_state->CurrentViewportScale = 1.0;
@@ -110,9 +110,9 @@ void ExSimpleView::ScaleForViewport() {
       WriteStdoutLine("AutoCalibration: " + FormatNumber(m_state->Drawn->AutoCalibration));
       WriteStdoutLine("pixelDensity: " + FormatNumber(density.x) + "/" + FormatNumber(density.y));
     }
-    if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(m_state->Drawn->AutoCalibration);
+    if (density.x < 50 && !m_state->Facts->ModelSpacePass) setLineweightToDcScale(m_state->Drawn->AutoCalibration);
     m_state->Findings->WorldUnitsPending = false;
-    RescaleDashes(m_state->ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
+    RescaleDashes(m_state->Facts->LineTypeDefinitions, m_state->ViewportScaling * (m_state->Facts->ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
   }
   if (m_state->Spaces->Current != id) {
@@ -121,7 +121,7 @@ void ExSimpleView::ScaleForViewport() {
   }
 }
 
-bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || DwfInput; }
+bool ExSimpleView::CollectingExtents() const { return (m_state->Facts->ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || m_state->Facts->DwfInput; }
 
 void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
   if (!CollectingExtents()) return;
@@ -298,7 +298,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       m_state->CurrentViewportScale = viewport->customScale();
       // The viewport's content is drawn by a view of its own; only its border is drawn here, with
       // the viewport's class, so that the writer collects it as a viewport outline.
-      if (!ModelSpacePass) {
+      if (!m_state->Facts->ModelSpacePass) {
         Traits().ResetLineType();
         DrawThroughKit(entity);
       }
@@ -531,7 +531,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
         Traits().SetTrueColor(m_writer, static_cast<std::uint32_t>(Traits().DefaultTrueColor));
       else
         Traits().SetColorIndex(m_writer, static_cast<std::int16_t>(code));
-      if (DgnInput) Traits().ColorLocked = true;
+      if (m_state->Facts->DgnInput) Traits().ColorLocked = true;
     }
 
     static const OdString kByLayer(L"ByLayer"), kContinuous(L"CONTINUOUS");
@@ -553,7 +553,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
       }
       if (name->iCompare(L"CONTINUOUS") == 0 || name->isEmpty()) {
         Traits().ResetLineType();
-      } else if (Traits().SetLineType(*name, scale, m_writer ? &m_writer->DotLineTypes : nullptr) == 1) {
+      } else if (Traits().SetLineType(*name, scale, *m_state->Facts) == 1) {
         if (!m_state->ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
             writable->setLinetype(m_state->ContinuousLineTypeId, true);

@@ -183,7 +183,7 @@ bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
     color.setColorIndex(255);
     mtext->setBackgroundFillColor(color);
   }
-  if (DgnInput && mtext->lineSpacingFactor() < 0.75) mtext->setLineSpacingFactor(0.85);
+  if (m_state->Facts->DgnInput && mtext->lineSpacingFactor() < 0.75) mtext->setLineSpacingFactor(0.85);
   const OdString contents = mtext->contents();
   StyleDiagnostics(mtext->textStyle(), "MText", contents);
   if (IsDebugLevel(0)) WriteStdoutLine("*** MText String: " + AsciiText(contents));

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "DatabaseEdits.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"

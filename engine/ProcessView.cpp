@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "device/DeviceState.h"
 #include "device/Extents.h"

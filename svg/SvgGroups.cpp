@@ -7,8 +7,8 @@
 
 namespace {
 
-bool InKeyList(const OdString& tag) {
-  for (const OdString& key : AttributeKeyList)
+bool InKeyList(const OdStringArray& keys, const OdString& tag) {
+  for (const OdString& key : keys)
     if (key.iCompare(tag) == 0) return true;
   return false;
 }
@@ -86,21 +86,21 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       bool listing = AllAttributeKeys;
       RoomNameTag.clear();
       const BlockAttributeSet* set = nullptr;
-      if (InList(TextOnlyBlocks, name)) {
+      if (InList(Facts().TextOnlyBlocks, name)) {
         listing = true;
       } else if (ContainsNoCase(BlockNameList, keyText)) {
         listing = true;
         set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {
-          if (!AttributeKeyList.isEmpty())
+          if (!Facts().AttributeKeyList.isEmpty())
             for (const BlockAttributeEntry& entry : set->Attributes)
-              if (InKeyList(entry.Tag)) RoomNameTag = OdStringToUtf8(entry.Tag);
+              if (InKeyList(Facts().AttributeKeyList, entry.Tag)) RoomNameTag = OdStringToUtf8(entry.Tag);
         }
       } else if (!listing) {
         set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {
           for (const BlockAttributeEntry& entry : set->Attributes) {
-            if (InKeyList(entry.Tag)) {
+            if (InKeyList(Facts().AttributeKeyList, entry.Tag)) {
               RoomNameTag = OdStringToUtf8(entry.Tag);
               listing = true;
             }

@@ -1,4 +1,4 @@
-// Records and process-wide values shared between the SVG writer and the rest of the program.
+// Small routines shared between the SVG writers and the rest of the program.
 #include "SvgShared.h"
 
 #include <cctype>
@@ -8,29 +8,6 @@
 #include "NameRoutines.h"
 #include "StringUtils.h"
 #include "TextConversions.h"
-
-std::map<std::string, CompareFlags> CompareResults;
-
-
-int PdfPageCount = 0;
-int ImportedPageCount = 0;
-bool PdfMultiPage = false;
-bool PdfImported = false;
-bool DgnInput = false;
-bool DwfInput = false;
-bool ModelSpacePass = false;
-bool HasCorridorLayer = false;
-bool HasBlockingLayer = false;
-OdStringArray AttributeKeyList;
-OdStringArray TextOnlyBlocks;
-OdStringArray TemporaryFiles;
-OdStringArray IncludedOffLayers;
-std::map<std::string, std::string> LayerGroupColors;
-std::vector<LineTypeDefinition> LineTypeDefinitions;
-OdStringArray SolidLineTypes;
-
-
-std::map<std::string, std::string> RoomIdMap;
 
 void ClearCompareFlags(CompareFlags& flags) { flags = CompareFlags(); }
 
@@ -67,8 +44,8 @@ std::string StandardizeStyleName(const OdString& name) {
   return text;
 }
 
-std::string GetLineTypeClass(const OdString& name) {
-  for (const OdString& solid : SolidLineTypes)
+std::string GetLineTypeClass(const OdStringArray& solidLineTypes, const OdString& name) {
+  for (const OdString& solid : solidLineTypes)
     if (solid == name) return std::string();
   return "sLt_" + StandardizeStyleName(name);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ColorTable.h"
+#include "ConversionFacts.h"
 #include "DrawingModel.h"
 #include "FontMap.h"
 #include "RoomLinking.h"
@@ -495,9 +496,13 @@ class TRANS_BASE2 {
 
   // Set by the conversion engine.
   std::vector<double> ViewportScales;  // one scale per viewport of the current layout
-  OdArray<OdString> DotLineTypes;      // line types of dots only (at most one dash)
+  // What the engine learned about the input: the engine's (SetConversionFacts), else the
+  // writer's own. EditFacts is for the engine's steps through the writer and for the tests.
+  const ConversionFacts& Facts() const { return *FactsInUse; }
+  ConversionFacts& EditFacts() { return *FactsInUse; }
+  void SetConversionFacts(ConversionFacts* facts) { FactsInUse = facts ? facts : &OwnFacts; }
   // True when the line type name is one of the engine's dot-only line types (exact comparison).
-  bool IsDotLinetype(const OdString& name) const { return DotLineTypes.contains(name); }
+  bool IsDotLinetype(const OdString& name) const { return Facts().IsDotLinetype(name); }
 
   // Set by the drawing device while it draws.
   DrawnEntity Drawn;
@@ -693,6 +698,8 @@ class TRANS_BASE2 {
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
   DrawingModel Records;
+  ConversionFacts OwnFacts;
+  ConversionFacts* FactsInUse = &OwnFacts;
   // LayerDefinitionList by folded name, so that many layers are defined and found in linear time.
   std::unordered_map<std::wstring, size_t> LayerDefinitionIndex;
   std::vector<std::string> ImageFolders;

@@ -346,8 +346,8 @@ TEST_F(Blocks, DimensionInsideABlockKeepsTheBlocksLayerForTheRest) {
 TEST_F(Blocks, LineTypesComeFromTheLineItsLayerOrItsReference) {
   OdDbObjectId dashed = D.addLinetype(L"DASHED", {5, -2});
   OdDbObjectId dotted = D.addLinetype(L"DOTTED2", {0, -1});
-  LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
-  LineTypeDefinitions.push_back({OdString("DOTTED2"), {0, -1}, false, false});
+  Writer.EditFacts().LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
+  Writer.EditFacts().LineTypeDefinitions.push_back({OdString("DOTTED2"), {0, -1}, false, false});
   auto layerWith = [&](const wchar_t* name, OdDbObjectId linetype) {
     OdDbObjectId layer = D.addLayer(name, 1);
     OdDbLayerTableRecordPtr record = layer.safeOpenObject(OdDb::kForWrite);

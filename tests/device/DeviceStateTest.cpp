@@ -67,29 +67,29 @@ TEST_F(DeviceTest, FillModeFollowsForcingAndSuppression) {
 }
 
 TEST_F(DeviceTest, LineTypes) {
-  LineTypeDefinitions.push_back({OdString("DASHED"), {0.5, -0.25}, false, false});
-  LineTypeDefinitions.push_back({OdString("SOLIDISH"), {}, true, false});
-  OdArray<OdString> dotLineTypes;
-  dotLineTypes.append(OdString("DOTS"));
+  ConversionFacts facts;
+  facts.LineTypeDefinitions.push_back({OdString("DASHED"), {0.5, -0.25}, false, false});
+  facts.LineTypeDefinitions.push_back({OdString("SOLIDISH"), {}, true, false});
+  facts.DotLineTypes.append(OdString("DOTS"));
   PrimitiveTraits traits;
 
-  EXPECT_EQ(traits.SetLineType(OdString("Continu"), 2, &dotLineTypes), 0);
+  EXPECT_EQ(traits.SetLineType(OdString("Continu"), 2, facts), 0);
   EXPECT_EQ(Narrow(traits.CurrentLineType), "CONTINUOUS");
   EXPECT_EQ(traits.LineTypeScale, 1);
   EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("dashed"), 2, &dotLineTypes), 1);
+  EXPECT_EQ(traits.SetLineType(OdString("dashed"), 2, facts), 1);
   EXPECT_EQ(Narrow(traits.CurrentLineType), "dashed");
   EXPECT_EQ(traits.LineTypeScale, 2);
   EXPECT_FALSE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("SOLIDISH"), 3, &dotLineTypes), 0);  // marked continuous: reset
+  EXPECT_EQ(traits.SetLineType(OdString("SOLIDISH"), 3, facts), 0);  // marked continuous: reset
   EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("DOTS"), 1, &dotLineTypes), 0);
+  EXPECT_EQ(traits.SetLineType(OdString("DOTS"), 1, facts), 0);
   EXPECT_TRUE(traits.LineTypeDotOnly);
 
-  EXPECT_EQ(traits.SetLineType(OdString("UNKNOWN"), 4, &dotLineTypes), 0);  // stays current, not continuous
+  EXPECT_EQ(traits.SetLineType(OdString("UNKNOWN"), 4, facts), 0);  // stays current, not continuous
   EXPECT_EQ(Narrow(traits.CurrentLineType), "UNKNOWN");
   EXPECT_EQ(traits.LineTypeScale, 4);
   EXPECT_FALSE(traits.LineTypeContinuous);

@@ -119,9 +119,6 @@ inline FiledModel Filed(const TRANS_BASE2& writer) {
 
 // Resets the process-wide state of the device and of the model that the tests touch.
 inline void ResetDeviceStateForTests() {
-  ModelSpacePass = false;
-  DgnInput = DwfInput = false;
-  LineTypeDefinitions.clear();
   PreviousEntityClass.clear();
   PreviousPointCount = 0;
   PreviousPoints.clear();

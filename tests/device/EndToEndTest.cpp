@@ -208,7 +208,7 @@ TEST_F(EndToEnd, FullCircleEllipseBecomesACircle) {
 
 TEST_F(EndToEnd, DashedLinesAreDrawnWholeWithTheirLineType) {
   OdDbObjectId dashed = D.addLinetype(L"DASHED", {5, -2});
-  LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
+  Writer.EditFacts().LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
   OdDbLinePtr l = OdDbLine::createObject();
   l->setStartPoint(P(0, 0));
   l->setEndPoint(P(100, 0));

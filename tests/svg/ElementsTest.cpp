@@ -124,7 +124,7 @@ TEST_F(Elements, LinesShareALinkWrapper) {
 }
 
 TEST_F(Elements, FillsWithTheirStoredOpacity) {
-  ModelSpacePass = true;
+  writer->EditFacts().ModelSpacePass = true;
   PolylineRecord solid = Polyline({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
   solid.FillOpacity = 1.0;
   PolylineRecord shaded = Polyline({{200, 0}, {300, 0}, {300, 100}});
@@ -140,7 +140,7 @@ TEST_F(Elements, FillsWithTheirStoredOpacity) {
   EXPECT_NE(out.find("opacity=\"0.5\""), std::string::npos) << out;
 
   // Paper space: a space class; a wipeout is opaque; degenerate triangles are left out.
-  ModelSpacePass = false;
+  writer->EditFacts().ModelSpacePass = false;
   PolylineRecord wipeout = Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   wipeout.EntityClass = OdStringToUtf8(OdDbWipeout::desc()->name());  // the class name the device records
   wipeout.SpaceIndex = 2;
@@ -151,12 +151,12 @@ TEST_F(Elements, FillsWithTheirStoredOpacity) {
   EXPECT_EQ(CountOf(out, "M"), 1);
 
   // A linked outline and a handle layer.
-  ModelSpacePass = true;
+  writer->EditFacts().ModelSpacePass = true;
   writer->HandleLayer = true;
   PolylineRecord linked = Polyline({{0, 0}, {10, 0}, {10, 10}});
   linked.Hyperlink = "a&b";
   linked.Handle = "1F";
-  CompareResults["1F"].Color = true;
+  writer->EditFacts().CompareResults["1F"].Color = true;
   writer->OutputFill({linked, shaded});
   out = Out();
   EXPECT_WELL_FORMED(Doc(out));
@@ -288,7 +288,7 @@ TEST_F(Elements, BlockGroupsAttributesAndRoomNodes) {
   EXPECT_EQ(Out(), "<a href=\"http://x/?a=1&amp;b=2\" target=\"_blank\">\n</a>\n");
 
   // A block with an attribute set whose ROOM value names the room node.
-  AttributeKeyList = {OdString(L"ROOM")};
+  writer->EditFacts().AttributeKeyList = {OdString(L"ROOM")};
   writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"ROOM"), OdString(L"A<B>C"), "at1", 1);
   writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"AREA"), OdString(L"1+1"), "at2", 1);
   writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"NOTE"), OdString(L"say \"hi\" & 'bye'"), "at3", 1);

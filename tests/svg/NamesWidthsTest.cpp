@@ -88,7 +88,7 @@ struct DashCase {
 TEST_F(SvgFixture, DashArrays) {
   std::string text;
   EXPECT_EQ(writer->GetDashArray(OdString(L"DASHED"), 1.0, text), 0);  // no line-type table
-  LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}, {OdString(L"DOT"), {0.0, -0.25}},
+  writer->EditFacts().LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}, {OdString(L"DOT"), {0.0, -0.25}},
                          {OdString(L"TINY"), {0.01, -0.005}}, {OdString(L"EMPTY"), {}}};
   writer->SetLinetypeScale(1.0);
   const DashCase cases[] = {

@@ -90,20 +90,6 @@ inline int CountOf(const std::string& text, const std::string& pattern) {
 
 // Returns every process-wide value the writer reads to its start.
 inline void ResetProcessState() {
-  CompareResults.clear();
-  AttributeKeyList.clear();
-  TextOnlyBlocks.clear();
-  TemporaryFiles.clear();
-  IncludedOffLayers.clear();
-  LayerGroupColors.clear();
-  LineTypeDefinitions.clear();
-  SolidLineTypes.clear();
-  RoomIdMap.clear();
-  PdfPageCount = 0;
-  ImportedPageCount = 0;
-  PdfMultiPage = PdfImported = DgnInput = DwfInput = false;
-  ModelSpacePass = true;
-  HasCorridorLayer = HasBlockingLayer = false;
   OutputFormatCode = FileFormat::Svg;
   ColorsAsClasses = true;
   WritePlaceholders = true;
@@ -146,6 +132,14 @@ inline std::string WriteTinyPng(const std::string& path) {
   return ReadFile(path);
 }
 
+// A new SVG writer of its own conversion facts, drawing model space (as the tests expect unless
+// they say otherwise).
+inline std::unique_ptr<DRAWSVG> NewSvgWriter() {
+  auto writer = std::make_unique<DRAWSVG>();
+  writer->EditFacts().ModelSpacePass = true;
+  return writer;
+}
+
 class SvgFixture : public ::testing::Test {
  public:
   void SetUp() override {
@@ -154,7 +148,7 @@ class SvgFixture : public ::testing::Test {
     char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
     dir = made;
-    writer = std::make_unique<DRAWSVG>();
+    writer = NewSvgWriter();
     SetOutput("plan.svg");
   }
   void TearDown() override {
@@ -239,7 +233,7 @@ class SvgFixture : public ::testing::Test {
     view.SavedExtents.Set(0, 0, 2000, 1000);
     view.SavedExtentsValid = true;
     writer->SetColorTableEntry(1, 255, 0, 0);
-    LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}};
+    writer->EditFacts().LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}};
     writer->Findings.UsedLineTypeNames = {OdString(L"DASHED")};
 
     LayerRecord& walls = AddLayer(view, OdString(L"Walls & Doors"), 1);
@@ -315,7 +309,7 @@ class SvgFixture : public ::testing::Test {
     tag.AttributeTag = OdString(L"ROOM");
     doorFont.Texts = {tag};
     doorGroup.FontGroups.push_back(doorFont);
-    AttributeKeyList = {OdString(L"ROOM")};
+    writer->EditFacts().AttributeKeyList = {OdString(L"ROOM")};
     writer->Findings.FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"ROOM"), OdString(L"101 <East> & \"A\""), "pw_at_1", 1);
     writer->Findings.FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"AREA"), OdString(L"1+1"), "pw_at_2", 1);
 

@@ -285,7 +285,7 @@ TEST_F(SimpleSvg, WidthClassNames) {
 }
 
 TEST_F(SimpleSvg, DashArrayOfALineType) {
-  LineTypeDefinitions.push_back({OdString(L"DASHDOT"), {0.5, -0.25, 0}, false, false});
+  writer->EditFacts().LineTypeDefinitions.push_back({OdString(L"DASHDOT"), {0.5, -0.25, 0}, false, false});
   std::string dashes;
   ASSERT_TRUE(writer->GetDashArray(OdString(L"dashdot"), 4.5, dashes));
   EXPECT_EQ(dashes, "3.600000 1.800000 0.400000");
