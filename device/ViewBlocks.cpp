@@ -153,8 +153,8 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       const std::string id = setId + "_" + std::to_string(k);
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
       if (visible || invisibleToo)
-        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()), OdString(value.c_str()), id,
-                                          visible ? 1 : 0);
+        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()),
+                                                             OdString(value.c_str()), id, visible ? 1 : 0);
     }
   }
 

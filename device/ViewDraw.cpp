@@ -86,7 +86,8 @@ void ExSimpleView::ScaleForViewport() {
   if (std::find(m_state->SeenViewports.begin(), m_state->SeenViewports.end(), id) == m_state->SeenViewports.end()) {
     m_state->SeenViewports.push_back(id);
     m_state->LastViewportId = id;
-    if (!m_settings->ViewportScales.empty() && id >= 0 && static_cast<size_t>(id) < m_settings->ViewportScales.size() && !m_state->Facts->ModelSpacePass)
+    if (!m_settings->ViewportScales.empty() && id >= 0 && static_cast<size_t>(id) < m_settings->ViewportScales.size() &&
+        !m_state->Facts->ModelSpacePass)
       m_state->CurrentViewportScale = m_settings->ViewportScales[static_cast<size_t>(id)];
     else
       m_state->CurrentViewportScale = 1.0;
@@ -112,7 +113,8 @@ void ExSimpleView::ScaleForViewport() {
     }
     if (density.x < 50 && !m_state->Facts->ModelSpacePass) setLineweightToDcScale(m_state->Drawn->AutoCalibration);
     m_state->Findings->WorldUnitsPending = false;
-    RescaleDashes(m_state->Facts->LineTypeDefinitions, m_state->ViewportScaling * (m_state->Facts->ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
+    RescaleDashes(m_state->Facts->LineTypeDefinitions,
+                  m_state->ViewportScaling * (m_state->Facts->ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
   }
   if (m_state->Spaces->Current != id) {
@@ -121,7 +123,9 @@ void ExSimpleView::ScaleForViewport() {
   }
 }
 
-bool ExSimpleView::CollectingExtents() const { return (m_state->Facts->ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || m_state->Facts->DwfInput; }
+bool ExSimpleView::CollectingExtents() const {
+  return (m_state->Facts->ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || m_state->Facts->DwfInput;
+}
 
 void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
   if (!CollectingExtents()) return;
