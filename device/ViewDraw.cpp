@@ -20,7 +20,7 @@
 #include "ExSimpleView.h"
 #include "Extents.h"
 #include "Messages.h"
-#include "ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "StringUtils.h"
 #include "TRANS_BASE2.h"
 
@@ -127,6 +127,8 @@ bool ExSimpleView::CollectingExtents() const {
   return (m_state->Facts->ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || m_state->Facts->DwfInput;
 }
 
+const RunOptions& ExSimpleView::RunSettings() const { return m_writer ? m_writer->Options() : DefaultRunOptions(); }
+
 void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
   if (!CollectingExtents()) return;
   try {
@@ -231,14 +233,14 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (cls == OdDbPoint::desc()) {
       if (entity->layer().iCompare(L"fdsInsertionPoint") == 0)
         Meaning().MarkerPoint = true;
-      else if (IgnorePoints)
+      else if (RunSettings().IgnorePoints)
         return;
     }
 
     m_state->RoomLabelFound = false;
     Meaning().Circle = false;
     Meaning().CircleRadius = 0;
-    Traits().FillOpacity = Opacity;
+    Traits().FillOpacity = RunSettings().Opacity;
     m_state->CurrentEntityDxfName = m_state->Drawn->EntityType;
     if (m_writer) m_writer->SetCurrentEntityClass(kind.Name);
 
@@ -262,7 +264,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
     const bool layerHidden =
         layer.get() && (layer->isOff() || layer->isFrozen() || (!layer->getName().isEmpty() && layer->getName()[0] == L'*'));
-    if (!isAttribute && !ShowAllLayers && !IncludeAllLayersFlag && layerHidden) return;
+    if (!isAttribute && !RunSettings().ShowAllLayers && !RunSettings().IncludeAllLayersOption && layerHidden) return;
 
     bool hatchContentEnds = false;
     if (!m_state->HatchLoopHandles.empty()) {
@@ -510,7 +512,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
   // draws it from its graphics.
 
   AddEntityExtents(entity);
-  if (cls == OdDbPoint::desc() && IgnorePoints) return false;
+  if (cls == OdDbPoint::desc() && RunSettings().IgnorePoints) return false;
   if (cls == OdDbCircle::desc() || cls == OdDbArc::desc()) {
     if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get())
       writable->setLineWeight(OdDb::kLnWtByLwDefault, true);

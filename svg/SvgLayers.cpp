@@ -139,7 +139,7 @@ void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
 void DRAWSVG::OpenFillGroup() {
   std::ostream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
-  if (ColorsAsClasses) os << "class=\"noStroke fRGB_" << WriterColorIndex << "\" >\n";
+  if (Options().ColorsAsClasses) os << "class=\"noStroke fRGB_" << WriterColorIndex << "\" >\n";
   else os << " stroke=\"none\" fill=\"" << A(WriterColorText) << "\" >\n";
   PushElement("</g>\n");
 }
@@ -147,7 +147,7 @@ void DRAWSVG::OpenFillGroup() {
 void DRAWSVG::OpenStrokeGroup() {
   std::ostream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
-  if (ColorsAsClasses) os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
+  if (Options().ColorsAsClasses) os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
   else os << "stroke=\"" << A(WriterColorText) << "\" fill=\"none\">\n";
   PushElement("</g>\n");
 }
@@ -281,7 +281,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
   const bool watermarkListed = ContainsNoCase(PartOffLayerFilter, std::string("fdsWatermarks"));
 
   // 1. The watermark below everything.
-  if (watermarkListed && !WatermarkOnTop) OutputWatermarkLayer(layers, inComment, true);
+  if (watermarkListed && !Options().WatermarkOnTop) OutputWatermarkLayer(layers, inComment, true);
 
   // 2. The image layer; the images of block references are written once per view, with it.
   {
@@ -354,7 +354,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     bool written = LayerFilter(L.NarrowName, L.Name);
     if (written && !RoomLinks().IsRoomLayer(L.NarrowName)) {
       bool off = false, frozen = false, hidden = false, plottable = false;
-      if (GetLayerInfo(L.Name, &off, &frozen, &hidden, &plottable) && !ShowAllLayers && (off || frozen || hidden))
+      if (GetLayerInfo(L.Name, &off, &frozen, &hidden, &plottable) && !Options().ShowAllLayers && (off || frozen || hidden))
         written = false;
     }
     if (!written) {
@@ -400,7 +400,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
     if (styled) {
       std::string recorded;
-      if (ColorsAsClasses) {
+      if (Options().ColorsAsClasses) {
         os << " bRGB_" << A(layerIndexText) << "\"";
         recorded = layerIndexText;
       } else {
@@ -420,9 +420,9 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       hidden = false;
     }
     os << " pwjs:plottable=\"" << (plottable ? "YES" : "NO") << "\"";
-    if (IncludeAllLayersFlag && Contains(Facts().IncludedOffLayers, OdString(display)))
+    if (Options().IncludeAllLayersOption && Contains(Facts().IncludedOffLayers, OdString(display)))
       os << " pwjs:status=\"OFF\" visibility=\"hidden\">\n";
-    else if (ShowAllLayers)
+    else if (Options().ShowAllLayers)
       os << StatusText(false, false, false);
     else
       os << StatusText(off, frozen, hidden);
@@ -445,7 +445,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         if (styled) OpenStrokeGroup();
         if (!g.Polylines.empty()) OutputPath(g.Polylines, styled, roomHandles);
         if (!g.Lines.empty()) OutputLines(g.Lines, styled);
-        if (!IgnorePoints && !g.Points.empty()) OutputPoints(g.Points);
+        if (!Options().IgnorePoints && !g.Points.empty()) OutputPoints(g.Points);
         if (!g.Arcs.empty()) OutputArcs(g.Arcs);
         if (!g.Ellipses.empty()) OutputEllipses(g.Ellipses, 0);
         if (styled) CloseGroup();
@@ -456,7 +456,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       if (!HasTexts(g)) continue;
       TakeGroupColor(g);
       os << "<g id=\"" << NextId("pwclr_") << "\" ";
-      if (ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+      if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
       else os << "stroke=\"" << A(WriterColorText) << "\" fill=\"" << A(WriterColorText) << "\" >\n";
       PushElement("</g>\n");
       OutputFonts(g.FontGroups, std::string(), inComment);
@@ -465,7 +465,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     // Block references: their content on this layer (names compared in the same output form).
     const OdString layerBase = OutputNameBase(L.OutputName);
     for (GroupRecord& B : view.Groups) {
-      const bool black = BlockToBlackList.contains(B.Name);
+      const bool black = Options().BlockToBlackList.contains(B.Name);
       if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
       for (LayerRecord& BL : B.Layers) {
         if (OutputNameBase(BL.OutputName) != layerBase || !LayerHasGeometry(BL.ColorGroups, IntakeScale)) continue;
@@ -489,7 +489,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
           if (HasTexts(g)) {
             color(g);
             os << "<g id=\"" << NextId("pwclr_") << "\" ";
-            if (ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+            if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
             else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
             PushElement("</g>\n");
             OutputFonts(g.FontGroups, listed ? B.Handle : std::string(), inComment);
@@ -536,7 +536,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     bool written = LayerFilter(F, O);
     if (written && !RoomLinks().IsRoomLayer(F)) {
       bool off = false, frozen = false, hidden = false, plottable = false;
-      if (GetLayerInfo(OdString(F), &off, &frozen, &hidden, &plottable) && (off || frozen || hidden) && !ShowAllLayers)
+      if (GetLayerInfo(OdString(F), &off, &frozen, &hidden, &plottable) && (off || frozen || hidden) && !Options().ShowAllLayers)
         written = false;
     }
     if (!written) continue;
@@ -555,7 +555,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     auto colour = Facts().LayerGroupColors.find(key);
     bool hasReference = false;
     int referenceIndex = 0;
-    if (ColorsAsClasses) {
+    if (Options().ColorsAsClasses) {
       if (colour != Facts().LayerGroupColors.end()) {
         os << " bRGB_" << A(colour->second) << "\"";
         referenceIndex = LeadingNumber(colour->second);
@@ -583,7 +583,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
 
     const std::string prefix = OdStringToUtf8(E);
     for (GroupRecord& B : view.Groups) {
-      const bool black = BlockToBlackList.contains(B.Name);
+      const bool black = Options().BlockToBlackList.contains(B.Name);
       if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
       for (LayerRecord& BL : B.Layers) {
         HandleLayer = IsHandleLayer(BL.Name) || IsHandleLayer(BL.OutputName);
@@ -603,7 +603,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
           bool opened = false;
           if (geometry) {
             os << "<g id=\"" << NextId("pwclr_") << "\" ";
-            if (ColorsAsClasses) {
+            if (Options().ColorsAsClasses) {
               if (referenceColour) os << "class=\"noFill\" >\n";
               else os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
             } else {
@@ -624,7 +624,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
             }
             if (!referenceColour) {
               os << "<g id=\"" << NextId("pwclr_") << "\" ";
-              if (ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+              if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
               else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
               PushElement("</g>\n");
               opened = true;
@@ -646,6 +646,6 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
   }
 
   // 6. The watermark on top.
-  if (watermarkListed && WatermarkOnTop) OutputWatermarkLayer(layers, inComment, false);
+  if (watermarkListed && Options().WatermarkOnTop) OutputWatermarkLayer(layers, inComment, false);
   return 0;
 }

@@ -13,7 +13,6 @@
 #include "GiDumper.h"
 #include "DrawnEntity.h"
 #include "OdCharMapper.h"
-#include "ParameterGlobals.h"
 #include "ProgramState.h"
 #include "TRANS_BASE2.h"
 
@@ -122,15 +121,6 @@ inline void ResetDeviceStateForTests() {
   PreviousEntityClass.clear();
   PreviousPointCount = 0;
   PreviousPoints.clear();
-  IgnorePoints = false;
-  ShowAllLayers = false;
-  IncludeAllLayersFlag = false;
-  HyperlinksOn = true;
-  CreateBlocksFlag = false;
-  Opacity = 0.5;
-  SvgTolerance = 0.005;
-  StrokeAllShxFlag = false;
-  BlockNameMap.clear();
 }
 
 class DeviceTest : public ::testing::Test {
@@ -140,6 +130,7 @@ class DeviceTest : public ::testing::Test {
     char pattern[] = "/tmp/kv_device_test_XXXXXX";
     Folder = mkdtemp(pattern);
     ProgramFolder = Folder + "/";  // the writer's side files go there
+    Writer.UseRunOptions(Options);
     Writer.Begin();
   }
   void TearDown() override {
@@ -148,5 +139,6 @@ class DeviceTest : public ::testing::Test {
     std::filesystem::remove_all(Folder, ec);
   }
   DeviceWriter Writer;
+  RunOptions Options;  // the run's options the writer and the device read
   std::string Folder;
 };

@@ -19,7 +19,6 @@
 
 #include "DRAWSVG.h"
 #include "DrawnEntity.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "log/Messages.h"
 #include "SvgShared.h"
@@ -90,18 +89,6 @@ inline int CountOf(const std::string& text, const std::string& pattern) {
 
 // Returns every process-wide value the writer reads to its start.
 inline void ResetProcessState() {
-  OutputFormatCode = FileFormat::Svg;
-  ColorsAsClasses = true;
-  WritePlaceholders = true;
-  EmbedImages = true;
-  RasterServerPath.empty();
-  UnicodeFileName = false;
-  IgnorePoints = false;
-  ShowAllLayers = false;
-  IncludeAllLayersFlag = false;
-  WatermarkOnTop = true;
-  BlockToBlackList.clear();
-  SvgTolerance = 0.005;
   DRAWSVG::FailureHook = nullptr;
   VerboseFlag = false;
 }
@@ -149,6 +136,7 @@ class SvgFixture : public ::testing::Test {
     ASSERT_NE(made, nullptr);
     dir = made;
     writer = NewSvgWriter();
+    writer->UseRunOptions(Options);
     SetOutput("plan.svg");
   }
   void TearDown() override {
@@ -328,6 +316,7 @@ class SvgFixture : public ::testing::Test {
   }
 
   std::string dir;
+  RunOptions Options;  // the run's options the writer reads
   std::unique_ptr<DRAWSVG> writer;
   int result = 0;
   std::string pngBytes;

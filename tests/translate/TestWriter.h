@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "OdCharMapper.h"
 #include "TRANS_BASE2.h"
 #include "common/ProgramState.h"
@@ -85,9 +85,6 @@ class ModelTest : public ::testing::Test {
     char pattern[] = "/tmp/kv_model_test_XXXXXX";
     Folder = mkdtemp(pattern);
     ProgramFolder = Folder + "/";
-    CleanMode = true;
-    SampleData.empty();
-    TextLayerPostfix = "_Dupe_%DCNT";
   }
   void TearDown() override {
     ProgramFolder.clear();
@@ -95,4 +92,5 @@ class ModelTest : public ::testing::Test {
     std::filesystem::remove_all(Folder, ec);
   }
   std::string Folder;
+  RunOptions Options;  // the run's options a test's writer may be pointed at
 };

@@ -17,7 +17,6 @@ class SimpleSvg : public ::testing::Test {
  public:
   void SetUp() override {
     svgtest::ResetProcessState();
-    OutputFormatCode = FileFormat::SimpleSvg;
     std::string pattern = (fs::temp_directory_path() / "kvssvg-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
