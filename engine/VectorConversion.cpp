@@ -4,7 +4,6 @@
 
 #include "DrawingSize.h"
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
@@ -82,6 +81,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
     delete m_writer;
   }
   m_writer = writer;
+  writer->SetConversionFacts(&m_facts);
   writer->SetStageClock(m_stages.get());
   OdDbDatabase* database = m_kit.Database.get();
 
