@@ -75,6 +75,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
       PrintMessage("Unsupported Output Format");
       return kEngineUnsupportedOutput;
   }
+  writer->UseRunOptions(m_options);
   if (m_writer) {
     m_writer->CloseHandleCSV();
     delete m_writer;

@@ -114,7 +114,7 @@ TEST_F(ModelTest, UnmappedFontsList) {
   Options.CleanMode = false;
   {
     TestWriter w;
-    w.TakeRunOptions(Options);
+    w.UseRunOptions(Options);
     EXPECT_EQ(w.Fonts.UnmappedFonts().size(), 4u);  // a long line arrives in pieces of 255
     w.Fonts.NoteUnmappedFont(OdString(L"caf\u00e9"));
   }
@@ -129,7 +129,7 @@ TEST_F(ModelTest, UnmappedFontsList) {
   Options.CleanMode = true;  // the list of earlier runs is not read; this run's list replaces it
   {
     TestWriter w;
-    w.TakeRunOptions(Options);
+    w.UseRunOptions(Options);
     EXPECT_TRUE(w.Fonts.UnmappedFonts().isEmpty());
   }
   EXPECT_EQ(ReadFile(path), "No unmapped fonts in CAD file\n");
