@@ -88,7 +88,13 @@ void DwgBitReader::RB(uint8_t* out, size_t n) {
   need(static_cast<uint64_t>(n) * 8);
   if (n > 0 && n <= 8) {
     // A few bytes (doubles and their parts): read as one number, stored first byte first.
-    uint64_t v = n == 8 ? (bits(32) << 32) | bits(32) : bits(unsigned(8 * n)) << (64 - 8 * n);
+    uint64_t v;
+    if (n == 8) {
+      const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+      v = (high << 32) | bits(32);
+    } else {
+      v = bits(unsigned(8 * n)) << (64 - 8 * n);
+    }
     v = __builtin_bswap64(v);
     std::memcpy(out, &v, n);
     return;
@@ -292,8 +298,12 @@ DwgHandleRef DwgBitReader::H() {
   unsigned n = head & 0x0F;
   if (n > 8) throw DwgReadError("a handle of more than eight bytes");
   // The value's bytes, most significant first: up to seven in one read.
-  if (n == 8) h.value = (bits(32) << 32) | bits(32);
-  else if (n > 0) h.value = bits(8 * n);
+  if (n == 8) {
+    const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+    h.value = (high << 32) | bits(32);
+  } else if (n > 0) {
+    h.value = bits(8 * n);
+  }
   return h;
 }
 
