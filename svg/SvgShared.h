@@ -86,6 +86,7 @@ class BlockAttributeList {
  private:
   std::vector<BlockAttributeSet> sets_;
   std::unordered_map<std::string, std::size_t> index_;  // handle in lower case -> position in sets_
+  std::unordered_map<std::uint64_t, std::size_t> numberIndex_;  // hexadecimal handle's number key -> position
   std::size_t lastMatch_ = 0;                           // position of the set added to last
 };
 // The device's list of block attribute sets, read by the SVG writer's block groups.
