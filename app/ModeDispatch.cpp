@@ -30,7 +30,7 @@ OdStringArray CommandLineBlockNames(const CParseCommandLine& store) {
 
 // The input and output names on standard output (never into the run log).
 void EchoNames(const ModeRunInput& run) {
-  if (QuietMode) return;
+  if (run.quiet) return;
   WriteStdoutLine("Input File:  " + OdStringToUtf8(run.input));
   WriteStdoutLine("Output File: " + OdStringToUtf8(run.output));
 }
@@ -80,7 +80,8 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
   const bool drawing = IsDrawingExtension(run.inputExtension);
   const OdString& in = run.input;
   const OdString& out = run.output;
-  const OdString& value = DataMiningValue;
+  const OdString& value = store.DataMiningValue;
+  const DataMiningOptions options = OptionsOfTheRun(store);
   const OdString& rl = run.roomLayers;
   const OdString& tl = run.textLayers;
   const OdString& hl = run.hatchLayers;
@@ -92,26 +93,27 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
     return ModeOutcome::ModeRan;
   };
 
-  if (DX4sMode) {
+  if (store.DX4sMode) {
     const OdStringArray blockNames = CommandLineBlockNames(store);
-    return drawingMode("DX4s", [&] { return RunDX4s(in, out, value, rl, store.GetListViews(), blockNames); });
+    return drawingMode("DX4s", [&] { return RunDX4s(options, in, out, value, rl, store.GetListViews(), blockNames); });
   }
-  if (DX4Mode) {
+  if (store.DX4Mode) {
     const OdStringArray blockNames = CommandLineBlockNames(store);
-    return drawingMode("DX4", [&] { return RunDX4Update(in, out, value, rl, store.GetListViews(), blockNames); });
+    return drawingMode("DX4",
+                       [&] { return RunDX4Update(options, in, out, value, rl, store.GetListViews(), blockNames); });
   }
-  if (DX5Mode) {
+  if (store.DX5Mode) {
     WriteStdoutLine("DX5");
     return drawingMode("DX5", [&] {
       std::vector<std::string> texts;
-      return ProcessDX5(in, out, value, rl, tl, hl, texts);
+      return ProcessDX5(options, in, out, value, rl, tl, hl, texts);
     });
   }
-  if (DXListMode) {
+  if (store.DXListMode) {
     WriteStdoutLine("DXList");
     return drawingMode("DXList", [&] {
       std::vector<std::string> texts;
-      return ProcessDXList(in, out, value, rl, tl, hl, run.blockLayers, texts);
+      return ProcessDXList(options, in, out, value, rl, tl, hl, run.blockLayers, texts);
     });
   }
   // The modes that write an updated drawing check its name first.
@@ -122,28 +124,28 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
     exitValue = check;
     return true;
   };
-  if (CreateDummyEntitiesMode) {
+  if (store.CreateDummyEntitiesMode) {
     if (checkOutput()) return ModeOutcome::EarlyExit;
-    return drawingMode("CreateDummyEntities", [&] { return CreateDummyEntities(in, out, value, rl, tl); });
+    return drawingMode("CreateDummyEntities", [&] { return CreateDummyEntities(options, in, out, value, rl, tl); });
   }
-  if (OutputDistancesMode) {
+  if (store.OutputDistancesMode) {
     return drawingMode("CreateDistanceJSON", [&] {
       odrxDynamicLinker()->loadModule(L"ExEntityIntersection", true);
       // Its result only says that it ran; a failure to run at all is still a failure.
-      int result = CreateDistanceJSON(in, out, value, rl, tl, TextLayerPrefix);
+      int result = CreateDistanceJSON(options, in, out, value, rl, tl, store.TextLayerPrefix);
       return result < 0 ? result : 0;
     });
   }
-  if ((DU1Mode || SmelterMode || DU4Mode) && checkOutput()) return ModeOutcome::EarlyExit;
-  if (MinerMode) return drawingMode("Miner", [&] { return ProcessMiner(in, OdString(), rl, tl, hl); });
-  if (SmelterMode) {
+  if ((store.DU1Mode || store.SmelterMode || store.DU4Mode) && checkOutput()) return ModeOutcome::EarlyExit;
+  if (store.MinerMode) return drawingMode("Miner", [&] { return ProcessMiner(options, in, OdString(), rl, tl, hl); });
+  if (store.SmelterMode) {
     return drawingMode("DU2", [&] {
       EchoNames(run);
-      return ProcessSmelter(in, out, value, rl, tl, hl);
+      return ProcessSmelter(options, in, out, value, rl, tl, hl);
     });
   }
-  if (BOAMode) return drawingMode("BOA", [&] { return ProcessBOA(in, value, rl, tl, hl); });
-  if (BA1Mode && drawing) {
+  if (store.BOAMode) return drawingMode("BOA", [&] { return ProcessBOA(options, in, value, rl, tl, hl); });
+  if (store.BA1Mode && drawing) {
     EchoNames(run);
     int result = ProcessBA1(in, out, value, rl, tl, hl, CommandLineBlockNames(store));
     if (result < 0) {
@@ -152,19 +154,19 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
       return ModeOutcome::EarlyExit;
     }
   }
-  if (DU1Mode) {
+  if (store.DU1Mode) {
     return drawingMode("DU1", [&] {
       EchoNames(run);
-      return ProcessDU1(in, out, value, rl);
+      return ProcessDU1(options, in, out, value, rl);
     });
   }
-  if (DU4Mode) {
+  if (store.DU4Mode) {
     return drawingMode("DU4", [&] {
       EchoNames(run);
-      return RunDU4(in, out, value);
+      return RunDU4(options, in, out, value);
     });
   }
-  if (ScraperMode) {
+  if (store.ScraperMode) {
     runName = "DX2";
     if (value.iCompare(L"testtext") == 0) {
       exitValue = RunSelfTest();
@@ -176,14 +178,14 @@ ModeOutcome DispatchMode(CParseCommandLine& store, const ModeRunInput& run, int&
     } else {
       EchoNames(run);
       std::vector<std::string> texts;
-      exitValue = ProcessScraper(in, out, value, rl, tl, hl, texts, store.GetInvisibleAttributes());
+      exitValue = ProcessScraper(options, in, out, value, rl, tl, hl, texts, store.GetInvisibleAttributes());
     }
     return ModeOutcome::ModeRan;
   }
-  if (DX3Mode) {
-    return drawingMode("DX3", [&] { return ProcessDX3(in, store.GetCompareFile(), value, rl, tl, hl); });
+  if (store.DX3Mode) {
+    return drawingMode("DX3", [&] { return ProcessDX3(options, in, store.GetCompareFile(), value, rl, tl, hl); });
   }
-  if (ExportDataMode) {
+  if (store.ExportDataMode) {
     if (rl.isEmpty() || tl.isEmpty()) {
       PrintMessage("ExportData (-export) requires RL/TL processing. Define RoomLayer and TextLayer and try again");
       CloseLogFile();

@@ -13,6 +13,7 @@ struct ModeRunInput {
   OdString output;
   OdString inputExtension;
   OdString roomLayers, textLayers, hatchLayers, blockLayers;
+  bool quiet = false;  // no name echoes
 };
 
 enum class ModeOutcome {

@@ -7,7 +7,6 @@
 
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
 #include "kit/db/DbBlockTableRecord.h"
@@ -101,7 +100,7 @@ int ImportDwfForPdfPrinting(CParseCommandLine& store, RunFiles& files, OdDbDatab
     return -1;
   }
   importer.release();
-  if (!(DwfTextScale == 1.0)) ScaleDwfText(drawing, DwfTextScale);
+  if (!(store.DwfTextScale == 1.0)) ScaleDwfText(drawing, store.DwfTextScale);
   return 0;
 }
 

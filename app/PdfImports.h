@@ -9,7 +9,7 @@
 
 // The DWF input (files.Input) into drawing. 0 when the drawing is there; otherwise the run's
 // exit value (-1), with its messages written and the run log closed. Sets files.DwfPdfInput,
-// and scales the texts' widths by DwfTextScale when that is not 1.
+// and scales the texts' widths by the store's DwfTextScale when that is not 1.
 int ImportDwfForPdfPrinting(CParseCommandLine& store, RunFiles& files, OdDbDatabasePtr& drawing);
 
 // The DGN or PCF input (files.Input) into drawing, imported from the input's folder

@@ -82,13 +82,13 @@ int RunEngineRoad(CParseCommandLine& store, CKv2017& engine, const OdString& inp
   const int opened = engine.OpenInputFile(store.GetInputFile());
   if (opened == 0) {
     int converted = 0;
-    if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf)
+    if (store.GetOutputFormat() != FileFormat::Dwg && store.GetOutputFormat() != FileFormat::Dxf)
       converted = store.GetMySQLMode() ? engine.ConvertMySQL() : engine.Convert();
     engine.CloseInputFile(false);
     return converted < 0 ? converted : 0;
   }
   // A PDF input copied to a PDF output is complete when the opening reports 1.
-  if (opened == 1 && OutputFormatCode == FileFormat::Pdf && inputExtension.iCompare(L"pdf") == 0) return 0;
+  if (opened == 1 && store.GetOutputFormat() == FileFormat::Pdf && inputExtension.iCompare(L"pdf") == 0) return 0;
   return opened;
 }
 
@@ -160,7 +160,7 @@ int RunDriver(int argc, char** argv) {
     for (size_t n = 0; n < shown.size(); ++n)
       VerboseMessage(("Parameter #" + std::to_string(n + 1)).c_str(), shown[n]);
   }
-  QuietMode = store.GetQuiet() != 0;
+  const bool quiet = store.GetQuiet() != 0;
   if (parsed != 0) return kParameterDocumentFailed;
 
   // The input name in its escaped form from here on.
@@ -211,15 +211,15 @@ int RunDriver(int argc, char** argv) {
     VerboseMessage("Version", ProgramVersion);
   }
   if (inputMissing) return -666;
-  if (!QuietMode) PrintBanner(1);
+  if (!quiet) PrintBanner(1);
   store.ReadWorkspaceFile();
 
   RunFiles files;
   files.Input = store.GetInputFile();
   files.Output = store.GetOutputFile();
   SplitPath(files.Input, folder, baseName, extension);
-  OutputFormatCode = store.GetOutputFormat();
-  if (OutputFormatCode != FileFormat::Dwg && OutputFormatCode != FileFormat::Dxf) StartGraphicsSystem();
+  const FileFormat outputFormat = store.GetOutputFormat();
+  if (outputFormat != FileFormat::Dwg && outputFormat != FileFormat::Dxf) StartGraphicsSystem();
 
   ModeRunInput run;
   run.input = files.Input;
@@ -229,6 +229,7 @@ int RunDriver(int argc, char** argv) {
   run.textLayers = store.GetTLayers();
   run.hatchLayers = store.GetHLayers();
   run.blockLayers = store.GetBLayers();
+  run.quiet = quiet;
 
   // The room and text layers of the parameter document's data-mining parameters, as the document
   // left them (a mode may change them); a conversion thaws them in paper-space viewports.
@@ -241,7 +242,7 @@ int RunDriver(int argc, char** argv) {
     case ModeOutcome::EarlyExit:
       return exitValue;
     case ModeOutcome::ModeRan:
-      WriteRunStatistics(runName, files);
+      WriteRunStatistics(runName, files, quiet);
       StopGraphicsSystem();
       StopKit();
       CloseLogFile();
@@ -263,7 +264,7 @@ int RunDriver(int argc, char** argv) {
     engine->Rooms().AddLayerNames(documentRoomLayers, documentTextLayers);
     // The pre-processing reads the room ids of facility drawings for the SVG writer.
     engine->SetFacilityCheck(&CheckFacilityDataOfConversion);
-    if (IsPdfPrinterRun(extension, OutputFormatCode)) {
+    if (IsPdfPrinterRun(extension, outputFormat)) {
       const PdfPrintOutcome printed = RunPdfPrinter(store, *engine, files);
       // A stop ends the run at once: no statistics line, and the kit goes with the process.
       if (printed.stopped) return printed.exitValue;
@@ -271,7 +272,7 @@ int RunDriver(int argc, char** argv) {
     } else {
       exitValue = RunEngineRoad(store, *engine, extension);
     }
-    WriteRunStatistics(ConversionRunName(OutputFormatCode), files);
+    WriteRunStatistics(ConversionRunName(outputFormat), files, quiet);
     engine.reset();
   }
   VerboseMessage("Close GS Library");

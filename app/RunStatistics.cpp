@@ -46,11 +46,11 @@ std::string RunStatisticsLine(const std::string& input, const std::string& outpu
   return line;
 }
 
-void WriteRunStatistics(const std::string& runName, const RunFiles& files) {
+void WriteRunStatistics(const std::string& runName, const RunFiles& files, bool quiet) {
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
   const double elapsed = static_cast<double>(std::clock() - StartClock) / 1000000.0;
-  if (!QuietMode) {
+  if (!quiet) {
     WriteStdoutLine("");
     WriteStdoutLine("Elapsed Time: " + FormatNumber(elapsed) + " seconds");
   }

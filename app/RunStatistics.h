@@ -11,7 +11,7 @@
 
 // Appends "input","output",run,seconds,peak Kb (the run's names) to ProgramFolder +
 // "memorydata.csv" and, unless quiet, shows the elapsed processor time.
-void WriteRunStatistics(const std::string& runName, const RunFiles& files);
+void WriteRunStatistics(const std::string& runName, const RunFiles& files, bool quiet);
 // The fields of the statistics line for the given names (double quotes inside them doubled).
 std::string RunStatisticsLine(const std::string& input, const std::string& output, const std::string& runName,
                               double seconds, long peakKb);

@@ -31,26 +31,13 @@ CParseCommandLine::CParseCommandLine() {
 
 void CParseCommandLine::Reset() {
   static const CParseCommandLine initial{InitialValuesTag{}};
+  const int modeNumber = DataMiningModeNumber;  // the first mode option stays the chosen one
   *this = initial;
+  DataMiningModeNumber = modeNumber;
   DecimalComma = IsDecimalComma();
 
-  HatchScale = 1.0;
-  Opacity = 0.5;
-  MaxOutputSize = 20000;
-  CleanMode = true;
   DebugFlag = false;
   FlowTrace = false;
-  IgnorePoints = false;
-  UnicodeFileName = false;
-  SaveImportedPdfAsDwg = false;
-  MinerMode = SmelterMode = ScraperMode = DX3Mode = BA1Mode = false;
-  DX4Mode = DX4sMode = DX5Mode = DXListMode = DU1Mode = false;
-  DataMiningValue.empty();
-  AltTextLayers.empty();
-  ExtraAreaLayers.empty();
-  TextLayerPostfix = "_Dupe_%DCNT";
-  JsonParameters.clear();
-  JsonParametersGiven = false;
 }
 
 // ---- Value conversions ---------------------------------------------------------------------------

@@ -8,21 +8,30 @@
 
 #include <rapidjson/fwd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/BlockAttributeOverride.h"
 #include "common/BoundingBox.h"
 #include "common/FileFormat.h"
-#include "common/RunOptions.h"
-#include "common/ParameterGlobals.h"
 #include "common/RunLimits.h"
+#include "common/RunOptions.h"
 #include "kit/kernel/OdAnsiString.h"
 #include "kit/kernel/OdString.h"
 
 // One member (name and value) of a JSON object, as the document readers receive it.
 using JsonMember =
     rapidjson::GenericMember<rapidjson::UTF8<char>, rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>>;
+
+// Crop margins of raster PDF output (CROPT*, CROPB*, CROPL*, CROPR*, CROP*).
+struct CropMargins {
+  double Top = 0.0;
+  double Bottom = 0.0;
+  double Left = 0.0;
+  double Right = 0.0;
+  bool Given = false;
+};
 
 class CParseCommandLine;
 
@@ -42,7 +51,7 @@ class CParseCommandLine {
   CParseCommandLine& operator=(const CParseCommandLine&) = default;
   ~CParseCommandLine() = default;
 
-  // Every member back to its initial value, the parameter globals to their start values.
+  // Every member back to its initial value, except the chosen data-mining mode number.
   void Reset();
 
   // The settings of a conversion run, taken from the parameters read so far.
@@ -534,6 +543,69 @@ class CParseCommandLine {
   int RasterDither = 3;
   bool LineWidthText = true;       // LWTEXT; nothing reads it
   BoundingBox Box;
+  // ---- Drawing and output values (GetRunOptions hands the engine's and writers' ones on) -------
+  double HatchScale = 1.0;                // HATCHSCALE, HS
+  double Opacity = 0.5;                   // OPACITY, OP
+  int MaxOutputSize = 20000;              // RSZ, SIZE: largest side a raster SVG declares
+  bool CleanMode = true;                  // CLEAN, JSON "Clean"
+  double SvgTolerance = 0.005;            // SVGTOL; stroke-all-SHX halves the default
+  bool TreatRGB = false;                  // TREATRGB*
+  bool CreateBlocksFlag = false;          // T2M, JSON "CreateBlocks"/"T2M" (text form)
+  bool EmbedImages = true;                // EMBED*, NOEMBED*
+  bool HyperlinksOn = true;               // NOHYPER*, NO_HYPER*
+  bool WatermarkOnTop = true;             // WATERMARKONBOTTOM*, WB
+  bool ColorsAsClasses = true;            // COLORASC*, COLORASR*
+  bool SvgPlaceholders = true;            // NOPLACEHOLDER, NPH: placeholders of the SVG head
+  bool RasterSvgPlaceholders = true;      // noplaceholder: placeholders of the raster SVG
+  bool IgnorePoints = false;              // IP
+  bool UnicodeFileName = false;           // UnicodeFileName, ufn
+  bool IncludeAllLayersFlag = false;      // ALLLAYERS, INCLUDEALL, INCLUDEALLLAYERS, IAL
+  bool ShowAllLayers = false;             // SHOWALL, SHOWALLLAYERS, SAL, LAYERS_ON=*
+  bool IgnoreAttributes = false;          // IGNOREATTRIBUTES
+  bool ShowInsertionPoints = false;       // SHOWINSERT*, SIP
+  bool DetailedBlockExtents = true;       // NOBLOCKEX*, NBE clear it
+  bool ListBlockTree = false;             // LIST=HI...
+  bool ListLayerTable = false;            // LIST=LA...
+  bool KeepSameSize = false;              // SAMESI*
+  bool SaveImportedPdfAsDwg = false;      // EFR
+  bool CompareAttributes = false;         // COMPAREATTR*
+  bool MidpointFlag = false;              // MIDPOINT*
+  bool OutputColorCodes = false;          // OUTPUTCOLORCODE(S), OCC
+  double DwfTextScale = 1.0;              // DPT, DWFPDFTEXT
+  OdString RasterServerPath;              // JSON "RasterServerPath"/"RSPath"
+  OdString SampleData;                    // JSON "SAMPLE_DATA"
+  OdString DefaultShxFont{L"isocp.shx"};  // DEFAULTS*
+  OdString DefaultBigFont;                // DEFAULTB*
+  CropMargins CropBox;
+  // Upper-cased block name -> replacement name (MB, MAPBLOCK*, MAP_BLOCK*); the first mapping
+  // of a name wins.
+  std::map<OdString, OdString> BlockNameMap;
+  // Blocks the SVG writer draws in black (BLOCKTOBLACK, B2B), in their SVG name form.
+  OdArray<OdString> BlockToBlackList;
+
+  // ---- Room linking and layer lists ------------------------------------------------------------
+  std::string TextLayerPostfix{"_Dupe_%DCNT"};  // TLPOSTFIX
+  OdString TextLayerPrefix;                     // TLPRE*
+  OdString AltTextLayers;                       // ALTTEXTLAYER(S), ALTTEXT, AT
+  OdString ExtraAreaLayers;                     // EXTRAAREA(LAYER(S)), EA
+
+  // ---- Data-mining and data-update modes -------------------------------------------------------
+  int DataMiningModeNumber = 0;  // 0 none; the first mode option wins; Reset keeps it
+  OdString DataMiningValue;      // value text of the mode option (or of BOA)
+  bool MinerMode = false, SmelterMode = false, ScraperMode = false, BOAMode = false, BA1Mode = false, DX3Mode = false,
+       DX4Mode = false, DX4sMode = false, DX5Mode = false, DXListMode = false, DU1Mode = false, DU4Mode = false,
+       CreateDummyEntitiesMode = false, CreateDummyEntitiesBasic = false, OutputDistancesMode = false,
+       ExportDataMode = false;
+  OdString BlockingLines{L"Lumisift_Blocking"};
+  OdString CorridorLines{L"Lumisift_Corridor"};
+  double ThresholdDistance = 1e10;
+  int MaxStringLength = 20;
+
+  // ---- The parameter document ------------------------------------------------------------------
+  std::string JsonParameters;  // text of option JSON, escaped ASCII form
+  bool JsonParametersGiven = false;
+  OdString CurrentParameter;  // option text being dispatched, without its option character
+
   // Parsing state of one run.
   bool HelpRequested = false;      // an option "?" is among the arguments
   bool JsonReadFailed = false;     // a JSON parameter document could not be read or parsed

@@ -15,6 +15,17 @@
 #include "common/CommonRoutines.h"
 #include "common/ParseCommandLine.h"
 
+namespace {
+
+// The parameter help table: token, type, limit and comment per row, in display order. A row
+// with an empty token is a section heading; the row with token "Z" is the last one shown.
+struct HelpTableRow {
+  std::string Token;
+  std::string Type;
+  std::string Limit;
+  std::string Comment;
+};
+
 const std::vector<HelpTableRow> HelpTable = {
     {"", "   ", "   ", "Input/Output Parameters"},
     {"I", "String", "   ", "Input File"},
@@ -283,8 +294,6 @@ const std::vector<HelpTableRow> HelpTable = {
     {"HIS[TORY]", "None", "   ", "Program History"},
     {"Z", "   ", "   ", "Reset All Parameters"},
 };
-
-namespace {
 
 const std::string kRule(75, '=');
 

@@ -162,27 +162,28 @@ void RasterDefault(CParseCommandLine& store) {
   if (store.GetRasterFormat() == FileFormat::None) store.SetRasterFormat(FileFormat::Png);
 }
 
-void SetMode(int modeNumber, std::initializer_list<std::pair<bool*, bool>> flags, const OdString& value) {
-  if (DataMiningModeNumber != 0) {
+void SetMode(CParseCommandLine& store, int modeNumber, std::initializer_list<std::pair<bool*, bool>> flags,
+             const OdString& value) {
+  if (store.DataMiningModeNumber != 0) {
     PrintMessage("Multiple Data Mining Modes are mutually exclusive. Only the first (DX/DU) is used");
     return;
   }
   for (const auto& flag : flags) *flag.first = flag.second;
-  DataMiningModeNumber = modeNumber;
-  DataMiningValue = value;
+  store.DataMiningModeNumber = modeNumber;
+  store.DataMiningValue = value;
 }
 
 // BLOCKTOBLACK, B2B: appends block names in the form they take in the SVG output.
-void AddBlocksToBlack(const OdString& text) {
-  SplitList(BlockToBlackList, text, OdString(L";"));
-  for (OdString& name : BlockToBlackList) {
+void AddBlocksToBlack(CParseCommandLine& store, const OdString& text) {
+  SplitList(store.BlockToBlackList, text, OdString(L";"));
+  for (OdString& name : store.BlockToBlackList) {
     name.replace(L" ", L"_20_");
     name.replace(L"-", L"_2D_");
   }
 }
 
 // MB, MAPBLOCK*: "from>to" pairs separated by ";"; the first mapping of a name wins.
-void AddBlockSubstitutions(const OdString& text, bool report) {
+void AddBlockSubstitutions(CParseCommandLine& store, const OdString& text, bool report) {
   OdStringArray items;
   SplitList(items, text, OdString(L";"));
   for (const OdString& item : items) {
@@ -191,10 +192,10 @@ void AddBlockSubstitutions(const OdString& text, bool report) {
     if (parts.size() != 2) continue;
     OdString block = parts[0];
     block.makeUpper();
-    if (BlockNameMap.count(block)) continue;
+    if (store.BlockNameMap.count(block)) continue;
     if (report)
       PrintLine("Add Block Substitution: " + Narrow(block) + " -> " + Narrow(parts[1]));
-    BlockNameMap[block] = parts[1];
+    store.BlockNameMap[block] = parts[1];
   }
 }
 
@@ -981,7 +982,7 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
   } else if (o.Prefix("KEEPD")) {
     KeepDgnText = true;
   } else if (o.Is({"BLOCKTOBLACK", "B2B"})) {
-    AddBlocksToBlack(text);
+    AddBlocksToBlack(*this, text);
   } else if (o.Is({"LIST"})) {
     if (text.isEmpty()) {
       ListViews = true;
@@ -1084,42 +1085,42 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
   } else if (o.Is({"NOPLACEHOLDER", "NPH"})) {
     SvgPlaceholders = false;
   } else if (o.Is({"SMELTER", "DU2"})) {
-    SetMode(2, {{&SmelterMode, true}}, text);
+    SetMode(*this, 2, {{&SmelterMode, true}}, text);
   } else if (o.Is({"SCRAPER", "DX2"})) {
-    SetMode(2, {{&ScraperMode, true}}, text);
+    SetMode(*this, 2, {{&ScraperMode, true}}, text);
   } else if (o.Is({"BOA"})) {
     BOAMode = true;
     DataMiningValue = text;
   } else if (o.Is({"BA1", "DX1"})) {
-    SetMode(1, {{&BA1Mode, true}}, text);
+    SetMode(*this, 1, {{&BA1Mode, true}}, text);
   } else if (o.Is({"DX3"})) {
-    SetMode(3, {{&DX3Mode, true}}, text);
+    SetMode(*this, 3, {{&DX3Mode, true}}, text);
   } else if (o.Is({"DX4"})) {
-    SetMode(4, {{&DX4Mode, true}}, text);
+    SetMode(*this, 4, {{&DX4Mode, true}}, text);
   } else if (o.Is({"CREATEDUMMYENTITIES-BASIC", "CREATEDEMOENTITIES-BASIC", "CDE-BASIC"})) {
-    SetMode(99, {{&CreateDummyEntitiesMode, true}, {&CreateDummyEntitiesBasic, true}}, text);
+    SetMode(*this, 99, {{&CreateDummyEntitiesMode, true}, {&CreateDummyEntitiesBasic, true}}, text);
   } else if (o.Is({"CREATEDUMMYENTITIES", "CREATEDEMOENTITIES", "CDE"})) {
-    SetMode(99, {{&CreateDummyEntitiesMode, true}, {&CreateDummyEntitiesBasic, false}}, text);
+    SetMode(*this, 99, {{&CreateDummyEntitiesMode, true}, {&CreateDummyEntitiesBasic, false}}, text);
   } else if (o.Is({"BLOCKINGLINES"})) {
     BlockingLines = text;
   } else if (o.Is({"CORRIDORLINES"})) {
     CorridorLines = text;
   } else if (o.Is({"OUTPUTDISTANCES", "ODJ"})) {
-    SetMode(100, {{&OutputDistancesMode, true}}, text);
+    SetMode(*this, 100, {{&OutputDistancesMode, true}}, text);
   } else if (o.Is({"THRESHOLDDISTANCE", "THRESHOLD"})) {
     o.ParsedNumber(ThresholdDistance);
   } else if (o.Is({"DXLIST"})) {
     PrintLine("DXList");
-    SetMode(98, {{&DXListMode, true}}, text);
+    SetMode(*this, 98, {{&DXListMode, true}}, text);
   } else if (o.Is({"DX5"})) {
     PrintLine("DX5");
-    SetMode(5, {{&DX5Mode, true}}, text);
+    SetMode(*this, 5, {{&DX5Mode, true}}, text);
   } else if (o.Is({"DX4S", "NORMALIZE"})) {
-    SetMode(14, {{&DX4sMode, true}}, text);
+    SetMode(*this, 14, {{&DX4sMode, true}}, text);
   } else if (o.Is({"DU1"})) {
-    SetMode(1, {{&DU1Mode, true}}, text);
+    SetMode(*this, 1, {{&DU1Mode, true}}, text);
   } else if (o.Is({"DU4"})) {
-    SetMode(4, {{&DU4Mode, true}}, text);
+    SetMode(*this, 4, {{&DU4Mode, true}}, text);
   } else if (o.Is({"SPATH", "SERVERPATH"})) {
     o.Directory(ServerPath);
   } else if (o.Is({"WKSP", "WORKSPACE"})) {
@@ -1191,7 +1192,7 @@ bool CParseCommandLine::ProcessParameter(const OdString& name, int number, const
     } else if (o.Prefix("NOHYPER") || o.Prefix("NO_HYPER")) {
       HyperlinksOn = false;
     } else if (o.Prefix("MAPBLOCK") || o.Prefix("MAP_BLOCK")) {
-      AddBlockSubstitutions(text, true);
+      AddBlockSubstitutions(*this, text, true);
     } else if (o.Is({"ANSI"})) {
       PaperMode = 0;
     } else if (o.Is({"DIN"})) {
@@ -1386,7 +1387,7 @@ bool CParseCommandLine::ProcessTwoLetter(const std::string& upper, int number, c
   } else if (is("HL")) {
     SetHandleLayers(*this, text);
   } else if (is("MB")) {
-    AddBlockSubstitutions(text, false);
+    AddBlockSubstitutions(*this, text, false);
   } else if (is("JS")) {
     OutputFormat = FileFormat::JavaScript;
     FormatExt = L"js";

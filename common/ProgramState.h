@@ -1,4 +1,5 @@
-// Program-wide values of a run, set by the run driver and read everywhere.
+// Values that belong to the process rather than to one run: where the program lives (its side
+// files go there) and the processor clock at its start; and the program's name and version.
 #pragma once
 
 #include <ctime>
@@ -9,12 +10,7 @@
 
 extern std::string ProgramFolder;       // the program's folder with its trailing separator, or empty
 extern OdString ProgramFolderWide;      // the same folder with a trailing "/"
-extern bool QuietMode;                  // no banner, no file-name echoes, no timing line
-extern FileFormat OutputFormatCode;     // the output format of the run
-extern const std::string ProgramVersion;
-extern const std::string ProductName;
 extern std::clock_t StartClock;         // processor clock at program start
 
-// Values of the engine branch read by the writers.
-extern bool StrokeAllShxFlag;
-extern int ColorQuantization;
+inline const std::string ProgramVersion = std::string("V") + "25.11" + ".152" + "r";
+inline const std::string ProductName = "Kestrelvane 2025";

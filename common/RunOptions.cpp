@@ -76,7 +76,7 @@ RunOptions CParseCommandLine::GetRunOptions() const {
   o.Height = static_cast<OdInt64>(GetHeight());
   o.MaxOutputSize = MaxOutputSize > 0 ? MaxOutputSize : 20000;
   o.IgnoreAttributes = IgnoreAttributes;
-  o.RasterSvgPlaceholders = PlaceholdersOn;
+  o.RasterSvgPlaceholders = RasterSvgPlaceholders;
   o.CropGiven = CropBox.Given;
   o.CropTop = CropBox.Top;
   o.CropBottom = CropBox.Bottom;
@@ -171,6 +171,38 @@ RunOptions CParseCommandLine::GetRunOptions() const {
   if (!IsRegexEmpty()) o.Regex = GetRegex();
   o.JsonParameters = GetJsonParameters();
   if (HasBlockAttributes()) o.BlockAttributes = GetBlockAttributeList();
+
+  o.Quiet = GetQuiet() != 0;
+  o.HatchScale = HatchScale;
+  o.Opacity = Opacity;
+  o.CleanMode = CleanMode;
+  o.PathTolerance = SvgTolerance;
+  o.TreatRGB = TreatRGB;
+  o.CreateBlocks = CreateBlocksFlag;
+  o.EmbedImages = EmbedImages;
+  o.HyperlinksOn = HyperlinksOn;
+  o.WatermarkOnTop = WatermarkOnTop;
+  o.ColorsAsClasses = ColorsAsClasses;
+  o.SvgPlaceholders = SvgPlaceholders;
+  o.IgnorePoints = IgnorePoints;
+  o.UnicodeFileName = UnicodeFileName;
+  o.IncludeAllLayersOption = IncludeAllLayersFlag;
+  o.ShowAllLayers = ShowAllLayers;
+  o.ShowInsertionPoints = ShowInsertionPoints;
+  o.DetailedBlockExtents = DetailedBlockExtents;
+  o.ListBlockTree = ListBlockTree;
+  o.ListLayerTable = ListLayerTable;
+  o.KeepSameSize = KeepSameSize;
+  o.SaveImportedPdfAsDwg = SaveImportedPdfAsDwg;
+  o.CompareAttributes = CompareAttributes;
+  o.MidpointFlag = MidpointFlag;
+  o.RasterServerPath = RasterServerPath;
+  o.SampleData = SampleData;
+  o.DefaultShxFont = DefaultShxFont;
+  o.DefaultBigFont = DefaultBigFont;
+  o.TextLayerPostfix = TextLayerPostfix;
+  o.BlockNameMap = BlockNameMap;
+  o.BlockToBlackList = BlockToBlackList;
 
   if (!IsWatermarkContentsEmpty()) {
     o.WatermarkContents = GetWatermarkContents();

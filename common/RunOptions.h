@@ -5,6 +5,7 @@
 // The defaults are those of a run with no parameters.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,41 @@ struct RunOptions {
   std::string Regex;
   std::string JsonParameters;
   BlockAttributeOverrideList BlockAttributes;
+
+  // ---- Drawing switches of the engine, the device and the writers -----------------------------
+  bool Quiet = false;                                // no file-name echoes
+  double HatchScale = 1.0;                           // pattern hatches scaled (HATCHSCALE, HS)
+  double Opacity = 0.5;                              // fill opacity of filled primitives (OPACITY, OP)
+  bool CleanMode = true;                             // CLEAN
+  double PathTolerance = 0.005;                      // closeness of path points the SVG writer merges (SVGTOL)
+  bool TreatRGB = false;                             // TREATRGB
+  bool CreateBlocks = false;                         // T2M: texts of block references as blocks
+  bool EmbedImages = true;                           // images inside the SVG (EMBED, NOEMBED)
+  bool HyperlinksOn = true;                          // NOHYPER clears it
+  bool WatermarkOnTop = true;                        // WATERMARKONBOTTOM, WB clear it
+  bool ColorsAsClasses = true;                       // COLORASC, COLORASR
+  bool SvgPlaceholders = true;                       // placeholders of the SVG head (NOPLACEHOLDER, NPH)
+  bool IgnorePoints = false;                         // IP
+  bool UnicodeFileName = false;                      // UnicodeFileName, ufn
+  bool IncludeAllLayersOption = false;               // ALLLAYERS, INCLUDEALL, IAL: off layers kept, switchable
+  bool ShowAllLayers = false;                        // SHOWALL, SAL, LAYERS_ON=*
+  bool ShowInsertionPoints = false;                  // SHOWINSERT, SIP
+  bool DetailedBlockExtents = true;                  // NOBLOCKEX, NBE clear it
+  bool ListBlockTree = false;                        // LIST=HI...
+  bool ListLayerTable = false;                       // LIST=LA...
+  bool KeepSameSize = false;                         // SAMESI
+  bool SaveImportedPdfAsDwg = false;                 // EFR
+  bool CompareAttributes = false;                    // COMPAREATTR
+  bool MidpointFlag = false;                         // MIDPOINT
+  OdString RasterServerPath;                         // JSON "RasterServerPath"/"RSPath"
+  OdString SampleData;                               // JSON "SAMPLE_DATA"
+  OdString DefaultShxFont = OdString(L"isocp.shx");  // DEFAULTS
+  OdString DefaultBigFont;                           // DEFAULTB; the engine may choose one for the code page
+  std::string TextLayerPostfix = "_Dupe_%DCNT";      // TLPOSTFIX
+  // Upper-cased block name -> replacement name (MB, MAPBLOCK); the first mapping of a name wins.
+  std::map<OdString, OdString> BlockNameMap;
+  // Blocks the SVG writer draws in black (BLOCKTOBLACK, B2B), in their SVG name form.
+  OdArray<OdString> BlockToBlackList;
 
   // ---- Watermark (only with contents) -----------------------------------------------------------
   OdString WatermarkContents;

@@ -29,6 +29,12 @@ struct DataMiningOptions {
   bool OutputColorCodes = false;
   int MaxStringLength = 20;   // the wrap width of label texts
   bool JsonParametersGiven = false;
+  std::string JsonParameters;  // the JSON option's text (a file name or an inline document)
+  // The distance mode's corridor and blocking layers and the longest distance it reports.
+  OdString BlockingLines{L"Lumisift_Blocking"};
+  OdString CorridorLines{L"Lumisift_Corridor"};
+  double ThresholdDistance = 1e10;
+  bool CreateDummyEntitiesBasic = false;  // the lease-plan mode draws no tenants, only vacancies
 };
 
 struct DataMiningState {

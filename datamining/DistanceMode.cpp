@@ -7,7 +7,6 @@
 
 #include "common/DrawingDatabase.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/PolygonGeometry.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
@@ -43,8 +42,9 @@ bool BoxesMeet(const OdGeExtents3d& a, const OdGeExtents3d& b) {
 // One run of the mode on one drawing.
 class SpaceDistanceRun {
  public:
-  SpaceDistanceRun(OdDbDatabase* database, DataMiningState& state, const OdString& textPrefix)
-      : m_database(database), m_state(state), m_prefix(textPrefix) {}
+  SpaceDistanceRun(OdDbDatabase* database, DataMiningState& state, const DataMiningOptions& options,
+                   const OdString& textPrefix)
+      : m_database(database), m_state(state), m_options(options), m_prefix(textPrefix) {}
 
   void Collect();
   void Prepare();
@@ -58,6 +58,7 @@ class SpaceDistanceRun {
 
   OdDbDatabase* m_database;
   DataMiningState& m_state;
+  const DataMiningOptions& m_options;
   OdString m_prefix;
   CorridorGraph m_graph;
   std::vector<CorridorSegment> m_corridorLines;  // in the order of CorridorLineIds
@@ -86,22 +87,22 @@ void SpaceDistanceRun::Collect() {
     const OdString layer = entity->layer();
     if (IsExactClass<OdDbPolyline>(entity)) {
       const OdDbPolyline* polyline = static_cast<OdDbPolyline*>(entity);
-      if (layer.iCompare(CorridorLines) == 0) {
+      if (layer.iCompare(m_options.CorridorLines) == 0) {
         std::vector<OdGePoint3d> vertices(polyline->numVerts());
         for (unsigned i = 0; i < polyline->numVerts(); ++i) polyline->getPointAt(i, vertices[i]);
         m_graph.AddCorridorPolyline(polyline->getDbHandle(), vertices);
       } else if (IsInList(m_state.RoomLayerList, layer)) {
         ProcessDUPolylines(polyline, m_state);
-      } else if (layer.iCompare(BlockingLines) == 0) {
+      } else if (layer.iCompare(m_options.BlockingLines) == 0) {
         m_state.BlockingLineEntities.push_back(OdDbEntityPtr(entity));
       }
     } else if (IsExactClass<OdDbLine>(entity)) {
       const OdDbLine* line = static_cast<OdDbLine*>(entity);
-      if (layer.iCompare(CorridorLines) == 0) {
+      if (layer.iCompare(m_options.CorridorLines) == 0) {
         m_state.CorridorLineIds.push_back(entity->objectId());
         m_corridorLines.push_back(CorridorSegment{line->startPoint(), line->endPoint()});
         m_graph.AddCorridorLine(line->getDbHandle(), line->startPoint(), line->endPoint());
-      } else if (layer.iCompare(BlockingLines) == 0) {
+      } else if (layer.iCompare(m_options.BlockingLines) == 0) {
         m_state.BlockingLineEntities.push_back(OdDbEntityPtr(entity));
       }
     } else if (IsExactClass<OdDbText>(entity)) {
@@ -222,7 +223,7 @@ void SpaceDistanceRun::WriteAdjacentSpaces(std::ostream& out, size_t space) {
         const TextItem& neighbour = m_state.TextItems[static_cast<unsigned>(b)];
         const OdGePoint3d q = neighbour.Position;
         const double length = p.distanceTo(q);
-        if (!(length < ThresholdDistance)) continue;
+        if (!(length < m_options.ThresholdDistance)) continue;
         const int crossings = CommonCrossings(p, q, o1, o2);
         if (crossings == 0) continue;
         OdDbLinePtr line = OdDbLine::createObject();
@@ -244,9 +245,9 @@ void SpaceDistanceRun::WriteAdjacentSpaces(std::ostream& out, size_t space) {
 void SpaceDistanceRun::Report(std::ostream& out) {
   out << "{\n\t\"data\" : {\n"
       << "\t\t\"planType\" : \"Lease Plan\",\n"
-      << "\t\t\"propertyNumber\" : \"" << EscapeJsonText(OdStringToUtf8(PropertyName)) << "\",\n"
+      << "\t\t\"propertyNumber\" : \"" << EscapeJsonText(OdStringToUtf8(m_state.MallName)) << "\",\n"
       << "\t\t\"projectNumber\" : \"" << EscapeJsonText(OdStringToUtf8(m_state.ProjectNumber)) << "\",\n"
-      << "\t\t\"planName\" : \"" << EscapeJsonText(OdStringToUtf8(FloorName)) << "\",\n"
+      << "\t\t\"planName\" : \"" << EscapeJsonText(OdStringToUtf8(m_state.SheetNumber)) << "\",\n"
       << "\t\t\"spaces\" : [\n";
   for (size_t s = 0; s < m_state.TextItems.size(); ++s) {
     if (s) out << ",\n";
@@ -308,11 +309,9 @@ int RunSpaceDistances(const ModeNames& names, const OdString& textPrefix, DataMi
     SplitIntoEmptyList(state.RoomLayerList, names.RoomLayers);
     SplitIntoEmptyList(state.TextLayerList, names.TextLayers);
 
-    SpaceDistanceRun run(database.get(), state, textPrefix);
+    SpaceDistanceRun run(database.get(), state, options, textPrefix);
     run.Collect();
     run.Prepare();
-    if (PropertyName.isEmpty()) PropertyName = state.MallName;
-    if (FloorName.isEmpty()) FloorName = state.SheetNumber;
 
     const OdString reportName = DistanceFileName(names.Output);
     if (IsSameFile(reportName, names.Input)) {
@@ -327,9 +326,9 @@ int RunSpaceDistances(const ModeNames& names, const OdString& textPrefix, DataMi
   return 1;
 }
 
-int CreateDistanceJSON(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                       OdString textLayerPrefix) {
-  DataMiningOptions options = OptionsOfTheRun();
+int CreateDistanceJSON(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                       OdString roomLayers, OdString textLayers, OdString textLayerPrefix) {
+  DataMiningOptions options = runOptions;
   return RunSpaceDistances(ModeNames{input, output, value, roomLayers, textLayers, OdString(), OdString()},
                            textLayerPrefix, ProgramDataMiningState(), options);
 }

@@ -2,7 +2,7 @@
 // state (and the parameter store's layer texts and option values).
 #include "datamining/JsonDataSections.h"
 
-#include "common/ParameterGlobals.h"
+#include "common/ParseCommandLine.h"
 #include "common/StringUtils.h"
 #include "datamining/DataMiningParameters.h"
 #include "datamining/DataSections.h"
@@ -12,13 +12,13 @@ void ReadJsonDataSection(const std::string& section, const JsonMember& member, C
   const rapidjson::Value& value = member.value;
   if (EqualsNoCase(section, std::string("Parameters"))) {
     DataMiningOptions options;
-    options.AltTextLayers = AltTextLayers;
-    options.ExtraAreaLayers = ExtraAreaLayers;
-    options.OutputColorCodes = OutputColorCodes;
+    options.AltTextLayers = store.AltTextLayers;
+    options.ExtraAreaLayers = store.ExtraAreaLayers;
+    options.OutputColorCodes = store.OutputColorCodes;
     ReadDMParameters(value, state, options, store.RLayers, store.TLayers, store.HLayers);
-    AltTextLayers = options.AltTextLayers;
-    ExtraAreaLayers = options.ExtraAreaLayers;
-    OutputColorCodes = options.OutputColorCodes;
+    store.AltTextLayers = options.AltTextLayers;
+    store.ExtraAreaLayers = options.ExtraAreaLayers;
+    store.OutputColorCodes = options.OutputColorCodes;
   } else if (EqualsNoCase(section, std::string("XData_Codes"))) {
     ReadXDataCodes(value, state.XDataCodes, state.XDataNameIndex);
   } else if (EqualsNoCase(section, std::string("Room_Data_Codes"))) {

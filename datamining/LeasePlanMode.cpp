@@ -9,7 +9,6 @@
 #include "app/RunStatistics.h"
 #include "common/DrawingDatabase.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/PolygonGeometry.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
@@ -76,6 +75,9 @@ class LeasePlanRun {
   DataMiningState& m_state;
   const DataMiningOptions& m_options;
   bool m_basic;
+  // The property and plan names the side files carry.
+  const OdString m_propertyName{L"Sample Property"};
+  const OdString m_floorName{L"Sample Floor"};
   LeaseDraws m_draws;
   TenantTables m_tenants;
   int m_drawn1 = 0, m_drawn2 = 0, m_drawn3 = 0, m_drawn4 = 0;
@@ -260,14 +262,14 @@ void LeasePlanRun::ProcessRoom(RoomOutline& outline, TextItem& text, LeasePlanSi
     m_changed = true;
   PlaceTexts(room, text);
   m_changed = true;
-  files.AddRoom(room, PropertyName, FloorName, m_draws);
+  files.AddRoom(room, m_propertyName, m_floorName, m_draws);
 }
 
 bool LeasePlanRun::ProcessRooms(LeasePlanSideFiles& files) {
   for (int i = 0; i < 5; ++i) m_layers[i] = getLayer(m_database, OdString(kRoomTextLayers[i]));
   if (!m_basic) m_tenants.RemoveRepeats();
   PrepareTextStyles();
-  files.WriteHeads(PropertyName, FloorName);
+  files.WriteHeads(m_propertyName, m_floorName);
   bool complete = true;
   if (m_state.TextItems.isEmpty() || m_state.RoomOutlines.isEmpty()) return complete;
   for (RoomOutline& outline : m_state.RoomOutlines) {
@@ -341,8 +343,6 @@ int RunLeasePlan(const ModeNames& names, DataMiningState& state, DataMiningOptio
     modelSpace->getSortentsTable(true);
     state.NewHatchIds.clear();
 
-    if (PropertyName.isEmpty()) PropertyName = L"Sample Property";
-    if (FloorName.isEmpty()) FloorName = L"Sample Floor";
     LeasePlanSideFiles files(names.Output);
     run.ProcessRooms(files);
     if (!files.Finish()) result = kReportNotWritten;
@@ -363,9 +363,10 @@ int RunLeasePlan(const ModeNames& names, DataMiningState& state, DataMiningOptio
   return result;
 }
 
-int CreateDummyEntities(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers) {
-  DataMiningOptions options = OptionsOfTheRun();
+int CreateDummyEntities(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                        OdString roomLayers, OdString textLayers) {
+  DataMiningOptions options = runOptions;
   std::random_device source("default");
   return RunLeasePlan(ModeNames{input, output, value, roomLayers, textLayers, OdString(), OdString()},
-                      ProgramDataMiningState(), options, CreateDummyEntitiesBasic, source());
+                      ProgramDataMiningState(), options, options.CreateDummyEntitiesBasic, source());
 }

@@ -2,16 +2,21 @@
 // data-mining state and the run's option values.
 #include "datamining/ModeEntries.h"
 
-#include "common/ParameterGlobals.h"
+#include "common/ParseCommandLine.h"
 #include "datamining/DataMiningModes.h"
 
-DataMiningOptions OptionsOfTheRun() {
+DataMiningOptions OptionsOfTheRun(const CParseCommandLine& store) {
   DataMiningOptions options;
-  options.AltTextLayers = AltTextLayers;
-  options.ExtraAreaLayers = ExtraAreaLayers;
-  options.OutputColorCodes = OutputColorCodes;
-  options.MaxStringLength = MaxStringLength;
-  options.JsonParametersGiven = JsonParametersGiven;
+  options.AltTextLayers = store.AltTextLayers;
+  options.ExtraAreaLayers = store.ExtraAreaLayers;
+  options.OutputColorCodes = store.OutputColorCodes;
+  options.MaxStringLength = store.MaxStringLength;
+  options.JsonParametersGiven = store.JsonParametersGiven;
+  options.JsonParameters = store.JsonParameters;
+  options.BlockingLines = store.BlockingLines;
+  options.CorridorLines = store.CorridorLines;
+  options.ThresholdDistance = store.ThresholdDistance;
+  options.CreateDummyEntitiesBasic = store.CreateDummyEntitiesBasic;
   return options;
 }
 
@@ -24,39 +29,41 @@ ModeNames Names(const OdString& input, const OdString& output, const OdString& v
 
 }  // namespace
 
-int ProcessScraper(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                   OdString hatchLayers, std::vector<std::string>& texts, bool /*invisibleAttributes*/) {
+int ProcessScraper(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                   OdString roomLayers, OdString textLayers, OdString hatchLayers, std::vector<std::string>& texts,
+                   bool /*invisibleAttributes*/) {
   texts.clear();
-  DataMiningOptions options = OptionsOfTheRun();
+  DataMiningOptions options = runOptions;
   return RunScraper(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(),
                     options);
 }
 
-int ProcessMiner(OdString input, OdString parameterDocument, OdString roomLayers, OdString textLayers,
-                 OdString hatchLayers) {
-  DataMiningOptions options = OptionsOfTheRun();
+int ProcessMiner(const DataMiningOptions& runOptions, OdString input, OdString parameterDocument, OdString roomLayers,
+                 OdString textLayers, OdString hatchLayers) {
+  DataMiningOptions options = runOptions;
   return RunMiner(Names(input, OdString(), parameterDocument, roomLayers, textLayers, hatchLayers),
                   ProgramDataMiningState(), options);
 }
 
-int ProcessDXList(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                  OdString hatchLayers, OdString blockLayers, std::vector<std::string>& texts) {
+int ProcessDXList(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                  OdString roomLayers, OdString textLayers, OdString hatchLayers, OdString blockLayers,
+                  std::vector<std::string>& texts) {
   texts.clear();
-  DataMiningOptions options = OptionsOfTheRun();
+  DataMiningOptions options = runOptions;
   return RunBlockList(Names(input, output, value, roomLayers, textLayers, hatchLayers, blockLayers),
                       ProgramDataMiningState(), options);
 }
 
-int ProcessDX5(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-               OdString hatchLayers, std::vector<std::string>& texts) {
+int ProcessDX5(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+               OdString roomLayers, OdString textLayers, OdString hatchLayers, std::vector<std::string>& texts) {
   texts.clear();
-  DataMiningOptions options = OptionsOfTheRun();
+  DataMiningOptions options = runOptions;
   return RunDX5(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(), options);
 }
 
-int ProcessSmelter(OdString input, OdString output, OdString value, OdString roomLayers, OdString textLayers,
-                   OdString hatchLayers) {
-  DataMiningOptions options = OptionsOfTheRun();
+int ProcessSmelter(const DataMiningOptions& runOptions, OdString input, OdString output, OdString value,
+                   OdString roomLayers, OdString textLayers, OdString hatchLayers) {
+  DataMiningOptions options = runOptions;
   return RunSmelter(Names(input, output, value, roomLayers, textLayers, hatchLayers), ProgramDataMiningState(),
                     options);
 }

@@ -18,6 +18,7 @@
 
 class ExGsSimpleDevice;
 class TRANS_BASE2;
+struct RunOptions;
 class OdGiConveyorGeometryDumper;
 class OdDbEntity;
 class OdDbBlockReference;
@@ -64,6 +65,8 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // The writer the view's dispatch feeds: the device's (null: none).
   void SetWriter(TRANS_BASE2* writer) { m_writer = writer; }
   TRANS_BASE2* Writer() const { return m_writer; }
+  // The run's options: the writer's, the defaults without a writer.
+  const RunOptions& RunSettings() const;
   DeviceState& State() { return *m_state; }
   const DeviceState& State() const { return *m_state; }
 

@@ -20,7 +20,7 @@
 #include "ExGsSimpleDevice.h"
 #include "ExSimpleView.h"
 #include "Messages.h"
-#include "ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "common/RunLimits.h"
 
 namespace {
@@ -63,9 +63,10 @@ namespace {
 
 // The extents of an entity. Met inside a table, or inside a block reference unless forced, only
 // a table's own box is taken.
-bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, bool insideTable, bool nested) {
+bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, bool insideTable, bool nested,
+                   const RunOptions& options) {
   if (!entity || entity->isErased() || entity->visibility() == OdDb::kInvisible) return false;
-  if (!IncludeAllLayersFlag && !ShowAllLayers) {
+  if (!options.IncludeAllLayersOption && !options.ShowAllLayers) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
     if (layer.get() && (layer->isOff() || layer->isFrozen() || (!layer->getName().isEmpty() && layer->getName()[0] == L'*')))
       return false;
@@ -95,7 +96,7 @@ bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, boo
 
   const OdRxClass* cls = entity->isA();
   if (cls == OdDbBlockReference::desc() || cls == OdDbMInsertBlock::desc()) {
-    if (!BlockExtents) return false;
+    if (!options.DetailedBlockExtents) return false;
     const auto* ref = static_cast<const OdDbBlockReference*>(entity);
     OdDbObjectPtr object = ref->blockTableRecord().openObject();
     const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
@@ -243,8 +244,8 @@ bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, boo
 
 }  // namespace
 
-bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force) {
-  return EntityExtents(entity, box, force, false, false);
+bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, const RunOptions& options) {
+  return EntityExtents(entity, box, force, false, false, options);
 }
 
 bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, OdGeExtents3d& box) {
@@ -253,7 +254,8 @@ bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, 
     const size_t depth = view ? view->BlockNameStack.size() : 0;
     if (depth > 1) return false;
     if (!entity || entity->objectId().isNull() || !entity->objectId().isValid()) return false;
-    result = EntityExtents(entity, box, false, view && view->State().InsideTable, depth != 0);
+    result = EntityExtents(entity, box, false, view && view->State().InsideTable, depth != 0,
+                           view ? view->RunSettings() : DefaultRunOptions());
     if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
     return result;
   } catch (...) {

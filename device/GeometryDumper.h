@@ -147,14 +147,15 @@ double fixAngles(double angle);
 // writer's input; a file that is not a PNG is converted to one beside the writer's output.
 int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, std::string& found, bool& converted, double maxPixels = kMaxImagePixels);
 // PNG files of images held in memory. width and height return the image's own pixel size (which
-// places it); the file is scaled down to at most maxPixels before its colours are quantised.
+// places it); the file is scaled down to at most maxPixels before its colours are quantised by
+// the method numbered quantization (1 Wu, 2 LFP, 3 NeuQuant; others none).
 int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                     bool transparent, double angle, double maxPixels = kMaxImagePixels);
+                     bool transparent, double angle, int quantization, double maxPixels = kMaxImagePixels);
 int CreateMonchromeRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width,
                               OdUInt64& height, double angle, double maxPixels = kMaxImagePixels);
 int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
                          bool transparent, double angle, double maxPixels = kMaxImagePixels);
-int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width,
-                              OdUInt64& height, bool blueFirst, bool withAlpha, double angle, bool transparent,
+int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
+                              bool blueFirst, bool withAlpha, double angle, bool transparent, int quantization,
                               double maxPixels = kMaxImagePixels);
 int SaveRasterFile(const OdString& path, FIBITMAP* bitmap, int format, int flags);

@@ -6,7 +6,6 @@
 
 #include "Circle.h"
 #include "DeviceState.h"
-#include "ParameterGlobals.h"
 #include "StringUtils.h"
 #include "TRANS_BASE2.h"
 
@@ -20,11 +19,11 @@ namespace {
 
 constexpr double kPointTolerance = 1e-5;
 
-bool IsRepeatOfPrevious(OdInt32 n, const OdGePoint3d* p) {
+bool IsRepeatOfPrevious(OdInt32 n, const OdGePoint3d* p, double tolerance) {
   if (n != PreviousPointCount || static_cast<OdInt32>(PreviousPoints.size()) < n) return false;
   for (OdInt32 i = 0; i < n; ++i) {
     const OdGePoint3d& q = PreviousPoints[static_cast<size_t>(i)];
-    if (std::fabs(p[i].x - q.x) > SvgTolerance || std::fabs(p[i].y - q.y) > SvgTolerance) return false;
+    if (std::fabs(p[i].x - q.x) > tolerance || std::fabs(p[i].y - q.y) > tolerance) return false;
   }
   return true;
 }
@@ -82,7 +81,8 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
       writer->fdsDrawPoint(1, p0.x, p0.y);
       return 0;
     }
-    if (IgnorePoints && std::fabs(p[1].x - p0.x) <= kPointTolerance && std::fabs(p[1].y - p0.y) <= kPointTolerance)
+    if (writer->Options().IgnorePoints && std::fabs(p[1].x - p0.x) <= kPointTolerance &&
+        std::fabs(p[1].y - p0.y) <= kPointTolerance)
       return 0;
   }
 
@@ -90,7 +90,7 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
   const bool candidate = EqualsNoCase(CurrentEntityType, PreviousEntityClass) &&
                          !EqualsNoCase(CurrentEntityType, std::string("HATCH"));
   if (candidate) {
-    if (IsRepeatOfPrevious(n, p)) return 0;
+    if (IsRepeatOfPrevious(n, p, writer->Options().PathTolerance)) return 0;
   } else {
     PreviousEntityClass = CurrentEntityType;
   }

@@ -187,7 +187,8 @@ int Create8BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdU
 }
 
 int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                              bool blueFirst, bool withAlpha, double angle, bool transparent, double maxPixels) {
+                              bool blueFirst, bool withAlpha, double angle, bool transparent, int quantization,
+                              double maxPixels) {
   width = image->pixelWidth();
   height = image->pixelHeight();
   const OdUInt32 line = image->scanLineSize();
@@ -227,7 +228,7 @@ int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path
   holder.bitmap = Shrink(Turn(holder.bitmap, angle), maxPixels);
   FREE_IMAGE_QUANTIZE method = FIQ_WUQUANT;
   bool quantize = true;
-  switch (ColorQuantization) {
+  switch (quantization) {
     case 1: method = FIQ_WUQUANT; break;
     case 2: method = FIQ_LFPQUANT; break;
     case 3: method = FIQ_NNQUANT; break;
@@ -242,7 +243,7 @@ int Create24or32BitRasterFile(const OdGiRasterImage* image, const OdString& path
 }
 
 int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt64& width, OdUInt64& height,
-                     bool transparent, double angle, double maxPixels) {
+                     bool transparent, double angle, int quantization, double maxPixels) {
   VerboseMessage("Create Raster File", AsciiText(path));
   width = image->pixelWidth();
   height = image->pixelHeight();
@@ -263,13 +264,17 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   if (std::llabs(w / 8 - l) <= 4) return CreateMonchromeRasterFile(image, path, width, height, angle, maxPixels);
   if (std::llabs(w - l) <= 3) return Create8BitRasterFile(image, path, width, height, transparent, angle, maxPixels);
   if (format.isRGB())
-    return Create24or32BitRasterFile(image, path, width, height, false, false, angle, transparent, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, false, false, angle, transparent, quantization,
+                                     maxPixels);
   if (format.isRGBA())
-    return Create24or32BitRasterFile(image, path, width, height, false, true, angle, transparent, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, false, true, angle, transparent, quantization,
+                                     maxPixels);
   if (format.isBGR())
-    return Create24or32BitRasterFile(image, path, width, height, true, false, angle, transparent, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, true, false, angle, transparent, quantization,
+                                     maxPixels);
   if (format.isBGRA())
-    return Create24or32BitRasterFile(image, path, width, height, true, true, angle, transparent, maxPixels);
+    return Create24or32BitRasterFile(image, path, width, height, true, true, angle, transparent, quantization,
+                                     maxPixels);
   return 1;
 }
 
@@ -377,7 +382,9 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
     OdUInt64 width = 0, height = 0;
     // The file needs no more pixels than the view units the image covers.
     const double bound = ImagePixelBound(pImage->pixelWidth() * u.length(), pImage->pixelHeight() * v.length());
-    if (CreateRasterFile(pImage, OdString(file.c_str()), width, height, transparency, au, bound) != 0) return;
+    if (CreateRasterFile(pImage, OdString(file.c_str()), width, height, transparency, au,
+                         writer->Options().ColorQuantization, bound) != 0)
+      return;
     const double w = static_cast<double>(width), h = static_cast<double>(height);
     double W, H, left, rotation;
     const bool quarter = std::fabs(au - kQuarterTurn) < 0.01;

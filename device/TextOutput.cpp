@@ -254,9 +254,10 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   bool stroked = false;
   OdString fontPath = style.fontFilePath();
   fontPath.makeLower();
+  const bool strokeAllShx = m_writer && m_writer->Options().StrokeAllShx;
   const bool strokeThrough = [&]() {
-    if (fontPath.find(L".shx") >= 2) return StrokeAllShxFlag;
-    return style.isShxFont() && StrokeAllShxFlag;
+    if (fontPath.find(L".shx") >= 2) return strokeAllShx;
+    return style.isShxFont() && strokeAllShx;
   }();
   if (strokeThrough) {
     OdGiGeometrySimplifier::textProc(position, direction, upVector, msg, numChars, raw, pTextStyle, pExtrusion);

@@ -15,7 +15,7 @@
 #include "Extents.h"
 #include "Messages.h"
 #include "NameRoutines.h"
-#include "ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "StringUtils.h"
 #include "TRANS_BASE2.h"
 
@@ -60,7 +60,7 @@ void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
   if (m_writer) m_writer->ClearHyperlink();
   HyperlinkRoomId.clear();
   auto* service = static_cast<OdDbEntityHyperlinkPE*>(entity->queryX(OdDbEntityHyperlinkPE::desc()));
-  if (!service || !HyperlinksOn || !service->hasHyperlink(entity, true)) return;
+  if (!service || !RunSettings().HyperlinksOn || !service->hasHyperlink(entity, true)) return;
   OdDbHyperlinkCollectionPtr links;
   service->getHyperlinkCollection(entity, links, false, true);
   if (links.isNull()) return;
@@ -105,14 +105,14 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   OdString blockName = getBlockName(ref->blockTableRecord());
 
   // A block mapped to an image is drawn as that image over the reference's extents.
-  if (!BlockNameMap.empty()) {
+  if (!RunSettings().BlockNameMap.empty()) {
     blockName.makeUpper();
-    auto hit = BlockNameMap.find(blockName);
-    if (hit == BlockNameMap.end()) {
-      for (auto it = BlockNameMap.begin(); it != BlockNameMap.end(); ++it)
+    auto hit = RunSettings().BlockNameMap.find(blockName);
+    if (hit == RunSettings().BlockNameMap.end()) {
+      for (auto it = RunSettings().BlockNameMap.begin(); it != RunSettings().BlockNameMap.end(); ++it)
         if (it->first.iCompare(blockName) == 0) hit = it;
     }
-    if (hit != BlockNameMap.end() && IsImageExtension(GetExtension(hit->second))) {
+    if (hit != RunSettings().BlockNameMap.end() && IsImageExtension(GetExtension(hit->second))) {
       OdGeExtents3d box;
       if (ref->getGeomExtents(box) == eOk && box.isValidExtents()) {
         Meaning().ImageFile = OdStringToUtf8(hit->second);

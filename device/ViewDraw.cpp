@@ -20,7 +20,7 @@
 #include "ExSimpleView.h"
 #include "Extents.h"
 #include "Messages.h"
-#include "ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "StringUtils.h"
 #include "TRANS_BASE2.h"
 
@@ -122,6 +122,8 @@ void ExSimpleView::ScaleForViewport() {
 }
 
 bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || DwfInput; }
+
+const RunOptions& ExSimpleView::RunSettings() const { return m_writer ? m_writer->Options() : DefaultRunOptions(); }
 
 void ExSimpleView::AddEntityExtents(const OdDbEntity* entity) {
   if (!CollectingExtents()) return;
@@ -227,14 +229,14 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (cls == OdDbPoint::desc()) {
       if (entity->layer().iCompare(L"fdsInsertionPoint") == 0)
         Meaning().MarkerPoint = true;
-      else if (IgnorePoints)
+      else if (RunSettings().IgnorePoints)
         return;
     }
 
     m_state->RoomLabelFound = false;
     Meaning().Circle = false;
     Meaning().CircleRadius = 0;
-    Traits().FillOpacity = Opacity;
+    Traits().FillOpacity = RunSettings().Opacity;
     m_state->CurrentEntityDxfName = CurrentEntityType;
     if (m_writer) m_writer->SetCurrentEntityClass(kind.Name);
 
@@ -258,7 +260,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
     const bool layerHidden =
         layer.get() && (layer->isOff() || layer->isFrozen() || (!layer->getName().isEmpty() && layer->getName()[0] == L'*'));
-    if (!isAttribute && !ShowAllLayers && !IncludeAllLayersFlag && layerHidden) return;
+    if (!isAttribute && !RunSettings().ShowAllLayers && !RunSettings().IncludeAllLayersOption && layerHidden) return;
 
     bool hatchContentEnds = false;
     if (!m_state->HatchLoopHandles.empty()) {
@@ -506,7 +508,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
   // draws it from its graphics.
 
   AddEntityExtents(entity);
-  if (cls == OdDbPoint::desc() && IgnorePoints) return false;
+  if (cls == OdDbPoint::desc() && RunSettings().IgnorePoints) return false;
   if (cls == OdDbCircle::desc() || cls == OdDbArc::desc()) {
     if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get())
       writable->setLineWeight(OdDb::kLnWtByLwDefault, true);

@@ -12,7 +12,7 @@
 #include "Extents.h"
 #include "GeCurve2d.h"
 #include "Messages.h"
-#include "ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "TRANS_BASE2.h"
 
 namespace {
@@ -127,7 +127,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
       fill.index = 7;
       fill.useTrueColor = false;
     } else if (c.red() == 255 && c.green() == 255 && c.blue() == 255) {
-      if (TreatRGB) {
+      if (RunSettings().TreatRGB) {
         fill.index = 0;
       } else {
         fill.index = 255;
@@ -169,12 +169,12 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
   if (!hatch->isSolidFill()) {
     if (f > 1) {
       const double space = hatch->patternSpace(), scale = hatch->patternScale();
-      hatch->setPatternSpace(HatchScale * space * f);
-      hatch->setPatternScale(HatchScale * scale * f);
-    } else if (HatchScale != 1.0) {
+      hatch->setPatternSpace(RunSettings().HatchScale * space * f);
+      hatch->setPatternScale(RunSettings().HatchScale * scale * f);
+    } else if (RunSettings().HatchScale != 1.0) {
       const double space = hatch->patternSpace(), scale = hatch->patternScale();
-      hatch->setPatternSpace(space * HatchScale);
-      hatch->setPatternScale(scale * HatchScale);
+      hatch->setPatternSpace(space * RunSettings().HatchScale);
+      hatch->setPatternScale(scale * RunSettings().HatchScale);
     }
   }
   const bool mirrored = hatch->normal().z < 0;

@@ -154,7 +154,8 @@ bool ExSimpleView::ProcessOleFrame(const OdDbEntity* entity) {
     if (bitmap.get()) {
       const std::string file = base + ".png";
       OdUInt64 pixelWidth = 0, pixelHeight = 0;
-      if (CreateRasterFile(bitmap.get(), OdString(file.c_str()), pixelWidth, pixelHeight, false, 0) == 0) {
+      if (CreateRasterFile(bitmap.get(), OdString(file.c_str()), pixelWidth, pixelHeight, false, 0,
+                           RunSettings().ColorQuantization) == 0) {
         if (IsDebugLevel(0)) PrintMessage("PNG File Created from OLE Object");
         Meaning().ImageFile = file;
         Meaning().ImageWidth = bitmap->pixelWidth();

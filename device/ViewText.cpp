@@ -11,7 +11,7 @@
 #include "ExSimpleView.h"
 #include "FileRoutines.h"
 #include "Messages.h"
-#include "ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "StringUtils.h"
 #include "TRANS_BASE2.h"
 #include "TextConversions.h"
@@ -205,7 +205,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
   if (IsDebugLevel(0)) PrintMessage("Text String", AsciiText(string));
   StyleDiagnostics(text->textStyle(), "Text", string);
 
-  if (CreateBlocksFlag) {
+  if (RunSettings().CreateBlocks) {
     OdSmartPtr<OdDbMText> mtext = MTextOf(text, string);
     mtext->setTextStyle(text->textStyle());
     mtext->setAttachment(AttachmentFor(text->horizontalMode(), text->verticalMode()));

@@ -10,7 +10,6 @@
 #include "Kv2017.h"
 #include "LaterSteps.h"
 #include "common/FileRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/TextConversions.h"
 #include "common/WholeFiles.h"
 #include "kit/kernel/OdError.h"
@@ -55,20 +54,20 @@ int CKv2017::ConvertGuarded() {
     PrintMessage("No valid Input File");
     return kEngineNoInput;
   }
-  if (m_defaultFont.iCompare("Arial") == 0 || DefaultBigFont.isEmpty()) DefineDefaultFont();
+  if (m_defaultFont.iCompare("Arial") == 0 || m_defaultBigFont.isEmpty()) DefineDefaultFont();
   AppServices.setFIELDDISPLAY(0);
   {
     StageClock::Scope stage(m_stages.get(), RunStage::Preprocess);
     PreprocessFile(m_kit.Database);
   }
 
-  if (ListBlockTree || ListLayerTable) {
+  if (m_options.ListBlockTree || m_options.ListLayerTable) {
     const OdString listing = CutExtension(GetInputName()) + L"_listinfo.json";
     // Gathered in memory and written whole.
     std::ostringstream stream;
     bool written = true;
-    if (ListBlockTree) written = CollectBlockTree(m_kit.Database, stream) && written;
-    if (ListLayerTable) written = WriteLayerTableJSON(m_kit.Database, stream) && written;
+    if (m_options.ListBlockTree) written = CollectBlockTree(m_kit.Database, stream) && written;
+    if (m_options.ListLayerTable) written = WriteLayerTableJSON(m_kit.Database, stream) && written;
     if (!written || !WriteWholeFile(SystemFileName(listing), stream.str())) return kEngineUnsupportedOutput;
     return kEngineOk;
   }

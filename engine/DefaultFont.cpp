@@ -14,7 +14,6 @@
 #include "Kv2017.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "log/Messages.h"
@@ -94,12 +93,12 @@ int CKv2017::DefineDefaultFont() {
       else
         SetDefaultFont(builtIn);
     }
-    if (DefaultBigFont.isEmpty()) {
+    if (m_defaultBigFont.isEmpty()) {
       switch (id) {
-        case 22: case 38: DefaultBigFont = L"bigfont.shx"; break;
-        case 24: case 31: case 39: DefaultBigFont = L"hztxt.shx"; break;
-        case 40: case 42: DefaultBigFont = L"hgtxt.shx"; break;
-        case 41: DefaultBigFont = L"china.shx"; break;
+        case 22: case 38: m_defaultBigFont = L"bigfont.shx"; break;
+        case 24: case 31: case 39: m_defaultBigFont = L"hztxt.shx"; break;
+        case 40: case 42: m_defaultBigFont = L"hgtxt.shx"; break;
+        case 41: m_defaultBigFont = L"china.shx"; break;
         default: break;
       }
     }

@@ -3,7 +3,6 @@
 #include "Kv2017.h"
 #include "PreprocessSteps.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/StringUtils.h"
 #include "kit/db/DbTables.h"
 #include "log/Messages.h"
@@ -39,14 +38,14 @@ int CKv2017::VerifyFonts() {
   TraceScope trace("VerifyFonts");
   if (m_kit.Database.isNull()) return 0;
   OdString shxPath, bigFontPath;
-  if (!DefaultShxFont.isEmpty()) {
-    shxPath = FindFont(DefaultShxFont, m_kit.Database.get());
-    if (shxPath.isEmpty()) PrintMessage("Default SHX File Not Found", OdStringToUtf8(DefaultShxFont));
+  if (!m_options.DefaultShxFont.isEmpty()) {
+    shxPath = FindFont(m_options.DefaultShxFont, m_kit.Database.get());
+    if (shxPath.isEmpty()) PrintMessage("Default SHX File Not Found", OdStringToUtf8(m_options.DefaultShxFont));
   }
-  if (!DefaultBigFont.isEmpty()) {
-    bigFontPath = FindFont(DefaultBigFont, m_kit.Database.get());
+  if (!m_defaultBigFont.isEmpty()) {
+    bigFontPath = FindFont(m_defaultBigFont, m_kit.Database.get());
     if (bigFontPath.isEmpty())
-      PrintMessage("Default BigFont SHX File Not Found", OdStringToUtf8(DefaultBigFont));
+      PrintMessage("Default BigFont SHX File Not Found", OdStringToUtf8(m_defaultBigFont));
     else if (IsExtfont2(bigFontPath))
       MarkMissingFont(m_writer);
   }

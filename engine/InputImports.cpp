@@ -12,7 +12,6 @@
 #include "Kv2017.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
@@ -212,7 +211,8 @@ int CKv2017::CopyPdfInput() {
 int CKv2017::SaveImportedDrawing(bool pdf, bool& saved) {
   TraceScope trace("SaveImportedDrawing");
   saved = false;
-  const bool asDwg = pdf ? (SaveImportedPdfAsDwg || m_options.OutputFormat == FileFormat::Dwg) : (GetSaveDwg() || m_options.OutputFormat == FileFormat::Dwg);
+  const bool asDwg = pdf ? (m_options.SaveImportedPdfAsDwg || m_options.OutputFormat == FileFormat::Dwg)
+                         : (GetSaveDwg() || m_options.OutputFormat == FileFormat::Dwg);
   const bool asDxf = !asDwg && (pdf ? m_options.OutputFormat == FileFormat::Dxf : (GetSaveDxf() || m_options.OutputFormat == FileFormat::Dxf));
   if (!asDwg && !asDxf) return 0;
   const bool toOutput = asDwg ? m_options.OutputFormat == FileFormat::Dwg : m_options.OutputFormat == FileFormat::Dxf;

@@ -45,6 +45,7 @@ CKv2017::CKv2017(const RunOptions& options)
       m_partOnLayerNames(options.PartOnLayerNames),
       m_blockName(options.BlockName),
       m_defaultFont(options.DefaultFont),
+      m_defaultBigFont(options.DefaultBigFont),
       m_blackWhite(options.BlackWhite),
       m_dpi(options.Dpi) {
   TraceScope trace("CKv2017");
@@ -67,11 +68,9 @@ void CKv2017::TakeUpOptions() {
   if (!m_options.CsvName.isEmpty()) LogValue("CSV File Name", m_options.CsvName);
   if (m_options.DpiGiven) PrintMessage("DPI", m_options.Dpi);
   if (!m_options.AttributeLayers.isEmpty()) PrintMessage("ALayer", m_options.AttributeLayers);
-  // The values the drawing device and the writer read process-wide.
+  // The settings the drawing device is created with.
   m_deviceSettings.MinimumLineWeight = m_options.LineWeightMinimum;
   m_deviceSettings.LineWidthScale = m_options.LineWidthScale;
-  ColorQuantization = m_options.ColorQuantization;
-  StrokeAllShxFlag = m_options.StrokeAllShx;
   if (!m_options.BlockName.isEmpty()) SplitList(m_blockNameList, m_options.BlockName, OdString(L";"));
   if (!m_options.AttributeKey.isEmpty()) SplitList(AttributeKeyList, m_options.AttributeKey, OdString(L";"));
 }

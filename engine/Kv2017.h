@@ -215,6 +215,7 @@ class CKv2017 {
   OdString GetViewName() const { return m_viewName; }
   void SetDefaultFont(const OdString& font);
   OdAnsiString GetDefaultFont() const { return m_defaultFont; }
+  const OdString& GetDefaultBigFont() const { return m_defaultBigFont; }
   OdAnsiString GetDefaultItalicFont() const { return m_options.DefaultItalicFont; }
   bool HasBlankAttributes() const { return !m_options.BlankAttributes.isEmpty(); }
   OdString GetBlankAttributes() const { return m_options.BlankAttributes; }
@@ -363,8 +364,8 @@ class CKv2017 {
  private:
   // Prints the held page lines whose files this run wrote, and forgets them.
   void ReportWrittenPages();
-  // Reports the options that are shown when a run begins and publishes those the drawing device
-  // and the writer read process-wide.
+  // Reports the options that are shown when a run begins and fills the drawing device's settings
+  // and the lists split from the options.
   void TakeUpOptions();
   int OpenInputFileGuarded(OdString& inputName);
   int ConvertGuarded();
@@ -449,6 +450,8 @@ class CKv2017 {
   OdString m_blockName;
   OdStringArray m_blockNameList;
   OdAnsiString m_defaultFont;
+  // The big font of SHX texts: the option's, or one the drawing's code page suggests.
+  OdString m_defaultBigFont;
   bool m_rasterInputDone = false;
   bool m_slOption = false;
   int m_pageCount = 0;

@@ -6,7 +6,6 @@
 #include "DatabaseEdits.h"
 #include "PreprocessSteps.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/StringUtils.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbCurve.h"
@@ -141,10 +140,10 @@ void Redirect(OdDbDatabase* database, OdDbBlockReference* reference, const OdStr
 
 }  // namespace
 
-void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used) {
+void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used, const std::map<OdString, OdString>& blockNameMap) {
   // Every key is compiled once; the entries are tried in key order.
   std::vector<std::pair<BlockKeyMatcher, OdString>> entries;
-  for (const auto& [key, value] : BlockNameMap) entries.emplace_back(BlockKeyMatcher(key), value);
+  for (const auto& [key, value] : blockNameMap) entries.emplace_back(BlockKeyMatcher(key), value);
 
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
     ForEveryEntity(block, OdDb::kForWrite, [&](OdDbEntity* entity) {

@@ -11,7 +11,6 @@
 #include "LaterSteps.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "common/ReleaseProbe.h"
 #include "common/StringUtils.h"
@@ -62,7 +61,7 @@ int CKv2017::OpenInputFile(OdString inputName) {
 }
 
 int CKv2017::OpenInputFileGuarded(OdString& inputName) {
-  if (!QuietMode) PrintMessage("Input file", inputName);
+  if (!m_options.Quiet) PrintMessage("Input file", inputName);
   SetInputName(inputName);
   if (!m_xrefPath.isEmpty()) AppServices.SetXrefPaths(m_xrefPath);
   OdString fontPath;
@@ -143,7 +142,7 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
         PrintMessage(error.c_str(), inputName);
         return 1;
       }
-      if (!QuietMode) PrintMessage("Output File Name", GetOutputName());
+      if (!m_options.Quiet) PrintMessage("Output File Name", GetOutputName());
       return 0;
     }
     if (BeginsWith(extension, ".dwg")) {
@@ -181,7 +180,7 @@ int CKv2017::ScanDrawingTables() {
       PrintMessage("Error reading input file. Check that it exists.", m_inputName);
     return 1;
   }
-  if (!QuietMode) PrintMessage("Input File Name", m_inputName);
+  if (!m_options.Quiet) PrintMessage("Input File Name", m_inputName);
   SetInputName(m_inputName);
 
   if (HasCompareFile()) {
@@ -207,7 +206,7 @@ int CKv2017::ScanDrawingTables() {
 
   OdDbDatabase* database = m_kit.Database.get();
   OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
-  if (KeepSameSize) {
+  if (m_options.KeepSameSize) {
     OdDbObjectId id = getLayer(database, OdString(L"fdsExtraLayerDoNotConvert"));
     OdDbLayerTableRecordPtr layer = id.safeOpenObject(OdDb::kForWrite);
     layer->setIsFrozen(true);

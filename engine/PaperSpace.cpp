@@ -8,7 +8,6 @@
 #include "DatabaseEdits.h"
 #include "EngineState.h"
 #include "Kv2017.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"
@@ -93,7 +92,7 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
       OdDbViewportPtr viewport = OpenViewport(id, OdDb::kForWrite);
       if (viewport.isNull()) continue;
       OdDbObjectIdArray thaw;
-      if (ShowAllLayers) {
+      if (m_options.ShowAllLayers) {
         OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject();
         for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
           if (viewport->isLayerFrozenInViewport(it->getRecordId())) thaw.append(it->getRecordId());
@@ -255,7 +254,7 @@ bool CKv2017::CheckPaperSpaceViewports() {
   TraceScope trace("CheckPaperSpaceViewports");
   OdDbDatabase* database = m_kit.Database.get();
   if (!m_layoutName.isEmpty() && !database->findLayoutNamed(m_layoutName).isNull()) {
-    if (!QuietMode) PrintMessage("Convert Layout", m_layoutName);
+    if (!m_options.Quiet) PrintMessage("Convert Layout", m_layoutName);
     database->setCurrentLayout(database->findLayoutNamed(m_layoutName));
   }
   OdDbBlockTableRecordPtr block = database->getPaperSpaceId().safeOpenObject();

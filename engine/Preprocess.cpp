@@ -7,7 +7,6 @@
 #include "PreprocessSteps.h"
 #include "RoomRecords.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "kit/db/DbDictionary.h"
@@ -56,8 +55,8 @@ void CheckLumisiftLayers(const OdDbSymbolTable* layers) {
 
 // Which layers are shown, switching off and frozen ones on when every layer is wanted,
 // and the colour of every layer.
-void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleLayers) {
-  const bool switchOn = ShowAllLayers || IncludeAllLayersFlag;
+void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleLayers, const RunOptions& options) {
+  const bool switchOn = options.ShowAllLayers || options.IncludeAllLayersOption;
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
     OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(switchOn ? OdDb::kForWrite : OdDb::kForRead);
     const OdString name = layer->getName();
@@ -66,7 +65,7 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleL
       LogValue("   Visibile Layer", name);
     } else if (switchOn) {
       visibleLayers.append(name);
-      if (IncludeAllLayersFlag) IncludedOffLayers.append(name);
+      if (options.IncludeAllLayersOption) IncludedOffLayers.append(name);
       layer->setIsOff(false);
       layer->setIsFrozen(false);
       layer->setIsHidden(false);
@@ -131,11 +130,11 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
 
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
   CheckLumisiftLayers(layers.get());
-  CheckLayerVisibility(layers.get(), m_visibleLayerNames);
+  CheckLayerVisibility(layers.get(), m_visibleLayerNames, m_options);
 
   UsedBlocks used;
-  if (ShowInsertionPoints) AddInsertionPointMarkers(db);
-  if (!BlockNameMap.empty()) SubstituteBlocks(db, used);
+  if (m_options.ShowInsertionPoints) AddInsertionPointMarkers(db);
+  if (!m_options.BlockNameMap.empty()) SubstituteBlocks(db, used, m_options.BlockNameMap);
   CheckUsedBlocks(db, used);
   const bool dwfInput = m_dwfImported || DwfInput;
   if (dwfInput && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);

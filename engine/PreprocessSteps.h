@@ -67,9 +67,9 @@ OdDbObjectId GetOrCreateBlockRecord(OdDbDatabase* database, const OdString& name
 OdDbObjectId CreateMarkerBlock(OdDbDatabase* database, int type);
 // A point on layer "fdsInsertionPoint" at the base point of every block.
 void AddInsertionPointMarkers(OdDbDatabase* database);
-// Block references whose block name matches a key of BlockNameMap are redirected, replaced by a
-// marker or erased.
-void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used);
+// Block references whose block name matches a key of the block-name map (MB, MAPBLOCK) are
+// redirected, replaced by a marker or erased.
+void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used, const std::map<OdString, OdString>& blockNameMap);
 // Whether a block name matches a key of the block-name map: the whole name matches the key as a
 // regular expression (case-sensitive), or both are equal ignoring case. A key that is not a
 // valid regular expression, or an overlong key or name, is compared by equality only.

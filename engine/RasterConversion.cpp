@@ -16,7 +16,6 @@
 #include "common/PolygonGeometry.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
 #include "common/StringUtils.h"
@@ -521,7 +520,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
     }
   }
 
-  if (KeepSameSize) {
+  if (m_options.KeepSameSize) {
     // What lies on the do-not-convert layer counts for the size but is not drawn.
     VerboseMessage("Keep Same Size");
     OdDbLayerTableRecordPtr layer = getLayer(database, OdString(L"fdsExtraLayerDoNotConvert")).safeOpenObject(OdDb::kForWrite);
@@ -554,7 +553,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
     request.greyscale = m_options.Greyscale;
     request.dpi = m_dpi;
     request.outputPath = SystemFileName(GetOutputName());
-    if (!QuietMode) PrintMessage("Output File Name", GetOutputName());
+    if (!m_options.Quiet) PrintMessage("Output File Name", GetOutputName());
     if (SameFile(request.outputPath, SystemFileName(GetInputName()))) {
       PrintMessage("Input and Output Names must differ");
       result = kEngineNamesEqual;

@@ -6,7 +6,6 @@
 #include "PreprocessSteps.h"
 #include "RoomRecords.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/PolygonGeometry.h"
 #include "common/StringUtils.h"
 #include "kit/db/DbBlockReference.h"
@@ -39,8 +38,8 @@ TextItem MakeTextItem(const OdDbEntity* entity, const OdGePoint3d& position, con
 
 // With the midpoint switch a text stands at the centre of its extents (the origin when they
 // cannot be computed).
-OdGePoint3d TextPosition(const OdDbEntity* entity, const OdGePoint3d& insertion) {
-  if (!MidpointFlag) return insertion;
+OdGePoint3d TextPosition(const OdDbEntity* entity, const OdGePoint3d& insertion, bool midpoint) {
+  if (!midpoint) return insertion;
   OdGeExtents3d extents;
   if (entity->getGeomExtents(extents) != eOk) return OdGePoint3d(0, 0, 0);
   return extents.minPoint() + (extents.maxPoint() - extents.minPoint()) / 2.0;
@@ -80,13 +79,15 @@ void CollectRoomsFromBlocks(CKv2017& engine, OdDbDatabase* database) {
       if (rooms.TextHandles.contains(handle)) continue;
       rooms.TextHandles.append(handle);
       auto* text = static_cast<OdDbText*>(entity.get());
-      rooms.TextItems.append(MakeTextItem(text, TextPosition(text, text->position()), text->textString()));
+      rooms.TextItems.append(
+          MakeTextItem(text, TextPosition(text, text->position(), engine.Options().MidpointFlag), text->textString()));
     } else if (IsExactly<OdDbMText>(entity.get()) && rooms.TextLayerNames.contains(entity->layer())) {
       const OdString handle = HandleOf(entity.get());
       if (rooms.TextHandles.contains(handle)) continue;
       rooms.TextHandles.append(handle);
       auto* mtext = static_cast<OdDbMText*>(entity.get());
-      rooms.TextItems.append(MakeTextItem(mtext, TextPosition(mtext, mtext->location()), mtext->contents()));
+      rooms.TextItems.append(MakeTextItem(mtext, TextPosition(mtext, mtext->location(), engine.Options().MidpointFlag),
+                                          mtext->contents()));
     } else if (IsExactly<OdDbBlockReference>(entity.get())) {
       try {
         auto* reference = static_cast<OdDbBlockReference*>(entity.get());

@@ -6,7 +6,6 @@
 #include "EngineNames.h"
 #include "EngineState.h"
 #include "Kv2017.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
@@ -110,7 +109,7 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
   OdString outputName = GetOutputName();
   LogValue("Fix Output Name", outputName);
   writer->FixOutputName(outputName);
-  if (!QuietMode) PrintMessage("Output File Name", outputName);
+  if (!m_options.Quiet) PrintMessage("Output File Name", outputName);
   // The file the writer will write (and its compressed copy) must not be the input either.
   const std::string input = SystemFileName(GetInputName());
   if (SameFile(SystemFileName(outputName), input) ||
@@ -138,22 +137,22 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
       layers.push_back(it->getRecordId().safeOpenObject(OdDb::kForWrite));
     for (const OdDbLayerTableRecordPtr& layer : layers)
       writer->DefineLayer(layer->getName(), layer->isOff(), layer->isFrozen(), layer->isHidden(), layer->isPlottable());
-    if (GetIncludeAllLayers() && !KeepSameSize && IsSvgFormat(formatCode)) {
+    if (GetIncludeAllLayers() && !m_options.KeepSameSize && IsSvgFormat(formatCode)) {
       for (const OdDbLayerTableRecordPtr& layer : layers) {
         const OdString name = layer->getName();
         if (layer->isOff()) {
-          if (!ShowAllLayers) writer->AddOffLayer(name);
+          if (!m_options.ShowAllLayers) writer->AddOffLayer(name);
           layer->setIsOff(false);
         }
         if (layer->isFrozen()) {
-          if (!ShowAllLayers) writer->AddFrozenLayer(name);
+          if (!m_options.ShowAllLayers) writer->AddFrozenLayer(name);
           layer->setIsFrozen(false);
         }
-        if (layer->isHidden() && !ShowAllLayers) layer->setIsHidden(false);
-        if (ShowAllLayers && !m_visibleLayerNames.contains(name)) m_visibleLayerNames.append(name);
+        if (layer->isHidden() && !m_options.ShowAllLayers) layer->setIsHidden(false);
+        if (m_options.ShowAllLayers && !m_visibleLayerNames.contains(name)) m_visibleLayerNames.append(name);
       }
     }
-    if (!KeepSameSize && !GetIncludeAllLayers()) {
+    if (!m_options.KeepSameSize && !GetIncludeAllLayers()) {
       VerboseMessage("Keep Same Size so Turn Layers On and Off");
       for (const OdDbLayerTableRecordPtr& layer : layers) {
         const std::string name = AsciiName(layer->getName());

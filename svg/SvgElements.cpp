@@ -42,7 +42,7 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
     os.precision(2);
     os << "opacity=\"" << opacity << "\" ";
   }
-  if (ColorsAsClasses) {
+  if (Options().ColorsAsClasses) {
     if (opacity != 0) os << "class=\"noStroke fRGB_" << WriterColorIndex << "\" >\n";
     else os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
   } else {

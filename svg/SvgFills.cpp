@@ -7,7 +7,7 @@
 #include "common/RunLimits.h"
 
 int DRAWSVG::GetPolylineDirection(PointList& points) {
-  CoordinateTolerance = std::min(SvgTolerance, 0.1);
+  CoordinateTolerance = std::min(Options().PathTolerance, 0.1);
   const double tolerance = CoordinateTolerance;
   const int n = static_cast<int>(points.size());
   int result = n;
@@ -73,7 +73,7 @@ bool DRAWSVG::OutputFill(const std::vector<PolylineRecord>& fills) {
         }
         if (linked) {
           os << "<a href = \"" << link << "\" ";
-          if (ColorsAsClasses) os << "class=\"ZW noStroke fRGB_" << WriterColorIndex << "\" > ";
+          if (Options().ColorsAsClasses) os << "class=\"ZW noStroke fRGB_" << WriterColorIndex << "\" > ";
           else os << " stroke=\"none\" fill=\"" << XmlAttr(WriterColorText) << "\" >\n";
         }
         os << "<path id=\"" << NextId() << "\" ";

@@ -160,7 +160,7 @@ void DRAWSVG::OutputHeader(ViewRecord& view) {
   os << "}\n";
   os << "</text>\n";
 
-  if (WritePlaceholders) {
+  if (Options().SvgPlaceholders) {
     os << "<g id=\"pw_placeholder_g1\" />\n";
     os << "<image id=\"pw_placeholder_i1\" href=\" \" />\n";
     os << "</metadata>\n";

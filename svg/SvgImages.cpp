@@ -38,8 +38,8 @@ bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
     const double X0 = x0 - minX, Y0 = maxY - y0 - h;
 
     std::string link;
-    if (!RasterServerPath.isEmpty()) {
-      link = OdStringToUtf8(RasterServerPath);
+    if (!Options().RasterServerPath.isEmpty()) {
+      link = OdStringToUtf8(Options().RasterServerPath);
       if (!link.empty() && link.back() != '/' && link.back() != '\\') link += "/";
     } else {
       link = "./";
@@ -55,7 +55,7 @@ bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
          << "\" />\n";
       continue;
     }
-    if (!EmbedImages && !accepted) continue;
+    if (!Options().EmbedImages && !accepted) continue;
 
     VerboseMessage("Check Boundary Size");
     const int n = image.GetPointCount();
@@ -83,7 +83,7 @@ bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
       clipped = true;
     }
 
-    if (EmbedImages && placements[image.FileName] > 1) {
+    if (Options().EmbedImages && placements[image.FileName] > 1) {
       std::string& symbol = symbols[image.FileName];
       if (symbol.empty()) {
         symbol = "pw_imgsym_" + std::to_string(symbols.size());
@@ -104,7 +104,7 @@ bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
     os << "<image x=\"" << X(X0) << "\" y=\"" << Y(Y0) << "\" width=\"" << X(w) << "\" height=\"" << Y(h) << "\"";
     if (rot != 0) os << " transform=\"rotate(" << -rot << " " << X(X0) << " " << Y(Y0 + h) << ")\"";
     os << " xlink:href=\"";
-    if (EmbedImages) {
+    if (Options().EmbedImages) {
       SetBase64Output(OutputStream);
       os << "data:image/png;base64,";
       VerboseMessage("base64_encode", image.FileName);

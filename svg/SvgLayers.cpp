@@ -140,7 +140,7 @@ void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
 void DRAWSVG::OpenFillGroup() {
   std::ostream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
-  if (ColorsAsClasses) os << "class=\"noStroke fRGB_" << WriterColorIndex << "\" >\n";
+  if (Options().ColorsAsClasses) os << "class=\"noStroke fRGB_" << WriterColorIndex << "\" >\n";
   else os << " stroke=\"none\" fill=\"" << A(WriterColorText) << "\" >\n";
   PushElement("</g>\n");
 }
@@ -148,7 +148,7 @@ void DRAWSVG::OpenFillGroup() {
 void DRAWSVG::OpenStrokeGroup() {
   std::ostream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
-  if (ColorsAsClasses) os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
+  if (Options().ColorsAsClasses) os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
   else os << "stroke=\"" << A(WriterColorText) << "\" fill=\"none\">\n";
   PushElement("</g>\n");
 }
@@ -282,7 +282,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
   const bool watermarkListed = ContainsNoCase(PartOffLayerFilter, std::string("fdsWatermarks"));
 
   // 1. The watermark below everything.
-  if (watermarkListed && !WatermarkOnTop) OutputWatermarkLayer(layers, inComment, true);
+  if (watermarkListed && !Options().WatermarkOnTop) OutputWatermarkLayer(layers, inComment, true);
 
   // 2. The image layer; the images of block references are written once per view, with it.
   {
@@ -358,7 +358,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     bool written = LayerFilter(L.NarrowName, L.Name);
     if (written && !RoomLinks().IsRoomLayer(L.NarrowName)) {
       bool off = false, frozen = false, hidden = false, plottable = false;
-      if (GetLayerInfo(L.Name, &off, &frozen, &hidden, &plottable) && !ShowAllLayers && (off || frozen || hidden))
+      if (GetLayerInfo(L.Name, &off, &frozen, &hidden, &plottable) && !Options().ShowAllLayers && (off || frozen || hidden))
         written = false;
     }
     if (!written) {
@@ -404,7 +404,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
     if (styled) {
       std::string recorded;
-      if (ColorsAsClasses) {
+      if (Options().ColorsAsClasses) {
         os << " bRGB_" << A(layerIndexText) << "\"";
         recorded = layerIndexText;
       } else {
@@ -424,9 +424,9 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       hidden = false;
     }
     os << " pwjs:plottable=\"" << (plottable ? "YES" : "NO") << "\"";
-    if (IncludeAllLayersFlag && Contains(IncludedOffLayers, OdString(display)))
+    if (Options().IncludeAllLayersOption && Contains(IncludedOffLayers, OdString(display)))
       os << " pwjs:status=\"OFF\" visibility=\"hidden\">\n";
-    else if (ShowAllLayers)
+    else if (Options().ShowAllLayers)
       os << StatusText(false, false, false);
     else
       os << StatusText(off, frozen, hidden);
@@ -449,7 +449,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         if (styled) OpenStrokeGroup();
         if (!g.Polylines.empty()) OutputPath(g.Polylines, styled, roomHandles);
         if (!g.Lines.empty()) OutputLines(g.Lines, styled);
-        if (!IgnorePoints && !g.Points.empty()) OutputPoints(g.Points);
+        if (!Options().IgnorePoints && !g.Points.empty()) OutputPoints(g.Points);
         if (!g.Arcs.empty()) OutputArcs(g.Arcs);
         if (!g.Ellipses.empty()) OutputEllipses(g.Ellipses, 0);
         if (styled) CloseGroup();
@@ -460,7 +460,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       if (!HasTexts(g)) continue;
       TakeGroupColor(g);
       os << "<g id=\"" << NextId("pwclr_") << "\" ";
-      if (ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+      if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
       else os << "stroke=\"" << A(WriterColorText) << "\" fill=\"" << A(WriterColorText) << "\" >\n";
       PushElement("</g>\n");
       OutputFonts(g.FontGroups, std::string(), inComment);
@@ -488,7 +488,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         if (HasTexts(g)) {
           color(g);
           os << "<g id=\"" << NextId("pwclr_") << "\" ";
-          if (ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+          if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
           else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
           PushElement("</g>\n");
           OutputFonts(g.FontGroups, listed ? B.Handle : std::string(), inComment);
@@ -506,7 +506,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     // Without blocks to black (whose message is printed for every group and layer) only the
     // groups that have this layer are visited, read from the index.
     const OdString layerBase = OutputNameBase(L.OutputName);
-    if (BlockToBlackList.empty()) {
+    if (Options().BlockToBlackList.empty()) {
       if (!blockLayersIndexed) {
         for (GroupRecord& B : view.Groups)
           for (LayerRecord& BL : B.Layers) blockLayersByBase[OutputNameBase(BL.OutputName).str()].push_back({&B, &BL});
@@ -517,7 +517,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         for (const auto& [B, BL] : found->second) writeBlockLayer(*B, *BL, false);
     } else {
       for (GroupRecord& B : view.Groups) {
-        const bool black = BlockToBlackList.contains(B.Name);
+        const bool black = Options().BlockToBlackList.contains(B.Name);
         if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
         for (LayerRecord& BL : B.Layers)
           if (OutputNameBase(BL.OutputName) == layerBase) writeBlockLayer(B, BL, black);
@@ -561,7 +561,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     bool written = LayerFilter(F, O);
     if (written && !RoomLinks().IsRoomLayer(F)) {
       bool off = false, frozen = false, hidden = false, plottable = false;
-      if (GetLayerInfo(OdString(F), &off, &frozen, &hidden, &plottable) && (off || frozen || hidden) && !ShowAllLayers)
+      if (GetLayerInfo(OdString(F), &off, &frozen, &hidden, &plottable) && (off || frozen || hidden) && !Options().ShowAllLayers)
         written = false;
     }
     if (!written) continue;
@@ -580,7 +580,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     auto colour = LayerGroupColors.find(key);
     bool hasReference = false;
     int referenceIndex = 0;
-    if (ColorsAsClasses) {
+    if (Options().ColorsAsClasses) {
       if (colour != LayerGroupColors.end()) {
         os << " bRGB_" << A(colour->second) << "\"";
         referenceIndex = LeadingNumber(colour->second);
@@ -622,7 +622,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         bool opened = false;
         if (geometry) {
           os << "<g id=\"" << NextId("pwclr_") << "\" ";
-          if (ColorsAsClasses) {
+          if (Options().ColorsAsClasses) {
             if (referenceColour) os << "class=\"noFill\" >\n";
             else os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
           } else {
@@ -643,7 +643,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
           }
           if (!referenceColour) {
             os << "<g id=\"" << NextId("pwclr_") << "\" ";
-            if (ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+            if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
             else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
             PushElement("</g>\n");
             opened = true;
@@ -662,7 +662,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     // The block layers whose output name begins with this layer's name. Without blocks to black
     // (whose message is printed for every group) the names are read from a list made once.
     const std::string prefix = OdStringToUtf8(E);
-    if (BlockToBlackList.empty()) {
+    if (Options().BlockToBlackList.empty()) {
       if (blockLayers.empty())
         for (GroupRecord& B : view.Groups)
           for (LayerRecord& BL : B.Layers) blockLayers.push_back({&B, &BL, OdStringToUtf8(BL.OutputName)});
@@ -676,7 +676,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         HandleLayer = IsHandleLayer(blockLayers.back().Layer->Name) || IsHandleLayer(blockLayers.back().Layer->OutputName);
     } else {
       for (GroupRecord& B : view.Groups) {
-        const bool black = BlockToBlackList.contains(B.Name);
+        const bool black = Options().BlockToBlackList.contains(B.Name);
         if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
         for (LayerRecord& BL : B.Layers) {
           HandleLayer = IsHandleLayer(BL.Name) || IsHandleLayer(BL.OutputName);
@@ -689,6 +689,6 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
   }
 
   // 6. The watermark on top.
-  if (watermarkListed && WatermarkOnTop) OutputWatermarkLayer(layers, inComment, false);
+  if (watermarkListed && Options().WatermarkOnTop) OutputWatermarkLayer(layers, inComment, false);
   return 0;
 }

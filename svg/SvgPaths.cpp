@@ -112,7 +112,7 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
   // Writes the points of one polyline into the open path element.
   auto writePoints = [&](const PointList& p, int contour) {
     lastContour = contour;
-    const double tol = SvgTolerance;
+    const double tol = Options().PathTolerance;
     std::size_t j = 1;
     while (j < p.size() && std::fabs(p[j].x - p[0].x) < tol && std::fabs(p[j].y - p[0].y) < tol) ++j;
     if (j >= p.size()) return;
@@ -158,15 +158,15 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
         kept.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
           if (RoomNodePending) AddBoxPoint(RoomNodeBox, points[i].x, points[i].y);
-          if (i > 0 && std::fabs(points[i].x - kept.back().x) < SvgTolerance &&
-              std::fabs(points[i].y - kept.back().y) < SvgTolerance)
+          if (i > 0 && std::fabs(points[i].x - kept.back().x) < Options().PathTolerance &&
+              std::fabs(points[i].y - kept.back().y) < Options().PathTolerance)
             continue;
           kept.push_back(points[i]);
         }
         points.swap(kept);
       }
       if (points.size() < 2) continue;
-      if (points.size() > 2 && !StrokeAllShxFlag) GetPolylineDirection(points);
+      if (points.size() > 2 && !Options().StrokeAllShx) GetPolylineDirection(points);
       if (polyline.LineWidth < 0) {
         lastWidth = polyline.LineWidth;
         continue;

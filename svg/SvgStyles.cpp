@@ -118,7 +118,7 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
     os << "\t\t}\n";
   }
 
-  if (ColorsAsClasses) {
+  if (Options().ColorsAsClasses) {
     UsedColorList.clear();
     auto use = [](int index) {
       if (std::find(UsedColorList.begin(), UsedColorList.end(), index) == UsedColorList.end())

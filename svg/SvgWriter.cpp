@@ -177,7 +177,7 @@ int DRAWSVG::PrepareOutputFile() {
 
 int DRAWSVG::OpenOutputFile(const OdString& name, bool verbose) {
   OdString n(name);
-  if (UnicodeFileName) {
+  if (Options().UnicodeFileName) {
     // Only the file's own name is made ASCII: the folder the user named stays as it is.
     const int slash = std::max(n.reverseFind(L'/'), n.reverseFind(L'\\'));
     n = n.left(slash + 1) + OdString(ToAsciiString(n.mid(slash + 1), OdString(L"_u"), OdString()));
@@ -186,7 +186,7 @@ int DRAWSVG::OpenOutputFile(const OdString& name, bool verbose) {
   if (verbose) VerboseMessage("Open Output File", DecodeToUtf8(n));
   // A compressed document is compressed while it is written and becomes its ".svgz" file
   // directly.
-  if (OutputFormatCode == FileFormat::Svgz) return SMEMORYFILE::OpenGzip(DecodeToUtf8(n) + ".svgz");
+  if (Options().OutputFormat == FileFormat::Svgz) return SMEMORYFILE::OpenGzip(DecodeToUtf8(n) + ".svgz");
   return SMEMORYFILE::Open(DecodeToUtf8(n) + ".svg");
 }
 

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "OdCharMapper.h"
-#include "common/ParameterGlobals.h"
 #include "FontMap.h"
 #include "TRANS_BASE2.h"
 #include "TransSupport.h"

@@ -55,13 +55,14 @@ void TRANS_BASE2::ProcessRLTL() {
     const std::size_t slash = base.find_last_of("/\\");
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
   }
-  if (!SampleData.isEmpty()) WriteLeasePlanFile(base);
+  if (!Options().SampleData.isEmpty()) WriteLeasePlanFile(base);
 
   RoomLinkResult result;
   if (ViewRecord* view = Records.EditCurrentView()) {
     // Attribute tags count as room numbers only when an attribute name was given.
     const OdArray<OdString> noTags;
-    result = Rooms.LinkRooms(*view, TextNodeList, AttributeNameText.isEmpty() ? noTags : AttributeNameList);
+    result = Rooms.LinkRooms(*view, TextNodeList, AttributeNameText.isEmpty() ? noTags : AttributeNameList,
+                             Options().TextLayerPostfix);
   }
   WriteLinkReport(base, result.Links, result.Unlinked);
 }

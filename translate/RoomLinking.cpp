@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "common/ParameterGlobals.h"
 #include "common/PolygonGeometry.h"
 #include "TransSupport.h"
 
@@ -54,7 +53,7 @@ std::string RoomLinker::GetTextLayer(const std::string& roomLayer) const {
 }
 
 RoomLinkResult RoomLinker::LinkRooms(ViewRecord& view, std::list<TextNode>& nodes,
-                                     const OdArray<OdString>& attributeTags) {
+                                     const OdArray<OdString>& attributeTags, const std::string& textLayerPostfix) {
   RoomLinkResult result;
   std::vector<std::string> linkedIds;
   int duplicates = 0;
@@ -63,7 +62,7 @@ RoomLinkResult RoomLinker::LinkRooms(ViewRecord& view, std::list<TextNode>& node
   auto handleLink = [&](PolylineRecord& room, std::string id, bool unique) {
     if (std::find(linkedIds.begin(), linkedIds.end(), id) != linkedIds.end()) {
       ++duplicates;
-      std::string postfix = TextLayerPostfix;
+      std::string postfix = textLayerPostfix;
       ReplaceString(postfix, "%DCNT", std::to_string(duplicates));
       id += postfix;
     } else {

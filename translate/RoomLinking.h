@@ -44,9 +44,10 @@ class RoomLinker {
   // ---- Linking a view ----
   // Links every closed outline on a room layer to the number inside it, marks the layers looked
   // at, and collects the links and the numbers left unlinked. Numbers met twice get the text
-  // layer postfix with their repeat count. attributeTags: attribute tags whose texts also count
-  // as room numbers in blocks.
-  RoomLinkResult LinkRooms(ViewRecord& view, std::list<TextNode>& nodes, const OdArray<OdString>& attributeTags);
+  // layer postfix (textLayerPostfix, its "%DCNT" replaced) with their repeat count.
+  // attributeTags: attribute tags whose texts also count as room numbers in blocks.
+  RoomLinkResult LinkRooms(ViewRecord& view, std::list<TextNode>& nodes, const OdArray<OdString>& attributeTags,
+                           const std::string& textLayerPostfix);
   // The room number inside the outline: a text node of the view, a candidate text on the text
   // layer, or in a block a candidate or tagged text on the text layer or layer "0".
   bool ProcessTL(ViewRecord& view, std::list<TextNode>& nodes, const PolylineRecord& room,

@@ -87,6 +87,8 @@ class TRANS_BASE2 {
   // and derives its own values from them (lists split, text layers mapped to room layers, ...).
   // A writer that is given no options reads the defaults.
   void TakeRunOptions(const RunOptions& options);
+  // Keeps the options (which outlive the writer) for its readers, without deriving anything.
+  void UseRunOptions(const RunOptions& options) { RunSettings = &options; }
   const RunOptions& Options() const { return *RunSettings; }
   void SetInputFile(const OdString& name);
   void SetOutputFile(const OdString& name);

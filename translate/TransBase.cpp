@@ -59,7 +59,6 @@ TRANS_BASE2::TRANS_BASE2() {
     WriteStdoutLine("StrokeFonts contains:");
     for (const OdString& font : Fonts.StrokeFonts()) WriteStdoutLine(Ascii(font));
   }
-  if (!CleanMode) ReadUnmappedFonts();
 }
 
 TRANS_BASE2::~TRANS_BASE2() {

@@ -57,6 +57,8 @@ void TRANS_BASE2::TakeRunOptions(const RunOptions& options) {
   MinLineWidth = options.LineWeightMinimum;
   MinTextHeight = options.FontSizeMinimum;
   HandleBased = options.HandleBased;
+  // Without CLEAN the unmapped fonts of earlier runs stay on the list.
+  if (!options.CleanMode) ReadUnmappedFonts();
 }
 
 void TRANS_BASE2::SetBlockUnits(int code) {

@@ -14,7 +14,6 @@
 #include "OdString.h"
 #include "RunLog.h"
 #include "TextConversions.h"
-#include "common/ParameterGlobals.h"
 
 // The ASCII form of a text: every character outside 32..127 as "\u" and four hex digits.
 inline std::string Ascii(const OdString& text) { return ToAsciiString(text, OdString(L"\\u"), OdString(), false); }

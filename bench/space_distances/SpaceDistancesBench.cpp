@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/KitSession.h"
-#include "common/ParameterGlobals.h"
 #include "datamining/CorridorGraph.h"
 #include "datamining/DataMiningModes.h"
 #include "datamining/MiningDrawing.h"

@@ -2,13 +2,12 @@
 // of the current drawing with a drawing file (after opening the input, and on the PDF path).
 #include "DrawingCompare.h"
 #include "engine/Kv2017.h"
-#include "common/ParameterGlobals.h"
 #include "log/Messages.h"
 #include "translate/TransDatabase.h"
 
 int CKv2017::CreateCompare(OdDbDatabasePtr compareDatabase, OdDbDatabasePtr baseDatabase) {
   TraceScope trace("CreateCompare");
-  DrawingCompare compare(CompareAttributes, CompareResults);
+  DrawingCompare compare(m_options.CompareAttributes, CompareResults);
   const int result = compare.CreateCompare(compareDatabase, baseDatabase);
   const CompareTally& tally = compare.Tally();
   VerboseMessage("Compare Unchanged", static_cast<long>(tally.unchanged + tally.unchangedLayerOff));

@@ -65,8 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CParseCommandLine store;
   store.Reset();
   store.Parse(static_cast<int>(argv.size()), argv.data());
-  QuietMode = true;
-  OutputFormatCode = store.GetOutputFormat();
   {
     const RunOptions options = store.GetRunOptions();
     CKv2017 engine(options);

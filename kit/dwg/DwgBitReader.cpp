@@ -38,15 +38,18 @@ void DwgBitReader::setRange(uint64_t start, uint64_t end) {
   m_end = end;
 }
 
-uint64_t DwgBitReader::bits(unsigned n) {
+// The reads bits() does not do inline: more than 57 bits, none, or the last bytes of the data.
+uint64_t DwgBitReader::bitsSlow(unsigned n) {
   need(n);
   uint64_t v = 0;
   uint64_t pos = m_pos;
-  // Most reads: eight bytes at once when they lie within the data.
-  if (n <= 57 && n > 0 && (pos >> 3) + 8 <= m_size) {
-    const uint8_t* p = m_data + (pos >> 3);
+  // Near the end of the data: the bytes there, padded with zeros to eight.
+  if (n > 0 && n <= 57) {
+    uint8_t padded[8] = {};
+    const size_t at = size_t(pos >> 3);
+    std::memcpy(padded, m_data + at, std::min<size_t>(8, m_size - at));
     uint64_t w;
-    std::memcpy(&w, p, 8);
+    std::memcpy(&w, padded, 8);
     w = __builtin_bswap64(w);
     m_pos = pos + n;
     return (w << (pos & 7)) >> (64 - n);
@@ -83,6 +86,13 @@ uint8_t DwgBitReader::byte() {
 
 void DwgBitReader::RB(uint8_t* out, size_t n) {
   need(static_cast<uint64_t>(n) * 8);
+  if (n > 0 && n <= 8) {
+    // A few bytes (doubles and their parts): read as one number, stored first byte first.
+    uint64_t v = n == 8 ? (bits(32) << 32) | bits(32) : bits(unsigned(8 * n)) << (64 - 8 * n);
+    v = __builtin_bswap64(v);
+    std::memcpy(out, &v, n);
+    return;
+  }
   if ((m_pos & 7) == 0) {
     std::memcpy(out, m_data + (m_pos >> 3), n);
     m_pos += static_cast<uint64_t>(n) * 8;
@@ -281,7 +291,9 @@ DwgHandleRef DwgBitReader::H() {
   h.code = head >> 4;
   unsigned n = head & 0x0F;
   if (n > 8) throw DwgReadError("a handle of more than eight bytes");
-  for (unsigned i = 0; i < n; ++i) h.value = (h.value << 8) | RC();
+  // The value's bytes, most significant first: up to seven in one read.
+  if (n == 8) h.value = (bits(32) << 32) | bits(32);
+  else if (n > 0) h.value = bits(8 * n);
   return h;
 }
 
@@ -360,11 +372,18 @@ namespace {
 // U+FFFD. `unit(i)` gives the i-th unit.
 template <class Unit>
 void appendUtf8OfUtf16(size_t n, Unit unit, std::string& out) {
+  // Written to a buffer on the stack and appended a buffer at a time.
+  char buf[1024];
+  size_t len = 0;
   for (size_t i = 0; i < n; ++i) {
+    if (len > sizeof(buf) - 4) {
+      out.append(buf, len);
+      len = 0;
+    }
     uint32_t c = unit(i);
     if (c < 0x80) {
       if (c == 0) break;
-      out += static_cast<char>(c);
+      buf[len++] = static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c < 0xE000) {
@@ -377,19 +396,20 @@ void appendUtf8OfUtf16(size_t n, Unit unit, std::string& out) {
       }
     }
     if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      buf[len++] = static_cast<char>(0xC0 | (c >> 6));
+      buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      buf[len++] = static_cast<char>(0xE0 | (c >> 12));
+      buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      buf[len++] = static_cast<char>(0xF0 | (c >> 18));
+      buf[len++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.append(buf, len);
 }
 
 }  // namespace

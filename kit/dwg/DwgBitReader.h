@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -112,8 +113,19 @@ class DwgBitReader {
   std::string TU();
   std::string TV();
   // Texts of R2007+ from the string stream when there is one, of the data otherwise.
-  // n bits as an unsigned number, most significant first (n <= 64).
-  uint64_t bits(unsigned n);
+  // n bits as an unsigned number, most significant first (n <= 64). Inline for the common
+  // case (up to 57 bits whose eight bytes lie within the data), which every bit code goes through.
+  uint64_t bits(unsigned n) {
+    const uint64_t pos = m_pos;
+    if (n - 1 < 57 && n <= m_end && pos <= m_end - n && (pos >> 3) + 8 <= m_size) {
+      uint64_t w;
+      std::memcpy(&w, m_data + (pos >> 3), 8);
+      w = __builtin_bswap64(w);
+      m_pos = pos + n;
+      return (w << (pos & 7)) >> (64 - n);
+    }
+    return bitsSlow(n);
+  }
 
   // Converts code-page bytes (trailing zeros dropped) to UTF-8.
   static std::string codePageToUtf8(const char* bytes, size_t n, OdCodePageId codePage);
@@ -130,6 +142,7 @@ class DwgBitReader {
     if (nbits > m_end || m_pos > m_end - nbits) overrun();
   }
   [[noreturn]] void overrun() const;
+  uint64_t bitsSlow(unsigned n);
   uint8_t byte();
 
   const uint8_t* m_data = nullptr;

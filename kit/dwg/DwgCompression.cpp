@@ -163,7 +163,19 @@ inline void copyMatch(uint8_t* dst, size_t& out, size_t offset, size_t length) {
     out += length;
     return;
   }
-  for (size_t i = 0; i < length; ++i, ++out) dst[out] = dst[out - offset];
+  uint8_t* d = dst + out;
+  out += length;
+  if (offset == 1) {  // one byte repeated
+    std::memset(d, d[-1], length);
+    return;
+  }
+  if (offset >= 8) {  // eight bytes at a time: each group's source lies wholly behind it
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) std::memcpy(d + i, d + i - offset, 8);
+    for (; i < length; ++i) d[i] = d[i - offset];
+    return;
+  }
+  for (size_t i = 0; i < length; ++i) d[i] = d[i - offset];
 }
 
 bool literalLength2007(Input& in, uint8_t op, size_t& length) {

@@ -104,10 +104,9 @@ class DwgReader {
   // them), else by binary search, in the entries' own order when the map lists handles
   // ascending, or through an index sorted by handle.
   Entry* find(uint64_t handle) {
-    if (!m_denseIndex.empty()) {
-      if (handle >= m_denseIndex.size() || m_denseIndex[handle] == kNoEntry) return nullptr;
-      return &m_entries[m_denseIndex[handle]];
-    }
+    if (handle < m_denseIndex.size())
+      return m_denseIndex[handle] == kNoEntry ? nullptr : &m_entries[m_denseIndex[handle]];
+    if (m_denseIndexAll) return nullptr;
     if (m_byHandle.empty()) {
       auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
                                  [](const Entry& e, uint64_t h) { return e.handle < h; });
@@ -122,6 +121,15 @@ class DwgReader {
     if (e.type < 500) return nullptr;
     const size_t index = static_cast<size_t>(e.type - 500);
     return index < m_classes.size() ? &m_classes[index] : nullptr;
+  }
+  // The object as an entity (null when it is not one): what dynamic_cast gives, found once per
+  // run-time class of the objects met.
+  OdDbEntity* entityOf(OdDbObject* obj) {
+    if (!obj) return nullptr;
+    const OdRxClass* cls = obj->isA();
+    auto it = m_entityClasses.find(cls);
+    if (it == m_entityClasses.end()) it = m_entityClasses.emplace(cls, dynamic_cast<OdDbEntity*>(obj) != nullptr).first;
+    return it->second ? static_cast<OdDbEntity*>(obj) : nullptr;
   }
   void indexEntries(std::vector<DwgMapEntry>&& map);
   void sortOutDuplicates();
@@ -145,12 +153,17 @@ class DwgReader {
   std::vector<uint64_t> m_nextEntity;  // R13-R2000: the next entity of each entry's chain
   std::vector<uint32_t> m_byHandle;  // entries by handle, when the map is not in handle order
   static constexpr uint32_t kNoEntry = UINT32_MAX;
-  std::vector<uint32_t> m_denseIndex;  // entry by handle, when the largest handle is not far above their number
+  // Entry by handle for the handles below its size: all of them when the largest handle is not
+  // far above their number (m_denseIndexAll), else those below denseHandles().
+  std::vector<uint32_t> m_denseIndex;
+  bool m_denseIndexAll = false;
+  uint64_t m_denseTop = 0;  // denseHandles() of the entries
   std::vector<DwgLinks> m_links;
   std::unordered_map<uint64_t, std::string> m_appNames, m_layerNames, m_blockNames;
   std::unordered_map<uint64_t, DwgColor> m_bookColors;
   size_t m_loaded = 0;  // objects read into the database
   std::unordered_map<std::string, OdRxClass*> m_classCache;
+  std::unordered_map<const OdRxClass*, bool> m_entityClasses;  // whether a class's objects are entities
 };
 
 OdString DwgReader::describe(const Entry& e) const {
@@ -203,7 +216,7 @@ void DwgReader::run() {
 
   indexEntries(decodeDwgObjectMap(m_sections, m_audit));
   m_stats.objects = m_entries.size();
-  m_db->reserveRecords(m_entries.size(), denseHandles());
+  m_db->reserveRecords(m_entries.size(), m_denseTop);
 
   // R13-R2000 chain the entities of a block or complex entity: each entry's next one.
   if (release < DwgRelease::R2004) m_nextEntity.assign(m_entries.size(), 0);
@@ -241,11 +254,17 @@ void DwgReader::indexEntries(std::vector<DwgMapEntry>&& map) {
   // handle and finds at once.
   uint64_t largest = 0;
   for (const Entry& e : m_entries) largest = std::max(largest, e.handle);
-  if (largest < 4 * uint64_t(m_entries.size()) + 4096) {
-    m_denseIndex.assign(size_t(largest) + 1, kNoEntry);
-    for (size_t i = 0; i < m_entries.size(); ++i) m_denseIndex[size_t(m_entries[i].handle)] = static_cast<uint32_t>(i);
-    std::vector<uint32_t>().swap(m_byHandle);
+  m_denseIndexAll = largest < 4 * uint64_t(m_entries.size()) + 4096;
+  // Else the handles below the few far ones (such as a program gives objects it adds past the
+  // handle seed) still go through the table; those above it are searched for.
+  m_denseTop = denseHandles();
+  const uint64_t top = m_denseIndexAll ? largest : m_denseTop;
+  if (m_denseIndexAll || top > 0) {
+    m_denseIndex.assign(size_t(top) + 1, kNoEntry);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+      if (m_entries[i].handle <= top) m_denseIndex[size_t(m_entries[i].handle)] = static_cast<uint32_t>(i);
   }
+  if (m_denseIndexAll) std::vector<uint32_t>().swap(m_byHandle);
 }
 
 // The handles the database's table by handle is made for: the largest handle below which the
@@ -631,21 +650,22 @@ void DwgReader::assembleBlocks() {
         end->placed = true;
       }
     std::vector<uint64_t> entities = l.chain ? chain(l.first, l.last) : l.entries;
+    const bool paperSpace = btr->isPaperSpace();
     for (uint64_t h : entities) {
       Entry* x = find(h);
       if (!x || !x->stub || x->placed) continue;
-      auto* ent = dynamic_cast<OdDbEntity*>(x->stub->object);
+      auto* ent = entityOf(x->stub->object);
       DwgRole role = x->info ? x->info->role : DwgRole::kPlain;
       if (!ent || role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin ||
           role == DwgRole::kBlockEnd)
         continue;
       ent->setOwnerId(btrId);
-      if (btr->isPaperSpace()) ent->setInPaperSpace(true);
+      if (paperSpace) ent->setInPaperSpace(true);
       btr->appendEntityId(x->stub);
       x->placed = true;
     }
     // Viewports are numbered by their place in their layout: the first is the sheet's own.
-    if (btr->isPaperSpace()) {
+    if (paperSpace) {
       OdInt16 number = 0;
       for (OdDbStub* s : btr->entityIds())
         if (auto* vp = dynamic_cast<OdDbViewport*>(s->object)) {
@@ -661,7 +681,7 @@ void DwgReader::assembleBlocks() {
 void DwgReader::assembleComplex() {
   for (Entry& e : m_entries) {
     if (!e.stub || !e.info || e.info->role != DwgRole::kComplex || e.links < 0) continue;
-    auto* parent = dynamic_cast<OdDbEntity*>(e.stub->object);
+    auto* parent = entityOf(e.stub->object);
     if (!parent) continue;
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
     std::vector<uint64_t> children = l.chain ? chain(l.first, l.last) : l.entries;
@@ -689,7 +709,7 @@ void DwgReader::placeOrphans() {
     if (ms->stub) modelSpace = dynamic_cast<OdDbBlockTableRecord*>(ms->stub->object);
   for (Entry& e : m_entries) {
     if (!e.stub || e.placed) continue;
-    auto* ent = dynamic_cast<OdDbEntity*>(e.stub->object);
+    auto* ent = entityOf(e.stub->object);
     if (!ent) continue;
     DwgRole role = e.info ? e.info->role : DwgRole::kPlain;
     if (role == DwgRole::kBlockBegin || role == DwgRole::kBlockEnd) continue;

@@ -1,6 +1,8 @@
 // Reading of the R2007 file organisation (AC1021): the Reed-Solomon coded file header, page map
 // and section map, and the data pages, coded (interleaved or not) and compressed with the
 // release's own compression, each checked by its 64-bit CRC and its checksum.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -58,20 +60,51 @@ size_t decodeInterleaved(const uint8_t* coded, size_t count, const DwgReedSolomo
   return failures;
 }
 
+// Transposes a block of 16 x 16 bytes: row r of the block (16 bytes at src + r * srcStride)
+// becomes column r of the result (byte r of the 16 bytes at dst + c * dstStride, for each c).
+void transpose16(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride) {
+  __m128i r[16], a[16], b[16], c[16];
+  for (int i = 0; i < 16; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * srcStride));
+  // Pairs of rows interleaved byte by byte, then pairs of those two bytes at a time, and so on:
+  // after four rounds each register holds one column.
+  for (int i = 0; i < 8; ++i) {
+    a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+  }
+  for (int g = 0; g < 4; ++g) {  // rows 4g .. 4g+3
+    const __m128i* x = a + 4 * g;
+    b[4 * g] = _mm_unpacklo_epi16(x[0], x[2]);
+    b[4 * g + 1] = _mm_unpackhi_epi16(x[0], x[2]);
+    b[4 * g + 2] = _mm_unpacklo_epi16(x[1], x[3]);
+    b[4 * g + 3] = _mm_unpackhi_epi16(x[1], x[3]);
+  }
+  for (int g = 0; g < 2; ++g) {  // rows 8g .. 8g+7
+    const __m128i* x = b + 8 * g;
+    for (int k = 0; k < 4; ++k) {
+      c[8 * g + 2 * k] = _mm_unpacklo_epi32(x[k], x[k + 4]);
+      c[8 * g + 2 * k + 1] = _mm_unpackhi_epi32(x[k], x[k + 4]);
+    }
+  }
+  for (int k = 0; k < 8; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (2 * k) * dstStride), _mm_unpacklo_epi64(c[k], c[k + 8]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (2 * k + 1) * dstStride), _mm_unpackhi_epi64(c[k], c[k + 8]));
+  }
+}
+
 // Gathers the data bytes of `count` interleaved code words without correcting them.
 void deinterleave(const uint8_t* coded, size_t count, size_t k, std::vector<uint8_t>& data) {
   data.resize(count * k);
   uint8_t* out = data.data();
-  // In tiles of 64 words: each row of the coded bytes is read a cache line at a time while the
-  // tile's 64 words stay in the cache.
-  constexpr size_t kTile = 64;
-  for (size_t w0 = 0; w0 < count; w0 += kTile) {
-    const size_t w1 = std::min(count, w0 + kTile);
-    for (size_t j = 0; j < k; ++j) {
-      const uint8_t* in = coded + j * count;
-      for (size_t w = w0; w < w1; ++w) out[w * k + j] = in[w];
-    }
+  // Blocks of 16 words by 16 bytes transposed at once; the bytes of the last rows and the words
+  // left over one at a time.
+  const size_t wholeWords = count & ~size_t(15), wholeBytes = k & ~size_t(15);
+  for (size_t w0 = 0; w0 < wholeWords; w0 += 16) {
+    for (size_t j0 = 0; j0 < wholeBytes; j0 += 16) transpose16(coded + j0 * count + w0, count, out + w0 * k + j0, k);
+    for (size_t j = wholeBytes; j < k; ++j)
+      for (size_t w = w0; w < w0 + 16; ++w) out[w * k + j] = coded[w + j * count];
   }
+  for (size_t j = 0; j < k; ++j)
+    for (size_t w = wholeWords; w < count; ++w) out[w * k + j] = coded[w + j * count];
 }
 
 class R2007Reader {

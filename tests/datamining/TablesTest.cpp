@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/ParseCommandLine.h"
 #include "datamining/DataMiningParameters.h"
 #include "datamining/DataSections.h"
@@ -425,8 +424,6 @@ class ProgramDocumentTest : public kvtest::PrinterTest {
   }
   static void Clean() {
     ProgramDataMiningState() = DataMiningState();
-    AltTextLayers.empty();
-    OutputColorCodes = false;
   }
 };
 
@@ -445,8 +442,8 @@ TEST_F(ProgramDocumentTest, ParametersAndCodeTablesReachTheDataMiningState) {
   EXPECT_EQ(state.RoomLayerList, Layers({L"Rooms", L"Spaces"}));
   EXPECT_EQ(state.TextLayerList, Layers({L"FromOption"}));
   EXPECT_EQ(state.HatchLayerList, Layers({L"H1"}));
-  EXPECT_EQ(AltTextLayers, OdString(L"Labels"));
-  EXPECT_TRUE(OutputColorCodes);
+  EXPECT_EQ(store.AltTextLayers, OdString(L"Labels"));
+  EXPECT_TRUE(store.OutputColorCodes);
   ASSERT_EQ(state.XDataCodes.size(), 1u);
   ASSERT_EQ(state.RoomTypeCodes.size(), 1u);
   EXPECT_EQ(state.RoomTypeCodes[0].Text, OdString(L"Büro"));

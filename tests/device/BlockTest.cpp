@@ -242,7 +242,7 @@ TEST_F(Blocks, HyperlinksReachTheWriterAndViewerLinksTheOutlines) {
 TEST_F(Blocks, NoHyperOptionKeepsLinksAway) {
   OdDbObjectId linked = D.line(0, 0, 10, 0);
   Link(linked, L"http://example.com/a", L"A");
-  HyperlinksOn = false;
+  Options.HyperlinksOn = false;
   D.convert(Writer);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.lines.size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(Blocks, BlockMappedToAnImageBecomesAnImageOverItsExtents) {
   OdDbObjectId block = D.addBlock(L"LOGO");
   D.line(0, 0, 10, 5, OdDbObjectId(), block);
   Reference(block, P(20, 30), OdDbObjectId());
-  BlockNameMap[OdString("LOGO")] = OdString("logo.png");
+  Options.BlockNameMap[OdString("LOGO")] = OdString("logo.png");
   D.convert(Writer);
   const FiledModel m = Filed(Writer);
   EXPECT_TRUE(m.lines.empty());

@@ -13,7 +13,6 @@
 #include "GiDumper.h"
 #include "ModelGlobals.h"
 #include "OdCharMapper.h"
-#include "ParameterGlobals.h"
 #include "ProgramState.h"
 #include "TRANS_BASE2.h"
 
@@ -133,15 +132,6 @@ inline void ResetDeviceStateForTests() {
   PreviousEntityClass.clear();
   PreviousPointCount = 0;
   PreviousPoints.clear();
-  IgnorePoints = false;
-  ShowAllLayers = false;
-  IncludeAllLayersFlag = false;
-  HyperlinksOn = true;
-  CreateBlocksFlag = false;
-  Opacity = 0.5;
-  SvgTolerance = 0.005;
-  StrokeAllShxFlag = false;
-  BlockNameMap.clear();
   TextNodeList.clear();
 }
 
@@ -152,6 +142,7 @@ class DeviceTest : public ::testing::Test {
     char pattern[] = "/tmp/kv_device_test_XXXXXX";
     Folder = mkdtemp(pattern);
     ProgramFolder = Folder + "/";  // the writer's side files go there
+    Writer.UseRunOptions(Options);
     Writer.Begin();
   }
   void TearDown() override {
@@ -160,5 +151,6 @@ class DeviceTest : public ::testing::Test {
     std::filesystem::remove_all(Folder, ec);
   }
   DeviceWriter Writer;
+  RunOptions Options;  // the run's options the writer and the device read
   std::string Folder;
 };

@@ -120,7 +120,7 @@ TEST_F(Dispatch, TextsAsMultiLineTextsWithTheirAttachment) {
     t->setVerticalMode(OdDb::kTextTop);
     t->setAlignmentPoint(P(10, 10));
   }
-  CreateBlocksFlag = true;
+  Options.CreateBlocks = true;
   OdGsDevicePtr device = D.convert(Writer);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.texts.size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(Dispatch, LayerGateAndPoints) {
   OdDbPointPtr point = OdDbPoint::createObject();
   point->setPosition(P(3, 3));
   D.append(D.model(), point);
-  IgnorePoints = true;
+  Options.IgnorePoints = true;
   OdGsDevicePtr device = D.convert(Writer);
   FiledModel m = Filed(Writer);
   ASSERT_EQ(m.lines.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(Dispatch, EntityExtentsByKind) {
   line->setEndPoint(P(0, 5));
   D.append(D.model(), line);
   OdGeExtents3d box;
-  ASSERT_TRUE(GetEntityExtents(line, box, false));
+  ASSERT_TRUE(GetEntityExtents(line, box, false, Options));
   EXPECT_EQ(box.minPoint(), P(0, 0));
   EXPECT_EQ(box.maxPoint(), P(10, 5));
 
@@ -246,15 +246,15 @@ TEST_F(Dispatch, EntityExtentsByKind) {
   hidden->setEndPoint(P(1, 1));
   hidden->setLayer(frozen);
   D.append(D.model(), hidden);
-  EXPECT_FALSE(GetEntityExtents(hidden, box, false));
-  IncludeAllLayersFlag = true;
-  EXPECT_TRUE(GetEntityExtents(hidden, box, false));
-  IncludeAllLayersFlag = false;
+  EXPECT_FALSE(GetEntityExtents(hidden, box, false, Options));
+  Options.IncludeAllLayersOption = true;
+  EXPECT_TRUE(GetEntityExtents(hidden, box, false, Options));
+  Options.IncludeAllLayersOption = false;
 
   OdDbPointPtr point = OdDbPoint::createObject();
   point->setPosition(P(3, 3));
   D.append(D.model(), point);
-  EXPECT_TRUE(GetEntityExtents(point, box, false));
+  EXPECT_TRUE(GetEntityExtents(point, box, false, Options));
   EXPECT_FALSE(CalculateEntityExtents(nullptr, point, box));  // a single point gives no extents
 
   OdDbBlockReferencePtr far = OdDbBlockReference::createObject();
@@ -266,7 +266,7 @@ TEST_F(Dispatch, EntityExtentsByKind) {
   D.line(200000, 0, 200010, 0, OdDbObjectId(), block);
   far->setBlockTableRecord(block);
   D.append(D.model(), far);
-  EXPECT_FALSE(GetEntityExtents(far, box, false));
+  EXPECT_FALSE(GetEntityExtents(far, box, false, Options));
 }
 
 TEST_F(Dispatch, SpaceExtentsGrowAndIgnoreFarBoxes) {
@@ -301,7 +301,7 @@ TEST_F(Dispatch, TextExtentsReachAboveAndBelow) {
   for (const auto& p : corners) plain.addPoint(p);
   const double d = plain.maxPoint().y - plain.minPoint().y;
   OdGeExtents3d box;
-  ASSERT_TRUE(GetEntityExtents(t, box, false));
+  ASSERT_TRUE(GetEntityExtents(t, box, false, Options));
   EXPECT_NEAR(box.maxPoint().y, plain.minPoint().y + 1.5 * d, 1e-9);
   EXPECT_NEAR(box.minPoint().y, plain.minPoint().y - 0.5 * d, 1e-9);
 }

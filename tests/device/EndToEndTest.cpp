@@ -125,9 +125,9 @@ TEST_F(EndToEnd, PatternHatchIsLeftToTheKit) {
     h->setPattern(OdDbHatch::kUserDefined, OdString("_USER"));
     h->setPatternSpace(0.5);
   }
-  HatchScale = 2;
+  Options.HatchScale = 2;
   D.convert(Writer);
-  HatchScale = 1;
+  Options.HatchScale = 1;
   // No filled outline of the device's own; the kit draws the pattern's lines.
   const FiledModel m = Filed(Writer);
   for (const auto& p : m.polylines) EXPECT_FALSE(p.fill);

@@ -61,7 +61,7 @@ TEST_F(PointListTest, RepeatedOutlinesOfOneClassAreDrawnOnce) {
 TEST_F(PointListTest, TwoPointListsWithIgnoredPoints) {
   // A marker point gives the open group its insertion point even when points are ignored.
   Writer.BeginGroup(OdString("DOOR"), false);
-  IgnorePoints = true;
+  Options.IgnorePoints = true;
   Out(Pts({{1, 1}, {1, 1}}));  // a point goes when points are ignored
   EXPECT_EQ(Filed(Writer).paths(), 0u);
   Out(Pts({{1, 1}, {5, 5}}));  // a line stays

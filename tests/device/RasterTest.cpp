@@ -115,10 +115,10 @@ TEST_F(RasterTest, InconsistentImagesAreUnknownFormats) {
   EXPECT_TRUE(fs::exists(Folder + "/b.png"));
 
   MemoryImage truncated(100, 2, 24, 30);  // scan line shorter than 100 pixels of 3 bytes
-  EXPECT_NE(CreateRasterFile(&truncated, OdString((Folder + "/c.png").c_str()), w, h, false, 0), 0);
+  EXPECT_NE(CreateRasterFile(&truncated, OdString((Folder + "/c.png").c_str()), w, h, false, 0, 0), 0);
   EXPECT_FALSE(fs::exists(Folder + "/c.png"));
   MemoryImage fourBits(4, 2, 4, 4);
-  EXPECT_NE(CreateRasterFile(&fourBits, OdString((Folder + "/d.png").c_str()), w, h, false, 0), 0);
+  EXPECT_NE(CreateRasterFile(&fourBits, OdString((Folder + "/d.png").c_str()), w, h, false, 0, 0), 0);
 }
 
 TEST_F(RasterTest, TransparentTrueColourPixels) {
@@ -126,10 +126,7 @@ TEST_F(RasterTest, TransparentTrueColourPixels) {
   const OdUInt8 pixels[6] = {4, 3, 2, 251, 255, 252};
   std::copy(pixels, pixels + 6, image.m_pixels.begin());
   OdUInt64 w = 0, h = 0;
-  const int saved = ColorQuantization;
-  ColorQuantization = 0;
-  ASSERT_EQ(CreateRasterFile(&image, OdString((Folder + "/t.png").c_str()), w, h, true, 0), 0);
-  ColorQuantization = saved;
+  ASSERT_EQ(CreateRasterFile(&image, OdString((Folder + "/t.png").c_str()), w, h, true, 0, 0), 0);
   FIBITMAP* b = FreeImage_Load(FIF_PNG, (Folder + "/t.png").c_str(), 0);
   ASSERT_NE(b, nullptr);
   RGBQUAD q;

@@ -14,7 +14,6 @@
 #include "app/KitSession.h"
 #include "app/PdfImports.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/ParseCommandLine.h"
 #include "common/ProgramState.h"
 #include "engine/Kv2017.h"
@@ -106,10 +105,8 @@ class ImportRoads : public kvtest::PrinterTest {
     odrxDynamicLinker()->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new StandInModule; });
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
-    OutputFormatCode = FileFormat::Svg;
     DwfInput = DgnInput = PdfImported = PdfMultiPage = false;
     PdfPageCount = ImportedPageCount = 0;
-    SaveImportedPdfAsDwg = false;
   }
   void TearDown() override {
     fs::current_path(previous_);

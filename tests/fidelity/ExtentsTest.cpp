@@ -12,6 +12,7 @@
 #include "DbMisc.h"
 #include "DbRasterImage.h"
 #include "ExHostAppServices.h"
+#include "common/RunOptions.h"
 #include "ExGsSimpleDevice.h"
 #include "ExSimpleView.h"
 #include "Extents.h"
@@ -77,7 +78,7 @@ TEST(FidelityExtents, ClippedImageIsMeasuredByItsClipBoundary) {
   OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
   model->appendOdDbEntity(image);
   OdGeExtents3d box;
-  ASSERT_TRUE(GetEntityExtents(image, box, false));
+  ASSERT_TRUE(GetEntityExtents(image, box, false, DefaultRunOptions()));
   EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, 40, 1.0);
   EXPECT_NEAR(box.maxPoint().y - box.minPoint().y, 20, 1.0);
   EXPECT_GE(box.minPoint().x, 29);

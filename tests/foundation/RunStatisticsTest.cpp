@@ -26,7 +26,6 @@ class RunStatistics : public kvtest::PrinterTest {
  protected:
   void TearDown() override {
     ProgramFolder.clear();
-    QuietMode = false;
     kvtest::PrinterTest::TearDown();
   }
   kvtest::ScratchDir dir_;
@@ -37,10 +36,8 @@ TEST_F(RunStatistics, LinesAreAppendedWithEscapedAndQuotedNames) {
   RunFiles files;
   files.Input = OdString(ToAsciiString(OdString(L"/in/caf\u00E9.dwg"), L"\\u", OdString()));
   files.Output = OdString(L"/out/say \"hi\".svg");
-  QuietMode = true;
-  EXPECT_EQ(CaptureOut([&] { WriteRunStatistics("Conversion to SVG", files); }), "");
-  QuietMode = false;
-  std::string out = CaptureOut([&] { WriteRunStatistics("Output To DXF", files); });
+  EXPECT_EQ(CaptureOut([&] { WriteRunStatistics("Conversion to SVG", files, true); }), "");
+  std::string out = CaptureOut([&] { WriteRunStatistics("Output To DXF", files, false); });
   EXPECT_TRUE(std::regex_match(out, std::regex("\nElapsed Time: [0-9.e+-]+ seconds\n"))) << out;
   std::string csv = ReadFile(dir_ / "memorydata.csv");
   std::regex lines(
@@ -54,17 +51,15 @@ TEST_F(RunStatistics, EmptyProgramFolderMeansTheWorkingFolder) {
   char previous[4096];
   ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
   ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-  QuietMode = true;
-  WriteRunStatistics("Output To PDF", RunFiles());
+  WriteRunStatistics("Output To PDF", RunFiles(), true);
   EXPECT_TRUE(fileExists(dir_ / "memorydata.csv"));
   ASSERT_EQ(::chdir(previous), 0);
 }
 
 TEST_F(RunStatistics, UnwritableStatisticsFileDoesNotStopTheRun) {
   ProgramFolder = dir_.path() + "/no/such/folder/";
-  QuietMode = true;
   testing::internal::CaptureStderr();
-  WriteRunStatistics("Conversion to SVG", RunFiles());
+  WriteRunStatistics("Conversion to SVG", RunFiles(), true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error opening Memory Data file: No such file or directory\n");
 }
 

@@ -79,7 +79,7 @@ TEST_F(HelpTest, JsonTableGoesToANewFileOnly) {
   // The user's parameter document is never replaced by the table.
   const std::string document = R"({"General":{"Width":"640"}})";
   std::string params = Write("params.json", document);
-  ResetParameterGlobals();
+  ResetProcessSwitches();
   store.Reset();
   out = ParseOutput({"-JSON=" + params, "-?"}, &result);
   EXPECT_EQ(result, 0);
@@ -89,14 +89,14 @@ TEST_F(HelpTest, JsonTableGoesToANewFileOnly) {
   EXPECT_NE(out.find(std::string(24, ' ') + "Parameters\n"), std::string::npos);
 
   // An inline document names no file: the table is printed.
-  ResetParameterGlobals();
+  ResetProcessSwitches();
   store.Reset();
   out = ParseOutput({R"(-JSON={"General":{}})", "-?"}, &result);
   EXPECT_EQ(result, 0);
   EXPECT_NE(out.find(std::string(24, ' ') + "Parameters\n"), std::string::npos);
 
   // With "?" first, the text table is printed and the JSON option is never reached.
-  ResetParameterGlobals();
+  ResetProcessSwitches();
   store.Reset();
   out = ParseOutput({"-?", "-JSON=" + dir + "/other.json"}, &result);
   EXPECT_NE(out.find(std::string(24, ' ') + "Parameters\n"), std::string::npos);

@@ -30,7 +30,7 @@ TEST_F(JsonTest, InlineObjectAndItsPlaceAmongTheOptions) {
                                  R"(-JSON={"General":{"Width":"800","Format":"pdf"}})", "-HEIGHT=5"},
                                 &result);
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(JsonParametersGiven);
+  EXPECT_TRUE(store.JsonParametersGiven);
   EXPECT_EQ(store.GetWidth(), 800);    // the document overrides the options before it
   EXPECT_EQ(store.GetHeight(), 5);     // and the options after it override the document
   EXPECT_EQ(store.GetOutputFormat(), FileFormat::Pdf);
@@ -126,7 +126,7 @@ TEST_F(JsonTest, UnreadableDocumentsFailTheParse) {
       {"-JSON= {", "Unable to read JSON parameter file"},
   };
   for (const Case& c : cases) {
-    ResetParameterGlobals();
+    ResetProcessSwitches();
     store.Reset();
     int result = 0;
     std::string out = ParseOutput({"in.dwg", c.option, "-WIDTH=10"}, &result);
@@ -135,18 +135,18 @@ TEST_F(JsonTest, UnreadableDocumentsFailTheParse) {
     EXPECT_EQ(store.GetWidth(), 10) << c.option;  // the run ends, but parsing went on
   }
   // The error names the place where parsing stopped.
-  ResetParameterGlobals();
+  ResetProcessSwitches();
   store.Reset();
   std::string out = ParseOutput({"-JSON={\"a\" 1}"});
   EXPECT_NE(out.find("Offset 5"), std::string::npos) << out;
 
   // An empty JSON option reads nothing and is no failure.
-  ResetParameterGlobals();
+  ResetProcessSwitches();
   store.Reset();
   int result = -1;
   ParseOutput({"-JSON"}, &result);
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(JsonParametersGiven);
+  EXPECT_TRUE(store.JsonParametersGiven);
 }
 
 TEST_F(JsonTest, GeneralSectionKeysByType) {
@@ -174,20 +174,20 @@ TEST_F(JsonTest, GeneralSectionKeysByType) {
   EXPECT_EQ(store.GetRotation(), 90);
   EXPECT_EQ(store.GetMargin(), 7);
   General(R"("Clean":"","Blocks":"")");
-  EXPECT_TRUE(CleanMode);
+  EXPECT_TRUE(store.CleanMode);
   EXPECT_TRUE(store.GetBlocksOn());
   General(R"("Clean":"off","CSV":"yes")");
-  EXPECT_FALSE(CleanMode);
+  EXPECT_FALSE(store.CleanMode);
   EXPECT_FALSE(store.GetCSVOutput());
-  CleanMode = true;
+  store.CleanMode = true;
   General(R"("RSZ":"800")");
   EXPECT_EQ(store.GetWidth(), 800);
   EXPECT_EQ(store.GetHeight(), 800);
-  EXPECT_EQ(MaxOutputSize, 800);
+  EXPECT_EQ(store.MaxOutputSize, 800);
   EXPECT_FALSE(store.GetDefaultSize());
   General(R"("SIZE":30000)");
   EXPECT_EQ(store.GetWidth(), 30000);
-  EXPECT_EQ(MaxOutputSize, 20000);
+  EXPECT_EQ(store.MaxOutputSize, 20000);
   General(R"J("Layout":"Sheet (Uninitialized)","WM_Angle":"90d","language":"JAPANESE")J");
   EXPECT_EQ(store.GetLayoutName(), OdString(L"Sheet"));
   EXPECT_NEAR(store.GetWatermarkAngle(), 90 * 0.017453, 1e-12);
@@ -213,8 +213,8 @@ TEST_F(JsonTest, GeneralSectionKeysByType) {
   EXPECT_TRUE(store.GetCheckClosed());
   General(R"("StrokeAllShx":false)");
   EXPECT_FALSE(store.GetStrokeAllShx());
-  EXPECT_EQ(SvgTolerance, 0.0025);
-  SvgTolerance = 0.005;
+  EXPECT_EQ(store.SvgTolerance, 0.0025);
+  store.SvgTolerance = 0.005;
   General(R"("Deny":["ed","Print"],"Brightness":1)");
   EXPECT_TRUE(store.PreventEdit);
   EXPECT_FALSE(store.PreventPrint);
@@ -235,10 +235,10 @@ TEST_F(JsonTest, GeneralSectionKeysByType) {
   EXPECT_EQ(store.GetQuiet(), 0);
 
   General(R"("TLPOSTFIX":"_d","SAMPLE_DATA":"yes","RasterPath":"r","RSPath":"http://srv")");
-  EXPECT_EQ(TextLayerPostfix, "_d");
-  EXPECT_EQ(SampleData, OdString(L"yes"));
+  EXPECT_EQ(store.TextLayerPostfix, "_d");
+  EXPECT_EQ(store.SampleData, OdString(L"yes"));
   EXPECT_EQ(store.GetRasterPath(), OdString(L"r/"));
-  EXPECT_EQ(RasterServerPath, OdString(L"http://srv/"));
+  EXPECT_EQ(store.RasterServerPath, OdString(L"http://srv/"));
   // A raster request of the command line reaches a later SVG format of the document.
   store.Reset();
   ParseOutput({"-F=PDF", "-RASTER", R"(-JSON={"General":{"Format":"SVG"}})"});
@@ -263,7 +263,7 @@ TEST_F(JsonTest, BlocksLayersAndVariables) {
   EXPECT_TRUE(store.GetHandleLayers().isEmpty());
   EXPECT_EQ(store.GetOffLayers(), OdString(L"A;B"));
   EXPECT_TRUE(store.GetOnLayers().isEmpty());
-  EXPECT_EQ(ExtraAreaLayers, OdString(L"ea"));
+  EXPECT_EQ(store.ExtraAreaLayers, OdString(L"ea"));
 
   ASSERT_EQ(WorkspaceVariables.size(), 2u);
   const WorkspaceVariable& date = WorkspaceVariables.front();
@@ -275,7 +275,7 @@ TEST_F(JsonTest, BlocksLayersAndVariables) {
   ASSERT_TRUE(GetWorkspaceVariable("USER", user));
   EXPECT_EQ(user.value, "me");
 
-  ResetParameterGlobals();
+  ResetProcessSwitches();
   store.Reset();
   ParseOutput({R"(-JSON={"Variables":{"Date":{"prefix":"On ","value":"today","size":2.5,"n":3}}})"});
   ASSERT_EQ(WorkspaceVariables.size(), 1u);

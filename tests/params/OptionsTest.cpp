@@ -100,8 +100,8 @@ TEST_F(OptionsTest, ViewsLayoutsAndSpaces) {
   EXPECT_TRUE(store.GetListViews());
   Apply({"-LIST=la"});
   EXPECT_FALSE(store.GetListViews());
-  EXPECT_TRUE(ListLayerTable);
-  EXPECT_FALSE(ListBlockTree);
+  EXPECT_TRUE(store.ListLayerTable);
+  EXPECT_FALSE(store.ListBlockTree);
   Apply({"-VIEW=Front"});
   EXPECT_EQ(store.GetViewName(), OdString(L"Front"));
   EXPECT_EQ(store.GetSpaceMode(), 13);
@@ -143,7 +143,7 @@ TEST_F(OptionsTest, PaperUnitsAndSize) {
   std::string out = Apply({"-SIZE=800"});
   EXPECT_EQ(store.GetWidth(), 800);
   EXPECT_EQ(store.GetHeight(), 800);
-  EXPECT_EQ(MaxOutputSize, 800);
+  EXPECT_EQ(store.MaxOutputSize, 800);
   EXPECT_FALSE(store.GetDefaultSize());
   EXPECT_NE(out.find("Set RasterSize: 800"), std::string::npos);
   Apply({"-*RWD=800"});
@@ -157,15 +157,15 @@ TEST_F(OptionsTest, PaperUnitsAndSize) {
     EXPECT_EQ(store.GetPrecision(), c.second) << c.first;
   }
   Apply({"-CROPTOP=5"});
-  EXPECT_EQ(CropBox.Top, 5);
-  EXPECT_TRUE(CropBox.Given);
-  CropBox = CropMargins();
+  EXPECT_EQ(store.CropBox.Top, 5);
+  EXPECT_TRUE(store.CropBox.Given);
+  store.CropBox = CropMargins();
   Apply({"-CROP=2.5"});
-  EXPECT_EQ(CropBox.Left, 2.5);
-  EXPECT_EQ(CropBox.Right, 2.5);
-  CropBox = CropMargins();
+  EXPECT_EQ(store.CropBox.Left, 2.5);
+  EXPECT_EQ(store.CropBox.Right, 2.5);
+  store.CropBox = CropMargins();
   Apply({"-CROP=-1"});
-  EXPECT_FALSE(CropBox.Given);
+  EXPECT_FALSE(store.CropBox.Given);
   Apply({"-TOL"});
   EXPECT_TRUE(store.HasTolerance());
   EXPECT_EQ(store.GetTolerance(), 0.0);
@@ -182,10 +182,10 @@ TEST_F(OptionsTest, LayersBlocksAndAttributes) {
   EXPECT_TRUE(store.GetPartOnLayers().isEmpty());
   EXPECT_NE(out.find("Layers Off and Part On/Off are mutually exclusive, ignoring Part On/Off"), std::string::npos);
   Apply({"-LAYERS_ON=*"});
-  EXPECT_TRUE(ShowAllLayers);
+  EXPECT_TRUE(store.ShowAllLayers);
   EXPECT_TRUE(store.GetIncludeAllLayers());
   EXPECT_TRUE(store.GetOnLayers().isEmpty());
-  ShowAllLayers = false;
+  store.ShowAllLayers = false;
   Apply({"-LAYERS_ON=**"});
   EXPECT_EQ(store.GetOnLayers(), OdString(L"**"));
   Apply({"-hlayers=*all*"});
@@ -204,15 +204,15 @@ TEST_F(OptionsTest, LayersBlocksAndAttributes) {
   EXPECT_TRUE(store.GetBlocksOn());
 
   Apply({"-B2B=Door A;Win-1", "-B2B=X"});
-  ASSERT_EQ(BlockToBlackList.size(), 3u);
-  EXPECT_EQ(BlockToBlackList[0], OdString(L"Door_20_A"));
-  EXPECT_EQ(BlockToBlackList[1], OdString(L"Win_2D_1"));
-  EXPECT_EQ(BlockToBlackList[2], OdString(L"X"));
+  ASSERT_EQ(store.BlockToBlackList.size(), 3u);
+  EXPECT_EQ(store.BlockToBlackList[0], OdString(L"Door_20_A"));
+  EXPECT_EQ(store.BlockToBlackList[1], OdString(L"Win_2D_1"));
+  EXPECT_EQ(store.BlockToBlackList[2], OdString(L"X"));
 
   out = Apply({"-MAPBLOCK=a>b;c>d", "-MAPBLOCKS=a>z", "-MB=e>f;g"});
-  EXPECT_EQ(BlockNameMap.size(), 3u);
-  EXPECT_EQ(BlockNameMap[L"A"], OdString(L"b"));
-  EXPECT_EQ(BlockNameMap[L"E"], OdString(L"f"));
+  EXPECT_EQ(store.BlockNameMap.size(), 3u);
+  EXPECT_EQ(store.BlockNameMap[L"A"], OdString(L"b"));
+  EXPECT_EQ(store.BlockNameMap[L"E"], OdString(L"f"));
   EXPECT_NE(out.find("Add Block Substitution: A -> b\nAdd Block Substitution: C -> d\n"), std::string::npos);
   EXPECT_EQ(out.find("-> z"), std::string::npos);
   EXPECT_EQ(out.find("E -> f"), std::string::npos);
@@ -245,11 +245,11 @@ TEST_F(OptionsTest, TextFontsAndLanguage) {
   Apply({"-FONT"});
   EXPECT_TRUE(store.GetDefaultFont().isEmpty());
   Apply({"-DEFAULTSHX=txt.shx"});
-  EXPECT_EQ(DefaultShxFont, OdString(L"txt.shx"));
+  EXPECT_EQ(store.DefaultShxFont, OdString(L"txt.shx"));
   Apply({"-TLPOSTFIX=_copy"});
-  EXPECT_EQ(TextLayerPostfix, "_copy");
+  EXPECT_EQ(store.TextLayerPostfix, "_copy");
   Apply({"-TLPOSTFIX=_\xC3\xA9"});
-  EXPECT_EQ(TextLayerPostfix, "_\\u00E9");
+  EXPECT_EQ(store.TextLayerPostfix, "_\\u00E9");
   Apply({"-fsmin=4"});
   EXPECT_EQ(store.GetFontSizeMinimum(), 4);
   Apply({"-fsmin=1,8"});
@@ -259,11 +259,11 @@ TEST_F(OptionsTest, TextFontsAndLanguage) {
   EXPECT_NE(out.find("ERROR: No Value given for FS parameter"), std::string::npos);
   EXPECT_EQ(store.GetFontSizeMinimum(), 3);
   Apply({"-SVGTOL=0.01", "-STROKEALL"});
-  EXPECT_EQ(SvgTolerance, 0.01);
-  SvgTolerance = 0.005;
+  EXPECT_EQ(store.SvgTolerance, 0.01);
+  store.SvgTolerance = 0.005;
   Apply({"-SA", "-SA"});
-  EXPECT_EQ(SvgTolerance, 0.0025);
-  SvgTolerance = 0.005;
+  EXPECT_EQ(store.SvgTolerance, 0.0025);
+  store.SvgTolerance = 0.005;
   Apply({"-FONTPATH=/usr/share/fonts"});
   EXPECT_EQ(store.GetFontPath(), OdString(L"/usr/share/fonts/"));
   Apply({"-NOTS"});
@@ -287,7 +287,7 @@ TEST_F(OptionsTest, ColourLinesAndHatches) {
                                                 {"-CLEAN=OFF", false}};
   for (const auto& c : clean) {
     Apply({c.first});
-    EXPECT_EQ(CleanMode, c.second) << c.first;
+    EXPECT_EQ(store.CleanMode, c.second) << c.first;
   }
   Apply({"-BRIGHTNESS=0.4"});
   EXPECT_EQ(store.GetBrightness(), 0.4);
@@ -304,15 +304,15 @@ TEST_F(OptionsTest, ColourLinesAndHatches) {
   std::string out = Apply({"-lwmin"});
   EXPECT_NE(out.find("ERROR: No Value given for LWMIN parameter"), std::string::npos);
   Apply({"-HATCHSCALE=ON"});
-  EXPECT_EQ(HatchScale, 1);
+  EXPECT_EQ(store.HatchScale, 1);
   Apply({"-HATCHSCALE=0.5"});
-  EXPECT_EQ(HatchScale, 0.5);
+  EXPECT_EQ(store.HatchScale, 0.5);
   Apply({"-OPACITY"});
-  EXPECT_EQ(Opacity, 0);
+  EXPECT_EQ(store.Opacity, 0);
   Apply({"-COLORASRGB"});
-  EXPECT_FALSE(ColorsAsClasses);
+  EXPECT_FALSE(store.ColorsAsClasses);
   Apply({"-COLORASCLASS"});
-  EXPECT_TRUE(ColorsAsClasses);
+  EXPECT_TRUE(store.ColorsAsClasses);
   Apply({"-MD=2,5", "-MG=2.5"});
   EXPECT_EQ(store.GetMaximumDashSize(), 5);
   EXPECT_EQ(store.GetMaximumGapSize(), 2.5);
@@ -345,9 +345,9 @@ TEST_F(OptionsTest, RasterPdfAndWatermark) {
   EXPECT_TRUE(store.PreventPrint && store.PreventHiResPrint && store.PreventEdit && store.PreventCopy);
   EXPECT_FALSE(store.PreventAssembly);
   Apply({"-NOEMBEDIMAGES"});
-  EXPECT_FALSE(EmbedImages);
+  EXPECT_FALSE(store.EmbedImages);
   Apply({"-EMBEDIMAGES"});
-  EXPECT_TRUE(EmbedImages);
+  EXPECT_TRUE(store.EmbedImages);
   Apply({"-AUTHOR=me", "-AUTHOR"});
   EXPECT_TRUE(store.GetAuthor().isEmpty());
 
@@ -371,47 +371,47 @@ TEST_F(OptionsTest, RasterPdfAndWatermark) {
   EXPECT_TRUE(store.GetWatermarkRGB().empty());
   EXPECT_EQ(store.GetWatermarkColor(), 1);
   Apply({"-WM_FOO=1", "-WATERMARKONBOTTOMLAYER", "-STSZ", "-STX=40"});
-  EXPECT_FALSE(WatermarkOnTop);
+  EXPECT_FALSE(store.WatermarkOnTop);
   EXPECT_EQ(store.GetStampSize(), 0.0);
   EXPECT_EQ(store.GetStampX(), 40);
 }
 
 TEST_F(OptionsTest, DataMiningModes) {
   std::string out = Apply({"-DX1=params.json", "-DU4=x"});
-  EXPECT_EQ(DataMiningModeNumber, 1);
-  EXPECT_TRUE(BA1Mode);
-  EXPECT_FALSE(DU4Mode);
-  EXPECT_EQ(DataMiningValue, OdString(L"params.json"));
+  EXPECT_EQ(store.DataMiningModeNumber, 1);
+  EXPECT_TRUE(store.BA1Mode);
+  EXPECT_FALSE(store.DU4Mode);
+  EXPECT_EQ(store.DataMiningValue, OdString(L"params.json"));
   EXPECT_NE(out.find("Multiple Data Mining Modes are mutually exclusive. Only the first (DX/DU) is used"),
             std::string::npos);
-  DataMiningModeNumber = 0;
+  store.DataMiningModeNumber = 0;
   out = Apply({"-DX3", "-DXList"});
-  EXPECT_EQ(DataMiningModeNumber, 3);
+  EXPECT_EQ(store.DataMiningModeNumber, 3);
   EXPECT_NE(out.find("DXList\n"), std::string::npos);
-  EXPECT_FALSE(DXListMode);
-  DataMiningModeNumber = 0;
+  EXPECT_FALSE(store.DXListMode);
+  store.DataMiningModeNumber = 0;
   Apply({"-CDE-Basic"});
-  EXPECT_EQ(DataMiningModeNumber, 99);
-  EXPECT_TRUE(CreateDummyEntitiesBasic);
-  DataMiningModeNumber = 0;
+  EXPECT_EQ(store.DataMiningModeNumber, 99);
+  EXPECT_TRUE(store.CreateDummyEntitiesBasic);
+  store.DataMiningModeNumber = 0;
   Apply({"-cde"});
-  EXPECT_FALSE(CreateDummyEntitiesBasic);
-  DataMiningModeNumber = 0;
+  EXPECT_FALSE(store.CreateDummyEntitiesBasic);
+  store.DataMiningModeNumber = 0;
   Apply({"-MINER", "-BOA=x", "-DX3=y"});
-  EXPECT_TRUE(MinerMode);
-  EXPECT_TRUE(BOAMode);
-  EXPECT_EQ(DataMiningModeNumber, 3);
-  EXPECT_EQ(DataMiningValue, OdString(L"y"));
+  EXPECT_TRUE(store.MinerMode);
+  EXPECT_TRUE(store.BOAMode);
+  EXPECT_EQ(store.DataMiningModeNumber, 3);
+  EXPECT_EQ(store.DataMiningValue, OdString(L"y"));
   // The reset keeps the chosen mode number.
   store.Reset();
-  EXPECT_EQ(DataMiningModeNumber, 3);
-  DataMiningModeNumber = 0;
+  EXPECT_EQ(store.DataMiningModeNumber, 3);
+  store.DataMiningModeNumber = 0;
   Apply({"-Threshold"});
-  EXPECT_EQ(ThresholdDistance, 0);
+  EXPECT_EQ(store.ThresholdDistance, 0);
   Apply({"-ThresholdDistance=25.5", "-MSLEN=40", "-OCC"});
-  EXPECT_EQ(ThresholdDistance, 25.5);
-  EXPECT_EQ(MaxStringLength, 40);
-  EXPECT_TRUE(OutputColorCodes);
+  EXPECT_EQ(store.ThresholdDistance, 25.5);
+  EXPECT_EQ(store.MaxStringLength, 40);
+  EXPECT_TRUE(store.OutputColorCodes);
 }
 
 TEST_F(OptionsTest, DiagnosticsFilesAndViewerOptions) {
@@ -424,7 +424,7 @@ TEST_F(OptionsTest, DiagnosticsFilesAndViewerOptions) {
   EXPECT_EQ(store.GetCompareFile(), OdString(L"old.dwg"));
   EXPECT_TRUE(store.GetHandleAllLayers());
   Apply({"-COMPAREATTRIBUTES"});
-  EXPECT_TRUE(CompareAttributes);
+  EXPECT_TRUE(store.CompareAttributes);
   EXPECT_TRUE(store.GetCompareFile().isEmpty());
   Apply({"-csv"});
   EXPECT_TRUE(store.GetCSVOutput());
@@ -456,17 +456,17 @@ TEST_F(OptionsTest, DiagnosticsFilesAndViewerOptions) {
   Apply({"-TOOLTIP", "-CHECKC", "-building=Main", "-building", "-NO_HYPERLINKS"});
   EXPECT_TRUE(store.GetTooltips() && store.HasTooltips() && store.GetCheckClosed());
   EXPECT_EQ(store.GetBuildingName(), OdString(L"Main"));
-  EXPECT_FALSE(HyperlinksOn);
+  EXPECT_FALSE(store.HyperlinksOn);
   Apply({"-NOPLACEHOLDER"});
-  EXPECT_FALSE(SvgPlaceholders);
-  EXPECT_FALSE(RasterSvgPlaceholders);
-  SvgPlaceholders = RasterSvgPlaceholders = true;
+  EXPECT_FALSE(store.SvgPlaceholders);
+  EXPECT_FALSE(store.RasterSvgPlaceholders);
+  store.SvgPlaceholders = store.RasterSvgPlaceholders = true;
   Apply({"-NPH"});
-  EXPECT_FALSE(SvgPlaceholders);
-  EXPECT_TRUE(RasterSvgPlaceholders);
+  EXPECT_FALSE(store.SvgPlaceholders);
+  EXPECT_TRUE(store.RasterSvgPlaceholders);
   Apply({"-STRICT", "-EFR", "-SAMESIZE", "-TREATRGB"});
   EXPECT_FALSE(store.GetNonStrictUrls());
-  EXPECT_TRUE(SaveImportedPdfAsDwg && PdfImportToDwg && KeepSameSize && TreatRGB);
+  EXPECT_TRUE(store.SaveImportedPdfAsDwg && store.SaveImportedPdfAsDwg && store.KeepSameSize && store.TreatRGB);
   Apply({"-TA=DWG", "-TA=PDF"});
   EXPECT_EQ(store.GetTreatAs(), FileFormat::None);
   Apply({"-TREATAS=pcf"});
@@ -482,20 +482,20 @@ TEST_F(OptionsTest, TwoLetterNames) {
       {"-xl", [](const CParseCommandLine& s) { return s.GetBreakByLayer(); }},
       {"-XL=OFF", [](const CParseCommandLine& s) { return s.GetBreakByLayer(); }},
       {"-AU", [](const CParseCommandLine& s) { return s.GetAutoTrim(); }},
-      {"-AL", [](const CParseCommandLine& s) { return s.GetIncludeAllLayers() && !IncludeAllLayersFlag; }},
+      {"-AL", [](const CParseCommandLine& s) { return s.GetIncludeAllLayers() && !s.IncludeAllLayersFlag; }},
       {"-IA", [](const CParseCommandLine& s) { return s.GetInvisibleAttributes(); }},
       {"-AA", [](const CParseCommandLine& s) { return s.GetInvisibleAttributes(); }},
-      {"-IP", [](const CParseCommandLine&) { return IgnorePoints; }},
+      {"-IP", [](const CParseCommandLine& s) { return s.IgnorePoints; }},
       {"-HB", [](const CParseCommandLine& s) { return s.GetHandleBased(); }},
       {"-SH=3", [](const CParseCommandLine& s) { return s.GetSolidHatch() == OdString(L"3"); }},
       {"-RO=45", [](const CParseCommandLine& s) { return s.GetRotation() == 0; }},
       {"-HL=*all*", [](const CParseCommandLine& s) { return s.GetHandleAllLayers() && s.IsHandleLayersEmpty(); }},
       {"-HL=WALLS", [](const CParseCommandLine& s) { return !s.GetHandleAllLayers() && s.GetHandleLayers() == OdString(L"WALLS"); }},
-      {"-OP", [](const CParseCommandLine&) { return Opacity == 0.0; }},
+      {"-OP", [](const CParseCommandLine& s) { return s.Opacity == 0.0; }},
       {"-BR", [](const CParseCommandLine& s) { return s.HasBrightness() && s.GetBrightness() == 0.0; }},
-      {"-HS", [](const CParseCommandLine&) { return HatchScale == 1.0; }},
-      {"-HS=0", [](const CParseCommandLine&) { return HatchScale == 0.0; }},
-      {"-TD=3.5", [](const CParseCommandLine&) { return ThresholdDistance == 3.5; }},
+      {"-HS", [](const CParseCommandLine& s) { return s.HatchScale == 1.0; }},
+      {"-HS=0", [](const CParseCommandLine& s) { return s.HatchScale == 0.0; }},
+      {"-TD=3.5", [](const CParseCommandLine& s) { return s.ThresholdDistance == 3.5; }},
       {"-BK=x", [](const CParseCommandLine& s) { return s.HasbList() && s.GetbList() == OdString(L"x"); }},
       {"-VN=Front", [](const CParseCommandLine& s) { return s.GetViewName() == OdString(L"Front") && s.GetSpaceMode() == 0; }},
       {"-ID=in", [](const CParseCommandLine& s) { return s.GetInputDirectory() == OdString(L"in/"); }},
@@ -506,7 +506,7 @@ TEST_F(OptionsTest, TwoLetterNames) {
       {"-MM", [](const CParseCommandLine& s) { return s.GetUnits() == 5; }},
   };
   for (const Case& c : cases) {
-    ResetParameterGlobals();
+    ResetProcessSwitches();
     Apply({c.option});
     EXPECT_TRUE(c.check(store)) << c.option;
   }

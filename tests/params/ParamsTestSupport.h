@@ -14,38 +14,15 @@
 #include "common/WorkspaceVariables.h"
 #include "log/Messages.h"
 
-// Every program-wide parameter value back at its start value, and no message printed yet, so
-// each test sees a fresh run.
-inline void ResetParameterGlobals() {
+// The process-wide diagnostics switches, workspace variables and data-section reader back at
+// their start values, and no message printed yet, so each test sees a fresh run (the store's own
+// values start afresh with Reset).
+inline void ResetProcessSwitches() {
   PrintedMessages.clear();
   VerboseFlag = false;
   DebugFlag = false;
   DebugLevel = 0;
   FlowTrace = false;
-  SvgTolerance = 0.005;
-  TreatRGB = CreateBlocksFlag = false;
-  EmbedImages = HyperlinksOn = WatermarkOnTop = ColorsAsClasses = true;
-  SvgPlaceholders = RasterSvgPlaceholders = true;
-  IncludeAllLayersFlag = ShowAllLayers = IgnoreAttributes = ShowInsertionPoints = false;
-  DetailedBlockExtents = true;
-  ListBlockTree = ListLayerTable = KeepSameSize = CompareAttributes = MidpointFlag = false;
-  OutputColorCodes = false;
-  DwfTextScale = 1.0;
-  RasterServerPath.empty();
-  SampleData.empty();
-  DefaultShxFont = L"isocp.shx";
-  DefaultBigFont.empty();
-  CropBox = CropMargins();
-  BlockNameMap.clear();
-  BlockToBlackList.clear();
-  TextLayerPrefix.empty();
-  DataMiningModeNumber = 0;
-  BOAMode = DU4Mode = CreateDummyEntitiesMode = CreateDummyEntitiesBasic = false;
-  OutputDistancesMode = ExportDataMode = false;
-  BlockingLines = L"Lumisift_Blocking";
-  CorridorLines = L"Lumisift_Corridor";
-  ThresholdDistance = 1e10;
-  MaxStringLength = 20;
   WorkspaceVariables.clear();
   DataSectionReader = nullptr;
   unsetenv("CTBFILE");
@@ -54,7 +31,7 @@ inline void ResetParameterGlobals() {
 class ParamsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetParameterGlobals();
+    ResetProcessSwitches();
     store.Reset();
     char pattern[] = "/tmp/kv_params_XXXXXX";
     char* made = mkdtemp(pattern);

@@ -165,7 +165,7 @@ TEST_F(ParseTest, NumbersAreReadWholeAndNotCutTo16Bits) {
   const char* bad[] = {"-WIDTH=abc", "-WIDTH=12ab", "-WIDTH=1-2", "-WIDTH=99999999999",
                        "-WIDTH=1.5", "-WIDTH=-"};
   for (const char* option : bad) {
-    ResetParameterGlobals();
+    ResetProcessSwitches();
     store.Reset();
     std::string out = ParseOutput({option});
     EXPECT_EQ(store.GetWidth(), 2500) << option;
@@ -181,7 +181,7 @@ TEST_F(ParseTest, NumbersAreReadWholeAndNotCutTo16Bits) {
                          {"-OPACITY=half", "OPACITY"}, {"-WM_ANGLE=d90", "WM_ANGLE"},
                          {"-DEBUGLEVEL=x", "DEBUGLEVEL"}, {"-B=99999999999", "B"}};
   for (const Case& c : others) {
-    ResetParameterGlobals();
+    ResetProcessSwitches();
     store.Reset();
     CParseCommandLine before;
     std::string out = ParseOutput({c.option});
@@ -194,8 +194,8 @@ TEST_F(ParseTest, NumbersAreReadWholeAndNotCutTo16Bits) {
     EXPECT_EQ(store.GetMargin(), 0);
     EXPECT_EQ(store.GetWatermarkAngle(), 0.0);
     EXPECT_EQ(store.GetBackground(), 255);
-    EXPECT_EQ(Opacity, 0.5);
-    EXPECT_EQ(HatchScale, 1.0);
+    EXPECT_EQ(store.Opacity, 0.5);
+    EXPECT_EQ(store.HatchScale, 1.0);
     EXPECT_EQ(DebugLevel, 0);
   }
 }

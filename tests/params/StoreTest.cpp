@@ -114,20 +114,23 @@ void ExpectDefaults(const CParseCommandLine& s) {
   EXPECT_EQ(box.PointCount, 0);
 }
 
-void ExpectGlobalDefaults() {
-  EXPECT_EQ(HatchScale, 1.0);
-  EXPECT_EQ(Opacity, 0.5);
-  EXPECT_EQ(MaxOutputSize, 20000);
-  EXPECT_TRUE(CleanMode);
-  for (bool flag : {DebugFlag, FlowTrace, IgnorePoints, UnicodeFileName, SaveImportedPdfAsDwg,
-                    MinerMode, SmelterMode, ScraperMode, DX3Mode, BA1Mode, DX4Mode, DX4sMode, DX5Mode,
-                    DXListMode, DU1Mode, JsonParametersGiven})
+// The start values of the store's drawing, data-mining and document values, and of the
+// process-wide diagnostics switches.
+void ExpectValueDefaults(const CParseCommandLine& store) {
+  EXPECT_EQ(store.HatchScale, 1.0);
+  EXPECT_EQ(store.Opacity, 0.5);
+  EXPECT_EQ(store.MaxOutputSize, 20000);
+  EXPECT_TRUE(store.CleanMode);
+  for (bool flag : {DebugFlag, FlowTrace, store.IgnorePoints, store.UnicodeFileName, store.SaveImportedPdfAsDwg,
+                    store.MinerMode, store.SmelterMode, store.ScraperMode, store.DX3Mode, store.BA1Mode,
+                    store.DX4Mode, store.DX4sMode, store.DX5Mode, store.DXListMode, store.DU1Mode,
+                    store.JsonParametersGiven})
     EXPECT_FALSE(flag);
-  EXPECT_TRUE(DataMiningValue.isEmpty());
-  EXPECT_TRUE(AltTextLayers.isEmpty());
-  EXPECT_TRUE(ExtraAreaLayers.isEmpty());
-  EXPECT_EQ(TextLayerPostfix, "_Dupe_%DCNT");
-  EXPECT_TRUE(JsonParameters.empty());
+  EXPECT_TRUE(store.DataMiningValue.isEmpty());
+  EXPECT_TRUE(store.AltTextLayers.isEmpty());
+  EXPECT_TRUE(store.ExtraAreaLayers.isEmpty());
+  EXPECT_EQ(store.TextLayerPostfix, "_Dupe_%DCNT");
+  EXPECT_TRUE(store.JsonParameters.empty());
 }
 
 class StoreTest : public ParamsTest {};
@@ -135,19 +138,19 @@ class StoreTest : public ParamsTest {};
 TEST_F(StoreTest, FreshStoreHoldsItsDefaults) {
   CParseCommandLine fresh;
   ExpectDefaults(fresh);
-  ExpectGlobalDefaults();
+  ExpectValueDefaults(fresh);
   EXPECT_FALSE(fresh.DecimalComma);
-  // The values other subsystems read directly start as the readers expect.
-  EXPECT_EQ(SvgTolerance, 0.005);
-  EXPECT_TRUE(EmbedImages && HyperlinksOn && WatermarkOnTop && ColorsAsClasses);
-  EXPECT_TRUE(WritePlaceholders && PlaceholdersOn && BlockExtents);
-  EXPECT_EQ(DefaultShxFont, OdString(L"isocp.shx"));
-  EXPECT_EQ(BlockingLines, OdString(L"Lumisift_Blocking"));
-  EXPECT_EQ(CorridorLines, OdString(L"Lumisift_Corridor"));
-  EXPECT_EQ(ThresholdDistance, 1e10);
-  EXPECT_EQ(MaxStringLength, 20);
-  EXPECT_EQ(DwfTextScale, 1.0);
-  EXPECT_FALSE(CropBox.Given);
+  // The values the run's options carry start as the readers expect.
+  EXPECT_EQ(fresh.SvgTolerance, 0.005);
+  EXPECT_TRUE(fresh.EmbedImages && fresh.HyperlinksOn && fresh.WatermarkOnTop && fresh.ColorsAsClasses);
+  EXPECT_TRUE(fresh.SvgPlaceholders && fresh.RasterSvgPlaceholders && fresh.DetailedBlockExtents);
+  EXPECT_EQ(fresh.DefaultShxFont, OdString(L"isocp.shx"));
+  EXPECT_EQ(fresh.BlockingLines, OdString(L"Lumisift_Blocking"));
+  EXPECT_EQ(fresh.CorridorLines, OdString(L"Lumisift_Corridor"));
+  EXPECT_EQ(fresh.ThresholdDistance, 1e10);
+  EXPECT_EQ(fresh.MaxStringLength, 20);
+  EXPECT_EQ(fresh.DwfTextScale, 1.0);
+  EXPECT_FALSE(fresh.CropBox.Given);
 }
 
 TEST_F(StoreTest, ResetAfterParseRestoresEveryDefault) {
@@ -160,11 +163,11 @@ TEST_F(StoreTest, ResetAfterParseRestoresEveryDefault) {
   FlowTrace = false;  // keep the test's own output quiet
   EXPECT_EQ(store.GetOutputFormat(), FileFormat::Pdf);
   EXPECT_TRUE(store.HasBlockAttributes());
-  EXPECT_TRUE(DX3Mode && MinerMode && IgnorePoints && UnicodeFileName && SaveImportedPdfAsDwg);
+  EXPECT_TRUE(store.DX3Mode && store.MinerMode && store.IgnorePoints && store.UnicodeFileName && store.SaveImportedPdfAsDwg);
 
   store.Reset();
   ExpectDefaults(store);
-  ExpectGlobalDefaults();
+  ExpectValueDefaults(store);
   EXPECT_FALSE(store.PreventEdit);
 }
 

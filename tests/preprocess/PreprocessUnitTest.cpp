@@ -15,7 +15,6 @@
 #include "TestSupport.h"
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
-#include "common/ParameterGlobals.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "engine/DatabaseEdits.h"
@@ -43,14 +42,10 @@ namespace fs = std::filesystem;
 std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_DIR) + "/engine/" + name; }
 
 void ResetRunState() {
-  BlockNameMap.clear();
   AnonymousBlockNameMap.clear();
   for (OdStringArray* list : {&IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList})
     list->clear();
   LayerGroupColors.clear();
-  ShowAllLayers = IncludeAllLayersFlag = ShowInsertionPoints = MidpointFlag = false;
-  DefaultBigFont.empty();
-  DefaultShxFont.empty();
   DrawingCodePageIsWide = false;
 }
 
@@ -285,10 +280,11 @@ TEST_F(Preprocess, BlockKeysMatchAsExpressionsOrByName) {
 
 TEST_F(Preprocess, ErasedReferenceTakesNoFurtherEntries) {
   OdDbDatabase* db = Open("blocks.dxf");
-  BlockNameMap[OdString(L"DO.*")] = OdString(L"*DELETE*");
-  BlockNameMap[OdString(L"DOOR")] = OdString(L"BOX");
+  std::map<OdString, OdString> blockNames;
+  blockNames[OdString(L"DO.*")] = OdString(L"*DELETE*");
+  blockNames[OdString(L"DOOR")] = OdString(L"BOX");
   UsedBlocks used;
-  SubstituteBlocks(db, used);
+  SubstituteBlocks(db, used, blockNames);
   EXPECT_EQ(used.Names, OdStringArray({OdString(L"*DELETE*")}));
   EXPECT_EQ(used.Layers[OdString(L"*DELETE*")], OdString(L"Furniture"));
   int erased = 0;
@@ -306,10 +302,11 @@ TEST_F(Preprocess, ExtentsMarkerScalesAndCentres) {
   OdDbDatabase* db = Open("blocks.dxf");
   const OdDbObjectId bar = AddBlock(L"BAR", {Line(-5, 0, 5, 0.5)});
   const OdDbObjectId ref = Insert(bar, OdGePoint3d(100, 100, 7));
-  BlockNameMap[OdString(L"BAR")] = OdString(L"*EXTENTS*");
+  std::map<OdString, OdString> blockNames;
+  blockNames[OdString(L"BAR")] = OdString(L"*EXTENTS*");
   UsedBlocks used;
   odgsInitialize();
-  SubstituteBlocks(db, used);
+  SubstituteBlocks(db, used, blockNames);
   OdDbBlockReferencePtr reference = ref.safeOpenObject();
   EXPECT_EQ(reference->blockTableRecord(), CreateMarkerBlock(db, 1));
   EXPECT_DOUBLE_EQ(reference->scaleFactors().sx, 5.0);
@@ -502,8 +499,8 @@ TEST_F(Preprocess, RoomsFromBlocksClaimedByTexts) {
   auto engine = MakeEngine([](RunOptions& o) {
     o.TextLayers = OdString(L"RoomText");
     o.BlockLayers = OdString(L"RoomBlocks");
+    o.MidpointFlag = true;
   });
-  MidpointFlag = true;
   kvtest::CaptureOut([&] { engine->PreprocessFile(drawing_); });
   const RoomRecords& rooms = engine->Rooms();
   EXPECT_EQ(rooms.RoomOutlines.size(), 3u);
@@ -700,7 +697,7 @@ TEST_F(Preprocess, DefaultFontByCodePage) {
     engine->SetDefaultFont(OdString(row.font));
     const std::string out = kvtest::CaptureOut([&] { engine->DefineDefaultFont(); });
     EXPECT_STREQ(engine->GetDefaultFont().c_str(), row.expected) << row.codePage << " " << (row.mapFile ? row.mapFile : "");
-    EXPECT_EQ(DefaultBigFont, OdString(row.bigFont)) << row.codePage;
+    EXPECT_EQ(engine->GetDefaultBigFont(), OdString(row.bigFont)) << row.codePage;
     EXPECT_EQ(DrawingCodePageIsWide, row.wide) << row.codePage;
     if (row.message) {
       EXPECT_NE(out.find(row.message), std::string::npos) << out;
@@ -709,10 +706,9 @@ TEST_F(Preprocess, DefaultFontByCodePage) {
   // A big font already given stays.
   ResetRunState();
   Open("codepage936.dxf");
-  DefaultBigFont = L"own.shx";
-  auto engine = MakeEngine();
+  auto engine = MakeEngine([](RunOptions& o) { o.DefaultBigFont = L"own.shx"; });
   engine->DefineDefaultFont();
-  EXPECT_EQ(DefaultBigFont, OdString(L"own.shx"));
+  EXPECT_EQ(engine->GetDefaultBigFont(), OdString(L"own.shx"));
   // The drawing as read carries its code page.
   EXPECT_EQ(static_cast<int>(drawing_->getDWGCODEPAGE()), 39);
 }
@@ -729,7 +725,8 @@ TEST_F(Preprocess, FontChecksReplaceMissingShxFonts) {
       styles->add(style.get());
     }
   }
-  auto engine = MakeEngine();
+  auto engine = MakeEngine([](RunOptions& o) { o.DefaultShxFont.empty(); });
+  RunOptions& options = options_.back();  // the engine reads the options as they are now
   std::string out = kvtest::CaptureOut([&] { engine->VerifyFonts(); });
   auto fileOf = [&](const wchar_t* name) {
     OdDbSymbolTablePtr styles = drawing_->getTextStyleTableId().safeOpenObject();
@@ -737,11 +734,11 @@ TEST_F(Preprocess, FontChecksReplaceMissingShxFonts) {
     return OdStringToUtf8(style->fileName());
   };
   EXPECT_EQ(fileOf(L"SHX"), "nofont.shx") << "no default SHX font given";
-  DefaultShxFont = OdString((dir_ / "default.shx").c_str());
+  options.DefaultShxFont = OdString((dir_ / "default.shx").c_str());
   out = kvtest::CaptureOut([&] { engine->VerifyFonts(); });
   EXPECT_EQ(fs::canonical(fileOf(L"SHX")), fs::canonical(dir_ / "default.shx"));
   EXPECT_EQ(fileOf(L"TTF"), "nofont.ttf");
-  DefaultShxFont = L"surely_missing.shx";
+  options.DefaultShxFont = L"surely_missing.shx";
   out = kvtest::CaptureOut([&] { engine->VerifyFonts(); });
   EXPECT_NE(out.find("Default SHX File Not Found: surely_missing.shx"), std::string::npos) << out;
   out = kvtest::CaptureOut([&] { engine->ListFonts(); });

@@ -80,7 +80,7 @@ TEST_F(Chromium, CompressedDocumentIsReadWhole) {
     circle.IsContinuous = true;
     g.Ellipses.push_back(circle);
   }
-  OutputFormatCode = FileFormat::Svgz;
+  Options.OutputFormat = FileFormat::Svgz;
   Write();
   ASSERT_EQ(result, 0);
   const std::string text = svgtest::Gunzip(Path("plan.svgz"));

@@ -107,7 +107,7 @@ TEST_F(Document, HeadTrailerStyleSheetAndMetadata) {
   EXPECT_TRUE(svg.child("g").attribute("id").value() == std::string("pw_main_drawing"));
 
   // Without placeholders the metadata ends after the pages text.
-  WritePlaceholders = false;
+  Options.SvgPlaceholders = false;
   BuildSampleDrawing();
   const std::string plain = Write();
   EXPECT_WELL_FORMED(plain);
@@ -208,8 +208,8 @@ TEST_F(Document, EmbeddedAndLinkedPng) {
   EXPECT_STREQ(image.attribute("y").value(), "140");
   EXPECT_STREQ(image.attribute("width").value(), "80");
 
-  EmbedImages = false;
-  RasterServerPath = OdString(L"https://images.example.com/a&b");
+  Options.EmbedImages = false;
+  Options.RasterServerPath = OdString(L"https://images.example.com/a&b");
   BuildSampleDrawing();
   auto linked = Dom(Write());
   pugi::xml_node link = linked->child("svg").find_node([](pugi::xml_node n) {
@@ -252,7 +252,7 @@ TEST_F(Document, CompressedOutput) {
 // from the random document id and the room nodes' process-wide numbers), and no uncompressed file
 // beside it.
 TEST_F(Document, CompressedDocumentHoldsTheSvgText) {
-  OutputFormatCode = FileFormat::Svgz;
+  Options.OutputFormat = FileFormat::Svgz;
   BuildSampleDrawing();
   Write();
   EXPECT_EQ(result, 0);
@@ -260,7 +260,9 @@ TEST_F(Document, CompressedDocumentHoldsTheSvgText) {
   const std::string packed = Gunzip(Path("plan.svgz"));
 
   svgtest::ResetProcessState();
+  Options = RunOptions();
   writer = std::make_unique<DRAWSVG>();
+  writer->UseRunOptions(Options);
   SetOutput("plan.svg");
   BuildSampleDrawing();
   const std::string text = Write();
@@ -271,7 +273,7 @@ TEST_F(Document, CompressedDocumentHoldsTheSvgText) {
 }
 
 TEST_F(Document, PdfPagesAreCompressedAsTheyAreWritten) {
-  OutputFormatCode = FileFormat::Svgz;
+  Options.OutputFormat = FileFormat::Svgz;
   PdfPageCount = 3;
   ImportedPageCount = 3;
   PdfMultiPage = true;
@@ -474,7 +476,7 @@ TEST_F(Document, FileNamesOfViews) {
   AddGroup(AddLayer(AddView(), OdString(L"A"))).Lines.push_back(Line(0, 0, 1, 1));
   Write(true);
   EXPECT_TRUE(std::filesystem::exists(Path("plan.rev2.svg")));
-  UnicodeFileName = true;
+  Options.UnicodeFileName = true;
   SetOutput("Plan \xC3\xA9.svg");
   writer->OutputFileName = OdString(std::wstring(L"") + OdString(Path("Plan ").c_str()).str() + L"\u00E9.svg");
   writer->BaseDrawingName.empty();

@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    w.SetOnLayers(OdString(L"Walls;Hidden"));
                    f.AddGroup(f.AddLayer(v, OdString(L"Hidden"))).Lines.push_back(f.Line(0, 0, 9, 9));
                    LayerDefinitionList.back().IsHidden = true;
-                   ShowAllLayers = true;
-                   IncludeAllLayersFlag = true;
+                   f.Options.ShowAllLayers = true;
+                   f.Options.IncludeAllLayersOption = true;
                    IncludedOffLayers = {OdString(L"Walls")};
                  },
                  {"pwjs:layerName=\"Hidden\" pwjs:plottable=\"YES\" pwjs:status=\"ON\">",
@@ -120,15 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                    v.Layers.front().ColorGroups.front().Points = {{5, 5}};
                    AddChair(v, L"Walls");
                    v.Groups.back().Layers.back().ColorGroups.back().Points = {{7, 7}};
-                   IgnorePoints = true;
+                   f.Options.IgnorePoints = true;
                  },
                  {"class=\"fdsPoints\" d=\"M6.85,493h0.3\""},
                  {"M4.85,495"}},
         LoopCase{"BlockToBlack",
-                 [](auto&, DRAWSVG&, ViewRecord& v) {
+                 [](auto& f, DRAWSVG&, ViewRecord& v) {
                    AddChair(v, L"Walls");
-                   BlockToBlackList = {OdString(L"Chair")};
-                   ColorsAsClasses = false;
+                   f.Options.BlockToBlackList = {OdString(L"Chair")};
+                   f.Options.ColorsAsClasses = false;
                  },
                  {"stroke=\"#000\" fill=\"none\">"},
                  {"sRGB_5"}},
@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<g id=\"pw_main_drawing\">\n<g id=\"pwclr_1\" class=\"noStroke fRGB_7\" >", "id=\"pwclr_3\" class=\"noStroke"},
                  {}},
         LoopCase{"ColoursAsAttributes",
-                 [](auto&, DRAWSVG& w, ViewRecord& v) {
-                   ColorsAsClasses = false;
+                 [](auto& f, DRAWSVG& w, ViewRecord& v) {
+                   f.Options.ColorsAsClasses = false;
                    w.SetColorTableEntry(7, 0, 0, 0);
                  },
                  {"class=\"layer_Walls onlyDefaultColor\" stroke=\"#000\" fill=\"#000\" pwjs:layerName",

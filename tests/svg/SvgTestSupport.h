@@ -19,7 +19,6 @@
 
 #include "DRAWSVG.h"
 #include "ModelGlobals.h"
-#include "common/ParameterGlobals.h"
 #include "common/ProgramState.h"
 #include "log/Messages.h"
 #include "SvgShared.h"
@@ -118,18 +117,6 @@ inline void ResetProcessState() {
   MinDashLength = 0.1;
   UsedColorList.clear();
   PendingRoomName.clear();
-  OutputFormatCode = FileFormat::Svg;
-  ColorsAsClasses = true;
-  WritePlaceholders = true;
-  EmbedImages = true;
-  RasterServerPath.empty();
-  UnicodeFileName = false;
-  IgnorePoints = false;
-  ShowAllLayers = false;
-  IncludeAllLayersFlag = false;
-  WatermarkOnTop = true;
-  BlockToBlackList.clear();
-  SvgTolerance = 0.005;
   DRAWSVG::FailureHook = nullptr;
   VerboseFlag = false;
 }
@@ -169,6 +156,7 @@ class SvgFixture : public ::testing::Test {
     ASSERT_NE(made, nullptr);
     dir = made;
     writer = std::make_unique<DRAWSVG>();
+    writer->UseRunOptions(Options);
     SetOutput("plan.svg");
   }
   void TearDown() override {
@@ -348,6 +336,7 @@ class SvgFixture : public ::testing::Test {
   }
 
   std::string dir;
+  RunOptions Options;  // the run's options the writer reads
   std::unique_ptr<DRAWSVG> writer;
   int result = 0;
   std::string pngBytes;

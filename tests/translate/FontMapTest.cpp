@@ -111,9 +111,10 @@ TEST_F(ModelTest, UnmappedFontsList) {
   EXPECT_EQ(ReadFile(path), "No unmapped fonts in CAD file\n");
 
   WriteFile(path, "old.shx\n\n  spaced  \nold.shx\n" + std::string(300, 'x') + "\n");
-  CleanMode = false;
+  Options.CleanMode = false;
   {
     TestWriter w;
+    w.TakeRunOptions(Options);
     EXPECT_EQ(UnmappedFonts.size(), 4u);  // a long line arrives in pieces of 255
     UnmappedFonts.append(OdString(L"caf\u00e9"));
   }
@@ -126,9 +127,10 @@ TEST_F(ModelTest, UnmappedFontsList) {
   EXPECT_EQ(files, 1);
 
   UnmappedFonts.clear();
-  CleanMode = true;  // the list of earlier runs is not read; this run's list replaces it
+  Options.CleanMode = true;  // the list of earlier runs is not read; this run's list replaces it
   {
     TestWriter w;
+    w.TakeRunOptions(Options);
     EXPECT_TRUE(UnmappedFonts.isEmpty());
   }
   EXPECT_EQ(ReadFile(path), "No unmapped fonts in CAD file\n");

@@ -94,8 +94,9 @@ TEST_F(ModelTest, RoomLinkingAndItsReport) {
 }
 
 TEST_F(ModelTest, LeasePlanFileAndEveryRoomLinked) {
-  SampleData = OdString("yes");
+  Options.SampleData = OdString("yes");
   TestWriter w;
+  w.UseRunOptions(Options);
   w.SetOutputFile(OdString((Folder + "/plan").c_str()));  // no extension: the whole name is the base
   w.SetRLayer(OdString("Rooms"));
   w.SetTLayer(OdString("Labels"));

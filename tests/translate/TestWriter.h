@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/ParameterGlobals.h"
+#include "common/RunOptions.h"
 #include "OdCharMapper.h"
 #include "TRANS_BASE2.h"
 #include "common/ProgramState.h"
@@ -96,9 +96,6 @@ class ModelTest : public ::testing::Test {
     CurrentEntityType.clear();
     HyperlinkRoomId.clear();
     AutoCalibration = 1.0;
-    CleanMode = true;
-    SampleData.empty();
-    TextLayerPostfix = "_Dupe_%DCNT";
   }
   void TearDown() override {
     ProgramFolder.clear();
@@ -106,4 +103,5 @@ class ModelTest : public ::testing::Test {
     std::filesystem::remove_all(Folder, ec);
   }
   std::string Folder;
+  RunOptions Options;  // the run's options a test's writer may be pointed at
 };

@@ -17,7 +17,6 @@ class SimpleSvg : public ::testing::Test {
  public:
   void SetUp() override {
     svgtest::ResetProcessState();
-    OutputFormatCode = FileFormat::SimpleSvg;
     ClipPathCounter = 0;
     LineScaleFactor = 1.0;
     std::string pattern = (fs::temp_directory_path() / "kvssvg-XXXXXX").string();
