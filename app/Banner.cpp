@@ -3,16 +3,6 @@
 #include "common/ProgramState.h"
 #include "log/Messages.h"
 
-const std::string BannerRule(75, '=');
-const std::string BannerBlanks(100, ' ');
-
-const char* const BannerNotices[] = {
-    "Drawing conversion for the Planwright viewer",
-    "Copyright (c) Kestrelvane. All rights reserved.",
-    nullptr,
-};
-const char* const BannerSecondNotice = "Licensed for unattended server use";
-
 std::string CenterPad(const std::string& text) {
   if (text.size() >= BannerRule.size()) return std::string();
   return BannerBlanks.substr(0, (BannerRule.size() - text.size()) / 2);

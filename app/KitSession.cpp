@@ -8,14 +8,6 @@
 #include "kit/text/OdFontServices.h"
 #include "services/HostServices.h"
 
-const wchar_t* const StaticModuleNames[] = {
-    L"TD_Dwf7Import", L"ModelerGeometry", L"TD_RasterExport", L"RasterProcessor", L"RxRasterServices",
-    L"WinBitmap.txv", L"RecomputeDimBlock", L"PlotStyleServices", L"PlotSettingsValidator", L"TD_PdfExport",
-    L"ExEntityIntersection", L"AcIdViewObj", L"AECIIB", L"TG_Db", L"TG_Dgn7IO", L"AcDgnLS", L"TG_DwgDb",
-    L"TG_ModelerGeometry", L"TD_DgnImport", L"TD_PdfImport", L"PDFiumModule", L"OdOleSsItemHandler",
-    L"AcModelDocObj", L"DbConstraints", L"TD_DynBlocks", L"TD_3DSolidHistory"};
-const int StaticModuleCount = static_cast<int>(sizeof(StaticModuleNames) / sizeof(StaticModuleNames[0]));
-
 namespace {
 
 bool kitStarted = false;

@@ -3,8 +3,13 @@
 #pragma once
 
 // The names of the modules built into the program, in registration order.
-extern const wchar_t* const StaticModuleNames[];
-extern const int StaticModuleCount;
+inline constexpr const wchar_t* StaticModuleNames[] = {
+    L"TD_Dwf7Import", L"ModelerGeometry", L"TD_RasterExport", L"RasterProcessor", L"RxRasterServices",
+    L"WinBitmap.txv", L"RecomputeDimBlock", L"PlotStyleServices", L"PlotSettingsValidator", L"TD_PdfExport",
+    L"ExEntityIntersection", L"AcIdViewObj", L"AECIIB", L"TG_Db", L"TG_Dgn7IO", L"AcDgnLS", L"TG_DwgDb",
+    L"TG_ModelerGeometry", L"TD_DgnImport", L"TD_PdfImport", L"PDFiumModule", L"OdOleSsItemHandler",
+    L"AcModelDocObj", L"DbConstraints", L"TD_DynBlocks", L"TD_3DSolidHistory"};
+inline constexpr int StaticModuleCount = static_cast<int>(sizeof(StaticModuleNames) / sizeof(StaticModuleNames[0]));
 
 // Sets the assertion hook, starts the kit with AppServices (progress output off) and registers
 // the static module map.

@@ -5,8 +5,8 @@ void DeviceState::ResetForView() {
   ViewportExtentsList.clear();
   BlockLineTypeId = OdDbObjectId();
   RoomLabelText.empty();
-  TextMode = false;
+  Drawn->TextMode = false;
   InsideTable = false;
-  FoundBlockAttributes.Clear();
+  Findings->FoundBlockAttributes.Clear();
   LastViewportId = -1;
 }

@@ -3,11 +3,10 @@
 // device owns one DeviceState and one DeviceSettings (ExGsSimpleDevice::state(), settings());
 // its views and its sink reach them through the device.
 //
-// Values the drawing model or the SVG writer read as well live below the device, with them:
-// CurrentEntityType, CurrentEntityHandle, HyperlinkRoomId, TextMode, FillOverridden and
-// AutoCalibration in the model's globals; ModelSpacePass, DgnInput, DwfInput, LineTypeDefinitions,
-// UsedLineTypeNames, ViewportClippingOutlines, WorldUnitsPending and FoundBlockAttributes with
-// the SVG writer's shared values.
+// The values of the drawn entity that the drawing model reads as well (DrawnEntity) belong to the
+// writer: Drawn points at the writer's, or at the state's own when the device has no writer.
+// What the engine learned about the input (ConversionFacts: model-space pass, DGN and DWF input,
+// line types) is read through the writer, which the engine hands it to.
 #pragma once
 
 #include <set>
@@ -18,7 +17,7 @@
 #include "GeExtents.h"
 #include "OdArray.h"
 #include "OdString.h"
-#include "ModelGlobals.h"
+#include "DrawnEntity.h"
 #include "SvgShared.h"
 
 class ExSimpleView;
@@ -83,6 +82,17 @@ struct DeviceState {
   // The extents of the spaces: the engine's (given with the device) or the device's own.
   SpaceExtents OwnSpaces;
   SpaceExtents* Spaces = &OwnSpaces;
+  // What the model reads of the entity being drawn: the writer's (set with the device) or the
+  // state's own.
+  DrawnEntity OwnDrawn;
+  DrawnEntity* Drawn = &OwnDrawn;
+  // What the writer reads of the whole vectorization: the writer's, or the state's own.
+  DeviceFindings OwnFindings;
+  DeviceFindings* Findings = &OwnFindings;
+  // What the engine learned about the input (the writer's view of it), or the state's own. The
+  // device rescales the dashes of its line types.
+  ConversionFacts OwnFacts;
+  ConversionFacts* Facts = &OwnFacts;
 
   // ---- The current entity ----------------------------------------------------------------------
   std::string CurrentEntityDxfName;          // DXF class name ("LAYOUT", "INSERT", "HATCH" ...)

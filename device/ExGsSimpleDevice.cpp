@@ -47,6 +47,11 @@ OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSett
   simple->m_settings = settings;
   simple->m_state.MinimumLineWeight = settings.MinimumLineWeight;
   if (spaces) simple->m_state.Spaces = spaces;
+  if (writer) {
+    simple->m_state.Drawn = &writer->Drawn;
+    simple->m_state.Findings = &writer->Findings;
+    simple->m_state.Facts = &writer->EditFacts();
+  }
   // A writer that swaps black and white draws on a light background.
   if (writer && writer->GetSwapBlackWhite()) simple->setLogicalPalette(odcmAcadLightPalette(), 256);
   simple->m_dumper = OdGiDumperImpl::createObject(writer);
@@ -61,8 +66,8 @@ OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSett
     }
   }
   // The model's values that each conversion starts from.
-  TextMode = false;
-  FoundBlockAttributes.Clear();
+  simple->m_state.Drawn->TextMode = false;
+  simple->m_state.Findings->FoundBlockAttributes.Clear();
   return device;
 }
 
@@ -99,8 +104,8 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
 
 // ---- Line types --------------------------------------------------------------------------------
 
-void AddLineTypeName(const OdString& name) {
+void AddLineTypeName(DeviceFindings& findings, const OdString& name) {
   if (name.isEmpty()) return;
   if (name.iCompare(L"CONTINUOUS") == 0 || name.iCompare(L"BYBLOCK") == 0 || name.iCompare(L"BYLAYER") == 0) return;
-  if (!UsedLineTypeNames.contains(name)) UsedLineTypeNames.append(name);
+  if (!findings.UsedLineTypeNames.contains(name)) findings.UsedLineTypeNames.append(name);
 }

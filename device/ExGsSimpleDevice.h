@@ -82,4 +82,4 @@ OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSett
                                  SpaceExtents* spaces = nullptr);
 
 // Notes a line type an entity names, for the writer's line-type list.
-void AddLineTypeName(const OdString& name);
+void AddLineTypeName(DeviceFindings& findings, const OdString& name);

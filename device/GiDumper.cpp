@@ -87,17 +87,17 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
   }
 
   // The same outline again from the same class of drawable is drawn once (hatches excepted).
-  const bool candidate = EqualsNoCase(CurrentEntityType, PreviousEntityClass) &&
-                         !EqualsNoCase(CurrentEntityType, std::string("HATCH"));
+  const bool candidate = EqualsNoCase(writer->Drawn.EntityType, PreviousEntityClass) &&
+                         !EqualsNoCase(writer->Drawn.EntityType, std::string("HATCH"));
   if (candidate) {
     if (IsRepeatOfPrevious(n, p, writer->Options().PathTolerance)) return 0;
   } else {
-    PreviousEntityClass = CurrentEntityType;
+    PreviousEntityClass = writer->Drawn.EntityType;
   }
   PreviousPointCount = n;
   PreviousPoints.vector().assign(p, p + n);
 
-  if (TextMode) {
+  if (writer->Drawn.TextMode) {
     traits.CurrentLineType = OdString("CONTINUOUS");
     traits.LineTypeScale = 1.0;
     traits.LineTypeContinuous = true;
@@ -169,11 +169,11 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
   if (closed) list.emplace_back(p0.x, p0.y);
   bool restoreColor = false;
   short storedColor = 0;
-  const bool contrastBefore = FillOverridden;
-  if (((TextMode && kept == 4) || pending.HatchBoundary) && list.size() >= 4 && n >= 4) {
-    FillOverridden = false;
+  const bool contrastBefore = writer->Drawn.FillOverridden;
+  if (((writer->Drawn.TextMode && kept == 4) || pending.HatchBoundary) && list.size() >= 4 && n >= 4) {
+    writer->Drawn.FillOverridden = false;
     if (std::fabs(p[3].x - p0.x) > 0 && std::fabs(p[3].y - p0.y) > 0 && traits.FillOn && closed) {
-      FillOverridden = true;
+      writer->Drawn.FillOverridden = true;
       storedColor = writer->GetStoredColorIndex();
       restoreColor = true;
       if (writer->GetBackground() == 0)
@@ -182,7 +182,7 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
         writer->GetColorIndex(0, 0, 0);
     }
   } else {
-    FillOverridden = false;
+    writer->Drawn.FillOverridden = false;
   }
   writer->fdsDrawPolyline(list, traits.FillOn && closed, pending.ContourType, traits.CurrentLineType,
                           traits.LineTypeContinuous, traits.LineTypeScale, traits.CurrentLineWidth, traits.FillOpacity,
@@ -190,7 +190,7 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
   if (restoreColor) {
     // The contrast colour was for this fill only: the colour asked for before it, under the
     // contrast request then in force, is current again.
-    FillOverridden = contrastBefore;
+    writer->Drawn.FillOverridden = contrastBefore;
     writer->SetColor(storedColor);
   }
   return 0;

@@ -1,7 +1,6 @@
 // The colour, fill and line-type setters of the primitive traits.
 #include "PrimitiveTraits.h"
 
-#include "ModelGlobals.h"
 #include "SvgShared.h"
 #include "TRANS_BASE2.h"
 
@@ -43,7 +42,7 @@ void PrimitiveTraits::ResetLineType() {
   LineTypeDotOnly = false;
 }
 
-int PrimitiveTraits::SetLineType(const OdString& name, double scale) {
+int PrimitiveTraits::SetLineType(const OdString& name, double scale, const ConversionFacts& facts) {
   if (name.iCompare(L"CONTINU") == 0) {
     ResetLineType();
     return 0;
@@ -52,11 +51,11 @@ int PrimitiveTraits::SetLineType(const OdString& name, double scale) {
   LineTypeScale = scale;
   LineTypeContinuous = false;
   LineTypeDotOnly = false;
-  if (IsDotLinetype(name)) {
+  if (facts.IsDotLinetype(name)) {
     LineTypeDotOnly = true;
     return 0;
   }
-  for (const LineTypeDefinition& def : LineTypeDefinitions) {
+  for (const LineTypeDefinition& def : facts.LineTypeDefinitions) {
     if (def.Name.iCompare(name) == 0) {
       if (def.Continuous) {
         ResetLineType();

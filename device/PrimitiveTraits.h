@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ConversionFacts.h"
 #include "OdString.h"
 
 class TRANS_BASE2;
@@ -42,6 +43,6 @@ struct PrimitiveTraits {
   // The kit's fill mode (1: fill), under forcing and a pending suppression.
   void SetFillMode(int mode);
   void ResetLineType();
-  // 1 for a dashed line type the device knows (the writer draws its dashes), else 0.
-  int SetLineType(const OdString& name, double scale);
+  // 1 for a dashed line type the conversion knows (the writer draws its dashes), else 0.
+  int SetLineType(const OdString& name, double scale, const ConversionFacts& facts);
 };

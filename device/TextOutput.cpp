@@ -471,8 +471,10 @@ OdString FileStem(const OdString& path) {
   return dot > 0 ? name.left(dot) : name;
 }
 
-void NoteUnmappedFont(const OdString& name) {
-  if (!name.isEmpty() && !UnmappedFonts.contains(name)) UnmappedFonts.append(name);
+// Lists a font the writer replaced by its default font (nothing without a writer: the list
+// belongs to the writer's font map).
+void NoteUnmappedFont(TRANS_BASE2* writer, const OdString& name) {
+  if (writer && !name.isEmpty()) writer->Fonts.NoteUnmappedFont(name);
 }
 
 }  // namespace
@@ -507,12 +509,12 @@ void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, TRANS_BASE2
         PrintMessage("Cannot find SHX File, Using Default TrueType Font instead", AsciiText(shxName));
         flag = false;
         fontName = defaultFont;
-        NoteUnmappedFont(shxName);
+        NoteUnmappedFont(writer, shxName);
       } else if (!bigFontName.isEmpty() && bigFound.isEmpty()) {
         PrintMessage("Cannot find SHX Big Font File, Using Default TrueType Font instead", AsciiText(bigFontName));
         flag = false;
         fontName = defaultFont;
-        NoteUnmappedFont(bigFontName);
+        NoteUnmappedFont(writer, bigFontName);
       } else {
         fontName = shxName;
         bigFont = bigFound;
@@ -527,7 +529,7 @@ void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, TRANS_BASE2
       OdString mapped;
       if (!writer || !writer->GetTextStyleFont(styleName, mapped)) {
         if (fontName.isEmpty()) {
-          NoteUnmappedFont(styleName);
+          NoteUnmappedFont(writer, styleName);
           typeface = FileStem(defaultFont);
         } else {
           typeface = FileStem(fontName);

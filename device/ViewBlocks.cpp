@@ -47,18 +47,13 @@ ColorRecord ColorOf(const OdDbEntity* entity) {
   return record;
 }
 
-std::string IdPostfixText() {
-  // The writer's random id postfix, when it uses one (the SVG writer fills it).
-  return IdPostfix;
-}
-
 }  // namespace
 
 void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
   CurrentHyperlink.empty();
   CurrentHyperlinkText.empty();
   if (m_writer) m_writer->ClearHyperlink();
-  HyperlinkRoomId.clear();
+  m_state->Drawn->HyperlinkRoomId.clear();
   auto* service = static_cast<OdDbEntityHyperlinkPE*>(entity->queryX(OdDbEntityHyperlinkPE::desc()));
   if (!service || !RunSettings().HyperlinksOn || !service->hasHyperlink(entity, true)) return;
   OdDbHyperlinkCollectionPtr links;
@@ -71,7 +66,7 @@ void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
     const OdString description = link->description();
     const int idAt = address.find(L"&id=");
     if (address.find(prefix) >= 0 && idAt >= 0) {
-      HyperlinkRoomId = AsciiText(address.mid(idAt + 4));
+      m_state->Drawn->HyperlinkRoomId = AsciiText(address.mid(idAt + 4));
       if (m_writer) m_writer->ClearHyperlink();
       CurrentHyperlink.empty();
       CurrentHyperlinkText.empty();
@@ -142,9 +137,9 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   // The attributes of the reference, for the writer's block groups.
   const std::string referenceHandle = HandleText(ref);
   {
-    AttributeIdMap.clear();
+    if (m_writer) m_writer->BeginAttributeSet();
     std::string setId = "pw_Attrib_";
-    if (m_writer && m_writer->GetPostfix()) setId += IdPostfixText();
+    if (m_writer && m_writer->GetPostfix()) setId += m_writer->IdPostfixText();
     setId += std::to_string(++m_state->AttributeSetCounter);
     const bool invisibleToo = m_writer && m_writer->GetInvisibleAttributesMode();
     int k = 0;
@@ -158,8 +153,8 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       const std::string id = setId + "_" + std::to_string(k);
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
       if (visible || invisibleToo)
-        FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()), OdString(value.c_str()), id,
-                                          visible ? 1 : 0);
+        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()),
+                                                             OdString(value.c_str()), id, visible ? 1 : 0);
     }
   }
 
@@ -178,7 +173,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   m_state->CurrentLayerName = layerName;
   Traits().ColorRefreshPending = true;
   const ColorRecord color = ColorOf(ref);
-  AddLineTypeName(ref->linetype());
+  AddLineTypeName(*m_state->Findings, ref->linetype());
   if (m_writer) {
     m_writer->SetCurrentLayerName(layerName);
     m_writer->SetLayerColor(color);
@@ -187,7 +182,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
 
   m_state->BlockColorOverride = layerName != OdString(L"0") && !external;
   BlockLineType = ref->linetype();
-  AddLineTypeName(BlockLineType);
+  AddLineTypeName(*m_state->Findings, BlockLineType);
   m_state->PreviousBlockColorIndex = ref->colorIndex();
   if (m_state->PreviousBlockColorIndex == 256) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(ref);
@@ -221,7 +216,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   }
 
   const bool viewportBlock = blockName.find(L"Viewport") >= 0;
-  if (viewportBlock && !DwfInput) {
+  if (viewportBlock && !m_state->Facts->DwfInput) {
     if (!CurrentHyperlink.isEmpty()) {
       if (m_writer) m_writer->ClearHyperlink();
       CurrentHyperlink.empty();
@@ -264,7 +259,7 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
   const ColorRecord color = ColorOf(entity);
   BlockHandleStack.push_back(HandleText(entity));
   pushed.handle = true;
-  AddLineTypeName(entity->linetype());
+  AddLineTypeName(*m_state->Findings, entity->linetype());
   if (m_writer) {
     m_writer->SetCurrentLayerName(layerName);
     m_writer->SetLayerColor(color);

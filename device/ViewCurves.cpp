@@ -31,7 +31,7 @@ void RecordArea(TRANS_BASE2* writer, const OdDbCurve* curve) {
 }  // namespace
 
 double ExSimpleView::WidthInOutput(double width, bool divideByScaling) const {
-  if (ModelSpacePass) return 0.3;
+  if (m_state->Facts->ModelSpacePass) return 0.3;
   const double v = lineweightToPixels(width);
   double result = m_settings->LineWidthScale * v * m_state->CurrentViewportScale / 20;
   if (divideByScaling && m_state->ViewportScaling != 0) result /= m_state->ViewportScaling;
@@ -41,7 +41,7 @@ double ExSimpleView::WidthInOutput(double width, bool divideByScaling) const {
 void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
   OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
   if (!writable.get()) return;
-  if (ModelSpacePass) {
+  if (m_state->Facts->ModelSpacePass) {
     writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
     Traits().CurrentLineWidth = 0;
   } else {
@@ -110,7 +110,7 @@ bool ExSimpleView::ProcessSolid(const OdDbEntity* entity) {
   // colour like the lines beside it; as a mask it would vanish against the paper.
   const OdCmEntityColor color = entity->entityColor();
   const bool byBlock = !color.isByColor() && color.colorIndex() == 0;
-  if ((color.isByColor() && IsTrueWhite(color)) || (byBlock && BlockLayerStack.empty())) FillOverridden = true;
+  if ((color.isByColor() && IsTrueWhite(color)) || (byBlock && BlockLayerStack.empty())) m_state->Drawn->FillOverridden = true;
   return true;
 }
 

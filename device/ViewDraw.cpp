@@ -35,8 +35,8 @@ struct DashMemory {
 std::map<OdString, DashMemory> DashMemories;
 
 // Scales every dash by globalScale / divisor.
-void RescaleDashes(double divisor, double globalScale) {
-  for (LineTypeDefinition& def : LineTypeDefinitions) {
+void RescaleDashes(std::vector<LineTypeDefinition>& definitions, double divisor, double globalScale) {
+  for (LineTypeDefinition& def : definitions) {
     if (def.Dashes.empty()) continue;
     DashMemory& memory = DashMemories[def.Name];
     // Values that are not the ones written last are the drawing's own (new or re-read).
@@ -82,11 +82,12 @@ bool ModelSpaceExtents(ExGsSimpleDevice* device, OdDbDatabase* db, OdGeExtents3d
 void ExSimpleView::ScaleForViewport() {
   const int id = static_cast<int>(viewportId());
   if (id == m_state->LastViewportId) return;
-  if (!EqualsNoCase(m_state->CurrentEntityDxfName, std::string("LAYOUT")) && !ModelSpacePass) return;
+  if (!EqualsNoCase(m_state->CurrentEntityDxfName, std::string("LAYOUT")) && !m_state->Facts->ModelSpacePass) return;
   if (std::find(m_state->SeenViewports.begin(), m_state->SeenViewports.end(), id) == m_state->SeenViewports.end()) {
     m_state->SeenViewports.push_back(id);
     m_state->LastViewportId = id;
-    if (!m_settings->ViewportScales.empty() && id >= 0 && static_cast<size_t>(id) < m_settings->ViewportScales.size() && !ModelSpacePass)
+    if (!m_settings->ViewportScales.empty() && id >= 0 && static_cast<size_t>(id) < m_settings->ViewportScales.size() &&
+        !m_state->Facts->ModelSpacePass)
       m_state->CurrentViewportScale = m_settings->ViewportScales[static_cast<size_t>(id)];
     else
       m_state->CurrentViewportScale = 1.0;
@@ -105,14 +106,15 @@ void ExSimpleView::ScaleForViewport() {
     OdGePoint2d density;
     getNumPixelsInUnitSquare(target, density);
     const double d = density.x > 1 ? m_state->MinimumLineWeight : density.x;
-    AutoCalibration = m_state->ViewportScaling * d * m_settings->CalibrationFactor;
+    m_state->Drawn->AutoCalibration = m_state->ViewportScaling * d * m_settings->CalibrationFactor;
     if (IsDebugLevel(0)) {
-      WriteStdoutLine("AutoCalibration: " + FormatNumber(AutoCalibration));
+      WriteStdoutLine("AutoCalibration: " + FormatNumber(m_state->Drawn->AutoCalibration));
       WriteStdoutLine("pixelDensity: " + FormatNumber(density.x) + "/" + FormatNumber(density.y));
     }
-    if (density.x < 50 && !ModelSpacePass) setLineweightToDcScale(AutoCalibration);
-    WorldUnitsPending = false;
-    RescaleDashes(m_state->ViewportScaling * (ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
+    if (density.x < 50 && !m_state->Facts->ModelSpacePass) setLineweightToDcScale(m_state->Drawn->AutoCalibration);
+    m_state->Findings->WorldUnitsPending = false;
+    RescaleDashes(m_state->Facts->LineTypeDefinitions,
+                  m_state->ViewportScaling * (m_state->Facts->ModelSpacePass ? 2.8 : 0.33), Traits().LineTypeGlobalScale);
     if (IsDebugLevel(0)) WriteStdoutLine("ViewportScaling: " + FormatNumber(m_state->ViewportScaling));
   }
   if (m_state->Spaces->Current != id) {
@@ -121,7 +123,9 @@ void ExSimpleView::ScaleForViewport() {
   }
 }
 
-bool ExSimpleView::CollectingExtents() const { return (ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || DwfInput; }
+bool ExSimpleView::CollectingExtents() const {
+  return (m_state->Facts->ModelSpacePass && !m_state->ViewIsModelSpace) || m_state->InViewport || m_state->Facts->DwfInput;
+}
 
 const RunOptions& ExSimpleView::RunSettings() const { return m_writer ? m_writer->Options() : DefaultRunOptions(); }
 
@@ -223,7 +227,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
 
     const OdRxClass* cls = entity->isA();
     const EntityClass& kind = ClassOf(cls);
-    CurrentEntityType = kind.DxfName;
+    m_state->Drawn->EntityType = kind.DxfName;
     Meaning().MarkerPoint = false;
     if (kind.DxfName.empty()) return;
     if (cls == OdDbPoint::desc()) {
@@ -237,7 +241,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().Circle = false;
     Meaning().CircleRadius = 0;
     Traits().FillOpacity = RunSettings().Opacity;
-    m_state->CurrentEntityDxfName = CurrentEntityType;
+    m_state->CurrentEntityDxfName = m_state->Drawn->EntityType;
     if (m_writer) m_writer->SetCurrentEntityClass(kind.Name);
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
@@ -249,9 +253,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
 
     if (kind.Wipeout) {
-      FillOverridden = true;
+      m_state->Drawn->FillOverridden = true;
     } else {
-      FillOverridden = Meaning().HatchBoundary;
+      m_state->Drawn->FillOverridden = Meaning().HatchBoundary;
       if (cls == OdDbSolid::desc()) Traits().FillOn = true;
     }
     Meaning().HatchBoundary = false;
@@ -268,9 +272,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       hatchContentEnds = m_state->HatchLoopHandles.empty();
     }
     const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
-    ::CurrentEntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
+    m_state->Drawn->EntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
     if (m_writer) {
-      m_writer->SetCurrentEntityHandle(::CurrentEntityHandle);
+      m_writer->SetCurrentEntityHandle(m_state->Drawn->EntityHandle);
       m_writer->SetCurrentBlockHandle(blockHandle);
     }
     if (hatchContentEnds) {
@@ -292,7 +296,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
             outline->getPointAt(i, p);
             clip.AddPoint(p.x, p.y);
           }
-          if (!clip.Points.empty()) ViewportClippingOutlines.push_back(clip.Points);
+          if (!clip.Points.empty()) m_state->Findings->ViewportClippingOutlines.push_back(clip.Points);
         }
       }
       OdGeExtents3d box;
@@ -300,7 +304,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       m_state->CurrentViewportScale = viewport->customScale();
       // The viewport's content is drawn by a view of its own; only its border is drawn here, with
       // the viewport's class, so that the writer collects it as a viewport outline.
-      if (!ModelSpacePass) {
+      if (!m_state->Facts->ModelSpacePass) {
         Traits().ResetLineType();
         DrawThroughKit(entity);
       }
@@ -400,7 +404,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (m_writer) m_writer->DecrementHatchDepth();
       m_state->CurrentHatchHandle.clear();
     }
-    if (cls == OdDbMText::desc() || cls == OdDbText::desc()) TextMode = false;
+    if (cls == OdDbMText::desc() || cls == OdDbText::desc()) m_state->Drawn->TextMode = false;
     if (isTable) m_state->InsideTable = false;
     Traits().FillOn = savedFill;
   } catch (...) {
@@ -408,7 +412,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Traits().ColorLocked = false;
     if (savedFillValid) Traits().FillOn = savedFill;
     if (IsDebugLevel(0))
-      WriteStdoutLine("Error in ExSimpleView::draw   " + m_state->CurrentEntityDxfName + "   Handle: " + ::CurrentEntityHandle);
+      WriteStdoutLine("Error in ExSimpleView::draw   " + m_state->CurrentEntityDxfName + "   Handle: " + m_state->Drawn->EntityHandle);
   }
 }
 
@@ -533,7 +537,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
         Traits().SetTrueColor(m_writer, static_cast<std::uint32_t>(Traits().DefaultTrueColor));
       else
         Traits().SetColorIndex(m_writer, static_cast<std::int16_t>(code));
-      if (DgnInput) Traits().ColorLocked = true;
+      if (m_state->Facts->DgnInput) Traits().ColorLocked = true;
     }
 
     static const OdString kByLayer(L"ByLayer"), kContinuous(L"CONTINUOUS");
@@ -555,7 +559,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
       }
       if (name->iCompare(L"CONTINUOUS") == 0 || name->isEmpty()) {
         Traits().ResetLineType();
-      } else if (Traits().SetLineType(*name, scale) == 1) {
+      } else if (Traits().SetLineType(*name, scale, *m_state->Facts) == 1) {
         if (!m_state->ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
             writable->setLinetype(m_state->ContinuousLineTypeId, true);
@@ -563,7 +567,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
           }
         }
       }
-      AddLineTypeName(*name);
+      AddLineTypeName(*m_state->Findings, *name);
     }
   } catch (...) {
     RethrowRunFailure();

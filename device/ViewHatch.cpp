@@ -131,7 +131,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         fill.index = 0;
       } else {
         fill.index = 255;
-        FillOverridden = true;
+        m_state->Drawn->FillOverridden = true;
       }
       fill.useTrueColor = false;
     }
@@ -183,7 +183,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
   if (!hatch->isSolidFill()) {
     DebugLine("   *** Skipping Hatch ***");
     if (m_writer) m_writer->IncrementHatchDepth();
-    FillOverridden = false;
+    m_state->Drawn->FillOverridden = false;
     return true;
   }
 
@@ -234,7 +234,7 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         for (const OdGePoint2d& p : list) poly->addVertexAt(k++, p);
         if (!list.first().isEqualTo(list.last())) poly->addVertexAt(k++, list.first());
         Meaning().HatchBoundary = false;
-        FillOverridden = false;
+        m_state->Drawn->FillOverridden = false;
         poly->setClosed(true);
         poly->setLayer(hatch->layerId(), true);
         Traits().FillOn = true;
@@ -304,11 +304,11 @@ bool ExSimpleView::ProcessHatch(const OdDbEntity* entity) {
         white.setRGB(255, 255, 255);
         poly->setColor(white, true);
         Meaning().HatchBoundary = true;
-        FillOverridden = true;
+        m_state->Drawn->FillOverridden = true;
         if (m_writer) m_writer->SetColor(7);
       } else {
         Meaning().HatchBoundary = false;
-        FillOverridden = false;
+        m_state->Drawn->FillOverridden = false;
       }
       unsigned k = 0;
       for (const OdGePoint2d& p : list) poly->addVertexAt(k++, p);

@@ -173,7 +173,7 @@ OdSmartPtr<OdDbMText> MTextOf(const OdDbText* text, const OdString& contents) {
 }  // namespace
 
 bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
-  TextMode = true;
+  m_state->Drawn->TextMode = true;
   OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
   auto* mtext = dynamic_cast<OdDbMText*>(writable.get());
   if (!mtext) return true;
@@ -183,7 +183,7 @@ bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
     color.setColorIndex(255);
     mtext->setBackgroundFillColor(color);
   }
-  if (DgnInput && mtext->lineSpacingFactor() < 0.75) mtext->setLineSpacingFactor(0.85);
+  if (m_state->Facts->DgnInput && mtext->lineSpacingFactor() < 0.75) mtext->setLineSpacingFactor(0.85);
   const OdString contents = mtext->contents();
   StyleDiagnostics(mtext->textStyle(), "MText", contents);
   if (IsDebugLevel(0)) WriteStdoutLine("*** MText String: " + AsciiText(contents));
@@ -197,7 +197,7 @@ bool ExSimpleView::ProcessMText(const OdDbEntity* entity) {
 }
 
 bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
-  TextMode = true;
+  m_state->Drawn->TextMode = true;
   OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
   auto* text = dynamic_cast<OdDbText*>(writable.get());
   if (!text) return true;
@@ -210,7 +210,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
     mtext->setTextStyle(text->textStyle());
     mtext->setAttachment(AttachmentFor(text->horizontalMode(), text->verticalMode()));
     DrawThroughKit(mtext.get());
-    TextMode = false;
+    m_state->Drawn->TextMode = false;
     return false;
   }
 
@@ -223,7 +223,7 @@ bool ExSimpleView::ProcessText(const OdDbEntity* entity) {
     string = text->textString();
     if (string.find(L"\\P") >= 0) {
       DrawThroughKit(MTextOf(text, string).get());
-      TextMode = false;
+      m_state->Drawn->TextMode = false;
       return false;
     }
     return true;

@@ -2,7 +2,6 @@
 // blocks stand for, block counts on the block layer, text-only blocks and the extensions of the
 // block-name filter by attribute tags and by layers.
 #include "DatabaseEdits.h"
-#include "EngineState.h"
 #include "PreprocessSteps.h"
 #include "RoomRecords.h"
 #include "common/DrawingQueries.h"
@@ -91,7 +90,7 @@ void ReportBlockCounts(const std::map<OdString, int>& counts) {
 }
 
 // Blocks holding nothing but texts and attribute definitions are reported and listed.
-void FindTextOnlyBlocks(OdDbDatabase* database) {
+void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks) {
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
     try {
@@ -107,7 +106,7 @@ void FindTextOnlyBlocks(OdDbDatabase* database) {
       });
       if (!textOnly) continue;
       WriteStdoutLine(">>> Text Only Block: " + AsciiName(name) + " <<<");
-      if (!TextOnlyBlocks.contains(name)) TextOnlyBlocks.append(name);
+      if (!textOnlyBlocks.contains(name)) textOnlyBlocks.append(name);
     } catch (const OdError& error) {
       ReportKitError("Error in Check Each Block", error);
     }
@@ -117,7 +116,7 @@ void FindTextOnlyBlocks(OdDbDatabase* database) {
 // Blocks with a visible attribute definition whose tag is one of the attribute keys join the
 // block-name filter.
 void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
-  for (OdString& key : AttributeKeyList) key.replace(OdChar(0x00BA), OdChar(0x00B0));
+  for (OdString& key : engine.Facts().AttributeKeyList) key.replace(OdChar(0x00BA), OdChar(0x00B0));
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
     try {
@@ -131,7 +130,7 @@ void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
         if (!IsExactly<OdDbAttributeDefinition>(entity.get())) continue;
         OdDbLayerTableRecordPtr layer = entity->layerId().safeOpenObject();
         if (layer->isOff() || layer->isFrozen() || layer->isHidden()) continue;
-        if (!IsInList(AttributeKeyList, static_cast<OdDbAttributeDefinition*>(entity.get())->tag())) continue;
+        if (!IsInList(engine.Facts().AttributeKeyList, static_cast<OdDbAttributeDefinition*>(entity.get())->tag())) continue;
         engine.AppendBlockNameFilter(name);
         break;
       }

@@ -6,7 +6,6 @@
 
 #include "DrawingOutput.h"
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "LaterSteps.h"
 #include "common/FileRoutines.h"
@@ -86,11 +85,11 @@ int CKv2017::ConvertGuarded() {
 }
 
 void CKv2017::DeleteTemporaryFiles() {
-  for (const OdString& name : TemporaryFiles) {
+  for (const OdString& name : m_facts.TemporaryFiles) {
     LogValue("Deleting Temporary File", name);
     std::remove(SystemFileName(name).c_str());
   }
-  TemporaryFiles.clear();
+  m_facts.TemporaryFiles.clear();
 }
 
 int CKv2017::ConvertMySQL() {

@@ -3,7 +3,6 @@
 // values of the parameter document's "Blocks" section.
 #include <map>
 
-#include "EngineState.h"
 #include "PreprocessSteps.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"

@@ -8,7 +8,6 @@
 
 #include "DrawingOutput.h"
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
@@ -66,7 +65,7 @@ CKv2017::ImportOutcome CKv2017::ImportDwf() {
   const OdString message = ImportMessage(importer);
   importer.release();
   m_dwfImported = true;
-  DwfInput = true;
+  m_facts.DwfInput = true;
   if (IsFailedImport(result)) {
     // Nothing usable was imported: an error, not an empty drawing.
     if (!message.isEmpty()) PrintMessage(OdStringToUtf8(message).c_str());
@@ -128,7 +127,7 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
       throw OdError(eExtendedError, L"the PDF document could not be loaded");
     }
     m_pageCount = first->pageCount();
-    PdfPageCount = m_pageCount;
+    m_facts.PdfPageCount = m_pageCount;
 
     // The page choice: page 1 for the last saved view when no page is chosen, and for a page
     // the document does not have; every page otherwise.
@@ -140,12 +139,12 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
       chosen = 1;
       SetPageNumber(1);
     }
-    if (m_pageCount > 1 && GetPageNumber() <= 0) PdfMultiPage = true;
+    if (m_pageCount > 1 && GetPageNumber() <= 0) m_facts.PdfMultiPage = true;
 
     int imported = 0, firstFailure = 0;
     for (int page = 1; page <= m_pageCount; ++page) {
       if (GetPageNumber() > 0 && GetPageNumber() != page) continue;
-      ++ImportedPageCount;
+      ++m_facts.ImportedPageCount;
       std::printf("PDF Importing Page #%d of %d\n", page, m_pageCount);
       std::fflush(stdout);
       OdImporterPtr importer = module->create();
@@ -156,7 +155,7 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
       Put(props, L"Rotation", OdRxVariantValue::create(0.0));
       Put(props, L"Scaling", OdRxVariantValue::create(1.0));
       VerboseMessage("Define Variables");
-      Put(props, L"LayersUseType", OdRxVariantValue::create(OdUInt8(PdfMultiPage ? 1 : 0)));
+      Put(props, L"LayersUseType", OdRxVariantValue::create(OdUInt8(m_facts.PdfMultiPage ? 1 : 0)));
       Put(props, L"ImportVectorGeometry", OdRxVariantValue::create(true));
       Put(props, L"ImportSolidFills", OdRxVariantValue::create(true));
       Put(props, L"ImportTrueTypeText", OdRxVariantValue::create(true));
@@ -182,7 +181,7 @@ CKv2017::ImportOutcome CKv2017::ImportPdf() {
       if (result == OdImporter::success || result == 7) ++imported;
     }
     m_inputType = FileFormat::Pdf;
-    PdfImported = true;
+    m_facts.PdfImported = true;
     SetProcessUninitializedLayouts(false);
     VerboseMessage("PdfImport complete");
     // Not one page imported: the first page's failure is the import's.
@@ -289,7 +288,7 @@ CKv2017::ImportOutcome CKv2017::ImportDgn() {
     }
     VerboseMessage("DGN File Successfully Imported");
     m_dgnImported = true;
-    DgnInput = true;
+    m_facts.DgnInput = true;
     VerboseMessage("TvlnType", GetSheetTemplate());
     const int sheet = ProcessSheetTemplate();
     if (sheet != 0) return {true, sheet};

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-#include "EngineState.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
@@ -72,7 +71,7 @@ void CKv2017::TakeUpOptions() {
   m_deviceSettings.MinimumLineWeight = m_options.LineWeightMinimum;
   m_deviceSettings.LineWidthScale = m_options.LineWidthScale;
   if (!m_options.BlockName.isEmpty()) SplitList(m_blockNameList, m_options.BlockName, OdString(L";"));
-  if (!m_options.AttributeKey.isEmpty()) SplitList(AttributeKeyList, m_options.AttributeKey, OdString(L";"));
+  if (!m_options.AttributeKey.isEmpty()) SplitList(m_facts.AttributeKeyList, m_options.AttributeKey, OdString(L";"));
 }
 
 CKv2017::~CKv2017() {

@@ -19,6 +19,7 @@
 #include "device/DeviceState.h"
 #include "engine/ConversionKit.h"
 #include "engine/RoomRecords.h"
+#include "translate/ConversionFacts.h"
 #include "common/RunLimits.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/ResBuf.h"
@@ -54,7 +55,8 @@ enum EngineResult {
 
 // The facility data check of the facility modes, given the drawing and the conversion's
 // room-layer text.
-using FacilityCheck = void (*)(OdDbDatabasePtr database, const OdString& roomLayers);
+using FacilityCheck = void (*)(OdDbDatabasePtr database, const OdString& roomLayers,
+                              std::map<std::string, std::string>& roomIds);
 
 class CKv2017 {
  public:
@@ -74,6 +76,11 @@ class CKv2017 {
   // The facility data check the pre-processing runs on drawings with facility data: handed over
   // by the run driver when that subsystem is part of the program; null otherwise.
   void SetFacilityCheck(FacilityCheck check) { m_facilityCheck = check; }
+  // What the conversion learned about the input, read by the writer and the device.
+  ConversionFacts& Facts() { return m_facts; }
+  const ConversionFacts& Facts() const { return m_facts; }
+  // Marks model space as the space being converted (or not) for the device and the writers.
+  void SetInModelSpace(bool inModelSpace) { m_facts.ModelSpacePass = inModelSpace; }
   CKv2017(const CKv2017&) = delete;
   CKv2017& operator=(const CKv2017&) = delete;
 
@@ -406,6 +413,7 @@ class CKv2017 {
   DeviceSettings m_deviceSettings;
   SpaceExtents m_spaces;
   RoomRecords m_rooms;
+  ConversionFacts m_facts;
   FacilityCheck m_facilityCheck = nullptr;
   std::array<double, 32> m_dgnPenWidths{};
   // The external references met by ExamineXref.

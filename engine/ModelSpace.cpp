@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineState.h"
 #include "EntityExtents.h"
 #include "Kv2017.h"
 #include "common/TextConversions.h"

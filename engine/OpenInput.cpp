@@ -6,7 +6,6 @@
 #include "DatabaseEdits.h"
 #include "DrawingOutput.h"
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "LaterSteps.h"
 #include "common/FileRoutines.h"
@@ -101,7 +100,7 @@ int CKv2017::OpenInputFileGuarded(OdString& inputName) {
     return kEngineNamesEqual;
   }
   m_dwfImported = false;
-  ImportedPageCount = 0;
+  m_facts.ImportedPageCount = 0;
 
   ImportOutcome imported{false, 0};
   if (BeginsWith(extension, ".dwf") || IsTreatAsDwf()) {

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "DatabaseEdits.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
@@ -20,7 +19,7 @@
 #include "kit/gs/GsAbstractViewPE.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
-#include "translate/ModelGlobals.h"
+#include "translate/DrawnEntity.h"
 #include "translate/TRANS_BASE2.h"
 
 namespace {
@@ -49,6 +48,9 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
   TraceScope trace("ProcessPaperSpace");
   OdDbDatabase* database = m_kit.Database.get();
   TRANS_BASE2* writer = m_writer;
+  // The writer's scales of the layout's viewports (a list of no one's without a writer).
+  std::vector<double> unusedScales;
+  std::vector<double>& viewportScales = writer ? writer->ViewportScales : unusedScales;
   m_pageSizeSet = false;
   database->setTILEMODE(false);
   if (layoutName.iCompare(L"Layout1") == 0) {
@@ -86,7 +88,7 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
   m_spaces.Clear();
 
   if (!viewportIds.isEmpty()) {
-    ViewportScales.clear();
+    viewportScales.clear();
     int count = 0;
     for (const OdDbObjectId& id : viewportIds) {
       OdDbViewportPtr viewport = OpenViewport(id, OdDb::kForWrite);
@@ -111,7 +113,7 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
         PrintMessage("Custom Scale", scale);
         PrintMessage("Standard Scale", static_cast<int>(viewport->standardScale()));
       }
-      ViewportScales.push_back(scale);
+      viewportScales.push_back(scale);
       const OdGePoint3d center = viewport->centerPoint();
       const double halfWidth = viewport->width() / 2, halfHeight = viewport->height() / 2;
       if (writer) {
@@ -120,7 +122,7 @@ void CKv2017::ProcessPaperSpace(OdString layoutName) {
                                center.y + halfHeight);
       }
     }
-    if (count == 0) ViewportScales.push_back(kPerInch);
+    if (count == 0) viewportScales.push_back(kPerInch);
   }
 
   if (m_units == 0) {

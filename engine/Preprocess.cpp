@@ -3,7 +3,6 @@
 // BlockChecks.cpp, EntityFixes.cpp, RoomCollection.cpp and ExternalReferences.cpp.
 #include <iostream>
 
-#include "EngineState.h"
 #include "PreprocessSteps.h"
 #include "RoomRecords.h"
 #include "common/NameRoutines.h"
@@ -34,7 +33,8 @@ namespace {
 // The facility records, when the drawing carries facility data: an entry of the facility
 // applications in the named-objects dictionary, or the applications registered (which is where
 // the facility detection itself finds them).
-void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers, FacilityCheck check) {
+void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers, FacilityCheck check,
+                       std::map<std::string, std::string>& roomIds) {
   const OdString space(L"QUORVA_SPACE"), rooms(L"QUORVA_RMT");
   OdDbDictionaryPtr dictionary = database->getNamedObjectsDictionaryId().safeOpenObject();
   OdDbSymbolTablePtr applications = database->getRegAppTableId().safeOpenObject();
@@ -42,20 +42,21 @@ void CheckFacilityData(OdDbDatabasePtr database, const OdString& roomLayers, Fac
       !applications->has(rooms))
     return;
   if (check)
-    check(database, roomLayers);
+    check(database, roomLayers, roomIds);
   else
     VerboseMessage("Facility data is not read in this build");
 }
 
 // The corridor and blocking layers of Lumisift drawings switch their special handling on.
-void CheckLumisiftLayers(const OdDbSymbolTable* layers) {
-  if (layers->has(OdString(L"Lumisift_Corridor"))) HasCorridorLayer = true;
-  if (layers->has(OdString(L"Lumisift_Blocking"))) HasBlockingLayer = true;
+void CheckLumisiftLayers(const OdDbSymbolTable* layers, ConversionFacts& facts) {
+  if (layers->has(OdString(L"Lumisift_Corridor"))) facts.HasCorridorLayer = true;
+  if (layers->has(OdString(L"Lumisift_Blocking"))) facts.HasBlockingLayer = true;
 }
 
 // Which layers are shown, switching off and frozen ones on when every layer is wanted,
 // and the colour of every layer.
-void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleLayers, const RunOptions& options) {
+void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleLayers, const RunOptions& options,
+                          ConversionFacts& facts) {
   const bool switchOn = options.ShowAllLayers || options.IncludeAllLayersOption;
   for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
     OdDbLayerTableRecordPtr layer = it->getRecordId().safeOpenObject(switchOn ? OdDb::kForWrite : OdDb::kForRead);
@@ -65,7 +66,7 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleL
       LogValue("   Visibile Layer", name);
     } else if (switchOn) {
       visibleLayers.append(name);
-      if (options.IncludeAllLayersOption) IncludedOffLayers.append(name);
+      if (options.IncludeAllLayersOption) facts.IncludedOffLayers.append(name);
       layer->setIsOff(false);
       layer->setIsFrozen(false);
       layer->setIsHidden(false);
@@ -74,8 +75,8 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleL
       LogValue("   Hidden Layer", name);
     }
     const std::string key = OdStringToUtf8(name);
-    if (!LayerGroupColors.count(key))
-      LayerGroupColors.emplace(key, std::to_string(static_cast<int>(layer->color().colorIndex())));
+    if (!facts.LayerGroupColors.count(key))
+      facts.LayerGroupColors.emplace(key, std::to_string(static_cast<int>(layer->color().colorIndex())));
   }
 }
 
@@ -126,26 +127,26 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
   odgsInitialize();
 
   if (!(m_spaceMode == 1 || (m_spaceMode == 0 && db->getTILEMODE()))) CheckPaperSpaceViewports();
-  CheckFacilityData(database, m_roomLayers, m_facilityCheck);
+  CheckFacilityData(database, m_roomLayers, m_facilityCheck, m_facts.RoomIdMap);
 
   OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
-  CheckLumisiftLayers(layers.get());
-  CheckLayerVisibility(layers.get(), m_visibleLayerNames, m_options);
+  CheckLumisiftLayers(layers.get(), m_facts);
+  CheckLayerVisibility(layers.get(), m_visibleLayerNames, m_options, m_facts);
 
   UsedBlocks used;
   if (m_options.ShowInsertionPoints) AddInsertionPointMarkers(db);
   if (!m_options.BlockNameMap.empty()) SubstituteBlocks(db, used, m_options.BlockNameMap);
   CheckUsedBlocks(db, used);
-  const bool dwfInput = m_dwfImported || DwfInput;
+  const bool dwfInput = m_dwfImported || m_facts.DwfInput;
   if (dwfInput && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
   CollectAnonymousBlockNames(db);
   FillLayerList(m_rooms.RoomLayerNames, m_roomLayers);
   PassModelSpace(db, m_options.BlockLayers, dwfInput, m_rooms.BlockCountMap);
   if (!m_rooms.BlockCountMap.empty()) ReportBlockCounts(m_rooms.BlockCountMap);
-  if (m_options.TextOnly) FindTextOnlyBlocks(db);
-  if (m_dgnImported || DgnInput) FixRotatedDgnTexts(db);
+  if (m_options.TextOnly) FindTextOnlyBlocks(db, m_facts.TextOnlyBlocks);
+  if (m_dgnImported || m_facts.DgnInput) FixRotatedDgnTexts(db);
   if (m_options.CheckClosed) CheckClosedPolylines(db);
-  if (!AttributeKeyList.isEmpty()) AddBlocksByAttributeKeys(*this, db);
+  if (!m_facts.AttributeKeyList.isEmpty()) AddBlocksByAttributeKeys(*this, db);
   if (!m_options.BlockNameLayerList.isEmpty()) AddBlocksOnBlockNameLayers(*this, db);
   if (m_roomLayers.isEmpty() && !m_options.TextLayers.isEmpty() && !m_options.BlockLayers.isEmpty() && m_options.AttributeLayers.isEmpty())
     CollectRoomsFromBlocks(*this, db);

@@ -1,7 +1,6 @@
 // The steps of the drawing's pre-processing (CKv2017::PreprocessFile), one function per step,
 // and the walks over blocks and entities they share. Each step works on the open drawing, on
-// what it is handed (the engine, its room records) and on the program-wide lists of
-// svg/SvgShared.h and EngineState.h.
+// what it is handed (the engine, its room records, the conversion's facts).
 #pragma once
 
 #include <map>
@@ -89,7 +88,7 @@ void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used);
 void CollectAnonymousBlockNames(OdDbDatabase* database);
 void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts);
 void ReportBlockCounts(const std::map<OdString, int>& counts);
-void FindTextOnlyBlocks(OdDbDatabase* database);
+void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks);
 void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database);
 void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database);
 

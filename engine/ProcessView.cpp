@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "device/DeviceState.h"
 #include "device/Extents.h"
@@ -13,7 +12,7 @@
 #include "kit/kernel/OdError.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"
-#include "translate/ModelGlobals.h"
+#include "translate/DrawnEntity.h"
 #include "translate/TRANS_BASE2.h"
 
 namespace {
@@ -38,7 +37,7 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
   TRANS_BASE2* writer = m_writer;
   writer->ResetView();
   m_spaces.Clear();
-  ViewportScales.clear();
+  writer->ViewportScales.clear();
   m_spaces.Current = -1;
   if (ExGsSimpleDevice* device = m_kit.ProgramDevice()) device->ForgetViewports();
   if (m_viewResetFlag) writer->SetViewResetFlag(false);
@@ -90,11 +89,11 @@ int CKv2017::ProcessView(const OdString& name, int kind, bool firstOutput) {
         scale = h / dy;
       if (!std::isfinite(scale) || scale <= 0) scale = 1.0;
     }
-    if (j < ViewportScales.size()) {
-      if (IsDebugLevel(0)) WriteStdoutLine(" LayoutScale:  " + std::to_string(ViewportScales[j]));
-      ViewportScales[j] = std::min(ViewportScales[j], scale) * factor;
+    if (j < writer->ViewportScales.size()) {
+      if (IsDebugLevel(0)) WriteStdoutLine(" LayoutScale:  " + std::to_string(writer->ViewportScales[j]));
+      writer->ViewportScales[j] = std::min(writer->ViewportScales[j], scale) * factor;
     } else {
-      ViewportScales.push_back(scale * factor);
+      writer->ViewportScales.push_back(scale * factor);
     }
     if (IsDebugLevel(0)) {
       WriteStdoutLine("scaleFactor: " + std::to_string(factor));

@@ -9,7 +9,6 @@
 
 #include "DatabaseEdits.h"
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "LaterSteps.h"
 #include "RoomRecords.h"
@@ -225,7 +224,8 @@ std::vector<std::pair<OdGePoint3d, OdString>> KeyAttributePositions(OdDbDatabase
 // The rooms' hotspots. With text layers each text names the rooms not yet named that it lies in
 // or near (on the text's layer); without, each room is named by the first key attribute whose
 // block reference stands in it, else by its handle (on the room's layer).
-std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts, const RoomRecords& rooms) {
+std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts, const RoomRecords& rooms,
+                                        const OdStringArray& attributeKeys) {
   std::vector<RasterHotspot> hotspots;
   const OdArray<RoomOutline>& outlines = rooms.RoomOutlines;
   std::vector<bool> used(outlines.size(), false);
@@ -238,7 +238,7 @@ std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts, 
       }
     return hotspots;
   }
-  const auto keys = KeyAttributePositions(database, AttributeKeyList);
+  const auto keys = KeyAttributePositions(database, attributeKeys);
   for (const RoomOutline& room : outlines) {
     OdString name(room.Handle.c_str());
     for (const auto& [position, value] : keys)
@@ -255,11 +255,12 @@ std::vector<RasterHotspot> RoomHotspots(OdDbDatabase* database, bool withTexts, 
 // layers when those are given too); else the texts on the text layers; else the block references
 // with key attributes when block names are given.
 std::vector<RasterHotspot> RasterSvgHotspots(OdDbDatabase* database, const RunOptions& options,
-                                             const RoomRecords& rooms, const OdStringArray& blockNames) {
-  if (!options.RoomLayers.isEmpty()) return RoomHotspots(database, !options.TextLayers.isEmpty(), rooms);
+                                             const RoomRecords& rooms, const OdStringArray& blockNames,
+                                             const OdStringArray& attributeKeys) {
+  if (!options.RoomLayers.isEmpty()) return RoomHotspots(database, !options.TextLayers.isEmpty(), rooms, attributeKeys);
   if (!options.TextLayers.isEmpty()) return TextHotspots(database, options.TextLayers);
   if (!blockNames.isEmpty())
-    return BlockHotspots(database, AttributeKeyList, options.IgnoreAttributes);
+    return BlockHotspots(database, attributeKeys, options.IgnoreAttributes);
   return {};
 }
 
@@ -559,7 +560,7 @@ int CKv2017::ConvertToRaster(FileFormat, bool releaseDatabase, bool) {
       result = kEngineNamesEqual;
     } else if (m_options.RasterSvg) {
       result = WriteRasterSvg(*image, request, shown, static_cast<long>(size.width), static_cast<long>(size.height),
-                              m_options, RasterSvgHotspots(database, m_options, m_rooms, m_blockNameList));
+                              m_options, RasterSvgHotspots(database, m_options, m_rooms, m_blockNameList, m_facts.AttributeKeyList));
     } else {
       result = ReportRasterResult(WriteRasterFile(*image, request), format, request.outputPath);
     }

@@ -7,7 +7,6 @@
 #include <list>
 
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "translate/TRANS_BASE2.h"
 #include "common/FileRoutines.h"

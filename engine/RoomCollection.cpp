@@ -2,7 +2,6 @@
 // text, block and attribute layer settings, rooms drawn as block references, and the texts and
 // polylines of model space on those layers.
 #include "DatabaseEdits.h"
-#include "EngineState.h"
 #include "PreprocessSteps.h"
 #include "RoomRecords.h"
 #include "common/NameRoutines.h"

@@ -4,7 +4,6 @@
 
 #include "DrawingSize.h"
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
@@ -76,11 +75,13 @@ int CKv2017::ConvertToVector(FileFormat formatCode, bool closeDatabase, bool) {
       PrintMessage("Unsupported Output Format");
       return kEngineUnsupportedOutput;
   }
+  writer->UseRunOptions(m_options);
   if (m_writer) {
     m_writer->CloseHandleCSV();
     delete m_writer;
   }
   m_writer = writer;
+  writer->SetConversionFacts(&m_facts);
   writer->SetStageClock(m_stages.get());
   OdDbDatabase* database = m_kit.Database.get();
 

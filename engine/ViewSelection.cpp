@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "EngineNames.h"
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
@@ -215,7 +214,7 @@ int CKv2017::SetUpConversion() {
     for (int j = 1; j <= m_pageCount; ++j) {
       const OdString view = OdString(L"Page_") + OdString(std::to_string(j).c_str());
       OdString file;
-      if (j == 1 || (j == m_pageNumber && ImportedPageCount == 1)) {
+      if (j == 1 || (j == m_pageNumber && m_facts.ImportedPageCount == 1)) {
         file = m_outputName;
         StripExt(file, extension);
         plan.firstOutput = false;

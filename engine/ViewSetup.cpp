@@ -2,7 +2,6 @@
 // helper) and sizing the view's page.
 #include <cmath>
 
-#include "EngineState.h"
 #include "Kv2017.h"
 #include "device/DeviceState.h"
 #include "kit/db/DbBlockTableRecord.h"
@@ -14,32 +13,32 @@
 #include "log/Messages.h"
 #include "log/RunLog.h"
 #include "svg/SvgShared.h"
-#include "translate/ModelGlobals.h"
+#include "translate/DrawnEntity.h"
 #include "translate/TRANS_BASE2.h"
 
 namespace {
 
-bool HasDefinition(const OdString& upperName) {
-  for (const LineTypeDefinition& definition : LineTypeDefinitions)
+bool HasDefinition(const std::vector<LineTypeDefinition>& definitions, const OdString& upperName) {
+  for (const LineTypeDefinition& definition : definitions)
     if (definition.Name.iCompare(upperName) == 0) return true;
   return false;
 }
 
-// Records the drawing's line types in the program-wide lists (each line type once per run).
-void RecordLineTypes(OdDbDatabase* database) {
+// Records the drawing's line types in the conversion's lists (each line type once per run).
+void RecordLineTypes(OdDbDatabase* database, ConversionFacts& facts) {
   OdDbSymbolTablePtr table = database->getLinetypeTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
     OdDbLinetypeTableRecordPtr record = it->getRecordId().safeOpenObject();
     OdString name = record->getName();
     name.makeUpper();
-    if (SolidLineTypes.contains(name) || HasDefinition(name)) continue;
+    if (facts.SolidLineTypes.contains(name) || HasDefinition(facts.LineTypeDefinitions, name)) continue;
     const int dashes = record->numDashes();
     bool solid = false;
     if (dashes > 1)
       for (int i = 0; i < dashes && !solid; ++i)
         solid = record->shapeNumberAt(i) != 0 || !record->textAt(i).isEmpty();
     if (solid) {
-      if (!SolidLineTypes.contains(name)) SolidLineTypes.append(name);
+      if (!facts.SolidLineTypes.contains(name)) facts.SolidLineTypes.append(name);
       continue;
     }
     LineTypeDefinition definition;
@@ -53,21 +52,20 @@ void RecordLineTypes(OdDbDatabase* database) {
         if (length > 0.0) definition.NoPositiveDash = false;
       }
     }
-    if (definition.NoPositiveDash && !DotLineTypes.contains(name)) DotLineTypes.append(name);
-    LineTypeDefinitions.push_back(definition);
+    if (definition.NoPositiveDash && !facts.DotLineTypes.contains(name)) facts.DotLineTypes.append(name);
+    facts.LineTypeDefinitions.push_back(definition);
   }
 }
 
 }  // namespace
 
-void SetInModelSpace(bool inModelSpace) { ModelSpacePass = inModelSpace; }
 
 int CKv2017::SetView() {
   TraceScope trace("SetView");
   LogValue("In SetView", m_layoutName);
   m_layoutName.replace(L"/u", L"\\u");
   OdDbDatabase* database = m_kit.Database.get();
-  RecordLineTypes(database);
+  RecordLineTypes(database, m_facts);
 
   VerboseMessage("Check LayoutName");
   OdDbDictionaryPtr layouts = database->getLayoutDictionaryId(true).safeOpenObject();

@@ -27,30 +27,7 @@
 #include "services/OutputFiles.h"
 
 // The namespace URI bound to the prefix pwjs.
-extern const char* const PlanwrightNamespaceUri;
-
-// ---- Process-wide values of the writer (one writer exists at a time) --------------------------
-
-extern std::string DocumentId;    // "fdsSVG" + 1..100: the id of the root svg element
-extern std::string IdPostfix;     // empty, or three random characters (+ "_" per style sheet)
-extern int SvgCurrentPage;        // the page being written by the page loop
-extern bool AllAttributeKeys;     // the attribute-key list asks for every attribute
-extern double ViewScale;          // output size over the view's saved drawing extents
-extern double LineWidthUnit;      // ViewScale / 40, set by every style sheet
-extern double MinDashLength;      // smallest dash of the used line types (0.1 at start)
-extern double SmallestDash;       // computed once, by the first dash array
-extern bool SmallestDashComputed;
-extern std::vector<int> UsedColorList;  // colour indexes of the last colour-class style sheet
-extern double CurrentTextHeight;        // 0.9 x the size of the font group being written
-extern int MultiPageCounter;            // page groups of one-file documents
-
-// Block values of the open block group (reset by every BeginGroup).
-extern std::string BlockIdText;
-extern std::string AttributeIdText;
-extern int AttributeCount;
-extern std::map<std::string, std::string> AttributeIdMap;  // escaped tag -> attribute element id
-extern std::string RoomNameTag;
-extern std::string PendingRoomName;
+inline constexpr const char* PlanwrightNamespaceUri = "http://www.fenwickdale.com/planwright/";
 
 class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
  public:
@@ -78,6 +55,8 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool WriterFlag16() override { return true; }
   FileFormat GetOutputFormat() override { return FileFormat::Svg; }
   bool WriterFlag18() override { return false; }
+  std::string IdPostfixText() const override { return IdPostfix; }
+  void BeginAttributeSet() override { AttributeIdMap.clear(); }
 
   using TRANS_BASE2::BeginGroup;
   using TRANS_BASE2::EndGroup;
@@ -172,6 +151,30 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool SuppressLineTypes = false;
   std::string WriterColorText;  // colour of the colour group being written
   int WriterColorIndex = 7;
+  // ---- Values of the documents being written (kept for the writer's life) ----
+  std::string DocumentId;             // "fdsSVG" + 1..100: the id of the root svg element
+  std::string IdPostfix;              // empty, or three random characters (+ "_" per style sheet)
+  int SvgCurrentPage = 0;             // the page being written by the page loop
+  bool AllAttributeKeys = false;      // the attribute-key list asks for every attribute
+  double ViewScale = 1.0;             // output size over the view's saved drawing extents
+  double LineWidthUnit = 1.0;         // ViewScale / 40, set by every style sheet
+  double MinDashLength = 0.1;         // smallest dash of the used line types
+  double SmallestDash = 0.0;          // computed once, by the first dash array
+  bool SmallestDashComputed = false;
+  std::vector<int> UsedColorList;     // colour indexes of the last colour-class style sheet
+  double CurrentTextHeight = 0.0;     // 0.9 x the size of the font group being written
+  int MultiPageCounter = 0;           // page groups of one-file documents
+  int NodeCounter = 0;                // "NODE_" names of room and link nodes (never reset)
+  int UseCounter = 0;                 // "Use_" ids of placed SVG images (never reset)
+
+  // Block values of the open block group (reset by every BeginGroup).
+  std::string BlockIdText;
+  std::string AttributeIdText;
+  int AttributeCount = 0;
+  std::map<std::string, std::string> AttributeIdMap;  // escaped tag -> attribute element id
+  std::string RoomNameTag;
+  std::string PendingRoomName;
+
   const ViewRecord* WritingView = nullptr;  // the view whose file is being written
   bool LayerFiles = false;                  // break-by-layer applies to the body being written
   bool HyperlinksWritten = false;           // the document holds its hyperlink group already

@@ -66,9 +66,9 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
     auto commonClass = [&]() {
       if (HandleLayer) os << "class=\"pwjs_handles " << XmlAttr(record.EntityClass) << " ";
       else os << "class=\"";
-      if (!ModelSpacePass) os << "sLO_" << record.SpaceIndex << " ";
+      if (!Facts().ModelSpacePass) os << "sLO_" << record.SpaceIndex << " ";
       if (!record.IsContinuous && record.LinetypeScale == 1.0)
-        os << XmlAttr(GetLineTypeClass(record.LinetypeName)) << " ";
+        os << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, record.LinetypeName)) << " ";
       if (record.LineWidth == 0) os << "ZW ";
       else os << "nZW " << OutputWidthClass(record, record.IsNormalWidth);
       os << "\" ";
@@ -125,8 +125,8 @@ int DRAWSVG::OutputArcs(const std::vector<ArcRecord>& records) {
       lastSpace = arc.SpaceIndex;
       if (!first) os << "\" />";
       os << "<path id=\"" << NextId() << "\" " << "class=\"";
-      if (!ModelSpacePass) os << "sLO_" << arc.SpaceIndex << " ";
-      if (!arc.IsContinuous && arc.LinetypeScale == 1.0) os << XmlAttr(GetLineTypeClass(arc.LinetypeName)) << " ";
+      if (!Facts().ModelSpacePass) os << "sLO_" << arc.SpaceIndex << " ";
+      if (!arc.IsContinuous && arc.LinetypeScale == 1.0) os << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, arc.LinetypeName)) << " ";
       if (arc.LineWidth != 0) os << "nZW " << OutputWidthClass(arc, arc.IsNormalWidth);
       else os << "ZW";
       if (HandleLayer) {

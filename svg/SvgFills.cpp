@@ -78,12 +78,12 @@ bool DRAWSVG::OutputFill(const std::vector<PolylineRecord>& fills) {
         }
         os << "<path id=\"" << NextId() << "\" ";
         if (HandleLayer) {
-          if (ModelSpacePass) os << "class=\"ZW ";
+          if (Facts().ModelSpacePass) os << "class=\"ZW ";
           else os << "class=\"ZW sLO_" << q.SpaceIndex << " ";
           os << "pwjs_handles " << XmlAttr(q.EntityClass);
           std::string compare;
-          auto hit = CompareResults.find(q.Handle);
-          if (hit != CompareResults.end()) {
+          auto hit = Facts().CompareResults.find(q.Handle);
+          if (hit != Facts().CompareResults.end()) {
             compare = GetCompareClasses(hit->second);
             os << " " << compare;
           }
@@ -95,7 +95,7 @@ bool DRAWSVG::OutputFill(const std::vector<PolylineRecord>& fills) {
           }
           if (!q.BlockHandle.empty()) os << "pwjs:bhandle='" << XmlAttr(q.BlockHandle) << "' ";
           DumpHandleCSV(static_cast<long>(ElementCounter), q.Handle, q.BlockHandle, q.EntityClass);
-        } else if (!ModelSpacePass) {
+        } else if (!Facts().ModelSpacePass) {
           os << "class=\"ZW sLO_" << q.SpaceIndex << "\" ";
         }
         if (EqualsNoCase(q.EntityClass, std::string("AcDbWipeout"))) {

@@ -5,17 +5,10 @@
 #include "SvgSupport.h"
 #include "common/RunLimits.h"
 
-std::string BlockIdText;
-std::string AttributeIdText;
-int AttributeCount = 0;
-std::map<std::string, std::string> AttributeIdMap;
-std::string RoomNameTag;
-std::string PendingRoomName;
-
 namespace {
 
-bool InKeyList(const OdString& tag) {
-  for (const OdString& key : AttributeKeyList)
+bool InKeyList(const OdStringArray& keys, const OdString& tag) {
+  for (const OdString& key : keys)
     if (key.iCompare(tag) == 0) return true;
   return false;
 }
@@ -25,7 +18,6 @@ bool InList(const OdStringArray& list, const OdString& name) {
     if (entry == name) return true;
   return false;
 }
-
 
 }  // namespace
 
@@ -94,21 +86,21 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       bool listing = AllAttributeKeys;
       RoomNameTag.clear();
       const BlockAttributeSet* set = nullptr;
-      if (InList(TextOnlyBlocks, name)) {
+      if (InList(Facts().TextOnlyBlocks, name)) {
         listing = true;
       } else if (ContainsNoCase(BlockNameList, keyText)) {
         listing = true;
-        set = FindBlockAttributeSet(FoundBlockAttributes, handle);
+        set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {
-          if (!AttributeKeyList.isEmpty())
+          if (!Facts().AttributeKeyList.isEmpty())
             for (const BlockAttributeEntry& entry : set->Attributes)
-              if (InKeyList(entry.Tag)) RoomNameTag = OdStringToUtf8(entry.Tag);
+              if (InKeyList(Facts().AttributeKeyList, entry.Tag)) RoomNameTag = OdStringToUtf8(entry.Tag);
         }
       } else if (!listing) {
-        set = FindBlockAttributeSet(FoundBlockAttributes, handle);
+        set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {
           for (const BlockAttributeEntry& entry : set->Attributes) {
-            if (InKeyList(entry.Tag)) {
+            if (InKeyList(Facts().AttributeKeyList, entry.Tag)) {
               RoomNameTag = OdStringToUtf8(entry.Tag);
               listing = true;
             }
@@ -117,7 +109,7 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       }
       if (listing) {
         ListedBlockHandle = handle;
-        if (!set) set = FindBlockAttributeSet(FoundBlockAttributes, ListedBlockHandle);
+        if (!set) set = FindBlockAttributeSet(Findings.FoundBlockAttributes, ListedBlockHandle);
         if (set) {
           RoomNodePending = true;
           RoomNodeBox.Clear();

@@ -6,8 +6,6 @@
 #include "SvgEscape.h"
 #include "SvgSupport.h"
 
-double ViewScale = 1.0;
-
 void DRAWSVG::CalculateOutputScales(double& w, double& h, double& W, double& H, double& minX, double& minY,
                                     double& maxX, double& maxY, bool& hasViewExtents) {
   w = std::fabs(OutputExtents.maxPoint().x - OutputExtents.minPoint().x);
@@ -106,19 +104,19 @@ void DRAWSVG::OutputHeader(ViewRecord& view) {
   }
   if (hasViewExtents) {
     OutputWorldUnits(minX, minY, maxX, maxY, suffix, -1);
-    if (!ViewportClippingOutlines.empty()) {
+    if (!Findings.ViewportClippingOutlines.empty()) {
       os << "<text id=\"planwright_ViewportClipping" << suffix << "\">\n";
       os << "{ \"paths\":\n";
       os << "   {\n";
-      for (std::size_t i = 0; i < ViewportClippingOutlines.size(); ++i) {
+      for (std::size_t i = 0; i < Findings.ViewportClippingOutlines.size(); ++i) {
         os << "      [";
-        const PointList& outline = ViewportClippingOutlines[i];
+        const PointList& outline = Findings.ViewportClippingOutlines[i];
         for (std::size_t k = 0; k < outline.size(); ++k) {
           if (k > 0) os << " , ";
           os << "[" << outline[k].x << "," << outline[k].y << "]";
         }
         os << " ]";
-        if (i + 1 < ViewportClippingOutlines.size()) os << ",";
+        if (i + 1 < Findings.ViewportClippingOutlines.size()) os << ",";
         os << "\n";
       }
       os << "   }\n";

@@ -192,13 +192,13 @@ int DRAWSVG::OutputBody(ViewRecord& view, const OdString& outputName) {
 }
 
 bool DRAWSVG::IsPdfPageLayer(const OdString& layerName) {
-  if (PdfPageCount < 2 || !PdfMultiPage) return true;
+  if (Facts().PdfPageCount < 2 || !Facts().PdfMultiPage) return true;
   const int page = SvgCurrentPage;
   std::string prefix;
   if (page == 1) {
     prefix = "PDF_";
   } else {
-    if (page > PdfPageCount) return false;
+    if (page > Facts().PdfPageCount) return false;
     prefix = "PDF" + std::to_string(page) + "_";
   }
   if (IsDebugLevel(0)) WriteStdoutLine("Checking Layer: " + OdStringToUtf8(layerName));
@@ -326,7 +326,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
   }
 
   // 3. The fills of a PDF import, below all layer groups.
-  if (PdfImported) {
+  if (Facts().PdfImported) {
     for (LayerRecord& L : layers) {
       if (!IsPdfPageLayer(L.Name)) {
         if (IsDebugLevel(0)) WriteStdoutLine("    Skipping Layer: " + L.NarrowName);
@@ -411,7 +411,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         os << "\" stroke=\"" << A(layerColour) << "\" fill=\"" << A(layerColour) << "\"";
         recorded = layerColour;
       }
-      LayerGroupColors.emplace(O4, recorded);
+      EditFacts().LayerGroupColors.emplace(O4, recorded);
     } else {
       os << "\"";
     }
@@ -424,7 +424,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       hidden = false;
     }
     os << " pwjs:plottable=\"" << (plottable ? "YES" : "NO") << "\"";
-    if (Options().IncludeAllLayersOption && Contains(IncludedOffLayers, OdString(display)))
+    if (Options().IncludeAllLayersOption && Contains(Facts().IncludedOffLayers, OdString(display)))
       os << " pwjs:status=\"OFF\" visibility=\"hidden\">\n";
     else if (Options().ShowAllLayers)
       os << StatusText(false, false, false);
@@ -577,11 +577,11 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     os << "<g id=\"layer_" << P << A(O5 + suffix) << "\" class=\"layer_" << P << A(O5 + suffix);
     std::string key = O5;
     ReplaceAll(key, "_2D_", "-");
-    auto colour = LayerGroupColors.find(key);
+    auto colour = Facts().LayerGroupColors.find(key);
     bool hasReference = false;
     int referenceIndex = 0;
     if (Options().ColorsAsClasses) {
-      if (colour != LayerGroupColors.end()) {
+      if (colour != Facts().LayerGroupColors.end()) {
         os << " bRGB_" << A(colour->second) << "\"";
         referenceIndex = LeadingNumber(colour->second);
         hasReference = true;
@@ -589,7 +589,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
         os << " bRGB_7\"";
       }
     } else {
-      referenceIndex = colour != LayerGroupColors.end() ? LeadingNumber(colour->second) : 7;
+      referenceIndex = colour != Facts().LayerGroupColors.end() ? LeadingNumber(colour->second) : 7;
       const std::string text = GetHexColorOfIndex(referenceIndex);
       os << "\" stroke=\"" << A(text) << "\" fill=\"" << A(text) << "\"";
       hasReference = true;

@@ -7,8 +7,6 @@
 #include "SvgSupport.h"
 #include "common/RunLimits.h"
 
-int MultiPageCounter = 0;
-
 namespace {
 
 // A number of the JSON texts: non-finite values would make the text unreadable.
@@ -55,7 +53,7 @@ void DRAWSVG::OutputWorldUnits(double minX, double minY, double maxX, double max
   os << "    { \"lowerLeft\": { \"x\": " << Finite(oMinX) << ", \"y\" : " << Finite(oMaxY) << "}, \n";
   os << "      \"upperRight\": { \"x\": " << Finite(oMaxX) << ", \"y\" : " << Finite(oMinY) << "} \n";
   os << "    },\n";
-  if (!WorldUnitsPending) os << " \"AutoCalibration\": " << Finite(AutoCalibration) << ",\n";
+  if (!Findings.WorldUnitsPending) os << " \"AutoCalibration\": " << Finite(Drawn.AutoCalibration) << ",\n";
   os << " \"Drawing Width\": " << GetPageWidth() << ",\n";
   os << " \"Drawing Height\": " << GetPageHeight() << ",\n";
   os << " \"ViewBox Width\": " << Finite(oMaxX - oMinX) << ",\n";

@@ -59,8 +59,8 @@ void DRAWSVG::WriteDashAttribute(const PathRecord& path) {
 void DRAWSVG::WriteHandleAttributes(const PathRecord& path, const std::function<void()>& otherNode) {
   std::ostream& os = *OutputStream;
   std::string compare;
-  auto hit = CompareResults.find(path.Handle);
-  if (hit != CompareResults.end()) {
+  auto hit = Facts().CompareResults.find(path.Handle);
+  if (hit != Facts().CompareResults.end()) {
     compare = GetCompareClasses(hit->second);
     os << " " << compare;
   }
@@ -189,14 +189,14 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
         wrapperOpen = true;
       }
 
-      auto compareHit = CompareResults.find(polyline.Handle);
-      if (polyline.IsRoom || compareHit != CompareResults.end()) handles = true;
+      auto compareHit = Facts().CompareResults.find(polyline.Handle);
+      if (polyline.IsRoom || compareHit != Facts().CompareResults.end()) handles = true;
       if (SuppressLineTypes) {
         polyline.LinetypeName = OdString(L"CONTINUOUS");
         polyline.IsContinuous = true;
       }
 
-      if (EqualsNoCase(polyline.EntityClass, std::string("AcDbViewport")) && !ModelSpacePass) {
+      if (EqualsNoCase(polyline.EntityClass, std::string("AcDbViewport")) && !Facts().ModelSpacePass) {
         closeElement();
         os << "<path id=\"" << NextId() << "\" " << "class=\"sLO_" << polyline.SpaceIndex << " AcDbViewport nZW\" d=\"";
         closed = false;
@@ -223,14 +223,14 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
         closeElement();
         closed = false;
         os << "<path id=\"" << NextId() << "\" ";
-        auto mapped = RoomIdMap.find(polyline.Handle);
-        if (mapped != RoomIdMap.end()) roomId = mapped->second;
+        auto mapped = Facts().RoomIdMap.find(polyline.Handle);
+        if (mapped != Facts().RoomIdMap.end()) roomId = mapped->second;
         std::string compare;
         const std::string ltClass =
-            (!polyline.IsContinuous && polyline.LinetypeScale == 1.0) ? GetLineTypeClass(polyline.LinetypeName) : "";
+            (!polyline.IsContinuous && polyline.LinetypeScale == 1.0) ? GetLineTypeClass(Facts().SolidLineTypes, polyline.LinetypeName) : "";
         if (!roomId.empty()) {
           os << "class=\"";
-          if (!ModelSpacePass) os << "sLO_" << polyline.SpaceIndex << " ";
+          if (!Facts().ModelSpacePass) os << "sLO_" << polyline.SpaceIndex << " ";
           if (polyline.IsTextGeometry) os << "STxt ";
           if (linked && !hyperimage) os << "hyperlink ";
           if ((!polyline.IsContinuous && polyline.LinetypeScale == 1.0) || polyline.LineWidth == 0) {
@@ -257,7 +257,7 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
           forceNew = true;
         } else {
           os << "class=\"";
-          if (!ModelSpacePass) os << "sLO_" << polyline.SpaceIndex << " ";
+          if (!Facts().ModelSpacePass) os << "sLO_" << polyline.SpaceIndex << " ";
           if (polyline.IsTextGeometry) os << "STxt ";
           if (linked) os << "hyperlink";
           if (polyline.IsRoom) os << " sHB";
@@ -265,8 +265,8 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
             if (polyline.LineWidth == 0) os << " ZW";
             else os << " nZW " << OutputWidthClass(polyline, polyline.IsNormalWidth);
           }
-          auto hit = CompareResults.find(currentHandle);
-          if (hit != CompareResults.end()) {
+          auto hit = Facts().CompareResults.find(currentHandle);
+          if (hit != Facts().CompareResults.end()) {
             CompareFlags flags;
             ClearCompareFlags(flags);
             flags = hit->second;
@@ -421,8 +421,8 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
         closed = false;
         os << "class=\"";
         if (hasLink) os << "hyperlink pwjs_nodes ";
-        if (!ModelSpacePass) os << "sLO_" << line.SpaceIndex << " ";
-        if (!line.IsContinuous && line.LinetypeScale == 1.0) os << XmlAttr(GetLineTypeClass(line.LinetypeName)) << " ";
+        if (!Facts().ModelSpacePass) os << "sLO_" << line.SpaceIndex << " ";
+        if (!line.IsContinuous && line.LinetypeScale == 1.0) os << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, line.LinetypeName)) << " ";
         if (line.IsTextGeometry) os << "STxt ";
         if (styled) {
           if (line.LineWidth == 0) os << "ZW";

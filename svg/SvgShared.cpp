@@ -1,4 +1,4 @@
-// Records and process-wide values shared between the SVG writer and the rest of the program.
+// Small routines shared between the SVG writers and the rest of the program.
 #include "SvgShared.h"
 
 #include <cctype>
@@ -9,127 +9,7 @@
 #include "StringUtils.h"
 #include "TextConversions.h"
 
-std::map<std::string, CompareFlags> CompareResults;
-BlockAttributeList FoundBlockAttributes;
-
-int NodeCounter = 0;
-int UseCounter = 0;
-int ClipPathCounter = 0;
-double LineScaleFactor = 1.0;
-
-int PdfPageCount = 0;
-int ImportedPageCount = 0;
-bool PdfMultiPage = false;
-bool PdfImported = false;
-bool DgnInput = false;
-bool DwfInput = false;
-bool ModelSpacePass = false;
-bool HasCorridorLayer = false;
-bool HasBlockingLayer = false;
-OdStringArray AttributeKeyList;
-OdStringArray TextOnlyBlocks;
-OdStringArray TemporaryFiles;
-OdStringArray IncludedOffLayers;
-std::map<std::string, std::string> LayerGroupColors;
-std::vector<LineTypeDefinition> LineTypeDefinitions;
-OdStringArray SolidLineTypes;
-
-OdStringArray UsedLineTypeNames;
-std::vector<PointList> ViewportClippingOutlines;
-bool WorldUnitsPending = true;
-
-std::map<std::string, std::string> RoomIdMap;
-
 void ClearCompareFlags(CompareFlags& flags) { flags = CompareFlags(); }
-
-void BlockAttributeSet::Clear() {
-  Handle.clear();
-  SetId.clear();
-  Attributes.clear();
-}
-
-namespace {
-
-// The index key of a handle: every byte lower-cased as SameTextNoCase compares them.
-std::string HandleKey(const std::string& handle) {
-  std::string key(handle);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
-}
-
-// The number key of a handle of 1 to 15 hexadecimal digits: their value with their count in the
-// top four bits, so that two such handles have the same key exactly when they are equal ignoring
-// case. False for any other text.
-bool HandleNumber(const std::string& handle, std::uint64_t& key) {
-  if (handle.empty() || handle.size() > 15) return false;
-  std::uint64_t value = 0;
-  for (const char c : handle) {
-    unsigned digit;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else return false;
-    value = value << 4 | digit;
-  }
-  key = static_cast<std::uint64_t>(handle.size()) << 60 | value;
-  return true;
-}
-
-}  // namespace
-
-void BlockAttributeList::Clear() {
-  sets_.clear();
-  index_.clear();
-  numberIndex_.clear();
-  lastMatch_ = 0;
-}
-
-int BlockAttributeList::AddAttribute(const std::string& key, const std::string& setId, const OdString& tag,
-                                     const OdString& value, const std::string& elementId, int visible) {
-  OdString t(tag), v(value);
-  t.trimLeft(L' ');
-  v.trimLeft(L' ');
-  if (v.isEmpty() || v == L".") return 1;
-  BlockAttributeEntry entry;
-  entry.Tag = t;
-  entry.Value = v;
-  entry.Visible = visible;
-  entry.ElementId = elementId;
-  // The attributes of one reference come one after the other: the set added to last is tried first.
-  if (lastMatch_ < sets_.size() && SameTextNoCase(sets_[lastMatch_].Handle, key)) {
-    sets_[lastMatch_].Attributes.push_back(std::move(entry));
-    return 0;
-  }
-  std::uint64_t number = 0;
-  bool created = false;
-  if (HandleNumber(key, number)) {
-    const auto [found, added] = numberIndex_.try_emplace(number, sets_.size());
-    created = added;
-    lastMatch_ = found->second;
-  } else {
-    const auto [found, added] = index_.try_emplace(HandleKey(key), sets_.size());
-    created = added;
-    lastMatch_ = found->second;
-  }
-  if (created) {
-    BlockAttributeSet set;
-    set.Handle = key;
-    set.SetId = setId;
-    sets_.push_back(std::move(set));
-  }
-  sets_[lastMatch_].Attributes.push_back(std::move(entry));
-  return 0;
-}
-
-const BlockAttributeSet* BlockAttributeList::Find(const std::string& key) const {
-  std::uint64_t number = 0;
-  if (HandleNumber(key, number)) {
-    const auto found = numberIndex_.find(number);
-    return found == numberIndex_.end() ? nullptr : &sets_[found->second];
-  }
-  const auto found = index_.find(HandleKey(key));
-  return found == index_.end() ? nullptr : &sets_[found->second];
-}
 
 bool SameTextNoCase(const std::string& a, const std::string& b) { return EqualsNoCase(a, b); }
 
@@ -164,8 +44,8 @@ std::string StandardizeStyleName(const OdString& name) {
   return text;
 }
 
-std::string GetLineTypeClass(const OdString& name) {
-  for (const OdString& solid : SolidLineTypes)
+std::string GetLineTypeClass(const OdStringArray& solidLineTypes, const OdString& name) {
+  for (const OdString& solid : solidLineTypes)
     if (solid == name) return std::string();
   return "sLt_" + StandardizeStyleName(name);
 }

@@ -7,9 +7,6 @@
 #include "SvgEscape.h"
 #include "SvgSupport.h"
 
-double MinDashLength = 0.1;
-std::vector<int> UsedColorList;
-
 std::string DRAWSVG::MakeCssVariable(const std::string& text, bool escape) {
   if (!escape) return text;
   std::string out;
@@ -52,8 +49,8 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
   const double F = LineWidthClasses.empty() ? GetMinLineWidth()
                                             : std::max(GetMinLineWidth(), LineWidthClasses.begin()->first);
   bool firstDash = true;
-  for (const LineTypeDefinition& definition : LineTypeDefinitions) {
-    if (!UsedLineTypeNames.contains(definition.Name)) continue;
+  for (const LineTypeDefinition& definition : Facts().LineTypeDefinitions) {
+    if (!Findings.UsedLineTypeNames.contains(definition.Name)) continue;
     for (double d : definition.Dashes) {
       if (d == 0 || !std::isfinite(d)) continue;
       if (firstDash) {
@@ -64,10 +61,10 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
       }
     }
   }
-  // ::DwfInput is the engine's flag of an imported DWF package; the writer's own member of that
-  // name (TRANS_BASE2) is not it.
+  // Facts().DwfInput is the engine's flag of an imported DWF package; the writer's own member
+  // DwfInput (TRANS_BASE2) is not it.
   double L = GetLineWidthScale();
-  if (::DwfInput && L < 1.0) L = 1.0;
+  if (Facts().DwfInput && L < 1.0) L = 1.0;
 
   os << E("\t\t    --fdsLineWeightScale: ") << L << ";\n";
   os << E("\t\t    --fdsMinLineWidth: ") << GetMinLineWidth() << ";\n";
@@ -93,7 +90,7 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
   os << E("\t\t    r: calc(var(--fdsCalcFixedLineWidth)/2.0);") << "\n";
   os << "\t\t}\n";
   os << "\t\t.ZWhl {\n" << E("\t\t    stroke-width: var(--fdsHLWidth);") << "\n\t\t}\n";
-  const char* zeroWidth = (::DgnInput || ::DwfInput) ? "\t\t    stroke-width: calc(var(--fdsCalcMinLineWeight)*2);"
+  const char* zeroWidth = (Facts().DgnInput || Facts().DwfInput) ? "\t\t    stroke-width: calc(var(--fdsCalcMinLineWeight)*2);"
                                                  : "\t\t    stroke-width: var(--fdsCalcMinLineWeight);";
   os << "\t\t.ZW {\n" << E(zeroWidth) << "\n\t\t}\n";
   for (int factor : {6, 10, 20, 100}) {
@@ -120,7 +117,7 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
 
   if (Options().ColorsAsClasses) {
     UsedColorList.clear();
-    auto use = [](int index) {
+    auto use = [this](int index) {
       if (std::find(UsedColorList.begin(), UsedColorList.end(), index) == UsedColorList.end())
         UsedColorList.push_back(index);
     };
@@ -157,8 +154,8 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
     os << "\t\t." << name << " {\n\t\t    stroke: black;\n\t\t    stroke-width: 1;\n\t\t    fill: none;\n"
        << "\t\t    visibility: hidden;\n\t\t}\n";
   };
-  if (HasCorridorLayer) hiddenLayerClass("corridorLayer");
-  if (HasBlockingLayer) hiddenLayerClass("blockingLayer");
+  if (Facts().HasCorridorLayer) hiddenLayerClass("corridorLayer");
+  if (Facts().HasBlockingLayer) hiddenLayerClass("blockingLayer");
 
   os << "\t\t.hyperlinks:hover {\n\t\t    stroke-width: 3;\n\t\t}\n";
   os << "\t\t.hyperlinks:not (:hover) {\n\t\t    transition-delay: 1s;\n\t\t}\n";
@@ -167,11 +164,11 @@ void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
   os << "\t\t.hyperimage:hover path{\n\t\t\tstroke-width: 3;\n\t\t}\n";
   os << "\t\t.hyperimage:visited{\n\t\t\tcolor: red;\n\t\t}\n";
 
-  if (ViewScale < 0.01 && ModelSpacePass) {
+  if (ViewScale < 0.01 && Facts().ModelSpacePass) {
     SuppressLineTypes = true;
   } else {
     SuppressLineTypes = false;
-    for (const LineTypeDefinition& definition : LineTypeDefinitions) {
+    for (const LineTypeDefinition& definition : Facts().LineTypeDefinitions) {
       std::string className = ToAsciiString(OdString(StandardizeStyleName(definition.Name)), OdString(L"_u"), OdString());
       ReplaceAll(className, "#", "_");
       const std::size_t n = definition.Dashes.size();

@@ -6,8 +6,6 @@
 #include "SvgEscape.h"
 #include "SvgSupport.h"
 
-double CurrentTextHeight = 0.0;
-
 namespace {
 
 std::string Lower(std::string text) {
@@ -47,7 +45,6 @@ std::string TextContent(const OdString& text) {
   }
   return out;
 }
-
 
 }  // namespace
 

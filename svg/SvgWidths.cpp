@@ -6,10 +6,6 @@
 #include "DRAWSVG.h"
 #include "SvgSupport.h"
 
-double LineWidthUnit = 1.0;
-double SmallestDash = 0.0;
-bool SmallestDashComputed = false;
-
 namespace {
 
 // Raised to the next hundredth (plain double arithmetic, as the classes are named).
@@ -80,16 +76,16 @@ int DRAWSVG::GetDashArray(const OdString& linetype, double scale, std::string& t
   text.clear();
   if (scale > 100) scale = 1;
   // The line-type table comes from the open drawing; without one there is nothing to look up.
-  if (LineTypeDefinitions.empty()) return 0;
+  if (Facts().LineTypeDefinitions.empty()) return 0;
   if (!SmallestDashComputed) {
     SmallestDash = GetMinLineWidth();
-    for (const LineTypeDefinition& definition : LineTypeDefinitions)
+    for (const LineTypeDefinition& definition : Facts().LineTypeDefinitions)
       for (double d : definition.Dashes)
         if (std::fabs(d) > 0.001 && std::fabs(d) < SmallestDash) SmallestDash = std::fabs(d);
     SmallestDashComputed = true;
   }
   const LineTypeDefinition* found = nullptr;
-  for (const LineTypeDefinition& definition : LineTypeDefinitions) {
+  for (const LineTypeDefinition& definition : Facts().LineTypeDefinitions) {
     if (definition.Name.iCompare(linetype) == 0) {
       found = &definition;
       break;

@@ -10,13 +10,6 @@
 #include "common/NameRoutines.h"
 #include "common/RunLimits.h"
 
-const char* const PlanwrightNamespaceUri = "http://www.fenwickdale.com/planwright/";
-
-std::string DocumentId;
-std::string IdPostfix;
-int SvgCurrentPage = 0;
-bool AllAttributeKeys = false;
-
 void (*DRAWSVG::FailureHook)(const char* where) = nullptr;
 
 namespace {
@@ -309,12 +302,12 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     };
     auto writeTrailer = [&]() { Guarded("OutputTrailer", [&] { OutputTrailer(); }); };
 
-    if (PdfPageCount > 1) {
-      for (int page = 1; page <= PdfPageCount; ++page) {
+    if (Facts().PdfPageCount > 1) {
+      for (int page = 1; page <= Facts().PdfPageCount; ++page) {
         SvgCurrentPage = page;
         if (!(GetCurrentPage() < 1 || GetCurrentPage() == page)) continue;
         OdString name = base;
-        if (page > 1 && ImportedPageCount != 1) name += OdString(("_Page_" + std::to_string(page)).c_str());
+        if (page > 1 && Facts().ImportedPageCount != 1) name += OdString(("_Page_" + std::to_string(page)).c_str());
         LayerFiles = false;
         if (!writeHead(name)) {
           ResetFile();
@@ -353,7 +346,7 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     keepPlainName = false;
     LayerFiles = GetBreakByLayer();
     const bool headed = LayerFiles || writeHead(name);
-    if (AttributeKeyList.size() == 1 && AttributeKeyList[0].iCompare(L"*") == 0) AllAttributeKeys = true;
+    if (Facts().AttributeKeyList.size() == 1 && Facts().AttributeKeyList[0].iCompare(L"*") == 0) AllAttributeKeys = true;
     if (headed) {
       writeBody(name);
       // The view's document, or a layer file that a failure left open.

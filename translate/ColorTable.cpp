@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "ModelGlobals.h"
+#include "DrawnEntity.h"
 
 namespace {
 

@@ -48,10 +48,9 @@ void PathRecord::SetLinetype(const OdString& name, bool continuous, double scale
   LinetypeScale = scale;
 }
 
-void PathRecord::SetLineWidth(bool normal, int spaceIndex, double width) {
+void PathRecord::SetLineWidth(bool normal, int /*spaceIndex*/, double width) {
   LineWidth = width;
   IsNormalWidth = normal;
-  TRANS_BASE2::DefineLineWidthInfo(width, spaceIndex, normal);
 }
 
 bool PolylineRecord::UpdateBox(Extents2d& extents) {

@@ -71,7 +71,7 @@ struct PathRecord {
   // Resets the head to the given type with default attributes.
   void SetType(int type);
   void SetLinetype(const OdString& name, bool continuous, double scale);
-  // Stores the width and registers it in the process-wide line-width list.
+  // Stores the width and its kind (the writer registers the width, with its space, in its list).
   void SetLineWidth(bool normal, int spaceIndex, double width);
   std::string GetHandle() const { return Handle.str(); }
 };

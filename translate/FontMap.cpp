@@ -145,17 +145,17 @@ void TRANS_BASE2::ReadUnmappedFonts() {
   while (file.ReadLine(buffer, 255) > 0) {
     OdString name = FileText(buffer);
     name.trim();
-    if (!UnmappedFonts.contains(name)) UnmappedFonts.append(name);
+    Fonts.NoteUnmappedFont(name);
   }
   file.Close();
 }
 
 void TRANS_BASE2::WriteUnmappedFonts() {
   const std::string path = ProgramFolder + UnmappedFontsFile;
-  if (!UnmappedFonts.isEmpty() && IsDebugLevel(0)) {
+  if (!Fonts.UnmappedFonts().isEmpty() && IsDebugLevel(0)) {
     WriteStdoutLine("");
     WriteStdoutLine("Unmapped Fonts\n==============");
-    for (const OdString& name : UnmappedFonts) WriteStdoutLine("   " + OdCharMapper::wideToUtf8(name));
+    for (const OdString& name : Fonts.UnmappedFonts()) WriteStdoutLine("   " + OdCharMapper::wideToUtf8(name));
   }
   // Written beside the final name and renamed over it, so a reader never sees half a list.
   std::string temp = path + ".XXXXXX";
@@ -171,10 +171,10 @@ void TRANS_BASE2::WriteUnmappedFonts() {
   bool ok;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (UnmappedFonts.isEmpty())
+    if (Fonts.UnmappedFonts().isEmpty())
       out << "No unmapped fonts in CAD file\n";
     else
-      for (const OdString& name : UnmappedFonts) out << OdCharMapper::wideToUtf8(name) << '\n';
+      for (const OdString& name : Fonts.UnmappedFonts()) out << OdCharMapper::wideToUtf8(name) << '\n';
     out.close();
     ok = !out.fail();
   }
@@ -184,21 +184,21 @@ void TRANS_BASE2::WriteUnmappedFonts() {
   }
 }
 
-bool lxGetFontPath(const std::string& font, std::string& path) {
+bool FontMap::GetFontPath(const std::string& font, std::string& path) {
   KV_TRACE("lxGetFontPath");
   try {
     if (font.empty()) {
       PrintMessage("Fontname empty");
       return false;
     }
-    auto cached = FontPathCache.find(font);
-    if (cached != FontPathCache.end()) {
+    auto cached = m_fontPaths.find(font);
+    if (cached != m_fontPaths.end()) {
       if (IsDebugLevel(0)) WriteStdoutLine("  << Found Font");
       path = cached->second;
       return true;
     }
     if (IsDebugLevel(0)) WriteStdoutLine("  << Find Missing Fonts");
-    if (std::find(MissingFonts.begin(), MissingFonts.end(), font) != MissingFonts.end()) {
+    if (std::find(m_missingFonts.begin(), m_missingFonts.end(), font) != m_missingFonts.end()) {
       path.clear();
       return false;
     }
@@ -234,13 +234,13 @@ bool lxGetFontPath(const std::string& font, std::string& path) {
         path = reinterpret_cast<const char*>(file);
         WriteStdoutLine("Found Filename: " + path);
         FcFontSetDestroy(fonts);
-        FontPathCache[font] = path;
+        m_fontPaths[font] = path;
         return true;
       }
     }
     if (fonts) FcFontSetDestroy(fonts);
     WriteStdoutLine("Missing Font: " + font);
-    MissingFonts.push_back(font);
+    m_missingFonts.push_back(font);
   } catch (...) {
     RethrowRunFailure();
     PrintMessage("Problem in lsGetFontPath", font);
@@ -248,22 +248,22 @@ bool lxGetFontPath(const std::string& font, std::string& path) {
   return false;
 }
 
-bool lxFindFont(const std::string& font, std::string& path) {
+bool FontMap::FindFont(const std::string& font, std::string& path) {
   KV_TRACE("lxGetFontPath");
   PrintMessage("lxFindFont", font);
-  if (FontConfigState == 0) return false;
-  auto cached = FontPathCache.find(font);
-  if (cached != FontPathCache.end()) {
+  if (m_fontConfigState == 0) return false;
+  auto cached = m_fontPaths.find(font);
+  if (cached != m_fontPaths.end()) {
     path = cached->second;
     return true;
   }
-  if (FontConfigState == -1) {
+  if (m_fontConfigState == -1) {
     if (!FcInit()) {
       PrintMessage("ERROR: FontConfig not present on system. Please install and initialize");
-      FontConfigState = 0;
+      m_fontConfigState = 0;
       return false;
     }
-    FontConfigState = 1;
+    m_fontConfigState = 1;
   }
   FcConfig* config = FcInitLoadConfigAndFonts();
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font.c_str()));
@@ -280,7 +280,7 @@ bool lxFindFont(const std::string& font, std::string& path) {
   if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
     path = reinterpret_cast<const char*>(file);
     WriteStdoutLine("Filename: " + path);
-    FontPathCache[font] = path;
+    m_fontPaths[font] = path;
     found = true;
   }
   if (match) FcPatternDestroy(match);

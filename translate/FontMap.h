@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "DrawingModel.h"
 #include "OdArray.h"
@@ -29,7 +30,23 @@ class FontMap {
   const std::map<OdString, FontMapEntry>& Entries() const { return m_entries; }
   const OdArray<OdString>& StrokeFonts() const { return m_strokeFonts; }
 
+  // The fonts replaced by the default font: those of the side file of earlier runs and those met
+  // now (each name once). Clear leaves them.
+  void NoteUnmappedFont(const OdString& name) {
+    if (!m_unmapped.contains(name)) m_unmapped.append(name);
+  }
+  const OdArray<OdString>& UnmappedFonts() const { return m_unmapped; }
+
+  // Font file look-ups through fontconfig: by listing every font, and by fontconfig's matching.
+  // Both remember what they found (and the listing what it did not find).
+  bool GetFontPath(const std::string& font, std::string& path);
+  bool FindFont(const std::string& font, std::string& path);
+
  private:
   std::map<OdString, FontMapEntry> m_entries;
   OdArray<OdString> m_strokeFonts;
+  OdArray<OdString> m_unmapped;
+  std::map<std::string, std::string> m_fontPaths;  // font name -> font file
+  std::vector<std::string> m_missingFonts;
+  int m_fontConfigState = -1;  // -1 not initialised, 0 not available, 1 ready
 };

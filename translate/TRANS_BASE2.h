@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ColorTable.h"
+#include "ConversionFacts.h"
 #include "DrawingModel.h"
 #include "FontMap.h"
 #include "RoomLinking.h"
@@ -26,7 +27,7 @@
 #include "common/RunLimits.h"
 #include "common/StageClock.h"
 #include "GeExtents.h"
-#include "ModelGlobals.h"
+#include "DrawnEntity.h"
 #include "OdAnsiString.h"
 #include "OdArray.h"
 #include "OdString.h"
@@ -87,8 +88,10 @@ class TRANS_BASE2 {
   // and derives its own values from them (lists split, text layers mapped to room layers, ...).
   // A writer that is given no options reads the defaults.
   void TakeRunOptions(const RunOptions& options);
-  // Keeps the options (which outlive the writer) for its readers, without deriving anything.
-  void UseRunOptions(const RunOptions& options) { RunSettings = &options; }
+  // Keeps the options (which outlive the writer) for its readers from the writer's creation on,
+  // without deriving its settings; without CLEAN it takes up the unmapped fonts of earlier runs
+  // now, before an earlier writer adds its own.
+  void UseRunOptions(const RunOptions& options);
   const RunOptions& Options() const { return *RunSettings; }
   void SetInputFile(const OdString& name);
   void SetOutputFile(const OdString& name);
@@ -174,6 +177,11 @@ class TRANS_BASE2 {
   bool GetIgnoreImagePaths() const { return IgnoreImagePaths; }
   void SetPostfix(bool on = true) { Postfix = on; }
   bool GetPostfix() const { return Postfix; }
+  // The random id postfix of the writer's documents (only the SVG writer has one).
+  virtual std::string IdPostfixText() const { return std::string(); }
+  // The drawing device starts the attribute set of a block reference: the writer forgets the
+  // attribute element ids of the set before.
+  virtual void BeginAttributeSet() {}
   void SetBreakByLayer(bool on) { BreakByLayer = on; }
   bool GetBreakByLayer() const { return BreakByLayer; }
   void SetUnifiedOutput(bool on) { UnifiedOutput = on; }
@@ -390,7 +398,7 @@ class TRANS_BASE2 {
   int SetAttributes();
   int CheckAttributes(bool, bool);
   int CheckAttributes() { return CheckAttributes(false, false); }
-  static void DefineLineWidthInfo(double width, int spaceIndex, bool normal);
+  void DefineLineWidthInfo(double width, int spaceIndex, bool normal);
   static bool checkLineWidthData(const std::vector<LineWidthRecord>& list, double width, bool normal,
                                  int spaceIndex);
   int GetLineWidth(double width);
@@ -480,6 +488,29 @@ class TRANS_BASE2 {
   const DrawingModel& Model() const { return Records; }
   // The model to change in place: the scaling, the writers' name standardization and marks.
   DrawingModel& EditModel() { return Records; }
+
+  // Lists of the drawing model, kept for the writer's life.
+  std::vector<LayerDefinition> LayerDefinitionList;  // DefineLayer
+  std::vector<LineWidthRecord> LineWidthList;        // DefineLineWidthInfo; emptied per view
+  LineWidthRecord LastLineWidth;                     // last triple handed to DefineLineWidthInfo
+  bool LastLineWidthValid = false;
+  Extents2d ExtentsCalculationBox;                   // grown on the layer fdsExtentsCalculation
+  std::list<TextNode> TextNodeList;                  // fdsDefineTextNode
+  bool ColorSwapPending = true;  // SetSwapBlackWhite exchanges entries 0 and 7 once per writer
+
+  // Set by the conversion engine.
+  std::vector<double> ViewportScales;  // one scale per viewport of the current layout
+  // What the engine learned about the input: the engine's (SetConversionFacts), else the
+  // writer's own. EditFacts is for the engine's steps through the writer and for the tests.
+  const ConversionFacts& Facts() const { return *FactsInUse; }
+  ConversionFacts& EditFacts() { return *FactsInUse; }
+  void SetConversionFacts(ConversionFacts* facts) { FactsInUse = facts ? facts : &OwnFacts; }
+  // True when the line type name is one of the engine's dot-only line types (exact comparison).
+  bool IsDotLinetype(const OdString& name) const { return Facts().IsDotLinetype(name); }
+
+  // Set by the drawing device while it draws.
+  DrawnEntity Drawn;
+  DeviceFindings Findings;
 
   // Extents (drawing units during intake, page units after scaling).
   Extents2d DrawingExtents;
@@ -633,6 +664,8 @@ class TRANS_BASE2 {
   bool AuxFlag = false;
 
   // Kept for the writers.
+  int ClipPathCounter = 0;       // "Clip_" ids of the SVG writers (never reset)
+  double LineScaleFactor = 1.0;  // the SVG writers' scale of line widths, set by their heads
   std::map<double, std::string> LineWidthClasses;
   std::map<double, double> OutputWidthCache;
   std::vector<HyperlinkArea> HyperlinkAreas;
@@ -669,10 +702,11 @@ class TRANS_BASE2 {
   RunLimits Limits;
   PrimitiveBudget DrawBudget;
   DrawingModel Records;
+  ConversionFacts OwnFacts;
+  ConversionFacts* FactsInUse = &OwnFacts;
+  // LayerDefinitionList by folded name, so that many layers are defined and found in linear time.
+  std::unordered_map<std::wstring, size_t> LayerDefinitionIndex;
   std::vector<std::string> ImageFolders;
   StageClock* Stages = nullptr;
 };
 
-// Font file look-ups through fontconfig: by listing every font, and by fontconfig's matching.
-bool lxGetFontPath(const std::string& font, std::string& path);
-bool lxFindFont(const std::string& font, std::string& path);

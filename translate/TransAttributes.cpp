@@ -132,7 +132,7 @@ void TRANS_BASE2::SetLineWidthScale(double scale) {
 }
 
 int TRANS_BASE2::GetPenWidth(double width, double* out, bool) {
-  if (!out || TextMode) return 0;
+  if (!out || Drawn.TextMode) return 0;
   *out = DwfInput ? width / 20 : width / 10;
   return 0;
 }

@@ -44,7 +44,7 @@ int TRANS_BASE2::SetColor(int index) {
     const bool nested = ColorResolveDepth > 0;
     // The colour asked for (not one this call resolves on the way): an override fill returns to it.
     if (!nested) StoredColorIndex = static_cast<short>(index);
-    if (!nested && FillOverridden) {
+    if (!nested && Drawn.FillOverridden) {
       index = contrast(index);
     } else if (Palette.IsPalette()) {
       if (index == Palette.PaperIndex()) {
@@ -56,13 +56,13 @@ int TRANS_BASE2::SetColor(int index) {
       CurrentColorIndex = index;
       return 0;
     }
-    if (!nested && index == 7 && FillOverridden) {
+    if (!nested && index == 7 && Drawn.FillOverridden) {
       index = contrast(index);
-      FillOverridden = false;
+      Drawn.FillOverridden = false;
       CurrentColorIndex = index;
       return 0;
     }
-    if (!nested && index >= 250 && index <= 255 && !FillOverridden) {
+    if (!nested && index >= 250 && index <= 255 && !Drawn.FillOverridden) {
       const int v = (SwapBlackWhite ? GreyRampSwapped : GreyRampPlain)[index - 250];
       ResolveGuard guard;
       return GetColorIndex(static_cast<short>(v), static_cast<short>(v), static_cast<short>(v));

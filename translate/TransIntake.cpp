@@ -15,7 +15,7 @@ constexpr double RadiansToDegrees = 57.29578;
 OdGePoint2d GlobalLineStart;
 OdGePoint2d GlobalLineEnd;
 
-bool IsHatchEntity() { return EqualsNoCase(CurrentEntityType, std::string("HATCH")); }
+bool IsHatchEntity(const DrawnEntity& drawn) { return EqualsNoCase(drawn.EntityType, std::string("HATCH")); }
 
 }  // namespace
 
@@ -36,8 +36,9 @@ int TRANS_BASE2::SetPathAttributes(bool) {
 
 void TRANS_BASE2::StampPath(PathRecord& path, bool hyperlink, double width, int widthKind, const OdString& linetype,
                             double linetypeScale, bool continuous) {
-  path.IsTextGeometry = TextMode;
+  path.IsTextGeometry = Drawn.TextMode;
   path.SetLineWidth(widthKind != 0, CurrentSpaceIndex, width);
+  DefineLineWidthInfo(width, CurrentSpaceIndex, widthKind != 0);
   path.LinetypeName = Stamps.Linetype(linetype);
   path.IsContinuous = continuous;
   path.LinetypeScale = linetypeScale;
@@ -65,7 +66,7 @@ int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString&
     if (!IsAboveTolerance(std::fabs((end.x - start.x) * IntakeScale)) &&
         !IsAboveTolerance(std::fabs((end.y - start.y) * IntakeScale)))
       return 0;
-    const bool hatch = IsHatchEntity();
+    const bool hatch = IsHatchEntity(Drawn);
     if (!hatch) {
       for (int i = 0; i < RecentLineCount; ++i) {
         const LineRecord& r = RecentLines[i];
@@ -97,7 +98,7 @@ int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString&
     Records.AddLine(std::move(line));
   } catch (...) {
     RethrowRunFailure();
-    PrintMessage("Problem in DrawLine", ::CurrentEntityHandle);
+    PrintMessage("Problem in DrawLine", Drawn.EntityHandle);
   }
   return 0;
 }
@@ -244,7 +245,7 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
     if (!Records.HasColorGroup()) return 0;  // no colour group to file into: the outline is dropped
     path.PointCount = static_cast<int>(path.Points.size());
     StampPath(path, true, width, widthKind, linetype, linetypeScale, continuous);
-    path.LinkId = HyperlinkRoomId;
+    path.LinkId = Drawn.HyperlinkRoomId;
     path.OutlineMode = contourType;
     path.FillOpacity = fillOpacity;
     path.IsMask = mask;

@@ -8,29 +8,29 @@
 
 namespace {
 
-// The definitions of LayerDefinitionList by name without regard to case, so that a drawing of
-// many layers is defined and looked up in linear time. Rebuilt whenever the list changed other
-// than through DefineLayer; every hit is checked against the list.
-std::unordered_map<std::wstring, size_t> LayerDefinitionIndex;
-
 std::wstring FoldedName(const OdString& name) {
   OdString folded(name);
   folded.makeLower();
   return folded.str();
 }
 
-const LayerDefinition* FindLayerDefinition(const OdString& name) {
-  if (LayerDefinitionIndex.size() != LayerDefinitionList.size()) {
-    LayerDefinitionIndex.clear();
-    for (size_t i = 0; i < LayerDefinitionList.size(); ++i)
-      LayerDefinitionIndex.emplace(FoldedName(LayerDefinitionList[i].Name), i);
+// The definition of that name (without regard to case) in the list, through the index of the
+// list by folded name. The index is rebuilt whenever the list changed other than through
+// DefineLayer; every hit is checked against the list.
+const LayerDefinition* FindLayerDefinition(const std::vector<LayerDefinition>& list,
+                                           std::unordered_map<std::wstring, size_t>& index,
+                                           const OdString& name) {
+  if (index.size() != list.size()) {
+    index.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+      index.emplace(FoldedName(list[i].Name), i);
   }
-  auto known = LayerDefinitionIndex.find(FoldedName(name));
-  if (known == LayerDefinitionIndex.end()) return nullptr;
-  if (known->second < LayerDefinitionList.size() && LayerDefinitionList[known->second].Name.iCompare(name) == 0)
-    return &LayerDefinitionList[known->second];
+  auto known = index.find(FoldedName(name));
+  if (known == index.end()) return nullptr;
+  if (known->second < list.size() && list[known->second].Name.iCompare(name) == 0)
+    return &list[known->second];
   // A name that folds like another but compares apart, or a list changed behind the index.
-  for (const LayerDefinition& d : LayerDefinitionList)
+  for (const LayerDefinition& d : list)
     if (d.Name.iCompare(name) == 0) return &d;
   return nullptr;
 }
@@ -39,7 +39,7 @@ const LayerDefinition* FindLayerDefinition(const OdString& name) {
 
 void TRANS_BASE2::DefineLayer(const OdString& name, bool off, bool frozen, bool hidden, bool plottable) {
   KV_TRACE("DefineLayer");
-  if (FindLayerDefinition(name)) return;
+  if (FindLayerDefinition(LayerDefinitionList, LayerDefinitionIndex, name)) return;
   LayerDefinition d;
   d.Name = name;
   d.IsOff = off;
@@ -52,7 +52,7 @@ void TRANS_BASE2::DefineLayer(const OdString& name, bool off, bool frozen, bool 
 
 bool TRANS_BASE2::GetLayerInfo(const OdString& name, bool* off, bool* frozen, bool* hidden, bool* plottable) {
   KV_TRACE("GetLayerInfo");
-  const LayerDefinition* d = FindLayerDefinition(name);
+  const LayerDefinition* d = FindLayerDefinition(LayerDefinitionList, LayerDefinitionIndex, name);
   if (!d) return false;
   if (off) *off = d->IsOff;
   if (frozen) *frozen = d->IsFrozen;

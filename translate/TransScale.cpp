@@ -51,7 +51,7 @@ bool TRANS_BASE2::ScaleAndOutputDrawing(bool flag) {
     // A single point (no width and no height) keeps its size; it is only centred.
     if (!std::isfinite(s)) s = 1.0;
     if (firstView) {
-      AutoCalibration *= s;
+      Drawn.AutoCalibration *= s;
       firstView = false;
     }
     if (debug) PrintMessage("Scale", s);

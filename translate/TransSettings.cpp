@@ -57,7 +57,10 @@ void TRANS_BASE2::TakeRunOptions(const RunOptions& options) {
   MinLineWidth = options.LineWeightMinimum;
   MinTextHeight = options.FontSizeMinimum;
   HandleBased = options.HandleBased;
-  // Without CLEAN the unmapped fonts of earlier runs stay on the list.
+}
+
+void TRANS_BASE2::UseRunOptions(const RunOptions& options) {
+  RunSettings = &options;
   if (!options.CleanMode) ReadUnmappedFonts();
 }
 

@@ -115,7 +115,7 @@ std::string DRAWSIMPLESVG::WidthClass(const PathRecord& path) {
 }
 
 bool DRAWSIMPLESVG::LinetypeClassApplies(const PathRecord& path) const {
-  return !path.IsContinuous && path.LinetypeScale == 1.0 && !GetLineTypeClass(path.LinetypeName).empty();
+  return !path.IsContinuous && path.LinetypeScale == 1.0 && !GetLineTypeClass(Facts().SolidLineTypes, path.LinetypeName).empty();
 }
 
 void DRAWSIMPLESVG::WriteDashAttribute(const PathRecord& path) {
@@ -178,7 +178,7 @@ bool DRAWSIMPLESVG::OutputPath(std::vector<PolylineRecord> paths) {
       if (startNew) {
         if (open) os << "\" />" << std::endl;
         os << "<path id=\"" << NextId() << "\" class=\"" << WidthClass(path);
-        if (LinetypeClassApplies(path)) os << " " << XmlAttr(GetLineTypeClass(path.LinetypeName));
+        if (LinetypeClassApplies(path)) os << " " << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, path.LinetypeName));
         os << "\" ";
         WriteDashAttribute(path);
         os << "d=\"";
@@ -230,7 +230,7 @@ int DRAWSIMPLESVG::OutputLinePaths(std::vector<LineRecord> lines) {
       lastSpace = line.SpaceIndex;
       if (open) os << "\" />" << std::endl;
       os << "<path id=\"" << NextId() << "\" class=\"";
-      if (LinetypeClassApplies(line)) os << XmlAttr(GetLineTypeClass(line.LinetypeName)) << " ";
+      if (LinetypeClassApplies(line)) os << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, line.LinetypeName)) << " ";
       if (line.IsTextGeometry) os << " STxt ";
       if (line.LineWidth == 0) os << "ZW\" ";
       else os << "nZW " << GetLineWidthClass(RecordWidth(line)) << "\" ";
@@ -283,7 +283,7 @@ int DRAWSIMPLESVG::OutputArcs(std::vector<ArcRecord> arcs) {
       const bool typed = LinetypeClassApplies(arc);
       if (typed || arc.LineWidth == 0) {
         os << "class=\"";
-        if (typed) os << " " << XmlAttr(GetLineTypeClass(arc.LinetypeName));
+        if (typed) os << " " << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, arc.LinetypeName));
         if (arc.LineWidth == 0) os << " ZW\" ";
         else os << " nZW " << GetLineWidthClass(RecordWidth(arc)) << "\" ";
       }
@@ -326,7 +326,7 @@ bool DRAWSIMPLESVG::OutputCircles(std::vector<EllipseRecord>& circles, double wi
     if (record.Type != 5) {
       os << "<circle id=\"" << NextId() << "\" ";
       if (LinetypeClassApplies(record)) {
-        os << "class=\"" << XmlAttr(GetLineTypeClass(record.LinetypeName)) << " ";
+        os << "class=\"" << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, record.LinetypeName)) << " ";
         if (record.IsTextGeometry) os << " STxt ";
         os << (record.LineWidth == 0 ? "ZW" : " nZW");
       } else {
@@ -339,7 +339,7 @@ bool DRAWSIMPLESVG::OutputCircles(std::vector<EllipseRecord>& circles, double wi
     } else {
       os << "<ellipse id=\"" << NextId() << "\" class=\"";
       if (!record.IsContinuous) {
-        const std::string typeClass = GetLineTypeClass(record.LinetypeName);
+        const std::string typeClass = GetLineTypeClass(Facts().SolidLineTypes, record.LinetypeName);
         if (!typeClass.empty()) os << XmlAttr(typeClass) << " ";
       }
       if (record.LineWidth == 0) os << "ZW";

@@ -351,9 +351,9 @@ std::string DRAWSIMPLESVG::GetLineWidthClass(double width) {
 
 bool DRAWSIMPLESVG::GetDashArray(const OdString& linetype, double scale, std::string& out) {
   out.clear();
-  if (LineTypeDefinitions.empty()) return false;
+  if (Facts().LineTypeDefinitions.empty()) return false;
   const LineTypeDefinition* found = nullptr;
-  for (const LineTypeDefinition& definition : LineTypeDefinitions)
+  for (const LineTypeDefinition& definition : Facts().LineTypeDefinitions)
     if (definition.Name.iCompare(linetype) == 0) {
       found = &definition;
       break;
@@ -449,7 +449,7 @@ void DRAWSIMPLESVG::OutputHeader(const ViewRecord& view) {
     os << "\t\t}\n";
   }
   const double dot = GetMinLineWidth() > 0.4 ? GetMinLineWidth() : 0.4;
-  for (const LineTypeDefinition& definition : LineTypeDefinitions) {
+  for (const LineTypeDefinition& definition : Facts().LineTypeDefinitions) {
     if (definition.Dashes.empty()) continue;
     std::string dashes;
     for (double d : definition.Dashes) {

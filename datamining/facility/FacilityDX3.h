@@ -61,8 +61,10 @@ std::string RoomFieldLabel(int position);
 bool CountEntities(const OdDbBlockTableRecord* block, const OdString& inheritedLayer, OdStringArray& names,
                    OdArray<int>& counts);
 
-// The "Parameters" object of the XData file: the drawing's name and the run's layer lists.
-void OutputJSONParameters(const OdString& input, std::ostream& out, const DataMiningState& state);
+// The "Parameters" object of the XData file: the drawing's name, the run's layer lists and the
+// attribute keys of a conversion.
+void OutputJSONParameters(const OdString& input, std::ostream& out, const DataMiningState& state,
+                          const OdStringArray& attributeKeys);
 
 // The text report "<input>.txt" (the input's final extension replaced) and the XData file
 // "<input>_xdata.json"; false, with a message, when a file cannot be written.

@@ -234,7 +234,8 @@ bool WriteDX3Report(DX3Run& run) {
   return WriteReportFile(name, out.str());
 }
 
-void OutputJSONParameters(const OdString& input, std::ostream& out, const DataMiningState& state) {
+void OutputJSONParameters(const OdString& input, std::ostream& out, const DataMiningState& state,
+                          const OdStringArray& attributeKeys) {
   TraceScope trace("OutputJSONParameters");
   OdString folder, base, extension;
   SplitPath(input, folder, base, extension);
@@ -247,7 +248,7 @@ void OutputJSONParameters(const OdString& input, std::ostream& out, const DataMi
   };
   list(state.RoomLayerList, "rl");
   list(state.TextLayerList, "tl");
-  list(AttributeKeyList, "ak");
+  list(attributeKeys, "ak");
   out << "\n\t\t},\n";
 }
 
@@ -256,7 +257,8 @@ bool WriteDX3XDataFile(const DX3Run& run, const DataMiningState& state) {
   if (!DeriveSideFileName(run.InputName, OdString(L"_xdata.json"), name)) return false;
   std::ostringstream out;
   out << "{\n";
-  OutputJSONParameters(run.InputName, out, state);
+  // A DX3 run converts nothing: it has no conversion, hence no attribute keys.
+  OutputJSONParameters(run.InputName, out, state, OdStringArray());
   out << "\t\"XData\" : \n\t[\n";
   int ordinal = 0;
   for (const XDataRecord& definition : state.XDataRecords) {

@@ -29,11 +29,12 @@ void CopyItem(const XDataItem& item, XDataUpdate& row) {
 
 }  // namespace
 
-void CheckFacilityDataOfConversion(OdDbDatabasePtr database, const OdString& roomLayers) {
+void CheckFacilityDataOfConversion(OdDbDatabasePtr database, const OdString& roomLayers,
+                                   std::map<std::string, std::string>& roomIds) {
   DataMiningState& state = ProgramDataMiningState();
   SplitIntoEmptyList(state.RoomLayerList, roomLayers);
   CheckQuorva(database.get(), state, true);
-  for (const auto& [handle, roomId] : state.FacilityHandleMap) RoomIdMap.emplace(handle, roomId);
+  for (const auto& [handle, roomId] : state.FacilityHandleMap) roomIds.emplace(handle, roomId);
 }
 
 bool HasFacilityMark(OdDbDatabase* database) {

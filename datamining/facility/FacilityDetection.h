@@ -4,6 +4,9 @@
 // room ids to the SVG writer.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "datamining/DataMiningState.h"
 #include "kit/db/DbDatabase.h"
 
@@ -19,5 +22,6 @@ void CheckQuorva(OdDbDatabase* database, DataMiningState& state, bool mapOnly);
 
 // The conversion's facility check (the run driver hands it to the engine): the process's state,
 // its room layers (those of the JSON parameter document, else the conversion's room-layer text),
-// and the room ids handed to the SVG writer's room-id map.
-void CheckFacilityDataOfConversion(OdDbDatabasePtr database, const OdString& roomLayers);
+// and the room ids added to the conversion's room-id map (roomIds), which the SVG writer reads.
+void CheckFacilityDataOfConversion(OdDbDatabasePtr database, const OdString& roomLayers,
+                                   std::map<std::string, std::string>& roomIds);

@@ -1,11 +1,5 @@
-// The texts of the change codes and the flag that goes with each code.
+// The flag that goes with each change code.
 #include "ChangeCodes.h"
-
-const std::array<std::string, 11> ChangeKindTexts = {
-    "No Change",           "Layer Changed",     "Color Changed", "Coordinate Changed",
-    "Text Changed",        "Size Changed",      "Line Weight Changed", "Line Type Changed",
-    "Style Changed",       "Angle Changed",     "Parameter Changed",
-};
 
 int MarkChange(CompareResult& result, int code) {
   switch (code) {

@@ -28,7 +28,11 @@ enum ChangeCode : int {
 };
 
 // The text of each code, indexed by code ("No Change" ... "Parameter Changed").
-extern const std::array<std::string, 11> ChangeKindTexts;
+inline const std::array<std::string, 11> ChangeKindTexts = {
+    "No Change",           "Layer Changed",     "Color Changed", "Coordinate Changed",
+    "Text Changed",        "Size Changed",      "Line Weight Changed", "Line Type Changed",
+    "Style Changed",       "Angle Changed",     "Parameter Changed",
+};
 
 // Sets the flag that goes with the code (none for kNoChange or a code outside 0..10) and returns
 // the code, so that a comparer can write `code = MarkChange(result, kSizeChanged)`.

@@ -7,7 +7,7 @@
 
 int CKv2017::CreateCompare(OdDbDatabasePtr compareDatabase, OdDbDatabasePtr baseDatabase) {
   TraceScope trace("CreateCompare");
-  DrawingCompare compare(m_options.CompareAttributes, CompareResults);
+  DrawingCompare compare(m_options.CompareAttributes, m_facts.CompareResults);
   const int result = compare.CreateCompare(compareDatabase, baseDatabase);
   const CompareTally& tally = compare.Tally();
   VerboseMessage("Compare Unchanged", static_cast<long>(tally.unchanged + tally.unchangedLayerOff));

@@ -135,6 +135,17 @@ void copyBlock(uint8_t*& dst, const uint8_t* src, LiteralBlock b) {
       std::memcpy(dst + 8, s, 8);
       dst += 16;
       break;
+    case 1:
+      *dst++ = s[0];
+      break;
+    case 4:  // sizes known here, so that no call to memcpy is made
+      std::memcpy(dst, s, 4);
+      dst += 4;
+      break;
+    case 8:
+      std::memcpy(dst, s, 8);
+      dst += 8;
+      break;
     default:
       std::memcpy(dst, s, b.size);
       dst += b.size;
@@ -155,27 +166,29 @@ void copyLiteral2007(uint8_t* dst, const uint8_t* src, size_t length) {
   }
 }
 
-// A back-reference: the source may overlap what is being written (a repeating pattern), which
-// goes byte by byte; a source wholly behind goes at once.
+// A back-reference: the source may overlap what is being written (a repeating pattern). A long
+// source wholly behind goes at once, one byte repeated as a fill, a source eight or more bytes
+// behind eight bytes at a time, a nearer one byte by byte.
 inline void copyMatch(uint8_t* dst, size_t& out, size_t offset, size_t length) {
-  if (offset >= length) {
+  if (offset >= length && length >= 32) {
     std::memcpy(dst + out, dst + out - offset, length);
     out += length;
     return;
   }
   uint8_t* d = dst + out;
+  const uint8_t* from = d - offset;
   out += length;
   if (offset == 1) {  // one byte repeated
-    std::memset(d, d[-1], length);
+    std::memset(d, *from, length);
     return;
   }
   if (offset >= 8) {  // eight bytes at a time: each group's source lies wholly behind it
     size_t i = 0;
-    for (; i + 8 <= length; i += 8) std::memcpy(d + i, d + i - offset, 8);
-    for (; i < length; ++i) d[i] = d[i - offset];
+    for (; i + 8 <= length; i += 8) std::memcpy(d + i, from + i, 8);
+    for (; i < length; ++i) d[i] = from[i];
     return;
   }
-  for (size_t i = 0; i < length; ++i) d[i] = d[i - offset];
+  for (size_t i = 0; i < length; ++i) d[i] = from[i];
 }
 
 bool literalLength2007(Input& in, uint8_t op, size_t& length) {

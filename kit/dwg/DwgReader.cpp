@@ -651,7 +651,17 @@ void DwgReader::assembleBlocks() {
       }
     std::vector<uint64_t> entities = l.chain ? chain(l.first, l.last) : l.entries;
     const bool paperSpace = btr->isPaperSpace();
-    for (uint64_t h : entities) {
+    // The objects lie apart in memory: each is asked for a few entities ahead (its stub first),
+    // so that its reading below does not wait.
+    constexpr size_t kAhead = 8;
+    auto stubAt = [&](size_t k) -> OdDbStub* {
+      Entry* a = k < entities.size() ? find(entities[k]) : nullptr;
+      return a ? a->stub : nullptr;
+    };
+    for (size_t k = 0; k < entities.size(); ++k) {
+      if (OdDbStub* s = stubAt(k + 2 * kAhead)) __builtin_prefetch(s);
+      if (OdDbStub* s = stubAt(k + kAhead)) __builtin_prefetch(s->object);
+      const uint64_t h = entities[k];
       Entry* x = find(h);
       if (!x || !x->stub || x->placed) continue;
       auto* ent = entityOf(x->stub->object);
@@ -790,8 +800,15 @@ void DwgReader::keepThumbnail() {
 void DwgReader::finish() {
   m_db->resolvePendingRecords();
   m_db->assignPendingHandles();
-  for (const Entry& e : m_entries)
+  // Each object asked for a few entries ahead (its stub first), as in assembleBlocks.
+  constexpr size_t kAhead = 8;
+  const size_t n = m_entries.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n && m_entries[i + 2 * kAhead].stub) __builtin_prefetch(m_entries[i + 2 * kAhead].stub);
+    if (i + kAhead < n && m_entries[i + kAhead].stub) __builtin_prefetch(m_entries[i + kAhead].stub->object);
+    const Entry& e = m_entries[i];
     if (e.stub && e.stub->object) e.stub->object->composeForLoad(m_db);
+  }
   OdDb::MeasurementValue measurement = m_db->headerVars().getInt("$MEASUREMENT", 0) ? OdDb::kMetric : OdDb::kEnglish;
   m_db->ensureDefaults(measurement);
   m_db->assignPendingHandles();

@@ -78,10 +78,8 @@ class CompareDriver : public kvtest::PrinterTest {
     kvtest::PrinterTest::SetUp();
     StartKit();
     StartGraphicsSystem();
-    CompareResults.clear();
   }
   void TearDown() override {
-    CompareResults.clear();
     StopGraphicsSystem();
     StopKit();
     kvtest::PrinterTest::TearDown();
@@ -358,14 +356,14 @@ TEST_F(CompareDriver, ChangedBlockReferenceMovesItsAttributesAndIsCopied) {
 }
 
 // The engine's entry: its drawing compared with one read from its file (quotes around the name removed),
-// the records in the program-wide map the SVG writer reads.
+// the records in the engine's map that the SVG writer reads.
 TEST_F(CompareDriver, EngineComparesTheCurrentDrawingWithAFile) {
   CKv2017 engine;
   engine.Kit().Database = Read(Fixture("base.dxf"));
   int result = -1;
   output_ = kvtest::CaptureOut([&] { result = engine.CompareWithDrawing(OdString(("\"" + Fixture("revised.dxf") + "\"").c_str())); });
   EXPECT_EQ(result, 0) << output_;
-  EXPECT_EQ(CompareResults.size(), 3u);
+  EXPECT_EQ(engine.Facts().CompareResults.size(), 3u);
   EXPECT_EQ(engine.CompareWithDrawing(OdString(Fixture("missing.dxf").c_str())), 1);
   // Doubled quotes go in pairs; a quote at the start alone stays part of the name.
   engine.Kit().Database = Read(Fixture("base.dxf"));

@@ -77,8 +77,8 @@ TEST_F(Blocks, ReferenceBecomesAGroupWithItsContentOnItsLayer) {
   EXPECT_TRUE(outside.lines[0].record.BlockHandle.empty());
 
   // Attribute values for the writer's block group, with escaped tags; invisible ones are left out.
-  ASSERT_EQ(FoundBlockAttributes.Sets().size(), 1u);
-  const BlockAttributeSet& set = FoundBlockAttributes.Sets()[0];
+  ASSERT_EQ(Writer.Findings.FoundBlockAttributes.Sets().size(), 1u);
+  const BlockAttributeSet& set = Writer.Findings.FoundBlockAttributes.Sets()[0];
   ASSERT_EQ(set.Attributes.size(), 2u);
   EXPECT_EQ(Narrow(set.Attributes[0].Tag), "NUMBER");
   EXPECT_EQ(Narrow(set.Attributes[0].Value), "D-12");
@@ -258,8 +258,8 @@ TEST_F(Blocks, RoomLabelBlockOnATextLayerLabelsItsTexts) {
   Attribute(ref, L"2SR", L"B");
   Attribute(ref, L"3NO", L"114");
   D.convert(Writer);
-  ASSERT_FALSE(TextNodeList.empty());
-  EXPECT_EQ(Narrow(TextNodeList.front().Text), "2_B_114");
+  ASSERT_FALSE(Writer.TextNodeList.empty());
+  EXPECT_EQ(Narrow(Writer.TextNodeList.front().Text), "2_B_114");
 }
 
 TEST_F(Blocks, BlockMappedToAnImageBecomesAnImageOverItsExtents) {
@@ -346,8 +346,8 @@ TEST_F(Blocks, DimensionInsideABlockKeepsTheBlocksLayerForTheRest) {
 TEST_F(Blocks, LineTypesComeFromTheLineItsLayerOrItsReference) {
   OdDbObjectId dashed = D.addLinetype(L"DASHED", {5, -2});
   OdDbObjectId dotted = D.addLinetype(L"DOTTED2", {0, -1});
-  LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
-  LineTypeDefinitions.push_back({OdString("DOTTED2"), {0, -1}, false, false});
+  Writer.EditFacts().LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
+  Writer.EditFacts().LineTypeDefinitions.push_back({OdString("DOTTED2"), {0, -1}, false, false});
   auto layerWith = [&](const wchar_t* name, OdDbObjectId linetype) {
     OdDbObjectId layer = D.addLayer(name, 1);
     OdDbLayerTableRecordPtr record = layer.safeOpenObject(OdDb::kForWrite);

@@ -61,7 +61,7 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
       writer.Begin();
       TestDrawing drawing;
       drawing.db = db;
-      ModelSpacePass = layout.iCompare(L"Model") == 0;
+      writer.EditFacts().ModelSpacePass = layout.iCompare(L"Model") == 0;
       OdGsDevicePtr device;
       EXPECT_NO_THROW(device = drawing.convert(writer, layout));
       const ExSimpleView* view = LastView(device);
@@ -70,7 +70,7 @@ TEST(DeviceCorpus, EverySampleConvertsModelSpaceAndEachLayout) {
       EXPECT_TRUE(view->BlockHandleStack.empty());
       EXPECT_TRUE(view->TransformStack.empty());
       EXPECT_FALSE(static_cast<ExGsSimpleDevice*>(device.get())->traits().ColorLocked);
-      if (ModelSpacePass) {
+      if (writer.EditFacts().ModelSpacePass) {
         OdDbObjectPtr ms = db->getModelSpaceId().openObject();
         const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(ms.get());
         if (block && !block->isEmpty()) EXPECT_GT(Records(writer), 0u);

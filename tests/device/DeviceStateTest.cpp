@@ -67,43 +67,43 @@ TEST_F(DeviceTest, FillModeFollowsForcingAndSuppression) {
 }
 
 TEST_F(DeviceTest, LineTypes) {
-  LineTypeDefinitions.push_back({OdString("DASHED"), {0.5, -0.25}, false, false});
-  LineTypeDefinitions.push_back({OdString("SOLIDISH"), {}, true, false});
-  DotLineTypes.append(OdString("DOTS"));
+  ConversionFacts facts;
+  facts.LineTypeDefinitions.push_back({OdString("DASHED"), {0.5, -0.25}, false, false});
+  facts.LineTypeDefinitions.push_back({OdString("SOLIDISH"), {}, true, false});
+  facts.DotLineTypes.append(OdString("DOTS"));
   PrimitiveTraits traits;
 
-  EXPECT_EQ(traits.SetLineType(OdString("Continu"), 2), 0);
+  EXPECT_EQ(traits.SetLineType(OdString("Continu"), 2, facts), 0);
   EXPECT_EQ(Narrow(traits.CurrentLineType), "CONTINUOUS");
   EXPECT_EQ(traits.LineTypeScale, 1);
   EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("dashed"), 2), 1);
+  EXPECT_EQ(traits.SetLineType(OdString("dashed"), 2, facts), 1);
   EXPECT_EQ(Narrow(traits.CurrentLineType), "dashed");
   EXPECT_EQ(traits.LineTypeScale, 2);
   EXPECT_FALSE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("SOLIDISH"), 3), 0);  // marked continuous: reset
+  EXPECT_EQ(traits.SetLineType(OdString("SOLIDISH"), 3, facts), 0);  // marked continuous: reset
   EXPECT_TRUE(traits.LineTypeContinuous);
 
-  EXPECT_EQ(traits.SetLineType(OdString("DOTS"), 1), 0);
+  EXPECT_EQ(traits.SetLineType(OdString("DOTS"), 1, facts), 0);
   EXPECT_TRUE(traits.LineTypeDotOnly);
 
-  EXPECT_EQ(traits.SetLineType(OdString("UNKNOWN"), 4), 0);  // stays current, not continuous
+  EXPECT_EQ(traits.SetLineType(OdString("UNKNOWN"), 4, facts), 0);  // stays current, not continuous
   EXPECT_EQ(Narrow(traits.CurrentLineType), "UNKNOWN");
   EXPECT_EQ(traits.LineTypeScale, 4);
   EXPECT_FALSE(traits.LineTypeContinuous);
-  DotLineTypes.clear();
 }
 
 TEST_F(DeviceTest, UsedLineTypeNamesHoldEachNameOnce) {
-  AddLineTypeName(OdString("ByLayer"));
-  AddLineTypeName(OdString("byblock"));
-  AddLineTypeName(OdString("Continuous"));
-  AddLineTypeName(OdString(""));
-  AddLineTypeName(OdString("DASHED"));
-  AddLineTypeName(OdString("DASHED"));
-  ASSERT_EQ(UsedLineTypeNames.size(), 1u);
-  EXPECT_EQ(Narrow(UsedLineTypeNames[0]), "DASHED");
+  AddLineTypeName(Writer.Findings, OdString("ByLayer"));
+  AddLineTypeName(Writer.Findings, OdString("byblock"));
+  AddLineTypeName(Writer.Findings, OdString("Continuous"));
+  AddLineTypeName(Writer.Findings, OdString(""));
+  AddLineTypeName(Writer.Findings, OdString("DASHED"));
+  AddLineTypeName(Writer.Findings, OdString("DASHED"));
+  ASSERT_EQ(Writer.Findings.UsedLineTypeNames.size(), 1u);
+  EXPECT_EQ(Narrow(Writer.Findings.UsedLineTypeNames[0]), "DASHED");
 }
 
 TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
@@ -116,10 +116,10 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   static_cast<ExGsSimpleDevice*>(before.get())->state().RoomLabelText = OdString("x");
   static_cast<ExGsSimpleDevice*>(before.get())->state().SeenViewports.push_back(2);
   static_cast<ExGsSimpleDevice*>(before.get())->state().LastViewportId = 4;
-  TextMode = true;
-  FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
+  Writer.Drawn.TextMode = true;
+  Writer.Findings.FoundBlockAttributes.AddAttribute("1A", "pw_Attrib_1", OdString("T"), OdString("V"), "pw_Attrib_1_1", 1);
   OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
-  EXPECT_FALSE(TextMode);
+  EXPECT_FALSE(Writer.Drawn.TextMode);
   // The point-list meanings belong to the device: a new one starts without any.
   const PointListMeaning& meaning = static_cast<ExGsSimpleDevice*>(device.get())->pointListMeaning();
   EXPECT_FALSE(meaning.HatchBoundary);
@@ -129,7 +129,7 @@ TEST_F(DeviceTest, CreatingADeviceResetsTheConversionState) {
   EXPECT_EQ(static_cast<ExGsSimpleDevice*>(device.get())->state().LastViewportId, -1);
   EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().RoomLabelText.isEmpty());
   EXPECT_TRUE(static_cast<ExGsSimpleDevice*>(device.get())->state().SeenViewports.empty());
-  EXPECT_TRUE(FoundBlockAttributes.Sets().empty());
+  EXPECT_TRUE(Writer.Findings.FoundBlockAttributes.Sets().empty());
   // So are the traits the primitives are drawn with.
   const PrimitiveTraits& traits = static_cast<ExGsSimpleDevice*>(device.get())->traits();
   EXPECT_FALSE(traits.FillOn);

@@ -11,7 +11,7 @@
 
 #include "DeviceState.h"
 #include "GiDumper.h"
-#include "ModelGlobals.h"
+#include "DrawnEntity.h"
 #include "OdCharMapper.h"
 #include "ProgramState.h"
 #include "TRANS_BASE2.h"
@@ -118,21 +118,9 @@ inline FiledModel Filed(const TRANS_BASE2& writer) {
 
 // Resets the process-wide state of the device and of the model that the tests touch.
 inline void ResetDeviceStateForTests() {
-  FillOverridden = false;
-  TextMode = false;
-  CurrentEntityType.clear();
-  ::CurrentEntityHandle.clear();
-  ModelSpacePass = false;
-  DgnInput = DwfInput = false;
-  LineTypeDefinitions.clear();
-  UsedLineTypeNames.clear();
-  ViewportClippingOutlines.clear();
-  FoundBlockAttributes.Clear();
-  HyperlinkRoomId.clear();
   PreviousEntityClass.clear();
   PreviousPointCount = 0;
   PreviousPoints.clear();
-  TextNodeList.clear();
 }
 
 class DeviceTest : public ::testing::Test {

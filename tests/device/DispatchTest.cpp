@@ -103,7 +103,7 @@ TEST_F(Dispatch, PercentTextsArePlacedInTheSpaceExtents) {
   D.Spaces.Current = 0;
   D.Spaces.Boxes.push_back(OdGeExtents3d(P(0, 0), P(200, 100)));
   D.Spaces.Set.push_back(true);
-  ModelSpacePass = true;  // the space index stays that of the model
+  Writer.EditFacts().ModelSpacePass = true;  // the space index stays that of the model
   OdGsDevicePtr device = D.convert(Writer);
   const FiledModel m = Filed(Writer);
   ASSERT_EQ(m.texts.size(), 1u);
@@ -169,17 +169,17 @@ TEST_F(Dispatch, LineWeightsOutsideModelSpaceBecomeWidths) {
 
 TEST_F(Dispatch, EachNewViewportScalesTheDrawingsOwnDashes) {
   D.line(0, 0, 2500, 0);  // a drawing 2500 wide: the scaling factor is 1
-  LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
-  ModelSpacePass = true;
+  Writer.EditFacts().LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
+  Writer.EditFacts().ModelSpacePass = true;
   OdGsDevicePtr first = D.convert(Writer);
-  ASSERT_EQ(LineTypeDefinitions[0].Dashes.size(), 2u);
-  const double once = LineTypeDefinitions[0].Dashes[0];
+  ASSERT_EQ(Writer.EditFacts().LineTypeDefinitions[0].Dashes.size(), 2u);
+  const double once = Writer.EditFacts().LineTypeDefinitions[0].Dashes[0];
   EXPECT_NEAR(once, 5 / 2.8, 1e-9);
   EXPECT_EQ(Writer.GetMinLineWidth(), 0.5);  // LWMIN 0.3 is raised
 
   // Another viewport scales the drawing's values again, not the scaled ones.
   OdGsDevicePtr second = D.convert(Writer);
-  EXPECT_NEAR(LineTypeDefinitions[0].Dashes[0], once, 1e-9);
+  EXPECT_NEAR(Writer.EditFacts().LineTypeDefinitions[0].Dashes[0], once, 1e-9);
 }
 
 TEST_F(Dispatch, TraitsColoursAndLockedColours) {

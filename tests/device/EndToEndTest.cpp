@@ -208,7 +208,7 @@ TEST_F(EndToEnd, FullCircleEllipseBecomesACircle) {
 
 TEST_F(EndToEnd, DashedLinesAreDrawnWholeWithTheirLineType) {
   OdDbObjectId dashed = D.addLinetype(L"DASHED", {5, -2});
-  LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
+  Writer.EditFacts().LineTypeDefinitions.push_back({OdString("DASHED"), {5, -2}, false, false});
   OdDbLinePtr l = OdDbLine::createObject();
   l->setStartPoint(P(0, 0));
   l->setEndPoint(P(100, 0));
@@ -221,7 +221,7 @@ TEST_F(EndToEnd, DashedLinesAreDrawnWholeWithTheirLineType) {
   EXPECT_FALSE(m.lines[0].record.IsContinuous);
   OdDbEntityPtr after = id.safeOpenObject();
   EXPECT_EQ(after->linetypeId(), dashed);  // the drawing keeps its own line type
-  ASSERT_EQ(UsedLineTypeNames.size(), 1u);
+  ASSERT_EQ(Writer.Findings.UsedLineTypeNames.size(), 1u);
 }
 
 TEST_F(EndToEnd, TextsAndMTextLinesWithTheirFonts) {
@@ -246,7 +246,7 @@ TEST_F(EndToEnd, TextsAndMTextLinesWithTheirFonts) {
     EXPECT_GT(text.height, 0);
   }
   EXPECT_GT(m.texts[1].record.Position.y, m.texts[2].record.Position.y);
-  EXPECT_FALSE(TextMode);
+  EXPECT_FALSE(Writer.Drawn.TextMode);
 }
 TEST_F(EndToEnd, TextStylesNameTheirFaces) {
   // A TrueType style names its typeface's font; an SHX style its shape font file.

@@ -41,7 +41,7 @@ class PointListTest : public DeviceTest {
 
 TEST_F(PointListTest, RepeatedOutlinesOfOneClassAreDrawnOnce) {
   const OdGePoint3dArray square = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
-  CurrentEntityType = "LWPOLYLINE";
+  Writer.Drawn.EntityType = "LWPOLYLINE";
   Out(square);
   Out(square);
   EXPECT_EQ(Filed(Writer).polylines.size(), 1u);
@@ -51,7 +51,7 @@ TEST_F(PointListTest, RepeatedOutlinesOfOneClassAreDrawnOnce) {
   EXPECT_EQ(Filed(Writer).polylines.size(), 2u);
 
   // Hatch outlines are never compared.
-  CurrentEntityType = "HATCH";
+  Writer.Drawn.EntityType = "HATCH";
   const OdGePoint3dArray other = Pts({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}});
   Out(other);
   Out(other);
@@ -77,7 +77,7 @@ TEST_F(PointListTest, TwoPointListsWithIgnoredPoints) {
 
 TEST_F(PointListTest, ZeroLengthLineLeavesNothing) {
   Writer.BeginGroup(OdString("DOOR"), false);
-  CurrentEntityType = "LINE";
+  Writer.Drawn.EntityType = "LINE";
   Out(Pts({{4, 4}, {4, 4}}));
   EXPECT_EQ(Filed(Writer).paths(), 0u);
   EXPECT_FALSE(Writer.Model().CurrentGroup()->HasInsertionPoint);
@@ -127,7 +127,7 @@ TEST_F(PointListTest, SkipNextRectangleSwallowsExactlyOneFramingList) {
   Out(frame);
   EXPECT_FALSE(Pending.SkipFrame);
   EXPECT_EQ(Filed(Writer).paths(), 0u);
-  CurrentEntityType = "OTHER";  // not a repeat of the swallowed list's class
+  Writer.Drawn.EntityType = "OTHER";  // not a repeat of the swallowed list's class
   Out(frame);
   EXPECT_EQ(Filed(Writer).polylines.size(), 1u);
 }
@@ -137,7 +137,7 @@ TEST_F(PointListTest, PendingImageTakesTheNextFrame) {
   Pending.ImageWidth = 640;
   Pending.ImageHeight = 480;
   Pending.ImageRotation = 0.5;
-  CurrentEntityType = "OLE2FRAME";
+  Writer.Drawn.EntityType = "OLE2FRAME";
   Out(Pts({{1, 2}, {11, 2}, {11, 9}, {1, 9}, {1, 2}}));
   EXPECT_TRUE(Pending.ImageFile.empty());
   FiledModel m = Filed(Writer);
@@ -211,7 +211,7 @@ TEST_F(PointListTest, FilledHatchBoundaryTakesTheContrastColour) {
   Pending.HatchBoundary = true;
   Traits.FillOn = true;
   Closed = true;
-  CurrentEntityType = "HATCH";
+  Writer.Drawn.EntityType = "HATCH";
   // The fourth point lies off the first one in both directions.
   Out(Pts({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}, {0, 0}}));
   const FiledModel m = Filed(Writer);
@@ -236,23 +236,23 @@ TEST_F(PointListTest, TextAfterAFilledRectangleKeepsItsColour) {
   // text is in the text's colour again, and a contrast request made before it still holds.
   OdGsDevicePtr device = CreateSimpleDevice(1, &Writer);
   Writer.SetBackground(255);
-  TextMode = true;
+  Writer.Drawn.TextMode = true;
   Traits.FillOn = true;
   Closed = true;
-  CurrentEntityType = "TEXT";
+  Writer.Drawn.EntityType = "TEXT";
   Writer.SetColor(1);
   // A turned rectangle: its fourth corner lies off the first in both directions.
   Out(Pts({{0, 0}, {2, 1}, {1, 3}, {-1, 2}}));
   ASSERT_EQ(Filed(Writer).polylines.size(), 1u);
   EXPECT_NE(Filed(Writer).polylines[0].color, 1);
   EXPECT_EQ(Writer.GetCurrentColorIndex(), 1);
-  EXPECT_FALSE(FillOverridden);
+  EXPECT_FALSE(Writer.Drawn.FillOverridden);
 
-  FillOverridden = true;  // a white island of a hatch asks for the contrast colour
+  Writer.Drawn.FillOverridden = true;  // a white island of a hatch asks for the contrast colour
   Writer.SetColor(7);
   const int contrast = Writer.GetCurrentColorIndex();
   Out(Pts({{10, 0}, {12, 1}, {11, 3}, {9, 2}}));
   EXPECT_EQ(Writer.GetCurrentColorIndex(), contrast);
-  EXPECT_TRUE(FillOverridden);
-  FillOverridden = false;
+  EXPECT_TRUE(Writer.Drawn.FillOverridden);
+  Writer.Drawn.FillOverridden = false;
 }

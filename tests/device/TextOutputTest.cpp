@@ -185,14 +185,14 @@ TEST_F(TextOutputTest, RoomLabelsBecomeTextNodes) {
   state.RoomLabelText = OdString("2_B_114");
   Text(L"114", style, 0, OdGePoint3d(5, 6, 0));
   EXPECT_TRUE(Texts().empty());
-  ASSERT_EQ(TextNodeList.size(), 1u);
-  EXPECT_EQ(Narrow(TextNodeList.front().Text), "2_B_114");
-  EXPECT_EQ(TextNodeList.front().Corner1.x, 5);
+  ASSERT_EQ(Writer.TextNodeList.size(), 1u);
+  EXPECT_EQ(Narrow(Writer.TextNodeList.front().Text), "2_B_114");
+  EXPECT_EQ(Writer.TextNodeList.front().Corner1.x, 5);
 
   state.RoomLabelText.empty();  // a label without a name: nothing at all
   Text(L"115", style);
   EXPECT_TRUE(Texts().empty());
-  EXPECT_EQ(TextNodeList.size(), 1u);
+  EXPECT_EQ(Writer.TextNodeList.size(), 1u);
 }
 
 TEST_F(TextOutputTest, UnderlineDecorates) {

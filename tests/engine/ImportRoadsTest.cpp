@@ -105,8 +105,6 @@ class ImportRoads : public kvtest::PrinterTest {
     odrxDynamicLinker()->registerModule(L"TD_PdfImport", []() -> OdRxModule* { return new StandInModule; });
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
-    DwfInput = DgnInput = PdfImported = PdfMultiPage = false;
-    PdfPageCount = ImportedPageCount = 0;
   }
   void TearDown() override {
     fs::current_path(previous_);
@@ -160,7 +158,7 @@ TEST_F(ImportRoads, DgnDesignFileIsImported) {
             }), 0) << out;
   EXPECT_EQ(fs::current_path().string(), before);
   EXPECT_TRUE(engine_->IsDgnImported());
-  EXPECT_TRUE(DgnInput);
+  EXPECT_TRUE(engine_->Facts().DgnInput);
   EXPECT_TRUE(Has(out, "DgnPath: ")) << out;
   EXPECT_TRUE(Has(out, "DGN FileName: ")) << out;
   EXPECT_EQ(ModelSpaceCount(Drawing()), 5);  // a text, an ellipse, a shape with its fill, a line
@@ -228,7 +226,7 @@ TEST_F(ImportRoads, DwfImportIsGivenItsPropertiesInOrder) {
   EXPECT_EQ(script.names[0], (std::vector<std::string>{"Database", "DwfPath", "Password", "PaperWidth", "PaperHeight",
                                                        "Background", "PreserveColorIndices", "LayoutNumber", "ImportW3d"}));
   EXPECT_TRUE(engine_->IsDwfImported());
-  EXPECT_TRUE(DwfInput);
+  EXPECT_TRUE(engine_->Facts().DwfInput);
   EXPECT_EQ(engine_->GetInputType(), FileFormat::Dwf);
   EXPECT_EQ(ModelSpaceCount(Drawing()), 1);
 }
@@ -311,8 +309,6 @@ TEST_F(ImportRoads, PdfPageRules) {
   for (const Row& row : rows) {
     script = Script();
     script.pages = 5;
-    PdfMultiPage = false;
-    ImportedPageCount = 0;
     std::string out;
     EXPECT_EQ(Open(dir_ / "doc.pdf", dir_ / "out.svg", FileFormat::Svg, out, [&](RunOptions& o) {
       o.SpaceMode = row.spaceMode;
@@ -322,11 +318,11 @@ TEST_F(ImportRoads, PdfPageRules) {
     ASSERT_FALSE(script.layersUseType.empty());
     EXPECT_EQ(script.layersUseType[0], row.layersUseType);
     EXPECT_EQ(engine_->GetPageNumber(), row.pageAfter);
-    EXPECT_EQ(PdfPageCount, 5);
-    EXPECT_EQ(ImportedPageCount, static_cast<int>(row.imported.size()));
+    EXPECT_EQ(engine_->Facts().PdfPageCount, 5);
+    EXPECT_EQ(engine_->Facts().ImportedPageCount, static_cast<int>(row.imported.size()));
     for (int page : row.imported)
       EXPECT_TRUE(Has(out, ("PDF Importing Page #" + std::to_string(page) + " of 5\n").c_str())) << out;
-    EXPECT_TRUE(PdfImported);
+    EXPECT_TRUE(engine_->Facts().PdfImported);
     EXPECT_EQ(engine_->GetInputType(), FileFormat::Pdf);
     EXPECT_EQ(ModelSpaceCount(Drawing()), static_cast<int>(row.imported.size()));
     kvtest::ResetPrinters();

@@ -43,9 +43,6 @@ std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_D
 
 void ResetRunState() {
   AnonymousBlockNameMap.clear();
-  for (OdStringArray* list : {&IncludedOffLayers, &TextOnlyBlocks, &AttributeKeyList})
-    list->clear();
-  LayerGroupColors.clear();
   DrawingCodePageIsWide = false;
 }
 
@@ -348,11 +345,12 @@ TEST_F(Preprocess, TextOnlyBlocksAndBlockNameFilters) {
   AddBlock(L"EMPTY", {});
   OdDbTextPtr mixedText = OdDbText::createObject();
   AddBlock(L"MIXED", {OdDbEntityPtr(mixedText.get()), Line(0, 0, 1, 1)});
-  const std::string out = kvtest::CaptureOut([&] { FindTextOnlyBlocks(db); });
-  EXPECT_TRUE(TextOnlyBlocks.contains(OdString(L"LABEL")));
-  EXPECT_TRUE(TextOnlyBlocks.contains(OdString(L"EMPTY")));
-  EXPECT_FALSE(TextOnlyBlocks.contains(OdString(L"MIXED")));
-  EXPECT_FALSE(TextOnlyBlocks.contains(OdString(L"*Model_Space")));
+  OdStringArray textOnly;
+  const std::string out = kvtest::CaptureOut([&] { FindTextOnlyBlocks(db, textOnly); });
+  EXPECT_TRUE(textOnly.contains(OdString(L"LABEL")));
+  EXPECT_TRUE(textOnly.contains(OdString(L"EMPTY")));
+  EXPECT_FALSE(textOnly.contains(OdString(L"MIXED")));
+  EXPECT_FALSE(textOnly.contains(OdString(L"*Model_Space")));
   EXPECT_NE(out.find(">>> Text Only Block: LABEL <<<"), std::string::npos) << out;
 
   // Attribute keys: a tag written with the degree sign matches a key written with the ordinal.
@@ -371,7 +369,7 @@ TEST_F(Preprocess, TextOnlyBlocksAndBlockNameFilters) {
   AddBlocksByAttributeKeys(*engine, db);
   EXPECT_EQ(engine->GetBlockNameText(), OdString(L"B1;roomtag;THERMO"));
   EXPECT_EQ(engine->GetBlockNameList(), OdStringArray({OdString(L"B1"), OdString(L"roomtag"), OdString(L"THERMO")}));
-  EXPECT_EQ(AttributeKeyList[1], OdString(L"TEMP\u00B0"));
+  EXPECT_EQ(engine->Facts().AttributeKeyList[1], OdString(L"TEMP\u00B0"));
 }
 
 TEST_F(Preprocess, BlocksOnBlockNameLayersJoinTheFilter) {
@@ -450,8 +448,8 @@ TEST_F(Preprocess, LayerVisibilityPassAndRasterFreezing) {
     EXPECT_EQ(engine->GetVisibleLayerNames(), OdStringArray({OdString(L"0"), OdString(L"Defpoints"), OdString(L"Shown"),
                                                               OdString(L"Lumisift_Corridor")}));
     EXPECT_TRUE(Layer(L"Switched_Off")->isOff());
-    EXPECT_EQ(LayerGroupColors["Frozen"], "5") << "hidden layers get their colour too";
-    EXPECT_TRUE(HasCorridorLayer);
+    EXPECT_EQ(engine->Facts().LayerGroupColors.at("Frozen"), "5") << "hidden layers get their colour too";
+    EXPECT_TRUE(engine->Facts().HasCorridorLayer);
   }
   // A raster output freezes and thaws by the lists; the first list that names a layer decides.
   ResetRunState();

@@ -261,7 +261,7 @@ TEST_F(Document, CompressedDocumentHoldsTheSvgText) {
 
   svgtest::ResetProcessState();
   Options = RunOptions();
-  writer = std::make_unique<DRAWSVG>();
+  writer = svgtest::NewSvgWriter();
   writer->UseRunOptions(Options);
   SetOutput("plan.svg");
   BuildSampleDrawing();
@@ -274,9 +274,9 @@ TEST_F(Document, CompressedDocumentHoldsTheSvgText) {
 
 TEST_F(Document, PdfPagesAreCompressedAsTheyAreWritten) {
   Options.OutputFormat = FileFormat::Svgz;
-  PdfPageCount = 3;
-  ImportedPageCount = 3;
-  PdfMultiPage = true;
+  writer->EditFacts().PdfPageCount = 3;
+  writer->EditFacts().ImportedPageCount = 3;
+  writer->EditFacts().PdfMultiPage = true;
   ViewRecord& view = AddView();
   for (const wchar_t* name : {L"PDF_Geometry", L"PDF2_Geometry", L"PDF3_Geometry"})
     AddGroup(AddLayer(view, OdString(name))).Lines.push_back(Line(0, 0, 100, 100));
@@ -289,7 +289,7 @@ TEST_F(Document, PdfPagesAreCompressedAsTheyAreWritten) {
   for (const char* name : {"plan.svg", "plan_Page_2.svg", "plan_Page_3.svg"})
     EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
   EXPECT_TRUE(std::filesystem::is_directory(Path("plan_Page_2.svgz")));
-  EXPECT_EQ(TemporaryFiles.size(), 0u);
+  EXPECT_EQ(writer->EditFacts().TemporaryFiles.size(), 0u);
   const std::string page3 = Gunzip(Path("plan_Page_3.svgz"));
   EXPECT_WELL_FORMED(page3);
   EXPECT_NE(page3.find("id=\"layer_PDF_Geometry\""), std::string::npos);
@@ -385,8 +385,8 @@ TEST_F(Document, ImportedDrawingsWidenTheirLines) {
     bool doubled;
   } cases[] = {{false, false, "0.5", false}, {true, false, "1", true}, {false, true, "0.5", true}};
   for (const Case& c : cases) {
-    DwfInput = c.dwf;
-    DgnInput = c.dgn;
+    writer->EditFacts().DwfInput = c.dwf;
+    writer->EditFacts().DgnInput = c.dgn;
     writer->SetLineWidthScale(0.5);
     AddGroup(AddLayer(AddView(), OdString(L"Walls"))).Lines.push_back(Line(0, 0, 100, 100));
     const std::string text = Write();
@@ -394,7 +394,7 @@ TEST_F(Document, ImportedDrawingsWidenTheirLines) {
     EXPECT_EQ(text.find(".ZW {\n\t\t    stroke-width: calc(var(--fdsCalcMinLineWeight)*2);") != std::string::npos, c.doubled)
         << c.dwf << c.dgn;
   }
-  DwfInput = DgnInput = false;
+  writer->EditFacts().DwfInput = writer->EditFacts().DgnInput = false;
 }
 
 TEST_F(Document, LineTypeScaleDoesNotCompound) {

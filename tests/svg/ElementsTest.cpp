@@ -88,7 +88,7 @@ TEST_F(Elements, RoomOutlinesCarryTheirNodeAndEscapedNames) {
   auto doc = svgtest::Dom(Doc(out));
   pugi::xml_node path = doc->first_child().child("path");
   EXPECT_EQ(std::string(path.attribute("fill").value()), "transparent");
-  EXPECT_EQ(std::string(path.attribute("pwjs:node").value()), "NODE_" + std::to_string(NodeCounter));
+  EXPECT_EQ(std::string(path.attribute("pwjs:node").value()), "NODE_" + std::to_string(writer->NodeCounter));
   EXPECT_EQ(std::string(path.attribute("pwjs:roomName").value()), "R 1&\"2'<");
   EXPECT_EQ(std::string(path.attribute("pwjs:roomId").value()), "R_1&\"2'<");
 }
@@ -124,7 +124,7 @@ TEST_F(Elements, LinesShareALinkWrapper) {
 }
 
 TEST_F(Elements, FillsWithTheirStoredOpacity) {
-  ModelSpacePass = true;
+  writer->EditFacts().ModelSpacePass = true;
   PolylineRecord solid = Polyline({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
   solid.FillOpacity = 1.0;
   PolylineRecord shaded = Polyline({{200, 0}, {300, 0}, {300, 100}});
@@ -140,7 +140,7 @@ TEST_F(Elements, FillsWithTheirStoredOpacity) {
   EXPECT_NE(out.find("opacity=\"0.5\""), std::string::npos) << out;
 
   // Paper space: a space class; a wipeout is opaque; degenerate triangles are left out.
-  ModelSpacePass = false;
+  writer->EditFacts().ModelSpacePass = false;
   PolylineRecord wipeout = Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   wipeout.EntityClass = OdStringToUtf8(OdDbWipeout::desc()->name());  // the class name the device records
   wipeout.SpaceIndex = 2;
@@ -151,12 +151,12 @@ TEST_F(Elements, FillsWithTheirStoredOpacity) {
   EXPECT_EQ(CountOf(out, "M"), 1);
 
   // A linked outline and a handle layer.
-  ModelSpacePass = true;
+  writer->EditFacts().ModelSpacePass = true;
   writer->HandleLayer = true;
   PolylineRecord linked = Polyline({{0, 0}, {10, 0}, {10, 10}});
   linked.Hyperlink = "a&b";
   linked.Handle = "1F";
-  CompareResults["1F"].Color = true;
+  writer->EditFacts().CompareResults["1F"].Color = true;
   writer->OutputFill({linked, shaded});
   out = Out();
   EXPECT_WELL_FORMED(Doc(out));
@@ -288,10 +288,10 @@ TEST_F(Elements, BlockGroupsAttributesAndRoomNodes) {
   EXPECT_EQ(Out(), "<a href=\"http://x/?a=1&amp;b=2\" target=\"_blank\">\n</a>\n");
 
   // A block with an attribute set whose ROOM value names the room node.
-  AttributeKeyList = {OdString(L"ROOM")};
-  FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"ROOM"), OdString(L"A<B>C"), "at1", 1);
-  FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"AREA"), OdString(L"1+1"), "at2", 1);
-  FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"NOTE"), OdString(L"say \"hi\" & 'bye'"), "at3", 1);
+  writer->EditFacts().AttributeKeyList = {OdString(L"ROOM")};
+  writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"ROOM"), OdString(L"A<B>C"), "at1", 1);
+  writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"AREA"), OdString(L"1+1"), "at2", 1);
+  writer->Findings.FoundBlockAttributes.AddAttribute("4A", "as1", OdString(L"NOTE"), OdString(L"say \"hi\" & 'bye'"), "at3", 1);
   writer->BeginGroup(OdString(L"Room"), OdString(), OdString(), "4A", true, 100, 400);
   EXPECT_TRUE(writer->RoomNodePending);
   TextRecord label = Text(OdString(L"101"), 10, 10);

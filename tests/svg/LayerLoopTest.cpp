@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    LayerRecord& off = f.AddLayer(v, OdString(L"Furniture"));
                    f.AddGroup(off).Lines.push_back(f.Line(0, 0, 9, 9));
-                   LayerDefinitionList.back().IsOff = true;
+                   w.LayerDefinitionList.back().IsOff = true;
                    AddChair(v, L"Furniture");
                  },
                  {"id=\"layer_Walls\""},
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"ForcedOnOffRoomLayerKeepsItsOffStatus",
                  [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    f.AddGroup(f.AddLayer(v, OdString(L"Rooms"))).Lines.push_back(f.Line(0, 0, 9, 9));
-                   LayerDefinitionList.back().IsOff = true;
+                   w.LayerDefinitionList.back().IsOff = true;
                    w.SetOnLayers(OdString(L"Walls;Rooms"));
                    w.SetRLayer(OdString(L"Rooms"));
                  },
@@ -99,18 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    w.SetOnLayers(OdString(L"Walls;Hidden"));
                    f.AddGroup(f.AddLayer(v, OdString(L"Hidden"))).Lines.push_back(f.Line(0, 0, 9, 9));
-                   LayerDefinitionList.back().IsHidden = true;
+                   w.LayerDefinitionList.back().IsHidden = true;
                    f.Options.ShowAllLayers = true;
                    f.Options.IncludeAllLayersOption = true;
-                   IncludedOffLayers = {OdString(L"Walls")};
+                   w.EditFacts().IncludedOffLayers = {OdString(L"Walls")};
                  },
                  {"pwjs:layerName=\"Hidden\" pwjs:plottable=\"YES\" pwjs:status=\"ON\">",
                   "pwjs:layerName=\"Walls\" pwjs:plottable=\"YES\" pwjs:status=\"OFF\" visibility=\"hidden\">"},
                  {}},
         LoopCase{"CorridorLayerUnstyled",
-                 [](auto& f, DRAWSVG&, ViewRecord& v) {
+                 [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    f.AddGroup(f.AddLayer(v, OdString(L"Lumisift_Corridor"))).Lines.push_back(f.Line(0, 0, 9, 9));
-                   HasCorridorLayer = true;
+                   w.EditFacts().HasCorridorLayer = true;
                  },
                  {"class=\"layer_Lumisift_Corridor onlyDefaultColor corridorLayer\" pwjs:layerName", ".corridorLayer {",
                   "<path id=\"pw_3\" class=\"\" d=\"M0,500l9,-9\" />"},
@@ -142,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "pwjs:status=\"ON\" visibility=\"visible\"><g id=\"pwfont_"},
                  {"pwjs:layerName=\"fdsWatermarks\""}},
         LoopCase{"PdfFillsAheadOfTheLayers",
-                 [](auto& f, DRAWSVG&, ViewRecord& v) {
+                 [](auto& f, DRAWSVG& w, ViewRecord& v) {
                    v.Layers.front().ColorGroups.front().Fills.push_back(f.Polyline({{0, 0}, {50, 0}, {50, 50}}));
-                   PdfImported = true;
+                   w.EditFacts().PdfImported = true;
                  },
                  {"<g id=\"pw_main_drawing\">\n<g id=\"pwclr_1\" class=\"noStroke fRGB_7\" >", "id=\"pwclr_3\" class=\"noStroke"},
                  {}},

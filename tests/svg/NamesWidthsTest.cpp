@@ -51,7 +51,7 @@ TEST(SvgWidths, ClassNames) {
 
 TEST_F(SvgFixture, LineWidthClassesAreCollectedAndLookedUp) {
   // "Poly" widths without viewports come out doubled: 0.25, 0.31 and 1.0.
-  LineWidthList = {{0.125, 0, false}, {0.155, 0, false}, {0.5, 0, false}};
+  writer->LineWidthList = {{0.125, 0, false}, {0.155, 0, false}, {0.5, 0, false}};
   writer->LineWidthClasses.clear();
   writer->CollectLineWidthClasses();
   std::vector<std::string> names;
@@ -65,11 +65,11 @@ TEST_F(SvgFixture, LineWidthClassesAreCollectedAndLookedUp) {
 }
 
 TEST_F(SvgFixture, OutputWidths) {
-  LineWidthUnit = 1.0;
+  writer->LineWidthUnit = 1.0;
   EXPECT_DOUBLE_EQ(writer->GetOutputLineWidth(0.2, 0, true), 0.3);   // "Normal": at least the minimum
   EXPECT_DOUBLE_EQ(writer->GetOutputLineWidth(2.0, 0, true), 1.0);   // unit x width / 2
   EXPECT_DOUBLE_EQ(writer->GetOutputLineWidth(0.5, 0, false), 1.0);  // "Poly" without viewports: doubled
-  ViewportScales = {3.0, 0.5};
+  writer->ViewportScales = {3.0, 0.5};
   writer->OutputWidthCache.clear();
   EXPECT_DOUBLE_EQ(writer->GetOutputLineWidth(0.5, 1, false), 1.0);  // the factor never falls below 2
   EXPECT_DOUBLE_EQ(writer->GetOutputLineWidth(0.5, 5, false), 1.5);  // beyond the list: space 0
@@ -88,7 +88,7 @@ struct DashCase {
 TEST_F(SvgFixture, DashArrays) {
   std::string text;
   EXPECT_EQ(writer->GetDashArray(OdString(L"DASHED"), 1.0, text), 0);  // no line-type table
-  LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}, {OdString(L"DOT"), {0.0, -0.25}},
+  writer->EditFacts().LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}, {OdString(L"DOT"), {0.0, -0.25}},
                          {OdString(L"TINY"), {0.01, -0.005}}, {OdString(L"EMPTY"), {}}};
   writer->SetLinetypeScale(1.0);
   const DashCase cases[] = {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DRAWSVG.h"
-#include "ModelGlobals.h"
+#include "DrawnEntity.h"
 #include "common/ProgramState.h"
 #include "log/Messages.h"
 #include "SvgShared.h"
@@ -89,34 +89,6 @@ inline int CountOf(const std::string& text, const std::string& pattern) {
 
 // Returns every process-wide value the writer reads to its start.
 inline void ResetProcessState() {
-  LayerDefinitionList.clear();
-  LineWidthList.clear();
-  LastLineWidthValid = false;
-  CompareResults.clear();
-  FoundBlockAttributes.Clear();
-  AttributeKeyList.clear();
-  TextOnlyBlocks.clear();
-  TemporaryFiles.clear();
-  IncludedOffLayers.clear();
-  LayerGroupColors.clear();
-  LineTypeDefinitions.clear();
-  SolidLineTypes.clear();
-  UsedLineTypeNames.clear();
-  ViewportClippingOutlines.clear();
-  WorldUnitsPending = true;
-  RoomIdMap.clear();
-  PdfPageCount = 0;
-  ImportedPageCount = 0;
-  PdfMultiPage = PdfImported = DgnInput = DwfInput = false;
-  ModelSpacePass = true;
-  HasCorridorLayer = HasBlockingLayer = false;
-  AllAttributeKeys = false;
-  ViewportScales.clear();
-  DotLineTypes.clear();
-  SmallestDashComputed = false;
-  MinDashLength = 0.1;
-  UsedColorList.clear();
-  PendingRoomName.clear();
   DRAWSVG::FailureHook = nullptr;
   VerboseFlag = false;
 }
@@ -147,6 +119,14 @@ inline std::string WriteTinyPng(const std::string& path) {
   return ReadFile(path);
 }
 
+// A new SVG writer of its own conversion facts, drawing model space (as the tests expect unless
+// they say otherwise).
+inline std::unique_ptr<DRAWSVG> NewSvgWriter() {
+  auto writer = std::make_unique<DRAWSVG>();
+  writer->EditFacts().ModelSpacePass = true;
+  return writer;
+}
+
 class SvgFixture : public ::testing::Test {
  public:
   void SetUp() override {
@@ -155,7 +135,7 @@ class SvgFixture : public ::testing::Test {
     char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
     dir = made;
-    writer = std::make_unique<DRAWSVG>();
+    writer = NewSvgWriter();
     writer->UseRunOptions(Options);
     SetOutput("plan.svg");
   }
@@ -241,8 +221,8 @@ class SvgFixture : public ::testing::Test {
     view.SavedExtents.Set(0, 0, 2000, 1000);
     view.SavedExtentsValid = true;
     writer->SetColorTableEntry(1, 255, 0, 0);
-    LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}};
-    UsedLineTypeNames = {OdString(L"DASHED")};
+    writer->EditFacts().LineTypeDefinitions = {{OdString(L"DASHED"), {0.5, -0.25}}};
+    writer->Findings.UsedLineTypeNames = {OdString(L"DASHED")};
 
     LayerRecord& walls = AddLayer(view, OdString(L"Walls & Doors"), 1);
     ColorGroupRecord& g = AddGroup(walls, 1);
@@ -317,9 +297,9 @@ class SvgFixture : public ::testing::Test {
     tag.AttributeTag = OdString(L"ROOM");
     doorFont.Texts = {tag};
     doorGroup.FontGroups.push_back(doorFont);
-    AttributeKeyList = {OdString(L"ROOM")};
-    FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"ROOM"), OdString(L"101 <East> & \"A\""), "pw_at_1", 1);
-    FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"AREA"), OdString(L"1+1"), "pw_at_2", 1);
+    writer->EditFacts().AttributeKeyList = {OdString(L"ROOM")};
+    writer->Findings.FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"ROOM"), OdString(L"101 <East> & \"A\""), "pw_at_1", 1);
+    writer->Findings.FoundBlockAttributes.AddAttribute("2F1", "pw_as_1", OdString(L"AREA"), OdString(L"1+1"), "pw_at_2", 1);
 
     HyperlinkArea area;
     area.Address = OdString(L"http://example.com/area?x=1&y=2");

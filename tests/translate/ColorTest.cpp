@@ -36,16 +36,15 @@ TEST_F(ModelTest, FindColorIndex) {
 
 TEST_F(ModelTest, ContrastColourDoesNotLoop) {
   TRANS_BASE2 base;  // entry 7 is white; black is entry 0
-  FillOverridden = true;
+  base.Drawn.FillOverridden = true;
   base.SetColor(7);
   EXPECT_EQ(base.CurrentColorIndex, 0);
   TestWriter w;
   w.SetColorTableEntry(7, 0, 0, 0);
   w.SetColorTableEntry(0, 1, 1, 1);
-  FillOverridden = true;
+  w.Drawn.FillOverridden = true;
   w.SetColor(3);
   EXPECT_EQ(w.Colors().Entry(w.CurrentColorIndex), (ColorTableEntry{255, 255, 255}));
-  FillOverridden = false;
 }
 
 TEST_F(ModelTest, StoredColourIsTheOneAskedFor) {
@@ -104,8 +103,7 @@ TEST_F(ModelTest, Palettes) {
   EXPECT_EQ(black.Colors().PaperIndex(), 0);
 }
 
-TEST_F(ModelTest, SwapBlackWhiteOncePerProcess) {
-  ColorSwapPending = true;
+TEST_F(ModelTest, SwapBlackWhiteOncePerWriter) {
   TestWriter w;
   w.SetSwapBlackWhite(true);
   EXPECT_EQ(w.Colors().Entry(0), (ColorTableEntry{0, 0, 0}));

@@ -114,9 +114,9 @@ TEST_F(ModelTest, UnmappedFontsList) {
   Options.CleanMode = false;
   {
     TestWriter w;
-    w.TakeRunOptions(Options);
-    EXPECT_EQ(UnmappedFonts.size(), 4u);  // a long line arrives in pieces of 255
-    UnmappedFonts.append(OdString(L"caf\u00e9"));
+    w.UseRunOptions(Options);
+    EXPECT_EQ(w.Fonts.UnmappedFonts().size(), 4u);  // a long line arrives in pieces of 255
+    w.Fonts.NoteUnmappedFont(OdString(L"caf\u00e9"));
   }
   const std::string written = ReadFile(path);
   EXPECT_NE(written.find("old.shx\nspaced\n"), std::string::npos);
@@ -126,12 +126,11 @@ TEST_F(ModelTest, UnmappedFontsList) {
   for (auto& entry : std::filesystem::directory_iterator(Folder)) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
 
-  UnmappedFonts.clear();
   Options.CleanMode = true;  // the list of earlier runs is not read; this run's list replaces it
   {
     TestWriter w;
-    w.TakeRunOptions(Options);
-    EXPECT_TRUE(UnmappedFonts.isEmpty());
+    w.UseRunOptions(Options);
+    EXPECT_TRUE(w.Fonts.UnmappedFonts().isEmpty());
   }
   EXPECT_EQ(ReadFile(path), "No unmapped fonts in CAD file\n");
 }
@@ -139,5 +138,5 @@ TEST_F(ModelTest, UnmappedFontsList) {
 TEST_F(ModelTest, UnwritableUnmappedFontsListIsNoFailure) {
   ProgramFolder = "/nonexistent-folder/";
   TestWriter w;
-  UnmappedFonts.append(OdString("x"));
+  w.Fonts.NoteUnmappedFont(OdString("x"));
 }

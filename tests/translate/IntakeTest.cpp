@@ -25,7 +25,7 @@ TEST_F(ModelTest, RepeatedLinesAreFilteredOverTheLastFive) {
   w.Line(0, 0, 10, 0);  // pushed out of the last five: recorded again
   EXPECT_EQ(CountLines(w), 8);
 
-  CurrentEntityType = "hatch";
+  w.Drawn.EntityType = "hatch";
   w.Line(0, 5, 10, 5);  // a hatch segment is never compared
   EXPECT_EQ(CountLines(w), 9);
 }
@@ -118,12 +118,12 @@ TEST_F(ModelTest, Polylines) {
 TEST_F(ModelTest, ExtentsCalculationLayer) {
   TestWriter w;
   w.Begin("V", "fdsextentscalculation", 3);
-  const Extents2d before = ExtentsCalculationBox;
+  const Extents2d before = w.ExtentsCalculationBox;
   w.Line(100, 100, 200, 200);
-  EXPECT_EQ(ExtentsCalculationBox.maxPoint().x, before.maxPoint().x);
+  EXPECT_EQ(w.ExtentsCalculationBox.maxPoint().x, before.maxPoint().x);
   w.SetColor(2);
   w.Line(100, 100, 200, 200);
-  EXPECT_EQ(ExtentsCalculationBox.maxPoint().x, 200);
+  EXPECT_EQ(w.ExtentsCalculationBox.maxPoint().x, 200);
   EXPECT_TRUE(w.Model().CurrentView()->Layers.empty());
 }
 

@@ -5,7 +5,7 @@ TEST_F(ModelTest, LayerDefinitionsKeepTheFirstFlags) {
   TestWriter w;
   w.DefineLayer(OdString("WALLS"), true, false, false, true);
   w.DefineLayer(OdString("Walls"), false, true, true, false);
-  EXPECT_EQ(LayerDefinitionList.size(), 1u);
+  EXPECT_EQ(w.LayerDefinitionList.size(), 1u);
   bool off = false, frozen = true, hidden = true, plottable = false;
   EXPECT_TRUE(w.GetLayerInfo(OdString("walls"), &off, &frozen, &hidden, &plottable));
   EXPECT_TRUE(off);

@@ -63,7 +63,7 @@ TEST_F(ModelTest, KnownDrawingIsScaledOntoThePageCentred) {
   EXPECT_DOUBLE_EQ(g.FontGroups[0].Texts[0].Position.x, 300);
   EXPECT_DOUBLE_EQ(g.Points[0].x, 750);
   EXPECT_DOUBLE_EQ(w.LineWidthScaleFactor, 2.5);
-  EXPECT_DOUBLE_EQ(AutoCalibration, 2.5);
+  EXPECT_DOUBLE_EQ(w.Drawn.AutoCalibration, 2.5);
 
   w.GarbageCollection();
   EXPECT_TRUE(w.Model().Views().empty());
@@ -128,15 +128,15 @@ TEST_F(ModelTest, TextNodesAreMappedOnceWithTheirOwnView) {
   w.fdsDefineTextNode(node);
   w.ScaleAndOutputDrawing(false);
   w.GarbageCollection();
-  EXPECT_DOUBLE_EQ(TextNodeList.back().Corner1.x, 500);
+  EXPECT_DOUBLE_EQ(w.TextNodeList.back().Corner1.x, 500);
   // A second view scales its own content; the node of the first view stays where it is.
   w.ResetView();
   w.DefineView(OdString("Layout1"), 3);
   w.Line(0, 0, 10, 10);
   w.SaveViewSettings();
   w.ScaleAndOutputDrawing(false);
-  EXPECT_DOUBLE_EQ(TextNodeList.back().Corner1.x, 500);
-  EXPECT_DOUBLE_EQ(TextNodeList.back().Corner1.y, 250);
+  EXPECT_DOUBLE_EQ(w.TextNodeList.back().Corner1.x, 500);
+  EXPECT_DOUBLE_EQ(w.TextNodeList.back().Corner1.y, 250);
 }
 
 TEST_F(ModelTest, AutoCalibrationTakesTheFirstViewOnly) {
@@ -146,7 +146,7 @@ TEST_F(ModelTest, AutoCalibrationTakesTheFirstViewOnly) {
   w.Line(0, 0, 10, 10);
   w.SaveViewSettings();
   w.ScaleAndOutputDrawing(false);
-  EXPECT_DOUBLE_EQ(AutoCalibration, 2.5);
+  EXPECT_DOUBLE_EQ(w.Drawn.AutoCalibration, 2.5);
   w.OutputResult = 1;
   EXPECT_TRUE(w.ScaleAndOutputDrawing(false));  // the writer's failure reaches the engine
 }

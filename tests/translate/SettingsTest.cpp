@@ -28,10 +28,10 @@ TEST_F(ModelTest, ViewportsAndSpaces) {
 TEST_F(ModelTest, LineWidthScaleFactorNeedsExactlyOneViewport) {
   TestWriter w;
   w.LineWidthScaleFactor = 4.0;
-  ViewportScales = {1, 2, 3};
+  w.ViewportScales = {1, 2, 3};
   EXPECT_EQ(w.GetLineWidthScaleFactor(0), 1.0);
   EXPECT_EQ(w.GetLineWidthScaleFactor(1), 4.0);
-  ViewportScales = {1};
+  w.ViewportScales = {1};
   EXPECT_EQ(w.GetLineWidthScaleFactor(0), 4.0);
 }
 
@@ -148,20 +148,20 @@ TEST_F(ModelTest, LineWidthClasses) {
   TestWriter w;
   w.Begin();
   for (double width : {0.5, 0.5, -1.0, 0.5}) w.Line(0, 0, 10, width + 5, width);
-  ASSERT_EQ(LineWidthList.size(), 2u);
-  EXPECT_EQ(LineWidthList[0].Width, 0.5);
-  EXPECT_EQ(LineWidthList[1].Width, 0.0);
-  EXPECT_FALSE(LineWidthList[0].IsNormal);
+  ASSERT_EQ(w.LineWidthList.size(), 2u);
+  EXPECT_EQ(w.LineWidthList[0].Width, 0.5);
+  EXPECT_EQ(w.LineWidthList[1].Width, 0.0);
+  EXPECT_FALSE(w.LineWidthList[0].IsNormal);
   // The same width in another space is a class of its own.
   w.DefineViewport(1, 1, 0, 0, 1, 1);
   w.SetCurrentSpace(1);
   w.Line(0, 0, 20, 20, 0.5);
-  EXPECT_EQ(LineWidthList.size(), 3u);
+  EXPECT_EQ(w.LineWidthList.size(), 3u);
   // A new view starts a new list, and its first width counts even when it repeats the last one.
   w.ResetView();
   w.DefineView(OdString("Next"), 1);
   w.Line(0, 0, 30, 30, 0.5);
-  ASSERT_EQ(LineWidthList.size(), 1u);
+  ASSERT_EQ(w.LineWidthList.size(), 1u);
 
   w.OutputLineWidths = {0.3, 0.6};
   EXPECT_EQ(w.GetLineWidth(0.305), 0);

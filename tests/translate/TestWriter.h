@@ -85,17 +85,6 @@ class ModelTest : public ::testing::Test {
     char pattern[] = "/tmp/kv_model_test_XXXXXX";
     Folder = mkdtemp(pattern);
     ProgramFolder = Folder + "/";
-    LayerDefinitionList.clear();
-    LineWidthList.clear();
-    LastLineWidthValid = false;
-    UnmappedFonts.clear();
-    TextNodeList.clear();
-    ViewportScales.clear();
-    FillOverridden = false;
-    TextMode = false;
-    CurrentEntityType.clear();
-    HyperlinkRoomId.clear();
-    AutoCalibration = 1.0;
   }
   void TearDown() override {
     ProgramFolder.clear();

@@ -94,7 +94,7 @@ TEST_F(ModelTest, TextNodes) {
   w.Begin();
   TextNode node(OdString("101"), 5, 6);
   w.fdsDefineTextNode(node);
-  ASSERT_EQ(TextNodeList.size(), 1u);
-  EXPECT_EQ(TextNodeList.back().ViewSerial, w.Model().CurrentView()->Serial);
-  EXPECT_EQ(TextNodeList.back().Corner2.y, 6);
+  ASSERT_EQ(w.TextNodeList.size(), 1u);
+  EXPECT_EQ(w.TextNodeList.back().ViewSerial, w.Model().CurrentView()->Serial);
+  EXPECT_EQ(w.TextNodeList.back().Corner2.y, 6);
 }

@@ -17,8 +17,6 @@ class SimpleSvg : public ::testing::Test {
  public:
   void SetUp() override {
     svgtest::ResetProcessState();
-    ClipPathCounter = 0;
-    LineScaleFactor = 1.0;
     std::string pattern = (fs::temp_directory_path() / "kvssvg-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
@@ -226,8 +224,8 @@ TEST_F(SimpleSvg, HeadLinesAndWidthClasses) {
   view.SavedExtentsValid = true;
   writer->SetUnitsText("mm");
   // Widths that all come out as 0.3: the minimum line width.
-  LineWidthList.push_back({0.01, 0, false});
-  LineWidthList.push_back({0.02, 0, false});
+  writer->LineWidthList.push_back({0.01, 0, false});
+  writer->LineWidthList.push_back({0.02, 0, false});
   AddGroup(view).Lines.push_back(Line(0, 0, 50, 50));
   ASSERT_EQ(writer->OutputDrawing(true), 0);
   const std::string text = ReadFile(Path("plan.svg"));
@@ -286,7 +284,7 @@ TEST_F(SimpleSvg, WidthClassNames) {
 }
 
 TEST_F(SimpleSvg, DashArrayOfALineType) {
-  LineTypeDefinitions.push_back({OdString(L"DASHDOT"), {0.5, -0.25, 0}, false, false});
+  writer->EditFacts().LineTypeDefinitions.push_back({OdString(L"DASHDOT"), {0.5, -0.25, 0}, false, false});
   std::string dashes;
   ASSERT_TRUE(writer->GetDashArray(OdString(L"dashdot"), 4.5, dashes));
   EXPECT_EQ(dashes, "3.600000 1.800000 0.400000");
@@ -345,7 +343,6 @@ TEST_F(SimpleSvg, LayerVisibilityFollowsTheListsWithWholeNames) {
        {"FROZEN", "wall", "WALLS", "OTHER"}},
   };
   for (const Case& c : cases) {
-    LayerDefinitionList.clear();
     writer = std::make_unique<DRAWSIMPLESVG>();
     SetOutput("plan.svg");
     ViewRecord& view = AddView();
