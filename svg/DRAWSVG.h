@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BoundingBox.h"
@@ -184,6 +185,10 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
  private:
   // The id "pw_" + postfix + counter (the counter is advanced first).
   std::string NextId(const char* prefix = "pw_");
+  // The font-family text (escaped for an attribute) of a font group's style.
+  const std::string& FontFamilyStyle(const FontGroupRecord& font);
+  // Font-family texts made so far, by font name, requested font name and default font.
+  std::unordered_map<std::string, std::string> FontFamilyStyles;
   std::string Postfix() const;
   void NewDocumentId();
   void MakeIdPostfix();

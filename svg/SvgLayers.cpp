@@ -1,6 +1,7 @@
 // DRAWSVG: the body of a view: the layer groups with their colour groups, block groups, the image
 // layer, the PDF fills, the watermark layer and the layers that occur only in block references.
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "DRAWSVG.h"
@@ -342,8 +343,11 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
   }
 
-  // 4. The main pass.
+  // 4. The main pass. The layers of the block groups are indexed by their names' output form
+  // when the first layer group needs them, in the order of the groups.
   OdStringArray handled;
+  std::unordered_map<std::wstring, std::vector<std::pair<GroupRecord*, LayerRecord*>>> blockLayersByBase;
+  bool blockLayersIndexed = false;
   for (LayerRecord& L : layers) {
     if (!IsPdfPageLayer(L.Name)) {
       if (IsDebugLevel(0)) WriteStdoutLine("    Skipping Layer: " + L.NarrowName);
@@ -462,46 +466,61 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       OutputFonts(g.FontGroups, std::string(), inComment);
       PopElement();
     }
-    // Block references: their content on this layer (names compared in the same output form).
-    const OdString layerBase = OutputNameBase(L.OutputName);
-    for (GroupRecord& B : view.Groups) {
-      const bool black = Options().BlockToBlackList.contains(B.Name);
-      if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
-      for (LayerRecord& BL : B.Layers) {
-        if (OutputNameBase(BL.OutputName) != layerBase || !LayerHasGeometry(BL.ColorGroups, IntakeScale)) continue;
-        const bool listed = ContainsNoCase(BlockNameList, TestForm(B.Name));
-        if (BL.ColorGroups.empty()) continue;
-        BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, B.HasInsertionPoint, B.InsertionPoint.x,
-                   B.InsertionPoint.y);
-        auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };
-        OutputBlockFills(BL, black);
-        for (ColorGroupRecord& g : BL.ColorGroups) {
-          if (HoldsGeometry(g)) {
-            color(g);
-            if (styled) OpenStrokeGroup();
-            if (!g.Polylines.empty()) OutputPath(g.Polylines, styled, roomHandles);
-            if (!g.Lines.empty()) OutputLines(g.Lines, styled);
-            if (!g.Points.empty()) OutputPoints(g.Points);
-            if (!g.Arcs.empty()) OutputArcs(g.Arcs);
-            if (!g.Ellipses.empty()) OutputEllipses(g.Ellipses, 0);
-            if (styled) CloseGroup();
-          }
-          if (HasTexts(g)) {
-            color(g);
-            os << "<g id=\"" << NextId("pwclr_") << "\" ";
-            if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
-            else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
-            PushElement("</g>\n");
-            OutputFonts(g.FontGroups, listed ? B.Handle : std::string(), inComment);
-            if (RoomNodePending && RoomNodeBox.PointCount > 0) {
-              OutputRoomNode(PendingRoomName.empty() ? B.Handle : PendingRoomName, RoomNodeBox);
-              RoomNodePending = false;
-              RoomNodeBox.Clear();
-            }
-            PopElement();
-          }
+    auto writeBlockLayer = [&](GroupRecord& B, LayerRecord& BL, bool black) {
+      if (!LayerHasGeometry(BL.ColorGroups, IntakeScale)) return;
+      const bool listed = ContainsNoCase(BlockNameList, TestForm(B.Name));
+      if (BL.ColorGroups.empty()) return;
+      BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, B.HasInsertionPoint, B.InsertionPoint.x,
+                 B.InsertionPoint.y);
+      auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };
+      OutputBlockFills(BL, black);
+      for (ColorGroupRecord& g : BL.ColorGroups) {
+        if (HoldsGeometry(g)) {
+          color(g);
+          if (styled) OpenStrokeGroup();
+          if (!g.Polylines.empty()) OutputPath(g.Polylines, styled, roomHandles);
+          if (!g.Lines.empty()) OutputLines(g.Lines, styled);
+          if (!g.Points.empty()) OutputPoints(g.Points);
+          if (!g.Arcs.empty()) OutputArcs(g.Arcs);
+          if (!g.Ellipses.empty()) OutputEllipses(g.Ellipses, 0);
+          if (styled) CloseGroup();
         }
-        EndGroup(B.Name, !B.Hyperlink.isEmpty());
+        if (HasTexts(g)) {
+          color(g);
+          os << "<g id=\"" << NextId("pwclr_") << "\" ";
+          if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+          else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
+          PushElement("</g>\n");
+          OutputFonts(g.FontGroups, listed ? B.Handle : std::string(), inComment);
+          if (RoomNodePending && RoomNodeBox.PointCount > 0) {
+            OutputRoomNode(PendingRoomName.empty() ? B.Handle : PendingRoomName, RoomNodeBox);
+            RoomNodePending = false;
+            RoomNodeBox.Clear();
+          }
+          PopElement();
+        }
+      }
+      EndGroup(B.Name, !B.Hyperlink.isEmpty());
+    };
+    // Block references: their content on this layer (names compared in the same output form).
+    // Without blocks to black (whose message is printed for every group and layer) only the
+    // groups that have this layer are visited, read from the index.
+    const OdString layerBase = OutputNameBase(L.OutputName);
+    if (Options().BlockToBlackList.empty()) {
+      if (!blockLayersIndexed) {
+        for (GroupRecord& B : view.Groups)
+          for (LayerRecord& BL : B.Layers) blockLayersByBase[OutputNameBase(BL.OutputName).str()].push_back({&B, &BL});
+        blockLayersIndexed = true;
+      }
+      const auto found = blockLayersByBase.find(layerBase.str());
+      if (found != blockLayersByBase.end())
+        for (const auto& [B, BL] : found->second) writeBlockLayer(*B, *BL, false);
+    } else {
+      for (GroupRecord& B : view.Groups) {
+        const bool black = Options().BlockToBlackList.contains(B.Name);
+        if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
+        for (LayerRecord& BL : B.Layers)
+          if (OutputNameBase(BL.OutputName) == layerBase) writeBlockLayer(B, BL, black);
       }
     }
     // The hyperlink areas belong to the whole view: they are written once per document, with the
@@ -527,6 +546,12 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     if (candidateNames.insert(E.str()).second)
       candidates.emplace_back(E, i < DrawingLayerNames.size() ? DrawingLayerNames[i] : E);
   }
+  struct BlockLayerName {
+    GroupRecord* Group;
+    LayerRecord* Layer;
+    std::string Name;  // the layer's output name in UTF-8
+  };
+  std::vector<BlockLayerName> blockLayers;  // every block group's layers, in order
   for (const auto& [E, O] : candidates) {
     if (!IsPdfPageLayer(E)) {
       if (IsDebugLevel(0)) WriteStdoutLine("    Skipping Layer: " + Ascii(E));
@@ -581,64 +606,82 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     os << StatusText(off, frozen, hidden);
     PushElement("</g>\n");
 
-    const std::string prefix = OdStringToUtf8(E);
-    for (GroupRecord& B : view.Groups) {
-      const bool black = Options().BlockToBlackList.contains(B.Name);
-      if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
-      for (LayerRecord& BL : B.Layers) {
-        HandleLayer = IsHandleLayer(BL.Name) || IsHandleLayer(BL.OutputName);
-        if (OdStringToUtf8(BL.OutputName).rfind(prefix, 0) != 0 || !LayerHasGeometry(BL.ColorGroups, IntakeScale))
-          continue;
-        const bool listed = ContainsNoCase(BlockNameList, Ascii(B.Name));
-        if (BL.ColorGroups.empty()) continue;
-        BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, false, 0.0, 0.0);
-        auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };
-        OutputBlockFills(BL, black);
-        for (ColorGroupRecord& g : BL.ColorGroups) {
-          const bool geometry = HoldsGeometry(g);
-          const bool texts = HasTexts(g);
-          if (!geometry && !texts) continue;
-          color(g);
-          const bool referenceColour = hasReference && WriterColorIndex == referenceIndex;
-          bool opened = false;
-          if (geometry) {
+    auto writeBlockLayer = [&](GroupRecord& B, LayerRecord& BL, bool black) {
+      if (!LayerHasGeometry(BL.ColorGroups, IntakeScale)) return;
+      const bool listed = ContainsNoCase(BlockNameList, Ascii(B.Name));
+      if (BL.ColorGroups.empty()) return;
+      BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, false, 0.0, 0.0);
+      auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };
+      OutputBlockFills(BL, black);
+      for (ColorGroupRecord& g : BL.ColorGroups) {
+        const bool geometry = HoldsGeometry(g);
+        const bool texts = HasTexts(g);
+        if (!geometry && !texts) continue;
+        color(g);
+        const bool referenceColour = hasReference && WriterColorIndex == referenceIndex;
+        bool opened = false;
+        if (geometry) {
+          os << "<g id=\"" << NextId("pwclr_") << "\" ";
+          if (Options().ColorsAsClasses) {
+            if (referenceColour) os << "class=\"noFill\" >\n";
+            else os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
+          } else {
+            os << "stroke=\"" << A(WriterColorText) << "\" fill=\"none\">\n";
+          }
+          PushElement("</g>\n");
+          opened = true;
+          // Paths and lines of block-only layers are both written with their width classes.
+          if (!g.Polylines.empty()) OutputPath(g.Polylines, true, false);
+          if (!g.Lines.empty()) OutputLines(g.Lines, true);
+          if (!g.Arcs.empty()) OutputArcs(g.Arcs);
+          if (!g.Ellipses.empty()) OutputEllipses(g.Ellipses, 0);
+        }
+        if (texts) {
+          if (opened) {
+            PopElement();
+            opened = false;
+          }
+          if (!referenceColour) {
             os << "<g id=\"" << NextId("pwclr_") << "\" ";
-            if (Options().ColorsAsClasses) {
-              if (referenceColour) os << "class=\"noFill\" >\n";
-              else os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
-            } else {
-              os << "stroke=\"" << A(WriterColorText) << "\" fill=\"none\">\n";
-            }
+            if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
+            else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
             PushElement("</g>\n");
             opened = true;
-            // Paths and lines of block-only layers are both written with their width classes.
-            if (!g.Polylines.empty()) OutputPath(g.Polylines, true, false);
-            if (!g.Lines.empty()) OutputLines(g.Lines, true);
-            if (!g.Arcs.empty()) OutputArcs(g.Arcs);
-            if (!g.Ellipses.empty()) OutputEllipses(g.Ellipses, 0);
           }
-          if (texts) {
-            if (opened) {
-              PopElement();
-              opened = false;
-            }
-            if (!referenceColour) {
-              os << "<g id=\"" << NextId("pwclr_") << "\" ";
-              if (Options().ColorsAsClasses) os << "class=\"bRGB_" << WriterColorIndex << "\" >\n";
-              else os << "fill=\"" << A(WriterColorText) << "\" stroke=\"" << A(WriterColorText) << "\">\n";
-              PushElement("</g>\n");
-              opened = true;
-            }
-            OutputFonts(g.FontGroups, listed ? B.Handle : std::string(), inComment);
-          }
-          if (RoomNodePending && RoomNodeBox.PointCount > 0) {
-            OutputRoomNode(B.Handle, RoomNodeBox);
-            RoomNodePending = false;
-            RoomNodeBox.Clear();
-          }
-          if (opened) PopElement();
+          OutputFonts(g.FontGroups, listed ? B.Handle : std::string(), inComment);
         }
-        EndGroup(B.Name, !B.Hyperlink.isEmpty());
+        if (RoomNodePending && RoomNodeBox.PointCount > 0) {
+          OutputRoomNode(B.Handle, RoomNodeBox);
+          RoomNodePending = false;
+          RoomNodeBox.Clear();
+        }
+        if (opened) PopElement();
+      }
+      EndGroup(B.Name, !B.Hyperlink.isEmpty());
+    };
+    // The block layers whose output name begins with this layer's name. Without blocks to black
+    // (whose message is printed for every group) the names are read from a list made once.
+    const std::string prefix = OdStringToUtf8(E);
+    if (Options().BlockToBlackList.empty()) {
+      if (blockLayers.empty())
+        for (GroupRecord& B : view.Groups)
+          for (LayerRecord& BL : B.Layers) blockLayers.push_back({&B, &BL, OdStringToUtf8(BL.OutputName)});
+      for (const BlockLayerName& entry : blockLayers) {
+        if (entry.Name.rfind(prefix, 0) != 0) continue;
+        HandleLayer = IsHandleLayer(entry.Layer->Name) || IsHandleLayer(entry.Layer->OutputName);
+        writeBlockLayer(*entry.Group, *entry.Layer, false);
+      }
+      // The handle flag as a walk over every block layer leaves it: the last one's.
+      if (!blockLayers.empty())
+        HandleLayer = IsHandleLayer(blockLayers.back().Layer->Name) || IsHandleLayer(blockLayers.back().Layer->OutputName);
+    } else {
+      for (GroupRecord& B : view.Groups) {
+        const bool black = Options().BlockToBlackList.contains(B.Name);
+        if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
+        for (LayerRecord& BL : B.Layers) {
+          HandleLayer = IsHandleLayer(BL.Name) || IsHandleLayer(BL.OutputName);
+          if (OdStringToUtf8(BL.OutputName).rfind(prefix, 0) == 0) writeBlockLayer(B, BL, black);
+        }
       }
     }
     PopElement();  // the layer group

@@ -60,6 +60,57 @@ bool DRAWSVG::IsFontPending(std::vector<FontGroupRecord>& fonts, const std::stri
   return false;
 }
 
+const std::string& DRAWSVG::FontFamilyStyle(const FontGroupRecord& font) {
+  // The text depends on the font, the requested font and the default font only; it is made once
+  // for each of them (the debug output of its making is printed every time).
+  const bool debug = IsDebugLevel(0);
+  std::string key;
+  if (!debug) {
+    key = font.FontName;
+    key += '\n';
+    key += font.RequestedFontName;
+    key += '\n';
+    key += GetDefaultFont().str();
+    const auto found = FontFamilyStyles.find(key);
+    if (found != FontFamilyStyles.end()) return found->second;
+  }
+  std::string family = font.FontName;
+  if (debug) PrintMessage("Text Font", family);
+  if (family.empty()) family = GetDefaultFont().str();
+  std::string requested = Lower(font.RequestedFontName);
+  std::string defaultFont = Lower(GetDefaultFont().str());
+  family = Lower(family);
+  std::size_t ttf = defaultFont.find(".ttf");
+  if (ttf != std::string::npos) defaultFont.resize(ttf);
+  ttf = family.find(".ttf");
+  if (ttf != std::string::npos) family.resize(ttf);
+  const std::size_t separator = family.find_last_of("/\\");
+  if (separator != std::string::npos && separator > 0) family = family.substr(separator + 1);
+  if (family.rfind(defaultFont, 0) != 0) {
+    family += ", " + defaultFont;
+    if (EqualsNoCase(requested, defaultFont)) requested.clear();
+  } else {
+    requested.clear();
+  }
+  if (family.find("roman") != std::string::npos) family += ", times, serif";
+  else if (family.find("simplex") != std::string::npos) family = ", arial, helvetica, sans-serif";
+  else family += ", helvetica, sans-serif";
+  if (debug) {
+    WriteStdoutLine("-------------------------------");
+    WriteStdoutLine("Font:          " + family);
+    WriteStdoutLine("Original Font: " + requested);
+    WriteStdoutLine("Default Font:  " + defaultFont);
+  }
+  if (!requested.empty()) requested += ", ";
+  std::string text = requested + family;
+  Trim(text);
+  if (!text.empty() && text[0] == ',') text.erase(0, 1);
+  ReplaceAll(text, ".shx", "");
+  std::string& style = FontFamilyStyles[key];
+  style = XmlAttr(CssFontFamilies(text));
+  return style;
+}
+
 bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::string& groupHandle, bool inComment) {
   if (FailureHook) FailureHook("OutputFonts");
   std::ostream& os = *OutputStream;
@@ -70,39 +121,7 @@ bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::
     if (first || font.FontName != lastFont) {
       if (!first) os << "</g>\n";
       lastFont = font.FontName;
-      std::string family = font.FontName;
-      if (IsDebugLevel(0)) PrintMessage("Text Font", family);
-      if (family.empty()) family = GetDefaultFont().str();
-      std::string requested = Lower(font.RequestedFontName);
-      std::string defaultFont = Lower(GetDefaultFont().str());
-      family = Lower(family);
-      std::size_t ttf = defaultFont.find(".ttf");
-      if (ttf != std::string::npos) defaultFont.resize(ttf);
-      ttf = family.find(".ttf");
-      if (ttf != std::string::npos) family.resize(ttf);
-      const std::size_t separator = family.find_last_of("/\\");
-      if (separator != std::string::npos && separator > 0) family = family.substr(separator + 1);
-      if (family.rfind(defaultFont, 0) != 0) {
-        family += ", " + defaultFont;
-        if (EqualsNoCase(requested, defaultFont)) requested.clear();
-      } else {
-        requested.clear();
-      }
-      if (family.find("roman") != std::string::npos) family += ", times, serif";
-      else if (family.find("simplex") != std::string::npos) family = ", arial, helvetica, sans-serif";
-      else family += ", helvetica, sans-serif";
-      if (IsDebugLevel(0)) {
-        WriteStdoutLine("-------------------------------");
-        WriteStdoutLine("Font:          " + family);
-        WriteStdoutLine("Original Font: " + requested);
-        WriteStdoutLine("Default Font:  " + defaultFont);
-      }
-      if (!requested.empty()) requested += ", ";
-      std::string text = requested + family;
-      Trim(text);
-      if (!text.empty() && text[0] == ',') text.erase(0, 1);
-      ReplaceAll(text, ".shx", "");
-      os << "<g id=\"" << NextId("pwfont_") << "\" style=\"font-family: " << XmlAttr(CssFontFamilies(text)) << "\" >\n";
+      os << "<g id=\"" << NextId("pwfont_") << "\" style=\"font-family: " << FontFamilyStyle(font) << "\" >\n";
       familyOpen = true;
       first = false;
     }

@@ -20,11 +20,30 @@ std::string HandleKey(const std::string& handle) {
   return key;
 }
 
+// The number key of a handle of 1 to 15 hexadecimal digits: their value with their count in the
+// top four bits, so that two such handles have the same key exactly when they are equal ignoring
+// case. False for any other text.
+bool HandleNumber(const std::string& handle, std::uint64_t& key) {
+  if (handle.empty() || handle.size() > 15) return false;
+  std::uint64_t value = 0;
+  for (const char c : handle) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else return false;
+    value = value << 4 | digit;
+  }
+  key = static_cast<std::uint64_t>(handle.size()) << 60 | value;
+  return true;
+}
+
 }  // namespace
 
 void BlockAttributeList::Clear() {
   sets_.clear();
   index_.clear();
+  numberIndex_.clear();
   lastMatch_ = 0;
 }
 
@@ -44,19 +63,33 @@ int BlockAttributeList::AddAttribute(const std::string& key, const std::string& 
     sets_[lastMatch_].Attributes.push_back(std::move(entry));
     return 0;
   }
-  const auto [found, created] = index_.try_emplace(HandleKey(key), sets_.size());
+  std::uint64_t number = 0;
+  bool created = false;
+  if (HandleNumber(key, number)) {
+    const auto [found, added] = numberIndex_.try_emplace(number, sets_.size());
+    created = added;
+    lastMatch_ = found->second;
+  } else {
+    const auto [found, added] = index_.try_emplace(HandleKey(key), sets_.size());
+    created = added;
+    lastMatch_ = found->second;
+  }
   if (created) {
     BlockAttributeSet set;
     set.Handle = key;
     set.SetId = setId;
     sets_.push_back(std::move(set));
   }
-  lastMatch_ = found->second;
   sets_[lastMatch_].Attributes.push_back(std::move(entry));
   return 0;
 }
 
 const BlockAttributeSet* BlockAttributeList::Find(const std::string& key) const {
+  std::uint64_t number = 0;
+  if (HandleNumber(key, number)) {
+    const auto found = numberIndex_.find(number);
+    return found == numberIndex_.end() ? nullptr : &sets_[found->second];
+  }
   const auto found = index_.find(HandleKey(key));
   return found == index_.end() ? nullptr : &sets_[found->second];
 }

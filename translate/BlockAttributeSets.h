@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,5 +46,6 @@ class BlockAttributeList {
  private:
   std::vector<BlockAttributeSet> sets_;
   std::unordered_map<std::string, std::size_t> index_;  // handle in lower case -> position in sets_
+  std::unordered_map<std::uint64_t, std::size_t> numberIndex_;  // hexadecimal handle's number key -> position
   std::size_t lastMatch_ = 0;                           // position of the set added to last
 };

@@ -173,15 +173,24 @@ bool DrawingModel::FileUnder(const OdString& layerName, int colorIndex,
     layers = &view_->Layers;
   if (!layers) return false;
 
-  // The list's layers by name: finding the layer does not walk every layer of the view.
-  std::unordered_map<std::wstring, LayerRecord*>& index = layerIndex_[layers];
-  if (index.size() != layers->size()) {
-    index.clear();
-    for (LayerRecord& layer : *layers) index.emplace(layer.Name.str(), &layer);
-  }
+  // The first layer of the name. A short list (a block reference's) is walked; a longer one is
+  // looked up by name, so that finding the layer does not walk every layer of the view.
   LayerRecord* known = nullptr;
-  if (auto it = index.find(layerName.str()); it != index.end() && it->second->Name == layerName)
-    known = it->second;
+  if (layers->size() <= kLayersWalked) {
+    for (LayerRecord& layer : *layers)
+      if (layer.Name == layerName) {
+        known = &layer;
+        break;
+      }
+  } else {
+    std::unordered_map<std::wstring, LayerRecord*>& index = layerIndex_[layers];
+    if (index.size() != layers->size()) {
+      index.clear();
+      for (LayerRecord& layer : *layers) index.emplace(layer.Name.str(), &layer);
+    }
+    if (auto it = index.find(layerName.str()); it != index.end() && it->second->Name == layerName)
+      known = it->second;
+  }
   if (known) {
     ColorGroupRecord* group = nullptr;
     for (ColorGroupRecord& g : known->ColorGroups)
@@ -200,7 +209,10 @@ bool DrawingModel::FileUnder(const OdString& layerName, int colorIndex,
     layer.ColorGroups.emplace_back(colorIndex, layerName);
     layers->push_back(std::move(layer));
     layer_ = &layers->back();
-    index.emplace(layer_->Name.str(), layer_);
+    if (layers->size() > kLayersWalked) {
+      std::unordered_map<std::wstring, LayerRecord*>& index = layerIndex_[layers];
+      if (index.size() + 1 == layers->size()) index.emplace(layer_->Name.str(), layer_);
+    }
     colorGroup_ = &layer_->ColorGroups.back();
   }
   fontGroup_ = nullptr;

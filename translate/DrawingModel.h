@@ -258,7 +258,7 @@ struct ViewRecord {
   BoundingBox OutputBox;
   BoundingBox SavedExtents;
   bool SavedExtentsValid = false;
-  // Serial number of the view in this process; text nodes remember the view they arrived in.
+  // Serial number of the view in its writer; text nodes remember the view they arrived in.
   int Serial = 0;
 
   ViewRecord() = default;
@@ -448,7 +448,9 @@ class DrawingModel {
   LayerRecord* savedLayer_ = nullptr;
   ColorGroupRecord* savedColorGroup_ = nullptr;
   bool inGroup_ = false;
-  // The layer records of each layer list by name. Dropped whenever a list may move or go (a new
-  // view, the end of a drawing).
+  // Layer lists of up to this many layers are walked to find a name; longer ones are indexed.
+  static constexpr std::size_t kLayersWalked = 8;
+  // The layer records of each longer layer list by name. Dropped whenever a list may move or go
+  // (a new view, the end of a drawing).
   std::unordered_map<const std::list<LayerRecord>*, std::unordered_map<std::wstring, LayerRecord*>> layerIndex_;
 };

@@ -65,6 +65,37 @@ TEST(BlockAttributeListTest, ManySetsKeepTheirOrderAndAreFoundByHandle) {
   EXPECT_EQ(FindBlockAttributeSet(list, ""), nullptr);
 }
 
+// Pairs of handles: hexadecimal ones are indexed by number and others by text, and two handles
+// share a set exactly when they are equal ignoring case (leading zeros count; long handles and
+// texts that are not hexadecimal are compared as text).
+TEST(BlockAttributeListTest, HandlesShareASetWhenEqualIgnoringCase) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"1f", "1F", true},           {"a", "0A", false},         {"0", "00", false},
+      {"abcdef012345678", "ABCDEF012345678", true},               {"FFFFFFFFFFFFFFFF", "ffffffffffffffff", true},
+      {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFF", false},             {"g1", "G1", true},
+      {"1g", "1G", true},           {"12", "1 2", false},       {"Room-1", "ROOM-1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    BlockAttributeList list;
+    list.AddAttribute(c.first, "pw_Attrib_1", OdString("A"), OdString("1"), "id1", 1);
+    list.AddAttribute("other", "pw_Attrib_2", OdString("A"), OdString("2"), "id2", 1);  // not the last set
+    list.AddAttribute(c.second, "pw_Attrib_3", OdString("A"), OdString("3"), "id3", 1);
+    EXPECT_EQ(list.Sets().size(), c.same ? 2u : 3u);
+    const BlockAttributeSet* first = FindBlockAttributeSet(list, c.first);
+    const BlockAttributeSet* second = FindBlockAttributeSet(list, c.second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first == second, c.same);
+    EXPECT_EQ(first->Handle, c.first);
+  }
+}
+
 TEST(BlockAttributeListTest, RecordsOfTheModel) {
   ColorRecord c;
   EXPECT_FALSE(c.SetRgb(256, 0, 0));
