@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +66,27 @@ inline double FileMb(const std::string& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   return ec ? 0 : size / 1e6;
+}
+
+// The folder a benchmark works in: the one given with --keep (made when missing), else a new
+// temporary folder named after the pattern's prefix; empty when none could be made.
+inline std::string WorkFolder(const std::string& keep, const char* prefix = "kvbench") {
+  std::string folder = keep;
+  if (folder.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      return std::string();
+    }
+    folder = pattern;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot make the work folder %s: %s\n", folder.c_str(), ec.message().c_str());
+    return std::string();
+  }
+  return folder;
 }
 
 }  // namespace kvbench

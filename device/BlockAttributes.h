@@ -1,5 +1,5 @@
 // One attribute of a block reference as the device records it; the list of the attribute sets
-// of a conversion is FoundBlockAttributes (with the SVG writer's shared values, which read it).
+// of a conversion is DeviceFindings::FoundBlockAttributes (the writer's, which the SVG writer reads).
 #pragma once
 
 #include "OdString.h"

@@ -11,18 +11,16 @@
 
 ODRX_DEFINE_MEMBERS(OdGiDumper, OdRxObject, L"")
 
-std::string PreviousEntityClass;
-int PreviousPointCount = 0;
-OdGePoint3dArray PreviousPoints;
-
 namespace {
 
 constexpr double kPointTolerance = 1e-5;
 
-bool IsRepeatOfPrevious(OdInt32 n, const OdGePoint3d* p, double tolerance) {
-  if (n != PreviousPointCount || static_cast<OdInt32>(PreviousPoints.size()) < n) return false;
+// Whether the list repeats the previous one (previousCount points in previous) within the tolerance.
+bool IsRepeatOfPrevious(OdInt32 n, const OdGePoint3d* p, double tolerance, int previousCount,
+                        const OdGePoint3dArray& previous) {
+  if (n != previousCount || static_cast<OdInt32>(previous.size()) < n) return false;
   for (OdInt32 i = 0; i < n; ++i) {
-    const OdGePoint3d& q = PreviousPoints[static_cast<size_t>(i)];
+    const OdGePoint3d& q = previous[static_cast<size_t>(i)];
     if (std::fabs(p[i].x - q.x) > tolerance || std::fabs(p[i].y - q.y) > tolerance) return false;
   }
   return true;
@@ -87,15 +85,15 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
   }
 
   // The same outline again from the same class of drawable is drawn once (hatches excepted).
-  const bool candidate = EqualsNoCase(writer->Drawn.EntityType, PreviousEntityClass) &&
+  const bool candidate = EqualsNoCase(writer->Drawn.EntityType, m_previousEntityClass) &&
                          !EqualsNoCase(writer->Drawn.EntityType, std::string("HATCH"));
   if (candidate) {
-    if (IsRepeatOfPrevious(n, p, writer->Options().PathTolerance)) return 0;
+    if (IsRepeatOfPrevious(n, p, writer->Options().PathTolerance, m_previousPointCount, m_previousPoints)) return 0;
   } else {
-    PreviousEntityClass = writer->Drawn.EntityType;
+    m_previousEntityClass = writer->Drawn.EntityType;
   }
-  PreviousPointCount = n;
-  PreviousPoints.vector().assign(p, p + n);
+  m_previousPointCount = n;
+  m_previousPoints.vector().assign(p, p + n);
 
   if (writer->Drawn.TextMode) {
     traits.CurrentLineType = OdString("CONTINUOUS");

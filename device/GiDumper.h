@@ -76,9 +76,9 @@ class OdGiDumperImpl : public OdGiDumper {
  private:
   OdInt32 m_indent = 0;
   TRANS_BASE2* m_writer = nullptr;
+  // The point list stored last by the repeat filter, with the class of its drawable (kept for
+  // the output's life: one output per device).
+  std::string m_previousEntityClass;
+  int m_previousPointCount = 0;
+  OdGePoint3dArray m_previousPoints;
 };
-
-// The point list stored last by the repeat filter (kept for the whole process).
-extern std::string PreviousEntityClass;
-extern int PreviousPointCount;
-extern OdGePoint3dArray PreviousPoints;

@@ -63,16 +63,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) keep = argv[++i];
     else runs = std::max(1, std::atoi(argv[i]));
   }
-  std::string folder = keep;
-  if (folder.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvinserts-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    folder = pattern;
-  }
-  std::filesystem::create_directories(folder);
+  const std::string folder = kvbench::WorkFolder(keep, "kvinserts");
+  if (folder.empty()) return 1;
 
   std::vector<Drawing> drawings;
   for (long n : {5000L, 10000L, 20000L, 40000L})

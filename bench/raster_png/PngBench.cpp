@@ -76,16 +76,8 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) pixels = std::max(1, std::atoi(argv[++i]));
     else runs = std::max(1, std::atoi(argv[i]));
   }
-  std::string folder = keep;
-  if (folder.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    folder = pattern;
-  }
-  std::filesystem::create_directories(folder);
+  const std::string folder = kvbench::WorkFolder(keep);
+  if (folder.empty()) return 1;
   const std::string drawing = folder + "/bench.dxf";
   if (!std::filesystem::exists(drawing) && !Run({KV_DXF_GEN, drawing}, folder, "gen.log").ok) {
     std::fprintf(stderr, "could not write the benchmark drawing\n");

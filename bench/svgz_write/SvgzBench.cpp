@@ -59,16 +59,8 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--drawing") == 0 && i + 1 < argc) named = std::filesystem::absolute(argv[++i]).string();
     else runs = std::max(1, std::atoi(argv[i]));
   }
-  std::string folder = keep;
-  if (folder.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    folder = pattern;
-  }
-  std::filesystem::create_directories(folder);
+  const std::string folder = kvbench::WorkFolder(keep);
+  if (folder.empty()) return 1;
   std::string drawing = folder + "/bench.dxf";
   if (!named.empty()) {
     drawing = folder + "/" + std::filesystem::path(named).filename().string();

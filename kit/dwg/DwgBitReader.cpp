@@ -88,7 +88,13 @@ void DwgBitReader::RB(uint8_t* out, size_t n) {
   need(static_cast<uint64_t>(n) * 8);
   if (n > 0 && n <= 8) {
     // A few bytes (doubles and their parts): read as one number, stored first byte first.
-    uint64_t v = n == 8 ? (bits(32) << 32) | bits(32) : bits(unsigned(8 * n)) << (64 - 8 * n);
+    uint64_t v;
+    if (n == 8) {
+      const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+      v = (high << 32) | bits(32);
+    } else {
+      v = bits(unsigned(8 * n)) << (64 - 8 * n);
+    }
     v = __builtin_bswap64(v);
     std::memcpy(out, &v, n);
     return;
@@ -292,8 +298,12 @@ DwgHandleRef DwgBitReader::H() {
   unsigned n = head & 0x0F;
   if (n > 8) throw DwgReadError("a handle of more than eight bytes");
   // The value's bytes, most significant first: up to seven in one read.
-  if (n == 8) h.value = (bits(32) << 32) | bits(32);
-  else if (n > 0) h.value = bits(8 * n);
+  if (n == 8) {
+    const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+    h.value = (high << 32) | bits(32);
+  } else if (n > 0) {
+    h.value = bits(8 * n);
+  }
   return h;
 }
 
@@ -509,12 +519,13 @@ const uint16_t kCrc8Table[256] = {
 
 }  // namespace
 
-// The table above extended for eight bytes at a time: table k gives a byte's effect k bytes on.
+// The table above extended for sixteen bytes at a time: table k gives a byte's effect k bytes
+// on. (Sixteen rather than eight halves the chain of lookups each byte waits for.)
 struct Crc8Tables {
-  uint16_t t[8][256];
+  uint16_t t[16][256];
   Crc8Tables() {
     for (int i = 0; i < 256; ++i) t[0][i] = kCrc8Table[i];
-    for (int k = 1; k < 8; ++k)
+    for (int k = 1; k < 16; ++k)
       for (int i = 0; i < 256; ++i) t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
   }
 };
@@ -524,6 +535,12 @@ uint16_t DwgBitReader::crc8(uint16_t seed, const uint8_t* p, size_t n) {
   const auto& t = tables.t;
   uint16_t dx = seed;
   size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8_t* q = p + i;
+    dx = static_cast<uint16_t>(t[15][q[0] ^ (dx & 0xFF)] ^ t[14][q[1] ^ (dx >> 8)] ^ t[13][q[2]] ^ t[12][q[3]] ^
+                               t[11][q[4]] ^ t[10][q[5]] ^ t[9][q[6]] ^ t[8][q[7]] ^ t[7][q[8]] ^ t[6][q[9]] ^
+                               t[5][q[10]] ^ t[4][q[11]] ^ t[3][q[12]] ^ t[2][q[13]] ^ t[1][q[14]] ^ t[0][q[15]]);
+  }
   for (; i + 8 <= n; i += 8) {
     const uint8_t* q = p + i;
     dx = static_cast<uint16_t>(t[7][q[0] ^ (dx & 0xFF)] ^ t[6][q[1] ^ (dx >> 8)] ^ t[5][q[2]] ^ t[4][q[3]] ^

@@ -118,9 +118,6 @@ inline FiledModel Filed(const TRANS_BASE2& writer) {
 
 // Resets the process-wide state of the device and of the model that the tests touch.
 inline void ResetDeviceStateForTests() {
-  PreviousEntityClass.clear();
-  PreviousPointCount = 0;
-  PreviousPoints.clear();
 }
 
 class DeviceTest : public ::testing::Test {

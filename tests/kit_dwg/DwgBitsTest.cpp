@@ -139,6 +139,29 @@ TEST(DwgBits, RawBytesAtAnyBit) {
     }
 }
 
+// Handles of every length (no byte up to eight), at every bit offset, both with data after them
+// and as the last bits of the data: the value's bytes come back most significant first, and a
+// double read the same way comes back whole.
+TEST(DwgBits, HandlesAndDoublesAtAnyBitAndAtTheEnd) {
+  for (unsigned offset = 0; offset < 8; ++offset)
+    for (bool atEnd : {false, true})
+      for (unsigned n = 0; n <= 8; ++n) {
+        const uint64_t value = n == 0 ? 0 : 0xF1E2D3C4B5A69788ull >> (8 * (8 - n));
+        DwgBitWriter w(DwgRelease::R2000);
+        for (unsigned k = 0; k < offset; ++k) w.B(true);
+        w.H(0xA, value);
+        w.RD(-1234.5625);
+        if (!atEnd)
+          for (int k = 0; k < 16; ++k) w.RC(0x5A);
+        DwgBitReader r = readerOf(w);
+        r.seek(offset);
+        const DwgHandleRef h = r.H();
+        EXPECT_EQ(h.code, 0xA) << offset << " " << n;
+        EXPECT_EQ(h.value, value) << offset << " " << n << " " << atEnd;
+        EXPECT_EQ(r.RD(), -1234.5625) << offset << " " << n << " " << atEnd;
+      }
+}
+
 TEST(DwgBits, Crc) {
   // The CRC of data followed by its own CRC is zero.
   const uint8_t data[] = {0x41, 0x43, 0x31, 0x30, 0x31, 0x35};
