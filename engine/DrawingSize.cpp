@@ -27,9 +27,14 @@ double DrawingSizeEstimate::BlockPrimitives(OdDbStub* blockId) {
 double DrawingSizeEstimate::EntityPrimitives(OdDbStub* entityId) {
   OdDbObjectPtr object = OdDbObjectId(entityId).openObject();
   if (!object.get()) return 0;
+  // The class tests walk the class chain before a cast: a failing dynamic_cast compares type
+  // names, and most entities are neither references nor dimensions.
+  if (!object->isKindOf(OdDbBlockReference::desc()) && !object->isKindOf(OdDbDimension::desc())) return 1;
   if (const auto* reference = dynamic_cast<const OdDbBlockReference*>(object.get())) {
     double cells = 1;
-    if (const auto* array = dynamic_cast<const OdDbMInsertBlock*>(reference)) {
+    const auto* array =
+        reference->isKindOf(OdDbMInsertBlock::desc()) ? dynamic_cast<const OdDbMInsertBlock*>(reference) : nullptr;
+    if (array) {
       cells = std::max<double>(1, array->rows()) * std::max<double>(1, array->columns());
       // The kit draws an array of more than 100,000 cells once.
       if (cells > 100000) cells = 1;

@@ -65,8 +65,12 @@ double OdGiExtentsCollector::nestedSize(OdDbStub* blockId) {
 }
 
 bool OdGiExtentsCollector::drawFromBlockBox(const OdGiDrawable* drawable) {
+  // The class test first: it walks the class chain, where a failing dynamic_cast compares type
+  // names; most drawables are not references.
+  if (!drawable || !drawable->isKindOf(OdDbBlockReference::desc()) || drawable->isKindOf(OdDbMInsertBlock::desc()))
+    return false;
   const auto* ref = dynamic_cast<const OdDbBlockReference*>(drawable);
-  if (!ref || dynamic_cast<const OdDbMInsertBlock*>(ref) || ref->visibility() == OdDb::kInvisible) return false;
+  if (!ref || ref->visibility() == OdDb::kInvisible) return false;
   OdDbStub* blockId = ref->blockTableRecord().stub();
   if (!blockId || m_memo->measuring.count(blockId) || nestedSize(blockId) < kMeasuredBlockSize) return false;
   const OdGeMatrix3d toWorld = getModelToWorldTransform() * ref->blockTransform();
