@@ -258,7 +258,7 @@ struct ViewRecord {
   BoundingBox OutputBox;
   BoundingBox SavedExtents;
   bool SavedExtentsValid = false;
-  // Serial number of the view in this process; text nodes remember the view they arrived in.
+  // Serial number of the view in its writer; text nodes remember the view they arrived in.
   int Serial = 0;
 
   ViewRecord() = default;

@@ -706,6 +706,14 @@ class TRANS_BASE2 {
   ConversionFacts* FactsInUse = &OwnFacts;
   // LayerDefinitionList by folded name, so that many layers are defined and found in linear time.
   std::unordered_map<std::wstring, size_t> LayerDefinitionIndex;
+  // Nesting of SetColor inside a colour look-up: a colour found for a substitution is taken as
+  // it is, without a further substitution (which could otherwise go round in circles).
+  int ColorResolveDepth = 0;
+  // The serial number of the view defined last (text nodes remember the view they arrived in).
+  int NextViewSerial = 0;
+  // The two end points remembered by AddLineRecordGlobal.
+  OdGePoint2d GlobalLineStart;
+  OdGePoint2d GlobalLineEnd;
   std::vector<std::string> ImageFolders;
   StageClock* Stages = nullptr;
 };

@@ -5,13 +5,15 @@
 
 namespace {
 
-// Nesting of SetColor inside a colour look-up: a colour found for a substitution is taken as it
-// is, without a further substitution (which could otherwise go round in circles).
-int ColorResolveDepth = 0;
-
+// Counts one level of nesting of SetColor inside a colour look-up for as long as it lives.
 struct ResolveGuard {
-  ResolveGuard() { ++ColorResolveDepth; }
-  ~ResolveGuard() { --ColorResolveDepth; }
+  explicit ResolveGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~ResolveGuard() { --depth_; }
+  ResolveGuard(const ResolveGuard&) = delete;
+  ResolveGuard& operator=(const ResolveGuard&) = delete;
+
+ private:
+  int& depth_;
 };
 
 enum class Entry7 { Other, Black, White };
@@ -32,7 +34,7 @@ int TRANS_BASE2::SetColor(int index) {
     return Entry7::Other;
   };
   auto contrast = [&](int current) {
-    ResolveGuard guard;
+    ResolveGuard guard(ColorResolveDepth);
     switch (entry7()) {
       case Entry7::Black: return FindColorIndex(255, 255, 255);
       case Entry7::White: return FindColorIndex(0, 0, 0);
@@ -64,7 +66,7 @@ int TRANS_BASE2::SetColor(int index) {
     }
     if (!nested && index >= 250 && index <= 255 && !Drawn.FillOverridden) {
       const int v = (SwapBlackWhite ? GreyRampSwapped : GreyRampPlain)[index - 250];
-      ResolveGuard guard;
+      ResolveGuard guard(ColorResolveDepth);
       return GetColorIndex(static_cast<short>(v), static_cast<short>(v), static_cast<short>(v));
     }
     CurrentColorIndex = index;
@@ -84,12 +86,12 @@ int TRANS_BASE2::FindColorIndex(short red, short green, short blue) {
   }
   if (WriterFlag16()) {
     const int index = Palette.Append(wanted);
-    ResolveGuard guard;
+    ResolveGuard guard(ColorResolveDepth);
     SetColor(index);
     return index;
   }
   const int best = Palette.FindNearest(wanted);
-  ResolveGuard guard;
+  ResolveGuard guard(ColorResolveDepth);
   SetColor(best);
   return best;
 }

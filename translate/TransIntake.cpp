@@ -11,10 +11,6 @@ const OdString ExtentsCalculationLayer("fdsExtentsCalculation");
 constexpr double DegreesToRadians = 0.017453;
 constexpr double RadiansToDegrees = 57.29578;
 
-// The two end points remembered by AddLineRecordGlobal.
-OdGePoint2d GlobalLineStart;
-OdGePoint2d GlobalLineEnd;
-
 bool IsHatchEntity(const DrawnEntity& drawn) { return EqualsNoCase(drawn.EntityType, std::string("HATCH")); }
 
 }  // namespace

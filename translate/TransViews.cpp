@@ -3,9 +3,6 @@
 #include "TransSupport.h"
 
 namespace {
-// Serial numbers of views across all writers of the process (text nodes remember theirs).
-int NextViewSerial = 0;
-
 OdString WithoutFolder(const OdString& name) {
   int sep = FindLastSeparator(name);
   return sep >= 0 ? name.mid(sep + 1) : name;
