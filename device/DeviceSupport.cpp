@@ -60,6 +60,8 @@ OdSmartPtr<OdDbEntity> OpenForWrite(const OdDbEntity* entity) {
   if (!entity) return OdSmartPtr<OdDbEntity>();
   if (entity->objectId().isNull()) return OdSmartPtr<OdDbEntity>(const_cast<OdDbEntity*>(entity));
   OdDbObjectPtr object = entity->objectId().openObject(OdDb::kForWrite);
+  // Opening gives the entity itself back (the usual case): no cast to make.
+  if (object.get() == static_cast<const OdDbObject*>(entity)) return OdSmartPtr<OdDbEntity>(const_cast<OdDbEntity*>(entity));
   return OdSmartPtr<OdDbEntity>(dynamic_cast<OdDbEntity*>(object.get()));
 }
 

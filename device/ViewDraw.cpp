@@ -209,7 +209,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().ImageRotation = 0;
     Traits().FillForced = false;
 
-    entity = dynamic_cast<const OdDbEntity*>(drawable);
+    // The class chain answers as a dynamic_cast would, without comparing type names.
+    entity = drawable && drawable->isKindOf(OdDbEntity::desc()) ? static_cast<const OdDbEntity*>(drawable) : nullptr;
     if (!entity) {
       if (IsDebugLevel(0)) {
         char buffer[64];

@@ -354,8 +354,10 @@ class ShapePE : public OdGsDbEntityDrawPE {
 // ---- the base ---------------------------------------------------------------------------------
 
 OdUInt32 OdGsDbEntityDrawPE::setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) {
-  const auto* e = dynamic_cast<const OdDbEntity*>(o);
-  if (!e) return OdGiDrawable::kDrawableNone;
+  // The class chain answers as a dynamic_cast would (every entity class is registered under its
+  // C++ base) without comparing type names.
+  if (!o || !o->isKindOf(OdDbEntity::desc())) return OdGiDrawable::kDrawableNone;
+  const auto* e = static_cast<const OdDbEntity*>(o);
   t->setTrueColor(e->entityColor());
   t->setLayer(e->layerId().stub());
   t->setLineType(e->linetypeId().stub());
