@@ -1,4 +1,4 @@
-#include "Banner.h"
+#include "app/Banner.h"
 
 #include "common/ProgramState.h"
 #include "log/Messages.h"

@@ -1,4 +1,4 @@
-#include "DwfLayerFix.h"
+#include "app/DwfLayerFix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

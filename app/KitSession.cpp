@@ -1,4 +1,4 @@
-#include "KitSession.h"
+#include "app/KitSession.h"
 
 #include "app/RunStatistics.h"
 #include "kit/kernel/OdaCommon.h"

@@ -1,4 +1,4 @@
-#include "LayerVisibility.h"
+#include "app/LayerVisibility.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "ModeDispatch.h"
+#include "app/ModeDispatch.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // The imports of the PDF printer path (see PdfImports.h).
-#include "PdfImports.h"
+#include "app/PdfImports.h"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
 // The PDF printer path: the input brought into a drawing database (read, or imported from a DWF
 // or DGN file), compared when asked, its markup layer shown, optionally saved as a DWG copy,
 // and printed through the PDF export with the layout, paper and colour the parameters give.
-#include "PdfPrinter.h"
+#include "app/PdfPrinter.h"
 
-#include "LayerVisibility.h"
-#include "PdfImports.h"
+#include "app/LayerVisibility.h"
+#include "app/PdfImports.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"

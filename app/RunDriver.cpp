@@ -1,4 +1,4 @@
-#include "RunDriver.h"
+#include "app/RunDriver.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

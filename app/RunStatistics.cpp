@@ -1,4 +1,4 @@
-#include "RunStatistics.h"
+#include "app/RunStatistics.h"
 
 #include <execinfo.h>
 #include <signal.h>

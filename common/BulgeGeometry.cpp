@@ -1,4 +1,4 @@
-#include "BulgeGeometry.h"
+#include "common/BulgeGeometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Circle.h"
+#include "common/Circle.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The circle through three points; a radius of -1 when the points give none.
 #pragma once
 
-#include "GePoint.h"
+#include "kit/ge/GePoint.h"
 
 class Circle {
  public:

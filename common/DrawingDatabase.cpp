@@ -1,4 +1,4 @@
-#include "DrawingDatabase.h"
+#include "common/DrawingDatabase.h"
 
 #include "kit/db/DbMText.h"
 #include "kit/db/DbTables.h"

@@ -1,4 +1,4 @@
-#include "DrawingQueries.h"
+#include "common/DrawingQueries.h"
 
 #include <map>
 #include <set>

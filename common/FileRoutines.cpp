@@ -1,4 +1,4 @@
-#include "FileRoutines.h"
+#include "common/FileRoutines.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "StringUtils.h"
-#include "TextConversions.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
 #include "log/Messages.h"
 
 extern char** environ;

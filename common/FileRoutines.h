@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 // True when stat succeeds (a folder counts). With verbose set, one line on standard output:
 // FileName "<path>" does not exist / is a directory / is a file.

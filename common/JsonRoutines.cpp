@@ -1,8 +1,8 @@
-#include "JsonRoutines.h"
+#include "common/JsonRoutines.h"
 
 #include <algorithm>
 
-#include "StringUtils.h"
+#include "common/StringUtils.h"
 #include "log/Messages.h"
 
 namespace {

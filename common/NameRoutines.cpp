@@ -1,4 +1,4 @@
-#include "NameRoutines.h"
+#include "common/NameRoutines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <type_traits>
 
-#include "TextConversions.h"
+#include "common/TextConversions.h"
 
 namespace {
 

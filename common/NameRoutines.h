@@ -5,8 +5,8 @@
 #include <list>
 #include <string>
 
-#include "OdArray.h"
-#include "OdString.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 // The character set of random text: letters first, then digits.
 inline constexpr char RandomCharacterSet[] = "abcdefghijklmnopqrstuvwxyz0123456789";

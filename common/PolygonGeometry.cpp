@@ -1,4 +1,4 @@
-#include "PolygonGeometry.h"
+#include "common/PolygonGeometry.h"
 
 #include <algorithm>
 #include <cmath>

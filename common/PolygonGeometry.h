@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "GePoint.h"
+#include "kit/ge/GePoint.h"
 
 // Bounding box first, then the crossing-number rule: points on the left and bottom edges count
 // as inside, points on the right and top edges as outside.

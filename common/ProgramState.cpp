@@ -1,4 +1,4 @@
-#include "ProgramState.h"
+#include "common/ProgramState.h"
 
 std::string ProgramFolder;
 OdString ProgramFolderWide;

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 #include "common/FileFormat.h"
 
 extern std::string ProgramFolder;       // the program's folder with its trailing separator, or empty

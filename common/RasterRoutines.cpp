@@ -1,5 +1,5 @@
-#include "RasterRoutines.h"
-#include "WholeFiles.h"
+#include "common/RasterRoutines.h"
+#include "common/WholeFiles.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "FileRoutines.h"
-#include "StringUtils.h"
-#include "TextConversions.h"
+#include "common/FileRoutines.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
 #include "log/Messages.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 // The host services' file search (fonts, images, external references), registered by the host
 // services when they exist; an empty result means "not found".

@@ -1,4 +1,4 @@
-#include "ReleaseProbe.h"
+#include "common/ReleaseProbe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 // Results besides the release codes (8, 9, 10, 11, 13, 14, 2000, 2004, 2007, 2010, 2013, 2018).
 enum ReleaseProbeFailure {

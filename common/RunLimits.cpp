@@ -1,5 +1,5 @@
 // The run limits' failures and how a catch-all handler tells them from ordinary errors.
-#include "RunLimits.h"
+#include "common/RunLimits.h"
 
 #include <new>
 

@@ -1,5 +1,5 @@
 // The stage report of StageClock.
-#include "StageClock.h"
+#include "common/StageClock.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "StringUtils.h"
+#include "common/StringUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <sstream>
 
-#include "NameRoutines.h"
+#include "common/NameRoutines.h"
 
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsLetter(char c) { return IsLetter(static_cast<int>(c)); }

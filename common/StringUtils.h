@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "OdArray.h"
-#include "OdString.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 // Case and character tests (the C library's mapping per byte or character).
 bool IsLetter(int c);

@@ -1,11 +1,11 @@
-#include "TextConversions.h"
+#include "common/TextConversions.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "log/Messages.h"
-#include "OdAnsiString.h"
-#include "OdCharMapper.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "kit/kernel/OdCharMapper.h"
 
 bool DrawingCodePageIsWide = false;
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 // Each character outside 32..127 (32..255 when extended) becomes prefix, four upper-case hex
 // digits and the suffix. A character above U+FFFF is written as its UTF-16 surrogate pair, two

@@ -1,5 +1,5 @@
 // Temporary outputs beside their targets, renamed when whole, removed on failure and on signals.
-#include "WholeFiles.h"
+#include "common/WholeFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

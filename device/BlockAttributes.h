@@ -2,8 +2,8 @@
 // of a conversion is DeviceFindings::FoundBlockAttributes (the writer's, which the SVG writer reads).
 #pragma once
 
-#include "OdString.h"
-#include "SvgShared.h"
+#include "kit/kernel/OdString.h"
+#include "svg/SvgShared.h"
 
 struct AttributeValue {
   OdString tag;

@@ -1,5 +1,5 @@
 // The drawing state of the device and its resets.
-#include "DeviceState.h"
+#include "device/DeviceState.h"
 
 void DeviceState::ResetForView() {
   ViewportExtentsList.clear();

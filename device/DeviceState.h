@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "DbObjectId.h"
-#include "GeExtents.h"
-#include "OdArray.h"
-#include "OdString.h"
-#include "DrawnEntity.h"
-#include "SvgShared.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
+#include "translate/DrawnEntity.h"
+#include "svg/SvgShared.h"
 
 class ExSimpleView;
 class OdDbDatabase;

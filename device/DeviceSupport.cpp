@@ -1,10 +1,10 @@
 // Small helpers shared by the device's source files.
-#include "DeviceSupport.h"
+#include "device/DeviceSupport.h"
 
 #include <unordered_map>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
 
 OdRxClass* KitClass(const wchar_t* className) {
   // Asked for every drawable: a class found once is kept by the address of its name (the names

@@ -4,11 +4,11 @@
 #include <map>
 #include <string>
 
-#include "DbEntity.h"
-#include "DbObjectId.h"
-#include "DbTables.h"
-#include "OdString.h"
-#include "TextConversions.h"
+#include "kit/db/DbEntity.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdString.h"
+#include "common/TextConversions.h"
 
 class OdRxClass;
 class OdDbBlockTableRecord;

@@ -1,12 +1,12 @@
 // The device, its creation, its views' creation and the list of line types met.
-#include "ExGsSimpleDevice.h"
+#include "device/ExGsSimpleDevice.h"
 
-#include "DbDatabase.h"
-#include "DeviceState.h"
-#include "ExSimpleView.h"
-#include "Messages.h"
-#include "StringUtils.h"
-#include "TRANS_BASE2.h"
+#include "kit/db/DbDatabase.h"
+#include "device/DeviceState.h"
+#include "device/ExSimpleView.h"
+#include "log/Messages.h"
+#include "common/StringUtils.h"
+#include "translate/TRANS_BASE2.h"
 
 ExGsSimpleDevice::ExGsSimpleDevice() {
   setLogicalPalette(odcmAcadDarkPalette(), 256);

@@ -2,10 +2,10 @@
 // geometry sink and point-list output hand the primitives to the current writer's model.
 #pragma once
 
-#include "GeExtents.h"
-#include "GeometryDumper.h"
-#include "GiDumper.h"
-#include "GsBaseVectorize.h"
+#include "kit/ge/GeExtents.h"
+#include "device/GeometryDumper.h"
+#include "device/GiDumper.h"
+#include "kit/gs/GsBaseVectorize.h"
 #include "device/DeviceState.h"
 #include "device/PrimitiveTraits.h"
 

@@ -1,9 +1,9 @@
 // The view: construction, the begin of a pass, the clipping set-up, deviations and traits.
-#include "ExSimpleView.h"
+#include "device/ExSimpleView.h"
 
-#include "DeviceState.h"
-#include "ExGsSimpleDevice.h"
-#include "GeometryDumper.h"
+#include "device/DeviceState.h"
+#include "device/ExGsSimpleDevice.h"
+#include "device/GeometryDumper.h"
 #include "common/RunLimits.h"
 
 OdGsViewPtr CreateExSimpleView() { return OdRxObjectImpl<ExSimpleView, OdGsView>::createObject(); }

@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DbObjectId.h"
-#include "GeMatrix.h"
-#include "GiClipBoundary.h"
-#include "GsBaseVectorize.h"
-#include "OdString.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/gi/GiClipBoundary.h"
+#include "kit/gs/GsBaseVectorize.h"
+#include "kit/kernel/OdString.h"
 #include "device/DeviceState.h"
 #include "device/PointListMeaning.h"
 #include "device/PrimitiveTraits.h"

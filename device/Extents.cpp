@@ -1,25 +1,25 @@
 // Entity extents by entity kind, and the extents of each space.
-#include "Extents.h"
+#include "device/Extents.h"
 
 #include <cmath>
 #include <iostream>
 #include <set>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbHeavyPolyline.h"
-#include "DbMText.h"
-#include "DbMisc.h"
-#include "DbPolyline.h"
-#include "DbRasterImage.h"
-#include "DbSolid.h"
-#include "DbText.h"
-#include "DeviceState.h"
-#include "DeviceSupport.h"
-#include "ExGsSimpleDevice.h"
-#include "ExSimpleView.h"
-#include "Messages.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbRasterImage.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbText.h"
+#include "device/DeviceState.h"
+#include "device/DeviceSupport.h"
+#include "device/ExGsSimpleDevice.h"
+#include "device/ExSimpleView.h"
+#include "log/Messages.h"
 #include "common/RunOptions.h"
 #include "common/RunLimits.h"
 

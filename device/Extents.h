@@ -1,8 +1,8 @@
 // Extents of entities and of the spaces (model space, each layout) that a view accumulates.
 #pragma once
 
-#include "GeExtents.h"
-#include "Gs.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/gs/Gs.h"
 
 class OdDbEntity;
 struct RunOptions;

@@ -1,12 +1,12 @@
 // The geometry sink's conveyor operations (texts and images have files of their own).
-#include "GeometryDumper.h"
+#include "device/GeometryDumper.h"
 
 #include <cmath>
 
-#include "DeviceState.h"
-#include "GeCurve3d.h"
-#include "Messages.h"
-#include "TRANS_BASE2.h"
+#include "device/DeviceState.h"
+#include "kit/ge/GeCurve3d.h"
+#include "log/Messages.h"
+#include "translate/TRANS_BASE2.h"
 
 OdString DefaultTrueTypeFace(L"Arial");
 OdString DefaultItalicTrueTypeFace(L"Arial Italic");

@@ -6,11 +6,11 @@
 #include <map>
 #include <string>
 
-#include "GiDumper.h"
-#include "GiGeometrySimplifier.h"
-#include "GiRasterImage.h"
-#include "RasterRoutines.h"
-#include "RxObject.h"
+#include "device/GiDumper.h"
+#include "kit/gs/GiGeometrySimplifier.h"
+#include "kit/gi/GiRasterImage.h"
+#include "common/RasterRoutines.h"
+#include "kit/kernel/RxObject.h"
 #include "device/DeviceState.h"
 
 #include <FreeImage.h>

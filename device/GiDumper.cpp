@@ -1,13 +1,13 @@
 // The point-list output: tessellated geometry becomes drawing-model content.
-#include "GiDumper.h"
+#include "device/GiDumper.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "Circle.h"
-#include "DeviceState.h"
-#include "StringUtils.h"
-#include "TRANS_BASE2.h"
+#include "common/Circle.h"
+#include "device/DeviceState.h"
+#include "common/StringUtils.h"
+#include "translate/TRANS_BASE2.h"
 
 ODRX_DEFINE_MEMBERS(OdGiDumper, OdRxObject, L"")
 

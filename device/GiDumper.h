@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "GeMatrix.h"
-#include "GiCommon.h"
-#include "GiTextStyle.h"
-#include "RxObject.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/gi/GiCommon.h"
+#include "kit/gi/GiTextStyle.h"
+#include "kit/kernel/RxObject.h"
 #include "device/PointListMeaning.h"
 #include "device/PrimitiveTraits.h"
 

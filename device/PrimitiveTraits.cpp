@@ -1,8 +1,8 @@
 // The colour, fill and line-type setters of the primitive traits.
-#include "PrimitiveTraits.h"
+#include "device/PrimitiveTraits.h"
 
-#include "SvgShared.h"
-#include "TRANS_BASE2.h"
+#include "svg/SvgShared.h"
+#include "translate/TRANS_BASE2.h"
 
 void PrimitiveTraits::SetTrueColor(TRANS_BASE2* writer, std::uint32_t c) {
   if (c == LastTrueColor && LastWasTrueColor && !ColorRefreshPending) return;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "ConversionFacts.h"
-#include "OdString.h"
+#include "translate/ConversionFacts.h"
+#include "kit/kernel/OdString.h"
 
 class TRANS_BASE2;
 

@@ -4,20 +4,20 @@
 #include <memory>
 #include <vector>
 
-#include "DbDatabase.h"
-#include "DbHostAppServices.h"
-#include "DeviceState.h"
-#include "FileRoutines.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbHostAppServices.h"
+#include "device/DeviceState.h"
+#include "common/FileRoutines.h"
 #include "common/WholeFiles.h"
-#include "GeometryDumper.h"
-#include "Messages.h"
-#include "OdAnsiString.h"
-#include "ProgramState.h"
-#include "RasterRoutines.h"
-#include "RunLog.h"
-#include "StringUtils.h"
-#include "TRANS_BASE2.h"
-#include "TextConversions.h"
+#include "device/GeometryDumper.h"
+#include "log/Messages.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "common/ProgramState.h"
+#include "common/RasterRoutines.h"
+#include "log/RunLog.h"
+#include "common/StringUtils.h"
+#include "translate/TRANS_BASE2.h"
+#include "common/TextConversions.h"
 
 int RasterImageCounter = 0;
 

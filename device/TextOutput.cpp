@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "DbDatabase.h"
-#include "DbHostAppServices.h"
-#include "DeviceState.h"
-#include "GeometryDumper.h"
-#include "Messages.h"
-#include "OdAnsiString.h"
-#include "ProgramState.h"
-#include "StringUtils.h"
-#include "TRANS_BASE2.h"
-#include "TextConversions.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbHostAppServices.h"
+#include "device/DeviceState.h"
+#include "device/GeometryDumper.h"
+#include "log/Messages.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "common/ProgramState.h"
+#include "common/StringUtils.h"
+#include "translate/TRANS_BASE2.h"
+#include "common/TextConversions.h"
 
 FontFaceCacheType FontFaceCache;
 

@@ -1,15 +1,15 @@
 // Circles, ellipses, solids, line weights and wide polylines in the view's dispatch.
 #include <cmath>
 
-#include "DbCurve.h"
-#include "DbHeavyPolyline.h"
-#include "DbPolyline.h"
-#include "DbSolid.h"
-#include "DeviceState.h"
-#include "DeviceSupport.h"
-#include "ExGsSimpleDevice.h"
-#include "ExSimpleView.h"
-#include "TRANS_BASE2.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSolid.h"
+#include "device/DeviceState.h"
+#include "device/DeviceSupport.h"
+#include "device/ExGsSimpleDevice.h"
+#include "device/ExSimpleView.h"
+#include "translate/TRANS_BASE2.h"
 
 namespace {
 

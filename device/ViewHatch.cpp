@@ -2,18 +2,18 @@
 // boundary loops; pattern hatches get their pattern scaled and are drawn by the kit.
 #include <cmath>
 
-#include "BulgeGeometry.h"
-#include "DbHatch.h"
-#include "DbPolyline.h"
-#include "DeviceState.h"
-#include "DeviceSupport.h"
-#include "ExGsSimpleDevice.h"
-#include "ExSimpleView.h"
-#include "Extents.h"
-#include "GeCurve2d.h"
-#include "Messages.h"
+#include "common/BulgeGeometry.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbPolyline.h"
+#include "device/DeviceState.h"
+#include "device/DeviceSupport.h"
+#include "device/ExGsSimpleDevice.h"
+#include "device/ExSimpleView.h"
+#include "device/Extents.h"
+#include "kit/ge/GeCurve2d.h"
+#include "log/Messages.h"
 #include "common/RunOptions.h"
-#include "TRANS_BASE2.h"
+#include "translate/TRANS_BASE2.h"
 
 namespace {
 

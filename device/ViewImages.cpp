@@ -5,22 +5,22 @@
 #include <fstream>
 #include <map>
 
-#include "DbDatabase.h"
-#include "DbHostAppServices.h"
-#include "DbObjects.h"
-#include "DbPolyline.h"
-#include "DbRasterImage.h"
-#include "DeviceState.h"
-#include "DeviceSupport.h"
-#include "ExSimpleView.h"
-#include "FileRoutines.h"
-#include "GeometryDumper.h"
-#include "Messages.h"
-#include "OdAnsiString.h"
-#include "RasterRoutines.h"
-#include "RunLog.h"
-#include "TRANS_BASE2.h"
-#include "TextConversions.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbRasterImage.h"
+#include "device/DeviceState.h"
+#include "device/DeviceSupport.h"
+#include "device/ExSimpleView.h"
+#include "common/FileRoutines.h"
+#include "device/GeometryDumper.h"
+#include "log/Messages.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "common/RasterRoutines.h"
+#include "log/RunLog.h"
+#include "translate/TRANS_BASE2.h"
+#include "common/TextConversions.h"
 
 namespace {
 

@@ -2,20 +2,20 @@
 // texts turned into multi-line texts, background masks.
 #include <ctime>
 
-#include "DbBlockTableRecord.h"
-#include "DbMText.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DeviceState.h"
-#include "DeviceSupport.h"
-#include "ExSimpleView.h"
-#include "FileRoutines.h"
-#include "Messages.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "device/DeviceState.h"
+#include "device/DeviceSupport.h"
+#include "device/ExSimpleView.h"
+#include "common/FileRoutines.h"
+#include "log/Messages.h"
 #include "common/RunOptions.h"
-#include "StringUtils.h"
-#include "TRANS_BASE2.h"
-#include "TextConversions.h"
-#include "WorkspaceVariables.h"
+#include "common/StringUtils.h"
+#include "translate/TRANS_BASE2.h"
+#include "common/TextConversions.h"
+#include "common/WorkspaceVariables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Pre-processing steps that look at blocks by name: the blocks in use, the names anonymous
 // blocks stand for, block counts on the block layer, text-only blocks and the extensions of the
 // block-name filter by attribute tags and by layers.
-#include "DatabaseEdits.h"
-#include "PreprocessSteps.h"
-#include "RoomRecords.h"
+#include "engine/DatabaseEdits.h"
+#include "engine/PreprocessSteps.h"
+#include "engine/RoomRecords.h"
 #include "common/DrawingQueries.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"

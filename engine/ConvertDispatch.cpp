@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "DrawingOutput.h"
-#include "EngineNames.h"
-#include "Kv2017.h"
-#include "LaterSteps.h"
+#include "engine/DrawingOutput.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
+#include "engine/LaterSteps.h"
 #include "common/FileRoutines.h"
 #include "common/TextConversions.h"
 #include "common/WholeFiles.h"

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "common/WholeFiles.h"
-#include "PreprocessSteps.h"
+#include "engine/PreprocessSteps.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
 #include "common/TextConversions.h"

@@ -1,7 +1,7 @@
 // Layers, text styles, blocks, texts and circles made or found in a drawing database.
-#include "DatabaseEdits.h"
+#include "engine/DatabaseEdits.h"
 
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbCurve.h"
 #include "kit/db/DbMText.h"

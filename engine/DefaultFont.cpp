@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"

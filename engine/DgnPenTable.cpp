@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "common/FileRoutines.h"
 #include "common/StringUtils.h"
 #include "log/Messages.h"

@@ -1,4 +1,4 @@
-#include "DrawingOutput.h"
+#include "engine/DrawingOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "EngineNames.h"
-#include "Kv2017.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
 #include "common/WholeFiles.h"
 #include "kit/kernel/OdError.h"
 #include "kit/kernel/OdStreamBuf.h"

@@ -1,5 +1,5 @@
 // Counting the primitives a drawing's spaces draw, from its block structure.
-#include "DrawingSize.h"
+#include "engine/DrawingSize.h"
 
 #include <algorithm>
 

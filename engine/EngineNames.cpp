@@ -1,4 +1,4 @@
-#include "EngineNames.h"
+#include "engine/EngineNames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

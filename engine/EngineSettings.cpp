@@ -1,6 +1,6 @@
 // The engine's working values that the run changes (layout and view names, font, black and white,
 // resolution, layers switched off in the output), and the values it reads process-wide.
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"

@@ -1,4 +1,4 @@
-#include "EntityExtents.h"
+#include "engine/EntityExtents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // values of the parameter document's "Blocks" section.
 #include <map>
 
-#include "PreprocessSteps.h"
+#include "engine/PreprocessSteps.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"

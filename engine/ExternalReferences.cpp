@@ -1,7 +1,7 @@
 // The last two pre-processing steps: external references pointed at the files the host services
 // find for them, and the copy of the pre-processed drawing beside the output.
-#include "DrawingOutput.h"
-#include "PreprocessSteps.h"
+#include "engine/DrawingOutput.h"
+#include "engine/PreprocessSteps.h"
 #include "log/Messages.h"
 #include "services/HostServices.h"
 

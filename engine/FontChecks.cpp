@@ -1,7 +1,7 @@
 // Checks of a freshly opened drawing: the SHX fonts of its text styles, the list of the font
 // files they use, and DGN level names turned into the names of the layers the import made.
-#include "Kv2017.h"
-#include "PreprocessSteps.h"
+#include "engine/Kv2017.h"
+#include "engine/PreprocessSteps.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "kit/db/DbTables.h"

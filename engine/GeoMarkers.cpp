@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Kv2017.h"
-#include "PreprocessSteps.h"
+#include "engine/Kv2017.h"
+#include "engine/PreprocessSteps.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"
 #include "kit/db/DbBlockReference.h"

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "DrawingOutput.h"
-#include "EngineNames.h"
-#include "Kv2017.h"
+#include "engine/DrawingOutput.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"

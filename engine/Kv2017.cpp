@@ -1,6 +1,6 @@
 // The engine object: construction, destruction, the input and output names, and the report of
 // a run that the kit's errors ended.
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "common/RunLimits.h"
 
 #include <FreeImage.h>

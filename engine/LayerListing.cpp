@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "LaterSteps.h"
-#include "PreprocessSteps.h"
+#include "engine/LaterSteps.h"
+#include "engine/PreprocessSteps.h"
 #include "common/NameRoutines.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbTables.h"

@@ -1,7 +1,7 @@
 // Reading and switching the state of layers of the current drawing, and the boxes of the
 // border layers of DGN sheet templates.
-#include "Kv2017.h"
-#include "PreprocessSteps.h"
+#include "engine/Kv2017.h"
+#include "engine/PreprocessSteps.h"
 #include "kit/db/DbTables.h"
 #include "log/Messages.h"
 #include "log/RunLog.h"

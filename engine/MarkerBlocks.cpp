@@ -3,8 +3,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "DatabaseEdits.h"
-#include "PreprocessSteps.h"
+#include "engine/DatabaseEdits.h"
+#include "engine/PreprocessSteps.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "kit/db/DbBlockReference.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EntityExtents.h"
-#include "Kv2017.h"
+#include "engine/EntityExtents.h"
+#include "engine/Kv2017.h"
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"
 #include "device/ExGsSimpleDevice.h"

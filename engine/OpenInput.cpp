@@ -3,11 +3,11 @@
 // the scan of the drawing's tables after opening.
 #include <unistd.h>
 
-#include "DatabaseEdits.h"
-#include "DrawingOutput.h"
-#include "EngineNames.h"
-#include "Kv2017.h"
-#include "LaterSteps.h"
+#include "engine/DatabaseEdits.h"
+#include "engine/DrawingOutput.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
+#include "engine/LaterSteps.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DatabaseEdits.h"
-#include "Kv2017.h"
+#include "engine/DatabaseEdits.h"
+#include "engine/Kv2017.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"

@@ -3,8 +3,8 @@
 // BlockChecks.cpp, EntityFixes.cpp, RoomCollection.cpp and ExternalReferences.cpp.
 #include <iostream>
 
-#include "PreprocessSteps.h"
-#include "RoomRecords.h"
+#include "engine/PreprocessSteps.h"
+#include "engine/RoomRecords.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"

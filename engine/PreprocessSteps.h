@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "device/DeviceSupport.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbDatabase.h"

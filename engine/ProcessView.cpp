@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "device/DeviceState.h"
 #include "device/Extents.h"
 #include "kit/db/DbBlockTableRecord.h"

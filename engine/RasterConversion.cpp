@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DatabaseEdits.h"
-#include "EngineNames.h"
-#include "Kv2017.h"
-#include "LaterSteps.h"
-#include "RoomRecords.h"
+#include "engine/DatabaseEdits.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
+#include "engine/LaterSteps.h"
+#include "engine/RoomRecords.h"
 #include "common/PolygonGeometry.h"
 #include "common/FileRoutines.h"
 #include "common/NameRoutines.h"

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <list>
 
-#include "EngineNames.h"
-#include "Kv2017.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
 #include "translate/TRANS_BASE2.h"
 #include "common/FileRoutines.h"
 #include "common/TextConversions.h"

@@ -1,9 +1,9 @@
 // Room outlines and room texts collected by the pre-processing: the layer lists of the room,
 // text, block and attribute layer settings, rooms drawn as block references, and the texts and
 // polylines of model space on those layers.
-#include "DatabaseEdits.h"
-#include "PreprocessSteps.h"
-#include "RoomRecords.h"
+#include "engine/DatabaseEdits.h"
+#include "engine/PreprocessSteps.h"
+#include "engine/RoomRecords.h"
 #include "common/NameRoutines.h"
 #include "common/PolygonGeometry.h"
 #include "common/StringUtils.h"

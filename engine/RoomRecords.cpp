@@ -1,5 +1,5 @@
 // Room outline and hotspot records and the collections of rooms and texts of a conversion.
-#include "RoomRecords.h"
+#include "engine/RoomRecords.h"
 
 #include "common/NameRoutines.h"
 #include "common/PolygonGeometry.h"

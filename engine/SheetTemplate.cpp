@@ -2,8 +2,8 @@
 // frames an imported drawing, which sets the output drawing size.
 #include <iostream>
 
-#include "Kv2017.h"
-#include "PreprocessSteps.h"
+#include "engine/Kv2017.h"
+#include "engine/PreprocessSteps.h"
 #include "device/Extents.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbTables.h"

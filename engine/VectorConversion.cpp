@@ -2,9 +2,9 @@
 // layer states, the display context, the drawing device and the plot style, the views and
 // layouts.
 
-#include "DrawingSize.h"
-#include "EngineNames.h"
-#include "Kv2017.h"
+#include "engine/DrawingSize.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
 #include "common/ProgramState.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "EngineNames.h"
-#include "Kv2017.h"
+#include "engine/EngineNames.h"
+#include "engine/Kv2017.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "common/TextConversions.h"

@@ -2,7 +2,7 @@
 // helper) and sizing the view's page.
 #include <cmath>
 
-#include "Kv2017.h"
+#include "engine/Kv2017.h"
 #include "device/DeviceState.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbDictionary.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseEdits.h"
-#include "Kv2017.h"
+#include "engine/DatabaseEdits.h"
+#include "engine/Kv2017.h"
 #include "common/StringUtils.h"
 #include "kit/db/DbCurve.h"
 #include "kit/db/DbSolid.h"

@@ -1,11 +1,11 @@
-#include "Messages.h"
+#include "log/Messages.h"
 
 #include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <unordered_set>
 
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 
 bool VerboseFlag = false;
 bool DebugFlag = false;

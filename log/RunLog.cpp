@@ -1,4 +1,4 @@
-#include "RunLog.h"
+#include "log/RunLog.h"
 
 #include <algorithm>
 #include <cerrno>

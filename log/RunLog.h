@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "Messages.h"
-#include "OdAnsiString.h"
-#include "OdString.h"
+#include "log/Messages.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "kit/kernel/OdString.h"
 
 extern std::ofstream CriticalErrorLog;
 extern OdString CriticalErrorFolder;  // with its trailing separator

@@ -1,9 +1,9 @@
 // The DGN import's host services (see DgnServices.h).
-#include "DgnServices.h"
+#include "services/DgnServices.h"
 
 #include <cstdio>
 
-#include "HostServices.h"
+#include "services/HostServices.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "common/TextConversions.h"

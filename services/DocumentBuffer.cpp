@@ -1,5 +1,5 @@
 // The in-memory document's blocks, and their compression into one gzip stream on worker threads.
-#include "DocumentBuffer.h"
+#include "services/DocumentBuffer.h"
 
 #include <sched.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "HostServices.h"
+#include "services/HostServices.h"
 
 #include <cwctype>
 

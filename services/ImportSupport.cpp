@@ -1,5 +1,5 @@
 // The program's side of the import modules (see ImportSupport.h).
-#include "ImportSupport.h"
+#include "services/ImportSupport.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "OutputFiles.h"
+#include "services/OutputFiles.h"
 #include "common/WholeFiles.h"
 
 #include <zlib.h>

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 #include "services/DocumentBuffer.h"
 
 class SFILE {

@@ -19,11 +19,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BoundingBox.h"
-#include "OdArray.h"
-#include "OdString.h"
-#include "SvgShared.h"
-#include "TRANS_BASE2.h"
+#include "common/BoundingBox.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
+#include "svg/SvgShared.h"
+#include "translate/TRANS_BASE2.h"
 #include "services/OutputFiles.h"
 
 // The namespace URI bound to the prefix pwjs.

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <set>
 
-#include "DRAWSVG.h"
+#include "svg/DRAWSVG.h"
 #include "common/BulgeGeometry.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Escaping of attribute values, element text, links, JSON, comments and file-name parts.
-#include "SvgEscape.h"
+#include "svg/SvgEscape.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 
-#include "Messages.h"
-#include "NameRoutines.h"
-#include "TextConversions.h"
+#include "log/Messages.h"
+#include "common/NameRoutines.h"
+#include "common/TextConversions.h"
 
 void AppendUtf8(std::string& out, unsigned int c) { out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(c))); }
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 // Resolves the references XML knows (&amp; &lt; &gt; &quot; &apos; &#N; &#xH;); anything that
 // is not a complete reference stays as it is. A reference to a character XML does not allow

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 #include "common/RunLimits.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // DRAWSVG: filled areas, and the point thinning that the fill and path writers share.
 #include <cmath>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 #include "common/RunLimits.h"
 
 int DRAWSVG::GetPolylineDirection(PointList& points) {

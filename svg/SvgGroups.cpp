@@ -1,8 +1,8 @@
 // DRAWSVG: block groups with their attribute lists, room nodes, hyperlink areas and the class
 // names of compared entities.
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 #include "common/RunLimits.h"
 
 namespace {

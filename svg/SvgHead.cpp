@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 
 void DRAWSVG::CalculateOutputScales(double& w, double& h, double& W, double& H, double& minX, double& minY,
                                     double& maxX, double& maxY, bool& hasViewExtents) {

@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 
 bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
   std::ostream& os = *OutputStream;

@@ -2,9 +2,9 @@
 // the older layer-table text.
 #include <cmath>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 #include "common/RunLimits.h"
 
 namespace {

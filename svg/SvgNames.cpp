@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "DRAWSVG.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgSupport.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Small routines shared between the SVG writers and the rest of the program.
-#include "SvgShared.h"
+#include "svg/SvgShared.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
-#include "NameRoutines.h"
-#include "StringUtils.h"
-#include "TextConversions.h"
+#include "common/NameRoutines.h"
+#include "common/StringUtils.h"
+#include "common/TextConversions.h"
 
 void ClearCompareFlags(CompareFlags& flags) { flags = CompareFlags(); }
 

@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BlockAttributeSets.h"
-#include "ConversionFacts.h"
-#include "DrawingModel.h"
-#include "OdArray.h"
-#include "OdString.h"
+#include "translate/BlockAttributeSets.h"
+#include "translate/ConversionFacts.h"
+#include "translate/DrawingModel.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 // ---- Compare flags ----------------------------------------------------------------------------
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 
 std::string DRAWSVG::MakeCssVariable(const std::string& text, bool escape) {
   if (!escape) return text;

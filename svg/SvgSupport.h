@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "SvgEscape.h"
-#include "TransSupport.h"
+#include "svg/SvgEscape.h"
+#include "translate/TransSupport.h"
 
 // The number in the stream's current number format, as text.
 inline std::string StreamNumber(const std::ostream& format, double value) {

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "DRAWSVG.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgSupport.h"
 
 namespace {
 

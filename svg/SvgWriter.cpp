@@ -4,9 +4,9 @@
 #include <ctime>
 #include <random>
 
-#include "DRAWSVG.h"
-#include "SvgEscape.h"
-#include "SvgSupport.h"
+#include "svg/DRAWSVG.h"
+#include "svg/SvgEscape.h"
+#include "svg/SvgSupport.h"
 #include "common/NameRoutines.h"
 #include "common/RunLimits.h"
 

@@ -1,9 +1,9 @@
 // The block attribute sets: adding an attribute to the set of its reference, and finding a set.
-#include "BlockAttributeSets.h"
+#include "translate/BlockAttributeSets.h"
 
 #include <cctype>
 
-#include "StringUtils.h"
+#include "common/StringUtils.h"
 
 void BlockAttributeSet::Clear() {
   Handle.clear();

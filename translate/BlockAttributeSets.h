@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 struct BlockAttributeEntry {
   OdString Tag;

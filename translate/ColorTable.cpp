@@ -1,11 +1,11 @@
 // The writer's colour table: entries, palettes, page modes and the colour texts.
-#include "ColorTable.h"
+#include "translate/ColorTable.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
-#include "DrawnEntity.h"
+#include "translate/DrawnEntity.h"
 
 namespace {
 

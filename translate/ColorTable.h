@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawingModel.h"
+#include "translate/DrawingModel.h"
 
 struct RgbTriple;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "OdArray.h"
-#include "OdString.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 // The differences that the drawing compare found for one entity.
 struct CompareFlags {

@@ -1,11 +1,11 @@
 // Operations of the drawing model's records.
-#include "DrawingModel.h"
+#include "translate/DrawingModel.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "NameRoutines.h"
-#include "TRANS_BASE2.h"
+#include "common/NameRoutines.h"
+#include "translate/TRANS_BASE2.h"
 
 void TextItem::SetHandle(const OdString& handle) { Handle = OdStringToUtf8(handle); }
 

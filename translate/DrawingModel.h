@@ -15,11 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BoundingBox.h"
-#include "GeExtents.h"
-#include "GePoint.h"
-#include "OdString.h"
-#include "SharedText.h"
+#include "common/BoundingBox.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/ge/GePoint.h"
+#include "kit/kernel/OdString.h"
+#include "translate/SharedText.h"
 
 using Extents2d = OdGeExtents2d;
 using PointList = std::vector<OdGePoint2d>;

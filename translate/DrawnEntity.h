@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "BlockAttributeSets.h"
-#include "DrawingModel.h"
-#include "OdArray.h"
-#include "OdString.h"
+#include "translate/BlockAttributeSets.h"
+#include "translate/DrawingModel.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 // The values of the drawable being drawn.
 struct DrawnEntity {

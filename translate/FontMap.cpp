@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "OdCharMapper.h"
-#include "FontMap.h"
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "translate/FontMap.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 #include "common/FileRoutines.h"
 #include "common/ProgramState.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DrawingModel.h"
-#include "OdArray.h"
-#include "OdString.h"
+#include "translate/DrawingModel.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 class FontMap {
  public:

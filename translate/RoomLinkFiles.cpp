@@ -7,10 +7,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 #include "common/WholeFiles.h"
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 #include "common/FileRoutines.h"
 
 namespace {

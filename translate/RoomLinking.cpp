@@ -1,10 +1,10 @@
 // Room linking: room outlines on the room layers linked to the room numbers on the text layers.
-#include "RoomLinking.h"
+#include "translate/RoomLinking.h"
 
 #include <algorithm>
 
 #include "common/PolygonGeometry.h"
-#include "TransSupport.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "DrawingModel.h"
-#include "OdArray.h"
-#include "OdString.h"
+#include "translate/DrawingModel.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 // One room link found by ProcessRLTL, as the link report lists it.
 struct RoomLinkEntry {

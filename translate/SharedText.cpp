@@ -1,9 +1,9 @@
 // Entity handles kept as numbers: the test of the written form and the text written back.
-#include "SharedText.h"
+#include "translate/SharedText.h"
 
 #include <cstdio>
 
-#include "TransSupport.h"
+#include "translate/TransSupport.h"
 
 void RecordHandle::Assign(const std::string& text) {
   clear();

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 inline bool IsEmptyValue(const std::string& value) { return value.empty(); }
 inline bool IsEmptyValue(const OdString& value) { return value.isEmpty(); }

@@ -17,20 +17,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ColorTable.h"
-#include "ConversionFacts.h"
-#include "DrawingModel.h"
-#include "FontMap.h"
-#include "RoomLinking.h"
+#include "translate/ColorTable.h"
+#include "translate/ConversionFacts.h"
+#include "translate/DrawingModel.h"
+#include "translate/FontMap.h"
+#include "translate/RoomLinking.h"
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
 #include "common/RunLimits.h"
 #include "common/StageClock.h"
-#include "GeExtents.h"
-#include "DrawnEntity.h"
-#include "OdAnsiString.h"
-#include "OdArray.h"
-#include "OdString.h"
+#include "kit/ge/GeExtents.h"
+#include "translate/DrawnEntity.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdString.h"
 
 class OdDbDatabase;
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "TRANS_BASE2.h"
-#include "TransDatabase.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransDatabase.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

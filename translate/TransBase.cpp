@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 TRANS_BASE2::TRANS_BASE2() {
   KV_TRACE("TRANS_BASE2");

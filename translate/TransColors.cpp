@@ -1,7 +1,7 @@
 // TRANS_BASE2: the colour table, the current colour and the colour texts of the writers.
 
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "TRANS_BASE2.h"
+#include "translate/TRANS_BASE2.h"
 #include "common/WholeFiles.h"
-#include "TransSupport.h"
+#include "translate/TransSupport.h"
 
 long TRANS_BASE2::GetOutputFileSize(const std::string& fileName) {
   struct stat info;

@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

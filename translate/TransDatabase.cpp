@@ -1,11 +1,11 @@
 // The drawing model's reads of a drawing's layer and text-style tables.
-#include "TransDatabase.h"
+#include "translate/TransDatabase.h"
 
-#include "DbDatabase.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

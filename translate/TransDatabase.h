@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "DbDatabase.h"
-#include "DbObjectId.h"
-#include "OdString.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/kernel/OdString.h"
 
 // The layer's colour index and line type name in the drawing; false without a drawing or when it
 // has no such layer.

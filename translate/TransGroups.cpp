@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <filesystem>
 
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // TRANS_BASE2: fitting the views onto the page, the paper sizes and releasing the model.
 #include <cmath>
 
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

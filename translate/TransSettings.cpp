@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 
 #include <string>
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 #include "common/FileRoutines.h"
 #include "common/PolygonGeometry.h"
 #include "common/ProgramState.h"
 #include "common/RasterRoutines.h"
 #include "services/OutputFiles.h"
-#include "Messages.h"
-#include "OdCharMapper.h"
-#include "OdString.h"
-#include "RunLog.h"
-#include "TextConversions.h"
+#include "log/Messages.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdString.h"
+#include "log/RunLog.h"
+#include "common/TextConversions.h"
 
 // The ASCII form of a text: every character outside 32..127 as "\u" and four hex digits.
 inline std::string Ascii(const OdString& text) { return ToAsciiString(text, OdString(L"\\u"), OdString(), false); }

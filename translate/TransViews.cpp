@@ -1,6 +1,6 @@
 // TRANS_BASE2: views, the two extents boxes and the list of output views.
-#include "TRANS_BASE2.h"
-#include "TransSupport.h"
+#include "translate/TRANS_BASE2.h"
+#include "translate/TransSupport.h"
 
 namespace {
 OdString WithoutFolder(const OdString& name) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "OdString.h"
-#include "TRANS_BASE2.h"
+#include "kit/kernel/OdString.h"
+#include "translate/TRANS_BASE2.h"
 
 struct FIBITMAP;
 class OdDbEntity;

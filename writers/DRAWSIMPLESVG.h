@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "OdString.h"
-#include "TRANS_BASE2.h"
+#include "kit/kernel/OdString.h"
+#include "translate/TRANS_BASE2.h"
 #include "services/OutputFiles.h"
 
 class DRAWSIMPLESVG : public TRANS_BASE2, public SMEMORYFILE {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "DRAWEXTENTS.h"
+#include "writers/DRAWEXTENTS.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "common/WholeFiles.h"
@@ -21,7 +21,7 @@
 #include "kit/db/DbMText.h"
 #include "kit/db/DbPolyline.h"
 #include "svg/SvgEscape.h"
-#include "TransSupport.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

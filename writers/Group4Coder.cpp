@@ -1,7 +1,7 @@
 // The group 4 coder (see Group4Coder.h): each row is coded against the row above it (an
 // imaginary white row above the first) with the pass, vertical and horizontal modes, and the
 // horizontal mode's runs with the modified Huffman codes.
-#include "Group4Coder.h"
+#include "writers/Group4Coder.h"
 
 namespace {
 

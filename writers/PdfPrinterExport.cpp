@@ -1,5 +1,5 @@
 // The PDF export of the printer path (see PdfPrinterExport.h).
-#include "PdfPrinterExport.h"
+#include "writers/PdfPrinterExport.h"
 
 #include <algorithm>
 #include <clocale>

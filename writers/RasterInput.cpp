@@ -1,6 +1,6 @@
 // Raster input conversion (see RasterInput.h): FreeImage reads the image, the raster SVG document
 // embeds it, cairo's PDF surface draws the one-page PDF.
-#include "RasterInput.h"
+#include "writers/RasterInput.h"
 
 #include <FreeImage.h>
 #include <cairo-pdf.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "RasterSvgDocument.h"
+#include "writers/RasterSvgDocument.h"
 #include "common/WholeFiles.h"
 #include "log/Messages.h"
 #include "translate/TRANS_BASE2.h"

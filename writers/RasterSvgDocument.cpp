@@ -1,6 +1,6 @@
 // The raster SVG document (see RasterSvgDocument.h): built in memory, the PNG's bytes read once,
 // then written (or gzip-compressed and written) under a temporary name and renamed.
-#include "RasterSvgDocument.h"
+#include "writers/RasterSvgDocument.h"
 
 #include <FreeImage.h>
 #include <zlib.h>

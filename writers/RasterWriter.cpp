@@ -1,6 +1,6 @@
 // The raster writer: the rendered picture into a FreeImage bitmap with its margin, the colour
 // handling of the run, the crop to the drawn content and the save per format (see RasterWriter.h).
-#include "RasterWriter.h"
+#include "writers/RasterWriter.h"
 
 #include <FreeImage.h>
 
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "Group4Coder.h"
+#include "writers/Group4Coder.h"
 #include "common/ProgramState.h"
 #include "common/WholeFiles.h"
 #include "kit/modules/RxRasterServices.h"

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "DRAWSIMPLESVG.h"
+#include "writers/DRAWSIMPLESVG.h"
 #include "common/Base64.h"
 #include "common/BulgeGeometry.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "svg/SvgEscape.h"
 #include "svg/SvgShared.h"
-#include "TransDatabase.h"
-#include "TransSupport.h"
+#include "translate/TransDatabase.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

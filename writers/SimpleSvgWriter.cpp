@@ -6,13 +6,13 @@
 #include <random>
 #include <sstream>
 
-#include "DRAWSIMPLESVG.h"
+#include "writers/DRAWSIMPLESVG.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"
 #include "svg/SvgEscape.h"
 #include "svg/SvgShared.h"
 #include "svg/DRAWSVG.h"
-#include "TransSupport.h"
+#include "translate/TransSupport.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <fstream>
 #include <string>
 
-#include "DbBlockTableRecord.h"
-#include "DbSymbolTable.h"
-#include "DwgWriter.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
-#include "OdStreamBuf.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/dwg/DwgWriter.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "DwgCompression.h"
-#include "DwgSections.h"
-#include "OdError.h"
+#include "kit/dwg/DwgCompression.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

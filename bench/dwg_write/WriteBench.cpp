@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "DwgReader.h"
-#include "DwgWriter.h"
-#include "ExHostAppServices.h"
-#include "OdStreamBuf.h"
+#include "kit/dwg/DwgReader.h"
+#include "kit/dwg/DwgWriter.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "DbBlockTableRecord.h"
-#include "DxfReader.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

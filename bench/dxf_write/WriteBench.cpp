@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DxfWriter.h"
-#include "ExHostAppServices.h"
+#include "kit/dxf/DxfWriter.h"
+#include "kit/dxf/ExHostAppServices.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../ProgramRun.h"
+#include "bench/ProgramRun.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbLayout.h"
-#include "ExHostAppServices.h"
-#include "GiGeometrySimplifier.h"
-#include "GsBaseVectorize.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbLayout.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/gs/GiGeometrySimplifier.h"
+#include "kit/gs/GsBaseVectorize.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
 
 namespace {
 

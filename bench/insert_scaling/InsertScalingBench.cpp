@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../ProgramRun.h"
+#include "bench/ProgramRun.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <string>
 
-#include "DbDatabase.h"
-#include "ExHostAppServices.h"
-#include "GiContextForDbDatabase.h"
-#include "GsBitmapDevice.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
-#include "PdfExport.h"
-#include "RxRasterServices.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/modules/GsBitmapDevice.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
+#include "kit/modules/PdfExport.h"
+#include "kit/modules/RxRasterServices.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../ProgramRun.h"
+#include "bench/ProgramRun.h"
 
 namespace {
 

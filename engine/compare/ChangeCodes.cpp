@@ -1,5 +1,5 @@
 // The flag that goes with each change code.
-#include "ChangeCodes.h"
+#include "engine/compare/ChangeCodes.h"
 
 int MarkChange(CompareResult& result, int code) {
   switch (code) {

@@ -1,6 +1,6 @@
 // The shared compare of dimension settings and the class parts of rotated, aligned and two-line
 // angular dimensions.
-#include "DimensionComparers.h"
+#include "engine/compare/DimensionComparers.h"
 
 #include "kit/db/DbDimension.h"
 #include "kit/db/DbSymbolTable.h"

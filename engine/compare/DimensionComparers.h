@@ -6,7 +6,7 @@
 // refer to: the two dimensions lie in two drawings, whose object ids never match.
 #pragma once
 
-#include "ChangeCodes.h"
+#include "engine/compare/ChangeCodes.h"
 
 class OdDbDimension;
 class OdDbRotatedDimension;

@@ -1,13 +1,13 @@
 // The compare driver: compare layers, pairing of entities by handle with hash sets, dispatch by
 // exact class, classification and the copies of added and changed entities.
-#include "DrawingCompare.h"
+#include "engine/compare/DrawingCompare.h"
 
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "DimensionComparers.h"
-#include "EntityComparers.h"
+#include "engine/compare/DimensionComparers.h"
+#include "engine/compare/EntityComparers.h"
 #include "engine/DatabaseEdits.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"

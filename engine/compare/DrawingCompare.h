@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "ChangeCodes.h"
+#include "engine/compare/ChangeCodes.h"
 #include "kit/db/DbDatabase.h"
 
 class OdDbBlockTableRecord;

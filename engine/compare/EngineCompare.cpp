@@ -1,6 +1,6 @@
 // The engine's entry to the drawing compare: the compare of two open drawings, and the compare
 // of the current drawing with a drawing file (after opening the input, and on the PDF path).
-#include "DrawingCompare.h"
+#include "engine/compare/DrawingCompare.h"
 #include "engine/Kv2017.h"
 #include "log/Messages.h"
 #include "translate/TransDatabase.h"

@@ -1,6 +1,6 @@
 // The comparers of points, curves, polylines, splines, texts, solids, attribute definitions,
 // block references, wipeouts and hatches.
-#include "EntityComparers.h"
+#include "engine/compare/EntityComparers.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 // caught: a kit error while reading an entity reaches the caller, with the flags set so far.
 #pragma once
 
-#include "ChangeCodes.h"
+#include "engine/compare/ChangeCodes.h"
 #include "kit/db/DbDatabase.h"
 
 class OdDbPoint;

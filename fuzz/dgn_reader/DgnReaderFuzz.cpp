@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DgnReader.h"
-#include "DxfReader.h"
-#include "DxfWriter.h"
-#include "OdCharMapper.h"
-#include "UseDrawing.h"
+#include "kit/dgn/DgnReader.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/DxfWriter.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "fuzz/support/UseDrawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OdDbDatabasePtr db;

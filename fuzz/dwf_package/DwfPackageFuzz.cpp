@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DbHostAppServices.h"
-#include "DwfImport.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwf/DwfImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static OdStaticRxObject<OdDbHostAppServices> services;

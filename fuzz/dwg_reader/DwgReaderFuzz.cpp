@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DwgReader.h"
-#include "DwgWriter.h"
-#include "DxfReader.h"
-#include "DxfWriter.h"
-#include "OdCharMapper.h"
-#include "UseDrawing.h"
+#include "kit/dwg/DwgReader.h"
+#include "kit/dwg/DwgWriter.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/DxfWriter.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "fuzz/support/UseDrawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

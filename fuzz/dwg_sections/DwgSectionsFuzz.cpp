@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DbHostAppServices.h"
-#include "DwgSections.h"
-#include "OdError.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

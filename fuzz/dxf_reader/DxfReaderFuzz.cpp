@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DxfReader.h"
-#include "DxfWriter.h"
-#include "OdCharMapper.h"
-#include "UseDrawing.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/DxfWriter.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "fuzz/support/UseDrawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);

@@ -3,12 +3,12 @@
 // points, area and samples of a curve; the loops of a hatch). Nothing of it may crash or hang.
 #pragma once
 
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbDictionary.h"
-#include "DbHatch.h"
-#include "DbLayout.h"
-#include "DbSymbolTable.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbSymbolTable.h"
 
 inline void UseEntity(OdDbEntity* ent) {
   OdGeExtents3d ext;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "DbHostAppServices.h"
-#include "DwfImport.h"
-#include "OdError.h"
-#include "W2dReader.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwf/DwfImport.h"
+#include "kit/kernel/OdError.h"
+#include "kit/dwf/W2dReader.h"
 
 namespace {
 

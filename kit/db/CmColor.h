@@ -1,8 +1,8 @@
 // OdCmColor: the colour of a drawing object (OdCmEntityColor) with the names of a colour book.
 #pragma once
 
-#include "CmColorBase.h"  // OdCmEntityColor, OdCmTransparency
-#include "OdString.h"
+#include "kit/gi/CmColorBase.h"  // OdCmEntityColor, OdCmTransparency
+#include "kit/kernel/OdString.h"
 
 class OdCmColor {
  public:

@@ -1,12 +1,12 @@
-#include "DbBlockReference.h"
+#include "kit/db/DbBlockReference.h"
 
 #include <cmath>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DbGeomUtil.h"
-#include "DbText.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbText.h"
 
 ODRX_DEFINE_MEMBERS(OdDbSequenceEnd, OdDbEntity, L"SEQEND")
 ODRX_DEFINE_MEMBERS(OdDbBlockReference, OdDbEntity, L"INSERT")

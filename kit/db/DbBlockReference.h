@@ -1,8 +1,8 @@
 // Block references (INSERT), multiple-insert arrays (MINSERT) and dynamic block references.
 #pragma once
 
-#include "DbEntity.h"
-#include "GeMatrix.h"
+#include "kit/db/DbEntity.h"
+#include "kit/ge/GeMatrix.h"
 
 class OdDbAttribute;
 class OdDbSequenceEnd;

@@ -1,12 +1,12 @@
-#include "DbBlockTableRecord.h"
+#include "kit/db/DbBlockTableRecord.h"
 
 #include <unordered_set>
 
-#include "DbBlockReference.h"
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DbObjects.h"
-#include "DbText.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbText.h"
 
 ODRX_DEFINE_MEMBERS(OdDbBlockBegin, OdDbEntity, L"BLOCK")
 ODRX_DEFINE_MEMBERS(OdDbBlockEnd, OdDbEntity, L"ENDBLK")

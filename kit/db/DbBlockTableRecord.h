@@ -2,8 +2,8 @@
 // BLOCK/ENDBLK entities that bracket a block's entities in a file.
 #pragma once
 
-#include "DbEntity.h"
-#include "DbSymbolTable.h"
+#include "kit/db/DbEntity.h"
+#include "kit/db/DbSymbolTable.h"
 
 class OdDbBlockTableRecord;
 class OdDbSortentsTable;

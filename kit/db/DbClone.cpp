@@ -8,21 +8,21 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DbDimension.h"
-#include "DbIdMapping.h"
-#include "DbLeader.h"
-#include "DbMText.h"
-#include "DbMisc.h"
-#include "DbObjects.h"
-#include "DbSolid.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DbUnknown.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbDimension.h"
+#include "kit/db/DbIdMapping.h"
+#include "kit/db/DbLeader.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/db/DbUnknown.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbIdMapping, OdRxObject, L"")
 

@@ -1,8 +1,8 @@
-#include "DbCurve.h"
+#include "kit/db/DbCurve.h"
 
 #include <cmath>
 
-#include "DbGeomUtil.h"
+#include "kit/db/DbGeomUtil.h"
 
 ODRX_DEFINE_MEMBERS(OdDbCurve, OdDbEntity, L"")
 ODRX_DEFINE_MEMBERS(OdDbLine, OdDbCurve, L"LINE")

@@ -1,8 +1,8 @@
 // Curves: the curve protocol and the simple curves (line, circle, arc, ellipse, xline, ray).
 #pragma once
 
-#include "DbEntity.h"
-#include "GeMatrix.h"
+#include "kit/db/DbEntity.h"
+#include "kit/ge/GeMatrix.h"
 
 class OdDbCurve : public OdDbEntity {
  public:

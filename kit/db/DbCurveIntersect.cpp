@@ -4,11 +4,11 @@
 // open polyline on beyond its ends.
 #include <cmath>
 
-#include "DbCurve.h"
-#include "DbGeomUtil.h"
-#include "DbHeavyPolyline.h"
-#include "DbIntersectPE.h"
-#include "DbPolyline.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbIntersectPE.h"
+#include "kit/db/DbPolyline.h"
 
 using namespace OdDbGeomUtil;
 

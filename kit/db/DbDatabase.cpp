@@ -1,4 +1,4 @@
-#include "DbDatabase.h"
+#include "kit/db/DbDatabase.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,12 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbHostAppServices.h"
-#include "DbLayout.h"
-#include "DbTables.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbBaseDatabase, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdDbDatabase, OdDbBaseDatabase, L"")

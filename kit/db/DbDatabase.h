@@ -5,10 +5,10 @@
 #include <deque>
 #include <memory>
 
-#include "CmColor.h"
-#include "DbObject.h"
-#include "GeExtents.h"
-#include "OdTimeStamp.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbObject.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/kernel/OdTimeStamp.h"
 
 class OdDbHostAppServices;
 class OdDbIdMapping;

@@ -1,10 +1,10 @@
-#include "DbDictionary.h"
+#include "kit/db/DbDictionary.h"
 
 #include <algorithm>
 
-#include "DbDatabase.h"
-#include "DbSymbolTable.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbDictionaryIterator, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdDbDictionary, OdDbObject, L"DICTIONARY")

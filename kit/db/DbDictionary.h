@@ -3,7 +3,7 @@
 
 #include <unordered_map>
 
-#include "DbObject.h"
+#include "kit/db/DbObject.h"
 
 class OdDbDictionaryIterator : public OdRxObject {
  public:

@@ -1,14 +1,14 @@
-#include "DbDimension.h"
+#include "kit/db/DbDimension.h"
 
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbGeomUtil.h"
-#include "DbTables.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbDimension, OdDbEntity, L"DIMENSION")
 ODRX_DEFINE_MEMBERS(OdDbAlignedDimension, OdDbDimension, L"DIMENSION")

@@ -2,9 +2,9 @@
 // its style's value, else the default), and the kinds of dimension.
 #pragma once
 
-#include "CmColor.h"
-#include "DbEntity.h"
-#include "GeMatrix.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbEntity.h"
+#include "kit/ge/GeMatrix.h"
 
 // The dimension variables: name, group code (of DIMSTYLE and of the overrides), value kind, default.
 // Kinds: D real, I integer, B flag, S text, C colour index, W line weight, H object (handle).

@@ -1,4 +1,4 @@
-#include "DbDxfCode.h"
+#include "kit/db/DbDxfCode.h"
 
 #include <array>
 

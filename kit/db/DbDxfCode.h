@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "OdaCommon.h"
+#include "kit/kernel/OdaCommon.h"
 
 class OdDxfCode {
  public:

@@ -1,12 +1,12 @@
-#include "DbDxfFiler.h"
+#include "kit/db/DbDxfFiler.h"
 
 #include <array>
 #include <cstring>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbTables.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DbDxfCode.h"
-#include "DbObjectId.h"
-#include "OdCodePage.h"
+#include "kit/db/DbDxfCode.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/kernel/OdCodePage.h"
 
 class OdDbObject;
 

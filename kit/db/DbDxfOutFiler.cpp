@@ -1,10 +1,10 @@
-#include "DbDxfOutFiler.h"
+#include "kit/db/DbDxfOutFiler.h"
 
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbSymbolTable.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/kernel/OdCharMapper.h"
 
 OdDbDxfOutFiler::OdDbDxfOutFiler(OdDbDatabase* database, OdDb::DwgVersion version, int precision)
     : m_db(database), m_version(version), m_precision(precision < 1 ? 1 : (precision > 17 ? 17 : precision)),

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DbDxfFiler.h"
-#include "GeMatrix.h"
-#include "OdCodePage.h"
+#include "kit/db/DbDxfFiler.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/kernel/OdCodePage.h"
 
 class OdDbObject;
 

@@ -1,11 +1,11 @@
-#include "DbEntity.h"
-#include "DbIntersectPE.h"
+#include "kit/db/DbEntity.h"
+#include "kit/db/DbIntersectPE.h"
 
-#include "DbBlockReference.h"
-#include "DbDatabase.h"
-#include "DbGiHooks.h"
-#include "DbTables.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbGiHooks.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbEntity, OdDbObject, L"")
 

@@ -1,9 +1,9 @@
 // OdDbEntity: objects with graphics, and the properties every entity has.
 #pragma once
 
-#include "CmColor.h"
-#include "DbObject.h"
-#include "GeExtents.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbObject.h"
+#include "kit/ge/GeExtents.h"
 
 class OdDbEntity;
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;

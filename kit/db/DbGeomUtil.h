@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "GeMatrix.h"
+#include "kit/ge/GeMatrix.h"
 
 namespace OdDbGeomUtil {
 

@@ -1,3 +1,3 @@
-#include "DbGiHooks.h"
+#include "kit/db/DbGiHooks.h"
 
 ODRX_DEFINE_MEMBERS(OdDbGiDrawPE, OdRxObject, L"")

@@ -4,8 +4,8 @@
 // own), and the objects' drawable operations and geometric extents go through it.
 #pragma once
 
-#include "DbObject.h"
-#include "GeExtents.h"
+#include "kit/db/DbObject.h"
+#include "kit/ge/GeExtents.h"
 
 class OdDbGiDrawPE : public OdRxObject {
  public:

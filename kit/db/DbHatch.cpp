@@ -1,8 +1,8 @@
-#include "DbHatch.h"
+#include "kit/db/DbHatch.h"
 
 #include <cmath>
 
-#include "DbGeomUtil.h"
+#include "kit/db/DbGeomUtil.h"
 
 ODRX_DEFINE_MEMBERS(OdDbHatch, OdDbEntity, L"HATCH")
 ODRX_DEFINE_MEMBERS(OdDbMPolygon, OdDbEntity, L"MPOLYGON")

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "CmColor.h"
-#include "DbEntity.h"
-#include "GeCurve2d.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbEntity.h"
+#include "kit/ge/GeCurve2d.h"
 
 // What a hatch and an MPolygon hold.
 struct OdDbHatchData {

@@ -1,10 +1,10 @@
-#include "DbHeavyPolyline.h"
+#include "kit/db/DbHeavyPolyline.h"
 
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbGeomUtil.h"
-#include "DbPolyline.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbPolyline.h"
 
 ODRX_DEFINE_MEMBERS(OdDbVertex, OdDbEntity, L"VERTEX")
 ODRX_DEFINE_MEMBERS(OdDb2dVertex, OdDbVertex, L"VERTEX")

@@ -2,8 +2,8 @@
 // polygon meshes.
 #pragma once
 
-#include "DbBlockReference.h"
-#include "DbCurve.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbCurve.h"
 
 // ---- Vertices -------------------------------------------------------------------------------
 

@@ -1,10 +1,10 @@
-#include "DbHostAppServices.h"
+#include "kit/db/DbHostAppServices.h"
 
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbBaseHostAppServices, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdDbHostAppServices, OdDbBaseHostAppServices, L"")

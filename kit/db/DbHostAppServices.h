@@ -2,8 +2,8 @@
 // what the program asks of the kit (reading drawings, making databases); audit information.
 #pragma once
 
-#include "DbDatabase.h"
-#include "RxSystemServices.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/kernel/RxSystemServices.h"
 
 using OdPassword = OdString;
 

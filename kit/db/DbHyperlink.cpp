@@ -1,7 +1,7 @@
-#include "DbHyperlink.h"
+#include "kit/db/DbHyperlink.h"
 
-#include "DbDatabase.h"
-#include "DbTables.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbTables.h"
 
 ODRX_DEFINE_MEMBERS(OdDbHyperlinkCollection, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdDbEntityHyperlinkPE, OdRxObject, L"")

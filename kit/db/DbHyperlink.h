@@ -2,7 +2,7 @@
 // (application "PE_URL": the address, then in braces the description and the sub-location).
 #pragma once
 
-#include "DbEntity.h"
+#include "kit/db/DbEntity.h"
 
 class OdDbHyperlink {
  public:

@@ -4,9 +4,9 @@
 
 #include <unordered_map>
 
-#include "DbObjectId.h"
-#include "OdDb.h"
-#include "RxObject.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/db/OdDb.h"
+#include "kit/kernel/RxObject.h"
 
 class OdDbDatabase;
 

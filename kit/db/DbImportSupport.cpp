@@ -1,14 +1,14 @@
 // Shared steps of the importers that fill a database.
-#include "DbImportSupport.h"
+#include "kit/db/DbImportSupport.h"
 
 #include <cmath>
 #include <cwchar>
 
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbObjects.h"
-#include "DbTables.h"
-#include "DbViewport.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbViewport.h"
 
 OdString odDbValidSymbolName(const std::wstring& name, const OdChar* fallback) {
   std::wstring n;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "DbDatabase.h"
-#include "GiRasterImage.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/gi/GiRasterImage.h"
 
 // A name a symbol table accepts: characters it forbids become "_", blanks at either end go, an
 // empty name becomes the fallback.

@@ -4,7 +4,7 @@
 // module registers on OdDbEntity (the kit's module "ExEntityIntersection" does).
 #pragma once
 
-#include "DbEntity.h"
+#include "kit/db/DbEntity.h"
 
 class OdDbEntityIntersectPE : public OdRxObject {
  public:

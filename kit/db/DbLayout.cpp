@@ -1,9 +1,9 @@
-#include "DbLayout.h"
+#include "kit/db/DbLayout.h"
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DbViewport.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbViewport.h"
 
 ODRX_DEFINE_MEMBERS(OdDbPlotSettings, OdDbObject, L"PLOTSETTINGS")
 ODRX_DEFINE_MEMBERS(OdDbLayout, OdDbPlotSettings, L"LAYOUT")

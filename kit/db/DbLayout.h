@@ -1,8 +1,8 @@
 // Plot settings and layouts (model space and the paper-space sheets).
 #pragma once
 
-#include "DbObject.h"
-#include "GeExtents.h"
+#include "kit/db/DbObject.h"
+#include "kit/ge/GeExtents.h"
 
 class OdDbPlotSettings : public OdDbObject {
  public:

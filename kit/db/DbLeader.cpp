@@ -1,13 +1,13 @@
-#include "DbLeader.h"
+#include "kit/db/DbLeader.h"
 
 #include <cmath>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbGeomUtil.h"
-#include "DbMText.h"
-#include "DbPolyline.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbPolyline.h"
 
 ODRX_DEFINE_MEMBERS(OdDbLeader, OdDbEntity, L"LEADER")
 ODRX_DEFINE_MEMBERS(OdDbMLeader, OdDbEntity, L"MULTILEADER")

@@ -1,9 +1,9 @@
 // Leaders and multileaders.
 #pragma once
 
-#include "CmColor.h"
-#include "DbEntity.h"
-#include "GeMatrix.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbEntity.h"
+#include "kit/ge/GeMatrix.h"
 
 class OdDbMText;
 class OdDbPolyline;

@@ -1,12 +1,12 @@
-#include "DbMText.h"
+#include "kit/db/DbMText.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbGeomUtil.h"
-#include "DbText.h"
-#include "OdMTextParser.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbText.h"
+#include "kit/db/OdMTextParser.h"
 
 ODRX_DEFINE_MEMBERS(OdDbMText, OdDbEntity, L"MTEXT")
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "DbEntity.h"
+#include "kit/db/DbEntity.h"
 
 class OdDbMText : public OdDbEntity {
  public:

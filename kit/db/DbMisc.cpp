@@ -1,12 +1,12 @@
-#include "DbMisc.h"
+#include "kit/db/DbMisc.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbGeomUtil.h"
-#include "DbObjects.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbObjects.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbTable, OdDbBlockReference, L"ACAD_TABLE")
 ODRX_DEFINE_MEMBERS(OdDbMline, OdDbEntity, L"MLINE")

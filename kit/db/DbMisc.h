@@ -2,8 +2,8 @@
 // tables, multilines, tolerances, meshes, ACIS bodies (regions, solids), proxies; and the sun.
 #pragma once
 
-#include "CmColor.h"
-#include "DbBlockReference.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbBlockReference.h"
 
 // A table: a block reference to its "*T" block (the drawn table) with rows and columns.
 class OdDbTable : public OdDbBlockReference {

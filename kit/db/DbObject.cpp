@@ -1,12 +1,12 @@
-#include "DbObject.h"
+#include "kit/db/DbObject.h"
 
 #include <algorithm>
 
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DbEntity.h"
-#include "DbGiHooks.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbEntity.h"
+#include "kit/db/DbGiHooks.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbObject, OdGiDrawable, L"")
 ODRX_DEFINE_MEMBERS(OdDbObjectIterator, OdRxObject, L"")

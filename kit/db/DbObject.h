@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "DbDxfFiler.h"
-#include "DbDxfOutFiler.h"
-#include "DbObjectId.h"
-#include "GiDrawable.h"
-#include "ResBuf.h"
+#include "kit/db/DbDxfFiler.h"
+#include "kit/db/DbDxfOutFiler.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/gi/GiDrawable.h"
+#include "kit/db/ResBuf.h"
 
 class OdDbDatabase;
 

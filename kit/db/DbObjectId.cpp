@@ -1,6 +1,6 @@
-#include "DbObjectId.h"
+#include "kit/db/DbObjectId.h"
 
-#include "DbObject.h"
+#include "kit/db/DbObject.h"
 
 const OdDbObjectId OdDbObjectId::kNull;
 

@@ -5,10 +5,10 @@
 
 #include <type_traits>
 
-#include "OdArray.h"
-#include "OdDb.h"
-#include "OdSmartPtr.h"
-#include "OdString.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/db/OdDb.h"
+#include "kit/kernel/OdSmartPtr.h"
+#include "kit/kernel/OdString.h"
 
 class OdDbDatabase;
 class OdDbObject;

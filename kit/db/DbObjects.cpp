@@ -1,10 +1,10 @@
-#include "DbObjects.h"
+#include "kit/db/DbObjects.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
 
 ODRX_DEFINE_MEMBERS(OdDbSortentsTable, OdDbObject, L"SORTENTSTABLE")
 ODRX_DEFINE_MEMBERS(OdDbRasterImageDef, OdDbObject, L"IMAGEDEF")

@@ -2,10 +2,10 @@
 // multiline styles.
 #pragma once
 
-#include "CmColor.h"
-#include "DbObject.h"
-#include "GePoint.h"
-#include "GiRasterImage.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbObject.h"
+#include "kit/ge/GePoint.h"
+#include "kit/gi/GiRasterImage.h"
 
 // The draw order of a block's entities: each entity may carry a sort handle that places it
 // where the entity of that handle would be.

@@ -1,12 +1,12 @@
-#include "DbPlotSettingsValidator.h"
+#include "kit/db/DbPlotSettingsValidator.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "DbDatabase.h"
-#include "DbHostAppServices.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbHostAppServices.h"
 
 ODRX_DEFINE_MEMBERS(OdDbPlotSettingsValidator, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdDbPlotSettingsValidatorModule, OdRxModule, L"")

@@ -3,8 +3,8 @@
 // (OdDbHostAppServices::plotSettingsValidator, once the module is loaded).
 #pragma once
 
-#include "DbLayout.h"
-#include "RxModule.h"
+#include "kit/db/DbLayout.h"
+#include "kit/kernel/RxModule.h"
 
 class OdDbPlotSettingsValidator : public OdRxObject {
  public:

@@ -1,8 +1,8 @@
-#include "DbPolyline.h"
+#include "kit/db/DbPolyline.h"
 
 #include <cmath>
 
-#include "DbGeomUtil.h"
+#include "kit/db/DbGeomUtil.h"
 
 ODRX_DEFINE_MEMBERS(OdDbPolyline, OdDbCurve, L"LWPOLYLINE")
 

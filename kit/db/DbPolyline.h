@@ -2,8 +2,8 @@
 // at an elevation, with bulges (arc segments) and widths.
 #pragma once
 
-#include "DbCurve.h"
-#include "GeExtents.h"
+#include "kit/db/DbCurve.h"
+#include "kit/ge/GeExtents.h"
 
 class OdDbPolyline : public OdDbCurve {
  public:

@@ -1,8 +1,8 @@
-#include "DbRasterImage.h"
+#include "kit/db/DbRasterImage.h"
 
 #include <cmath>
 
-#include "DbGeomUtil.h"
+#include "kit/db/DbGeomUtil.h"
 
 ODRX_DEFINE_MEMBERS(OdDbRasterImage, OdDbEntity, L"IMAGE")
 ODRX_DEFINE_MEMBERS(OdDbWipeout, OdDbRasterImage, L"WIPEOUT")

@@ -1,9 +1,9 @@
 // Entities that place pictures: raster images, wipeouts, PDF/DWF/DGN underlays and OLE frames.
 #pragma once
 
-#include "DbEntity.h"
-#include "GeMatrix.h"
-#include "GiRasterImage.h"
+#include "kit/db/DbEntity.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/gi/GiRasterImage.h"
 
 class OdDbRasterImage : public OdDbEntity {
  public:

@@ -1,10 +1,10 @@
-#include "DbSolid.h"
+#include "kit/db/DbSolid.h"
 
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbGeomUtil.h"
-#include "DbTables.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbTables.h"
 
 ODRX_DEFINE_MEMBERS(OdDbPoint, OdDbEntity, L"POINT")
 ODRX_DEFINE_MEMBERS(OdDbSolid, OdDbEntity, L"SOLID")

@@ -1,7 +1,7 @@
 // Points and flat shapes: point, solid (filled quadrilateral), trace, 3D face, shape.
 #pragma once
 
-#include "DbEntity.h"
+#include "kit/db/DbEntity.h"
 
 class OdDbPoint : public OdDbEntity {
  public:

@@ -1,9 +1,9 @@
-#include "DbSpline.h"
+#include "kit/db/DbSpline.h"
 
 #include <cmath>
 
-#include "DbGeomUtil.h"
-#include "GeCurve3d.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/ge/GeCurve3d.h"
 
 ODRX_DEFINE_MEMBERS(OdDbSpline, OdDbCurve, L"SPLINE")
 ODRX_DEFINE_MEMBERS(OdDbHelix, OdDbSpline, L"HELIX")

@@ -2,8 +2,8 @@
 // helix, a spline that keeps its winding parameters.
 #pragma once
 
-#include "DbCurve.h"
-#include "GeEntity.h"
+#include "kit/db/DbCurve.h"
+#include "kit/ge/GeEntity.h"
 
 class OdGeNurbCurve3d;
 

@@ -1,8 +1,8 @@
-#include "DbSymbolTable.h"
+#include "kit/db/DbSymbolTable.h"
 
 #include <algorithm>
 
-#include "DbDatabase.h"
+#include "kit/db/DbDatabase.h"
 
 ODRX_DEFINE_MEMBERS(OdDbSymbolTableRecord, OdDbObject, L"")
 ODRX_DEFINE_MEMBERS(OdDbSymbolTableIterator, OdRxObject, L"")

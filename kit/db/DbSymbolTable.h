@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "DbObject.h"
+#include "kit/db/DbObject.h"
 
 class OdDbSymbolTableRecord : public OdDbObject {
  public:

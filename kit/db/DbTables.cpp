@@ -1,11 +1,11 @@
-#include "DbTables.h"
+#include "kit/db/DbTables.h"
 
 #include <cmath>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbViewGroups.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbViewGroups.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdDbLayerTableRecord, OdDbSymbolTableRecord, L"LAYER")
 ODRX_DEFINE_MEMBERS(OdDbLayerTable, OdDbSymbolTable, L"")

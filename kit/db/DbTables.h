@@ -1,9 +1,9 @@
 // The symbol tables of a drawing and their records (blocks are in DbBlockTableRecord.h).
 #pragma once
 
-#include "CmColor.h"
-#include "DbSymbolTable.h"
-#include "GePoint.h"
+#include "kit/db/CmColor.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/ge/GePoint.h"
 
 // ---- Layers -------------------------------------------------------------------------------
 

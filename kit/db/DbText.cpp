@@ -1,11 +1,11 @@
-#include "DbText.h"
+#include "kit/db/DbText.h"
 
 #include <atomic>
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbGeomUtil.h"
-#include "DbTables.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbTables.h"
 
 ODRX_DEFINE_MEMBERS(OdDbText, OdDbEntity, L"TEXT")
 ODRX_DEFINE_MEMBERS(OdDbAttributeDefinition, OdDbText, L"ATTDEF")

@@ -1,8 +1,8 @@
 // Single-line text, attribute definitions and attributes.
 #pragma once
 
-#include "DbEntity.h"
-#include "GeMatrix.h"
+#include "kit/db/DbEntity.h"
+#include "kit/ge/GeMatrix.h"
 
 class OdDbText;
 

@@ -1,4 +1,4 @@
-#include "DbUnknown.h"
+#include "kit/db/DbUnknown.h"
 
 #include <map>
 #include <mutex>

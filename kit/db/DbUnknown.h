@@ -3,7 +3,7 @@
 // counted, shown through their proxy graphics and written back unchanged.
 #pragma once
 
-#include "DbEntity.h"
+#include "kit/db/DbEntity.h"
 
 // A run-time class for an unknown DXF name, derived from parentClass (OdDbUnknownEntity or
 // OdDbUnknownObject), registered once per name.

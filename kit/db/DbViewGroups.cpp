@@ -1,4 +1,4 @@
-#include "DbViewGroups.h"
+#include "kit/db/DbViewGroups.h"
 
 bool dxfInViewUcs(const OdDbDxfItem& item, OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis,
                   double& elevation) {

@@ -2,9 +2,9 @@
 // elevation, and the snap, grid and camera groups of viewports.
 #pragma once
 
-#include "DbDxfFiler.h"
-#include "DbDxfOutFiler.h"
-#include "GePoint.h"
+#include "kit/db/DbDxfFiler.h"
+#include "kit/db/DbDxfOutFiler.h"
+#include "kit/ge/GePoint.h"
 
 // 110/120/130 origin, 111/121/131 x axis, 112/122/132 y axis, 146 elevation; false for any other
 // code.

@@ -1,12 +1,12 @@
-#include "DbViewport.h"
+#include "kit/db/DbViewport.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbTables.h"
-#include "DbViewGroups.h"
-#include "GeMatrix.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbViewGroups.h"
+#include "kit/ge/GeMatrix.h"
 
 ODRX_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, L"VIEWPORT")
 

@@ -1,7 +1,7 @@
 // OdDbViewport: a window of a paper-space layout onto model space.
 #pragma once
 
-#include "DbEntity.h"
+#include "kit/db/DbEntity.h"
 
 class OdDbViewport : public OdDbEntity {
  public:

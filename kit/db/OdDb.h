@@ -1,8 +1,8 @@
 // Enumerations of the drawing database.
 #pragma once
 
-#include "OdaCommon.h"
-#include "OdaDefs.h"  // line weights, visibility, plot style name types
+#include "kit/kernel/OdaCommon.h"
+#include "kit/gi/OdaDefs.h"  // line weights, visibility, plot style name types
 
 namespace OdDb {
 

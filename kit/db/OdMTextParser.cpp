@@ -1,10 +1,10 @@
-#include "OdMTextParser.h"
+#include "kit/db/OdMTextParser.h"
 
 #include <cmath>
 #include <cwchar>
 
-#include "OdCharMapper.h"
-#include "GiTextStyle.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/gi/GiTextStyle.h"
 
 bool OdMTextFormat::operator==(const OdMTextFormat& o) const {
   return font == o.font && fontIsTrueType == o.fontIsTrueType && bold == o.bold && italic == o.italic &&

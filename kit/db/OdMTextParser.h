@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 // The character format at a place of the text. Heights are absolute (drawing units).
 struct OdMTextFormat {

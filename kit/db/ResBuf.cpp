@@ -1,7 +1,7 @@
-#include "ResBuf.h"
+#include "kit/db/ResBuf.h"
 
-#include "DbDatabase.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdResBuf, OdRxObject, L"")
 

@@ -2,10 +2,10 @@
 // system variables).
 #pragma once
 
-#include "DbDxfCode.h"
-#include "DbObjectId.h"
-#include "GePoint.h"
-#include "RxObject.h"
+#include "kit/db/DbDxfCode.h"
+#include "kit/db/DbObjectId.h"
+#include "kit/ge/GePoint.h"
+#include "kit/kernel/RxObject.h"
 
 class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;

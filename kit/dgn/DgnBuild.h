@@ -6,10 +6,10 @@
 #include <map>
 #include <vector>
 
-#include "DbDatabase.h"
-#include "DbBlockTableRecord.h"
-#include "DbEntity.h"
-#include "DgnGeometry.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbEntity.h"
+#include "kit/dgn/DgnGeometry.h"
 
 namespace OdDgnV7 {
 

@@ -1,5 +1,5 @@
 // Splitting a design file into elements and grouping complex elements with their components.
-#include "DgnElements.h"
+#include "kit/dgn/DgnElements.h"
 
 namespace OdDgnV7 {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgnFormat.h"
+#include "kit/dgn/DgnFormat.h"
 
 namespace OdDgnV7 {
 

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbHatch.h"
-#include "DbHeavyPolyline.h"
-#include "DbMText.h"
-#include "DbPolyline.h"
-#include "DbSolid.h"
-#include "DbSpline.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DgnBuild.h"
-#include "GeCurve3d.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbSpline.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/dgn/DgnBuild.h"
+#include "kit/ge/GeCurve3d.h"
 
 namespace OdDgnV7 {
 

@@ -1,11 +1,11 @@
 // Decoding V7 elements into geometry in master units (see DgnGeometry.h). Offsets are those of
 // the element layouts of the format, 2D and 3D.
-#include "DgnGeometry.h"
+#include "kit/dgn/DgnGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace OdDgnV7 {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "DgnFormat.h"
-#include "GeMatrix.h"
-#include "GePoint.h"
-#include "OdString.h"
+#include "kit/dgn/DgnFormat.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/ge/GePoint.h"
+#include "kit/kernel/OdString.h"
 
 namespace OdDgnV7 {
 

@@ -1,5 +1,5 @@
 // The kit's DGN host services (see DgnHostAppServices.h).
-#include "DgnHostAppServices.h"
+#include "kit/dgn/DgnHostAppServices.h"
 
 ODRX_DEFINE_MEMBERS(OdDgHostAppServices, OdDbBaseHostAppServices, L"")
 

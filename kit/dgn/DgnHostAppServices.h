@@ -3,7 +3,7 @@
 // the ready-made form a program derives its own from, with a progress meter it can silence.
 #pragma once
 
-#include "DbHostAppServices.h"
+#include "kit/db/DbHostAppServices.h"
 
 class OdDgHostAppServices : public OdDbBaseHostAppServices {
  public:

@@ -1,6 +1,6 @@
 // Reading a V7 design file into a drawing database (see DgnReader.h): the control block and
 // colour table first, then every element in file order into model space, cells into blocks.
-#include "DgnReader.h"
+#include "kit/dgn/DgnReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "DgnBuild.h"
-#include "DgnElements.h"
-#include "OdError.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/dgn/DgnBuild.h"
+#include "kit/dgn/DgnElements.h"
+#include "kit/kernel/OdError.h"
 
 using namespace OdDgnV7;
 

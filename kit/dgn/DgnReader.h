@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "DbDatabase.h"
+#include "kit/db/DbDatabase.h"
 
 struct OdDgnReadOptions {
   bool explodeTextNodes = false;  // a text node's lines as separate texts, not one multi-line text

@@ -2,7 +2,7 @@
 // database. The logical coordinates of a stream reach the sheet through the page's transform
 // (a package's descriptor gives it in paper units); a classic DWF, which has none, is fitted
 // to its sheet.
-#include "DwfImport.h"
+#include "kit/dwf/DwfImport.h"
 
 #include <FreeImage.h>
 
@@ -14,25 +14,25 @@
 #include <map>
 #include <sys/stat.h>
 
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbDictionary.h"
-#include "DbHatch.h"
-#include "DbImportSupport.h"
-#include "DbLayout.h"
-#include "DbObjects.h"
-#include "DbPolyline.h"
-#include "DbRasterImage.h"
-#include "DbSolid.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DbViewport.h"
-#include "DwfPackage.h"
-#include "GiRasterImagePixels.h"
-#include "OdError.h"
-#include "OdCharMapper.h"
-#include "OdStreamBuf.h"
-#include "W2dReader.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbImportSupport.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbRasterImage.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/db/DbViewport.h"
+#include "kit/dwf/DwfPackage.h"
+#include "kit/gi/GiRasterImagePixels.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdStreamBuf.h"
+#include "kit/dwf/W2dReader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "DbDatabase.h"
+#include "kit/db/DbDatabase.h"
 
 struct DwfImportOptions {
   OdString password;

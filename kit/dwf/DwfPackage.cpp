@@ -1,5 +1,5 @@
 // Reading the manifest and the page descriptors of a DWF package.
-#include "DwfPackage.h"
+#include "kit/dwf/DwfPackage.h"
 
 #include <pugixml.hpp>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "OdError.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

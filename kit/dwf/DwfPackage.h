@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DwfZip.h"
+#include "kit/dwf/DwfZip.h"
 
 struct DwfPage {
   std::wstring title;                 // the section's title, or the page's name

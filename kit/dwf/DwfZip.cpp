@@ -1,6 +1,6 @@
 // The ZIP reader of DWF packages: end record, central directory, local headers, stored and
 // deflated entries, traditional encryption.
-#include "DwfZip.h"
+#include "kit/dwf/DwfZip.h"
 
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "OdError.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

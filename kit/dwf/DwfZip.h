@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OdaCommon.h"
+#include "kit/kernel/OdaCommon.h"
 
 struct DwfZipEntry {
   std::string name;      // as stored, with "\" turned into "/"

@@ -3,7 +3,7 @@
 // absolute decimal operands; extended opcodes are "(Name ...)" (ASCII, skipped by matching
 // parentheses when unknown) and "{size opcode ... }" (binary, skipped by their size). A zlib
 // opcode switches the rest of the stream to compressed data until the compressed part ends.
-#include "W2dReader.h"
+#include "kit/dwf/W2dReader.h"
 
 #include <zlib.h>
 
@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-#include "OdError.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OdaCommon.h"
+#include "kit/kernel/OdaCommon.h"
 
 // A point in the stream's logical (integer) coordinates.
 struct W2dPoint {

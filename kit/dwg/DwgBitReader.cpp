@@ -1,14 +1,14 @@
 // Reading the bit codes of DWG files.
-#include "DwgBitReader.h"
+#include "kit/dwg/DwgBitReader.h"
 
-#include "CmColorBase.h"
+#include "kit/gi/CmColorBase.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 
 uint64_t DwgHandleRef::absolute(uint64_t reference) const {
   switch (code) {

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "DwgSections.h"
-#include "OdCodePage.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdCodePage.h"
 
 // A read past the end of a stream or a value that cannot be: the decoder turns it into OdError
 // naming the section, the object and the offset.

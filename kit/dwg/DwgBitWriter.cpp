@@ -1,10 +1,10 @@
 // Writing the bit codes of DWG files.
-#include "DwgBitWriter.h"
+#include "kit/dwg/DwgBitWriter.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 
 void DwgBitWriter::bits(uint64_t v, unsigned n) {
   if (n == 0) return;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DwgBitReader.h"
+#include "kit/dwg/DwgBitReader.h"
 
 class DwgBitWriter {
  public:

@@ -1,5 +1,5 @@
 // Check values of DWG files (see DwgChecks.h).
-#include "DwgChecks.h"
+#include "kit/dwg/DwgChecks.h"
 
 #include <array>
 #include <bit>

@@ -1,5 +1,5 @@
 // The compressions of DWG pages (see DwgCompression.h).
-#include "DwgCompression.h"
+#include "kit/dwg/DwgCompression.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DwgCompression.h"
+#include "kit/dwg/DwgCompression.h"
 
 namespace {
 

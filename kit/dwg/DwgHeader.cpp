@@ -1,18 +1,18 @@
 // Decoding the header variables, the classes and the object map of a DWG file. The header
 // variables are a table: each entry names the bit code, the DXF variable and group it becomes,
 // and the releases that store it, so that a writer can walk the same table back.
-#include "DwgHeader.h"
+#include "kit/dwg/DwgHeader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
-#include "DbHostAppServices.h"
-#include "DwgBitWriter.h"
-#include "DwgSections.h"
-#include "OdCharMapper.h"
-#include "OdError.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwg/DwgBitWriter.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DbDatabase.h"
-#include "DwgBitReader.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/dwg/DwgBitReader.h"
 #include <functional>
 
 // The handles the header names that reading needs: the tables, the dictionaries, the spaces

@@ -1,5 +1,5 @@
 // The frame of DWG objects and the readers that turn their fields into DXF groups.
-#include "DwgObjectReader.h"
+#include "kit/dwg/DwgObjectReader.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DbDxfFiler.h"
-#include "DwgBitReader.h"
-#include "DwgHeader.h"
+#include "kit/db/DbDxfFiler.h"
+#include "kit/dwg/DwgBitReader.h"
+#include "kit/dwg/DwgHeader.h"
 
 // What decoding objects needs to know of the file as a whole.
 struct DwgDecodeContext {

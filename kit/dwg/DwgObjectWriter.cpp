@@ -1,12 +1,12 @@
 // The frame of DWG objects as written, and the fields taken from an object's DXF groups.
-#include "DwgObjectWriter.h"
+#include "kit/dwg/DwgObjectWriter.h"
 
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
 
-#include "DwgHeader.h"
-#include "OdCharMapper.h"
+#include "kit/dwg/DwgHeader.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

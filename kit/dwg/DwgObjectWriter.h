@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DbDxfCode.h"
-#include "DwgBitWriter.h"
+#include "kit/db/DbDxfCode.h"
+#include "kit/dwg/DwgBitWriter.h"
 
 class OdDbDatabase;
 

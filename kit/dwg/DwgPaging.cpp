@@ -1,12 +1,12 @@
 // Shared parts of the paged file organisations (see DwgPaging.h).
-#include "DwgPaging.h"
+#include "kit/dwg/DwgPaging.h"
 
 #include <cstdio>
 #include <unordered_set>
 
-#include "DbHostAppServices.h"
-#include "DwgSections.h"
-#include "OdError.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdError.h"
 
 std::string dwgHex(uint64_t value) {
   char buf[24];

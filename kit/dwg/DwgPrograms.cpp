@@ -2,14 +2,14 @@
 // section) the database class it becomes, its place in the drawing and its program.
 #include <unordered_map>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDimension.h"
-#include "DbHeavyPolyline.h"
-#include "DbMisc.h"
-#include "DbSolid.h"
-#include "DbTables.h"
-#include "DwgProgramsCommon.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDimension.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbTables.h"
+#include "kit/dwg/DwgProgramsCommon.h"
 
 namespace {
 

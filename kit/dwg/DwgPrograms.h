@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DwgObjectReader.h"
-#include "RxObject.h"
+#include "kit/dwg/DwgObjectReader.h"
+#include "kit/kernel/RxObject.h"
 
 // What a block record says of its block (DXF gives it with the BLOCK entity).
 struct DwgBlockHead {

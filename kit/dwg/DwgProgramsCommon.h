@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DwgPrograms.h"
+#include "kit/dwg/DwgPrograms.h"
 
 namespace dwgprog {
 

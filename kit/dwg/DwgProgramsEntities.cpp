@@ -3,8 +3,8 @@
 // viewports, splines and solids.
 #include <cmath>
 
-#include "DwgProgramsCommon.h"
-#include "GeFitData.h"
+#include "kit/dwg/DwgProgramsCommon.h"
+#include "kit/ge/GeFitData.h"
 
 namespace dwgprog {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DwgProgramsCommon.h"
+#include "kit/dwg/DwgProgramsCommon.h"
 
 namespace dwgprog {
 

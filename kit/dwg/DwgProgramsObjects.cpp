@@ -1,7 +1,7 @@
 // Object programs of the non-graphical objects: dictionaries, XRecords, groups, multiline
 // styles, layouts and plot settings, raster and underlay definitions, draw order tables,
 // proxies.
-#include "DwgProgramsCommon.h"
+#include "kit/dwg/DwgProgramsCommon.h"
 
 namespace dwgprog {
 

@@ -1,7 +1,7 @@
 // Object programs of the symbol tables and their records: the control objects that list the
 // records, layers, line types, text styles, views, UCSs, viewports, applications, dimension
 // styles and block records.
-#include "DwgProgramsCommon.h"
+#include "kit/dwg/DwgProgramsCommon.h"
 
 namespace dwgprog {
 

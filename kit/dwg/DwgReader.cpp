@@ -2,7 +2,7 @@
 // and the object map; then every object decoded into the groups the database's objects read,
 // and the structure the groups do not give (tables and their records, blocks and their
 // entities, polylines and their vertices) put together from the handles the objects name.
-#include "DwgReader.h"
+#include "kit/dwg/DwgReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,22 +13,22 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbHeavyPolyline.h"
-#include "DbLeader.h"
-#include "DbMisc.h"
-#include "DbObjects.h"
-#include "DbSolid.h"
-#include "DbTables.h"
-#include "DbViewport.h"
-#include "DbUnknown.h"
-#include "DwgHeader.h"
-#include "DwgPrograms.h"
-#include "DwgSections.h"
-#include "DwgWriter.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbLeader.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbViewport.h"
+#include "kit/db/DbUnknown.h"
+#include "kit/dwg/DwgHeader.h"
+#include "kit/dwg/DwgPrograms.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/dwg/DwgWriter.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "DbHostAppServices.h"
+#include "kit/db/DbHostAppServices.h"
 
 // What a reading met (for tests and diagnostics).
 struct OdDwgReadStats {

@@ -3,7 +3,7 @@
 // Byte i of a word is the coefficient of x^i, and a sound word vanishes at alpha^1 .. alpha^2t
 // (2t = 255-k parity bytes). Decoding is the textbook road: syndromes, Berlekamp-Massey for the
 // error locator, a Chien search for its roots and Forney's formula for the error values.
-#include "DwgReedSolomon.h"
+#include "kit/dwg/DwgReedSolomon.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Release recognition and the choice of file organisation for a DWG file.
-#include "DwgSections.h"
+#include "kit/dwg/DwgSections.h"
 
 #include <cstring>
 
-#include "OdError.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

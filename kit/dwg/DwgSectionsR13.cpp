@@ -3,10 +3,10 @@
 // sections; the objects lie in the file where the object map says.
 #include <cstring>
 
-#include "DbHostAppServices.h"
-#include "DwgBitReader.h"
-#include "DwgSections.h"
-#include "OdError.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwg/DwgBitReader.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

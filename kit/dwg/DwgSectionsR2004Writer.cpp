@@ -8,12 +8,12 @@
 #include <cstring>
 #include <map>
 
-#include "DwgBytes.h"
-#include "DwgChecks.h"
-#include "DwgCompression.h"
-#include "DwgPaging.h"
-#include "DwgSections.h"
-#include "OdError.h"
+#include "kit/dwg/DwgBytes.h"
+#include "kit/dwg/DwgChecks.h"
+#include "kit/dwg/DwgCompression.h"
+#include "kit/dwg/DwgPaging.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "DbHostAppServices.h"
-#include "DwgBytes.h"
-#include "DwgChecks.h"
-#include "DwgCompression.h"
-#include "DwgPaging.h"
-#include "DwgReedSolomon.h"
-#include "DwgSections.h"
-#include "OdError.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwg/DwgBytes.h"
+#include "kit/dwg/DwgChecks.h"
+#include "kit/dwg/DwgCompression.h"
+#include "kit/dwg/DwgPaging.h"
+#include "kit/dwg/DwgReedSolomon.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The writing programs of the symbol tables, blocks, dictionaries, layouts and the plain
 // entities, and the table that picks a program for an object.
-#include "DwgWritePrograms.h"
+#include "kit/dwg/DwgWritePrograms.h"
 
 #include <cmath>
 #include <string>
 #include <unordered_map>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbLayout.h"
-#include "DbPolyline.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "DwgHeader.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/dwg/DwgHeader.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace dwgwrite {
 

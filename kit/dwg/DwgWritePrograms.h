@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "DwgObjectWriter.h"
+#include "kit/dwg/DwgObjectWriter.h"
 
 class OdDbObject;
 

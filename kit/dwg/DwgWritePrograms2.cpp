@@ -8,14 +8,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "DbBlockReference.h"
-#include "DbDimension.h"
-#include "DbHeavyPolyline.h"
-#include "DbMisc.h"
-#include "DbSolid.h"
-#include "DwgHeader.h"
-#include "DwgWritePrograms.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbDimension.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbSolid.h"
+#include "kit/dwg/DwgHeader.h"
+#include "kit/dwg/DwgWritePrograms.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace dwgwrite {
 

@@ -1,7 +1,7 @@
 // Writing a DWG file: each object's groups captured as it writes itself for DXF, turned into its
 // DWG object by the writing program of its kind; then the object map, the classes and the
 // header variables, and the sections put into the file organisation.
-#include "DwgWriter.h"
+#include "kit/dwg/DwgWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +9,21 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbDxfOutFiler.h"
-#include "DbMisc.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "DwgBytes.h"
-#include "DwgHeader.h"
-#include "DwgObjectWriter.h"
-#include "DwgSections.h"
-#include "DwgWritePrograms.h"
-#include "OdCharMapper.h"
-#include "OdError.h"
-#include "OdStreamBuf.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbDxfOutFiler.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/dwg/DwgBytes.h"
+#include "kit/dwg/DwgHeader.h"
+#include "kit/dwg/DwgObjectWriter.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/dwg/DwgWritePrograms.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 namespace {
 

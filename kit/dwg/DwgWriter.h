@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "DbHostAppServices.h"
+#include "kit/db/DbHostAppServices.h"
 
 // What a writing left out (objects of kinds the writer has no program for), by DXF name.
 struct OdDwgWriteStats {

@@ -1,4 +1,4 @@
-#include "DxfReader.h"
+#include "kit/dxf/DxfReader.h"
 
 #include <mutex>
 #include <set>
@@ -6,17 +6,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbDimension.h"
-#include "DbHeavyPolyline.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DbUnknown.h"
-#include "DxfTokenizer.h"
-#include "DxfWriter.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbDimension.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/db/DbUnknown.h"
+#include "kit/dxf/DxfTokenizer.h"
+#include "kit/dxf/DxfWriter.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reading DXF files (ASCII and binary, every release from AC1003 on) into a drawing database.
 #pragma once
 
-#include "DbHostAppServices.h"
+#include "kit/db/DbHostAppServices.h"
 
 class OdDxfReader {
  public:

@@ -1,4 +1,4 @@
-#include "DxfTokenizer.h"
+#include "kit/dxf/DxfTokenizer.h"
 
 #include <bit>
 #include <cmath>

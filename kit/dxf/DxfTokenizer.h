@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "DbDxfFiler.h"
-#include "OdError.h"
+#include "kit/db/DbDxfFiler.h"
+#include "kit/kernel/OdError.h"
 
 class OdDxfTokenizer {
  public:

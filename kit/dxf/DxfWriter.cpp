@@ -1,4 +1,4 @@
-#include "DxfWriter.h"
+#include "kit/dxf/DxfWriter.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,16 +11,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbDxfOutFiler.h"
-#include "DbHeavyPolyline.h"
-#include "DbPolyline.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DbUnknown.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbDxfOutFiler.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/db/DbUnknown.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // together and encodes the groups.
 #pragma once
 
-#include "DbHostAppServices.h"
+#include "kit/db/DbHostAppServices.h"
 
 class OdDxfWriter {
  public:

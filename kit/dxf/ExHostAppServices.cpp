@@ -1,7 +1,7 @@
-#include "ExHostAppServices.h"
+#include "kit/dxf/ExHostAppServices.h"
 
-#include "DwgReader.h"
-#include "DxfReader.h"
+#include "kit/dwg/DwgReader.h"
+#include "kit/dxf/DxfReader.h"
 
 ExHostAppServices::ExHostAppServices() {
   // The services read the drawing formats the kit has.

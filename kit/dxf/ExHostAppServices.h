@@ -2,7 +2,7 @@
 // reading and making databases, and a progress meter that prints only while output is on.
 #pragma once
 
-#include "DbHostAppServices.h"
+#include "kit/db/DbHostAppServices.h"
 
 class ExHostAppServices : public OdDbHostAppServices2, public OdDbHostAppProgressMeter {
  public:

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GeExtents.h"
-#include "GeMatrix.h"
-#include "GePoint.h"
-#include "GeTol.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/ge/GePoint.h"
+#include "kit/ge/GeTol.h"
 
 OdGeTol OdGeContext::gTol(1e-10);
 OdGeTol OdGeContext::gZeroTol(0.0);

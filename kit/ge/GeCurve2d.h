@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "GeEntity.h"
-#include "GeMatrix.h"
+#include "kit/ge/GeEntity.h"
+#include "kit/ge/GeMatrix.h"
 
 class OdGeCurve2d {
  public:

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "GeEntity.h"
-#include "GeExtents.h"
+#include "kit/ge/GeEntity.h"
+#include "kit/ge/GeExtents.h"
 
 class OdGeCurve3d {
  public:

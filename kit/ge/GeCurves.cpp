@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "GeCurve2d.h"
-#include "GeCurve3d.h"
-#include "GeFitData.h"
-#include "OdError.h"
+#include "kit/ge/GeCurve2d.h"
+#include "kit/ge/GeCurve3d.h"
+#include "kit/ge/GeFitData.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

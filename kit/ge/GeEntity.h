@@ -1,7 +1,7 @@
 // Common pieces of the curve classes: entity kinds, parameter intervals and knot vectors.
 #pragma once
 
-#include "GePoint.h"
+#include "kit/ge/GePoint.h"
 
 using OdGeDoubleArray = OdArray<double>;
 

@@ -2,7 +2,7 @@
 // point to an invalid box makes it that point.
 #pragma once
 
-#include "GeMatrix.h"
+#include "kit/ge/GeMatrix.h"
 
 class OdGeExtents2d {
  public:

@@ -2,7 +2,7 @@
 // and leave the control points to the reading program.
 #pragma once
 
-#include "GeCurve3d.h"
+#include "kit/ge/GeCurve3d.h"
 
 // The most fit points odGeFitCubic takes (its system of equations grows with their square).
 constexpr unsigned kOdGeMaxFitPoints = 1000;

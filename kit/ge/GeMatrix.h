@@ -1,7 +1,7 @@
 // Affine transforms: 3x3 matrices in the plane, 4x4 in space.
 #pragma once
 
-#include "GePoint.h"
+#include "kit/ge/GePoint.h"
 
 class OdGeMatrix2d {
  public:

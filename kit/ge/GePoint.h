@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "GeTol.h"
-#include "OdArray.h"
+#include "kit/ge/GeTol.h"
+#include "kit/kernel/OdArray.h"
 
 class OdGeMatrix2d;
 class OdGeMatrix3d;

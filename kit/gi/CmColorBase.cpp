@@ -1,4 +1,4 @@
-#include "CmColorBase.h"
+#include "kit/gi/CmColorBase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // layer, by block, true colour, colour index, ...) with an index or red, green and blue.
 #pragma once
 
-#include "OdaCommon.h"
+#include "kit/kernel/OdaCommon.h"
 
 class OdCmEntityColor {
  public:

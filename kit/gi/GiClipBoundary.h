@@ -2,7 +2,7 @@
 // and back clip planes. Points outside the polygon are clipped away.
 #pragma once
 
-#include "GiCommon.h"
+#include "kit/gi/GiCommon.h"
 
 struct OdGiClipBoundary {
   OdGeVector3d m_vNormal = OdGeVector3d::kZAxis;  // the normal of the clip planes

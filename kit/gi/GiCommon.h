@@ -1,10 +1,10 @@
 // Enumerations and small types of the drawable interfaces.
 #pragma once
 
-#include "CmColorBase.h"
-#include "GeExtents.h"
-#include "OdaDefs.h"
-#include "RxObject.h"
+#include "kit/gi/CmColorBase.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/gi/OdaDefs.h"
+#include "kit/kernel/RxObject.h"
 
 class OdDbStub;  // the record behind an object id (kit/db)
 

@@ -2,7 +2,7 @@
 // transforms, line types and clipping, to the device's geometry sink.
 #pragma once
 
-#include "GiDraw.h"
+#include "kit/gi/GiDraw.h"
 
 // Vector metafile data (carried through; no device of the kit draws metafiles).
 class OdGiMetafile : public OdRxObject {

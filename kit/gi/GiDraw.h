@@ -2,10 +2,10 @@
 // the drawing (its database, layers, line types and fonts).
 #pragma once
 
-#include "GiDrawable.h"
-#include "GiGeometry.h"
-#include "GiLinetype.h"
-#include "GiTraits.h"
+#include "kit/gi/GiDrawable.h"
+#include "kit/gi/GiGeometry.h"
+#include "kit/gi/GiLinetype.h"
+#include "kit/gi/GiTraits.h"
 
 // The drawing being drawn, as the vectorizer needs it. The drawing-database context implements
 // it for a database; tests implement it with plain tables.

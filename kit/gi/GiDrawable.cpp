@@ -1,3 +1,3 @@
-#include "GiDrawable.h"
+#include "kit/gi/GiDrawable.h"
 
 ODRX_DEFINE_MEMBERS(OdGiDrawable, OdRxObject, L"")

@@ -2,7 +2,7 @@
 // the graphics system (kit/gs) supplies the draw contexts.
 #pragma once
 
-#include "RxObject.h"
+#include "kit/kernel/RxObject.h"
 
 class OdDbStub;  // the record behind an object id (kit/db)
 class OdGiDrawableTraits;

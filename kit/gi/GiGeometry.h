@@ -2,11 +2,11 @@
 // images, plus the model transform and clip boundary stacks and nested drawables.
 #pragma once
 
-#include "GeCurve3d.h"
-#include "GiClipBoundary.h"
-#include "GiPolyline.h"
-#include "GiRasterImage.h"
-#include "GiTextStyle.h"
+#include "kit/ge/GeCurve3d.h"
+#include "kit/gi/GiClipBoundary.h"
+#include "kit/gi/GiPolyline.h"
+#include "kit/gi/GiRasterImage.h"
+#include "kit/gi/GiTextStyle.h"
 
 class OdGiDrawable;
 class OdGeCurve2d;

@@ -1,12 +1,12 @@
-#include "GiGeometryUtils.h"
+#include "kit/gi/GiGeometryUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "GiDraw.h"
-#include "GiLinetype.h"
-#include "GiRasterImage.h"
+#include "kit/gi/GiDraw.h"
+#include "kit/gi/GiLinetype.h"
+#include "kit/gi/GiRasterImage.h"
 
 namespace OdGiGeometryUtils {
 

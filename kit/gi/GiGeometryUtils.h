@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "GiPolyline.h"
+#include "kit/gi/GiPolyline.h"
 
 namespace OdGiGeometryUtils {
 

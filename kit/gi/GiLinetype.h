@@ -2,7 +2,7 @@
 // ones are gaps, zero is a dot) with the shapes and texts of complex line types.
 #pragma once
 
-#include "GiCommon.h"
+#include "kit/gi/GiCommon.h"
 
 struct OdGiLinetypeDash {
   double length = 0.0;

@@ -2,9 +2,9 @@
 // elevation, with bulges (arc segments) and start and end widths.
 #pragma once
 
-#include "GeCurve2d.h"
-#include "GeCurve3d.h"
-#include "GiCommon.h"
+#include "kit/ge/GeCurve2d.h"
+#include "kit/ge/GeCurve3d.h"
+#include "kit/gi/GiCommon.h"
 
 class OdGiPolyline {
  public:

@@ -2,7 +2,7 @@
 // images that come from a file, the file's name.
 #pragma once
 
-#include "GiCommon.h"
+#include "kit/gi/GiCommon.h"
 
 class OdGiRasterImage : public OdRxObject {
  public:

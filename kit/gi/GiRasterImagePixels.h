@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "GiRasterImage.h"
-#include "OdError.h"
+#include "kit/gi/GiRasterImage.h"
+#include "kit/kernel/OdError.h"
 
 class OdGiRasterImagePixels : public OdGiRasterImage {
  public:

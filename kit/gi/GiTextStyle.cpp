@@ -1,4 +1,4 @@
-#include "GiTextStyle.h"
+#include "kit/gi/GiTextStyle.h"
 
 #include <atomic>
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "GeExtents.h"
-#include "GePoint.h"
-#include "GiCommon.h"
-#include "OdCodePage.h"
-#include "RxObject.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/ge/GePoint.h"
+#include "kit/gi/GiCommon.h"
+#include "kit/kernel/OdCodePage.h"
+#include "kit/kernel/RxObject.h"
 
 class OdGiContext;
 

@@ -1,7 +1,7 @@
 // Traits of what is drawn: colour, layer, line type, fill, line weight, transparency.
 #pragma once
 
-#include "GiCommon.h"
+#include "kit/gi/GiCommon.h"
 
 // The traits a drawable sets for itself and for its parts while it draws.
 class OdGiSubEntityTraits {

@@ -1,7 +1,7 @@
 // Enumerations of the drawing formats shared by the drawable interfaces and the database.
 #pragma once
 
-#include "OdaCommon.h"
+#include "kit/kernel/OdaCommon.h"
 
 namespace OdDb {
 

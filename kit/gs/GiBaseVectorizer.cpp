@@ -1,4 +1,4 @@
-#include "GiBaseVectorizer.h"
+#include "kit/gs/GiBaseVectorizer.h"
 
 #include <cmath>
 

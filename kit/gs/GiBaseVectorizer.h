@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GiConveyorNodes.h"
-#include "GiTextStyle.h"
+#include "kit/gs/GiConveyorNodes.h"
+#include "kit/gi/GiTextStyle.h"
 
 // Gives OdGiWorldDraw::geometry() and OdGiViewportDraw::geometry() one home each: both are
 // named geometry() but return different interfaces.

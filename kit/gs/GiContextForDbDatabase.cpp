@@ -1,12 +1,12 @@
-#include "GiContextForDbDatabase.h"
+#include "kit/gs/GiContextForDbDatabase.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DbDictionary.h"
-#include "DbTables.h"
-#include "Gs.h"
-#include "GsDbDraw.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbTables.h"
+#include "kit/gs/Gs.h"
+#include "kit/gs/GsDbDraw.h"
 
 ODRX_DEFINE_MEMBERS(OdGiContextForDbDatabase, OdGiContext, L"")
 

@@ -5,9 +5,9 @@
 
 #include <unordered_map>
 
-#include "DbDatabase.h"
-#include "GiDraw.h"
-#include "PsPlotStyles.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/gi/GiDraw.h"
+#include "kit/gs/PsPlotStyles.h"
 
 class OdGiContextForDbDatabase : public OdGiContext {
  public:

@@ -1,13 +1,13 @@
-#include "GiConveyorNodes.h"
+#include "kit/gs/GiConveyorNodes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "GiGeometryUtils.h"
-#include "GiTextStyle.h"
-#include "OdTextLayout.h"
+#include "kit/gi/GiGeometryUtils.h"
+#include "kit/gi/GiTextStyle.h"
+#include "kit/text/OdTextLayout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // texts of complex line types).
 #pragma once
 
-#include "GiConveyor.h"
+#include "kit/gi/GiConveyor.h"
 
 // A stage that hands every primitive on unchanged.
 class OdGiConveyorNode : public OdGiConveyorGeometry {

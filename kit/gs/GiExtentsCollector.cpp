@@ -1,15 +1,15 @@
-#include "GiExtentsCollector.h"
+#include "kit/gs/GiExtentsCollector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "GiGeometryUtils.h"
-#include "GsDbDraw.h"
-#include "GiTextStyle.h"
-#include "OdTextLayout.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/gi/GiGeometryUtils.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gi/GiTextStyle.h"
+#include "kit/text/OdTextLayout.h"
 
 OdGiExtentsCollector::OdGiExtentsCollector() {
   setDestGeometry(m_sink);

@@ -8,7 +8,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "GiBaseVectorizer.h"
+#include "kit/gs/GiBaseVectorizer.h"
 
 class OdGiExtentsCollector : public OdGiBaseVectorizer {
  public:

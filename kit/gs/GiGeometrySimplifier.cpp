@@ -1,11 +1,11 @@
-#include "GiGeometrySimplifier.h"
+#include "kit/gs/GiGeometrySimplifier.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "GiGeometryUtils.h"
-#include "GiTextStyle.h"
-#include "OdTextLayout.h"
+#include "kit/gi/GiGeometryUtils.h"
+#include "kit/gi/GiTextStyle.h"
+#include "kit/text/OdTextLayout.h"
 
 namespace {
 

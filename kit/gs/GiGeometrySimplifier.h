@@ -4,7 +4,7 @@
 // A device derives from it, overrides what it draws itself and calls back for the rest.
 #pragma once
 
-#include "GiConveyor.h"
+#include "kit/gi/GiConveyor.h"
 
 class OdGiGeometrySimplifier : public OdGiConveyorGeometry {
  public:

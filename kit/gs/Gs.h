@@ -2,9 +2,9 @@
 // on some drawables, a part of the device) and the device-coordinate types.
 #pragma once
 
-#include "GiDraw.h"
-#include "RxDictionary.h"
-#include "RxModule.h"
+#include "kit/gi/GiDraw.h"
+#include "kit/kernel/RxDictionary.h"
+#include "kit/kernel/RxModule.h"
 
 class OdGsDevice;
 class OdGsView;

@@ -1,14 +1,14 @@
-#include "GsAbstractViewPE.h"
+#include "kit/gs/GsAbstractViewPE.h"
 
 #include <cmath>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbLayout.h"
-#include "DbTables.h"
-#include "DbViewport.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbViewport.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
 
 ODRX_DEFINE_MEMBERS(OdAbstractViewPE, OdRxObject, L"")
 

@@ -4,9 +4,9 @@
 // extension of the object's class: OdAbstractViewPEPtr pe(viewObject).
 #pragma once
 
-#include "GeExtents.h"
-#include "GeMatrix.h"
-#include "RxObject.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/kernel/RxObject.h"
 
 class OdAbstractViewPE : public OdRxObject {
  public:

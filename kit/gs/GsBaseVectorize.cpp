@@ -1,9 +1,9 @@
-#include "GsBaseVectorize.h"
+#include "kit/gs/GsBaseVectorize.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "GiExtentsCollector.h"
+#include "kit/gs/GiExtentsCollector.h"
 
 ODRX_DEFINE_MEMBERS(OdGsModel, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdGsView, OdRxObject, L"")

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "GiBaseVectorizer.h"
-#include "Gs.h"
+#include "kit/gs/GiBaseVectorizer.h"
+#include "kit/gs/Gs.h"
 
 class OdGsBaseVectorizeDevice;
 

@@ -3,9 +3,9 @@
 // extents, so the database itself knows nothing of the graphics system.
 #pragma once
 
-#include "DbGiHooks.h"
-#include "GeMatrix.h"
-#include "GiDraw.h"
+#include "kit/db/DbGiHooks.h"
+#include "kit/ge/GeMatrix.h"
+#include "kit/gi/GiDraw.h"
 
 class OdDbEntity;
 class OdDbDatabase;

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbLayout.h"
-#include "DbText.h"
-#include "DbViewport.h"
-#include "GsDbDraw.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbText.h"
+#include "kit/db/DbViewport.h"
+#include "kit/gs/GsDbDraw.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // points, light-weight and heavy polylines, meshes, solids, traces, 3D faces and shapes.
 #include <cmath>
 
-#include "DbCurve.h"
-#include "DbHeavyPolyline.h"
-#include "DbPolyline.h"
-#include "DbSolid.h"
-#include "DbTables.h"
-#include "DbDatabase.h"
-#include "GiContextForDbDatabase.h"
-#include "GiExtentsCollector.h"
-#include "GsDbDraw.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/gs/GiExtentsCollector.h"
+#include "kit/gs/GsDbDraw.h"
 
 namespace {
 

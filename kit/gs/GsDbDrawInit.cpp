@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "GsAbstractViewPE.h"
-#include "GsDbDraw.h"
+#include "kit/gs/GsAbstractViewPE.h"
+#include "kit/gs/GsDbDraw.h"
 
 namespace {
 

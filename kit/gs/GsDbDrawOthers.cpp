@@ -6,20 +6,20 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DbDimension.h"
-#include "DbHatch.h"
-#include "DbLeader.h"
-#include "DbMisc.h"
-#include "DbObjects.h"
-#include "DbRasterImage.h"
-#include "DbSpline.h"
-#include "DbTables.h"
-#include "GeCurve3d.h"
-#include "GiRasterImage.h"
-#include "GsDbDraw.h"
-#include "GsHatchFill.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbDimension.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbLeader.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbRasterImage.h"
+#include "kit/db/DbSpline.h"
+#include "kit/db/DbTables.h"
+#include "kit/ge/GeCurve3d.h"
+#include "kit/gi/GiRasterImage.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsHatchFill.h"
 
 namespace {
 

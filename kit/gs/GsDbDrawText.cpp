@@ -2,11 +2,11 @@
 // aligned modes, mirroring; one text call), with ATTMODE deciding which attributes show; MTEXT
 // drawn by the text kit (lines and runs, each a text call in its own format, with fraction bars
 // and the background mask).
-#include "DbDatabase.h"
-#include "DbMText.h"
-#include "DbText.h"
-#include "GsDbDraw.h"
-#include "OdDbTextSupport.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbText.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/text/OdDbTextSupport.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "GsDbLayout.h"
+#include "kit/gs/GsDbLayout.h"
 
 #include <cmath>
 
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbHeavyPolyline.h"
-#include "DbLayout.h"
-#include "DbPolyline.h"
-#include "DbTables.h"
-#include "DbViewport.h"
-#include "GsDbDraw.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbViewport.h"
+#include "kit/gs/GsDbDraw.h"
 
 // ---- stored views -----------------------------------------------------------------------------
 

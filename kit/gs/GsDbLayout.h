@@ -4,9 +4,9 @@
 // layers).
 #pragma once
 
-#include "DbDatabase.h"
-#include "GiContextForDbDatabase.h"
-#include "GsLayoutHelper.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/gs/GsLayoutHelper.h"
 
 class OdDbViewport;
 class OdDbAbstractViewTableRecord;

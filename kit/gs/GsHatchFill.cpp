@@ -1,4 +1,4 @@
-#include "GsHatchFill.h"
+#include "kit/gs/GsHatchFill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "GeEntity.h"
-#include "GeExtents.h"
+#include "kit/ge/GeEntity.h"
+#include "kit/ge/GeExtents.h"
 
 // One line family of a hatch pattern, as the drawing stores it: already scaled and rotated.
 struct OdHatchPatternLine {

@@ -1,4 +1,4 @@
-#include "GsLayoutHelper.h"
+#include "kit/gs/GsLayoutHelper.h"
 
 ODRX_DEFINE_MEMBERS(OdGsLayoutHelper, OdGsDevice, L"")
 

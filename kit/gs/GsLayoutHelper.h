@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "GsBaseVectorize.h"
+#include "kit/gs/GsBaseVectorize.h"
 
 class OdGsLayoutHelper : public OdGsDevice {
  public:

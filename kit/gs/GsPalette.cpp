@@ -1,7 +1,7 @@
 // The colour index palettes of the graphics system.
 #include <array>
 
-#include "Gs.h"
+#include "kit/gs/Gs.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "DbDatabase.h"
-#include "DbMisc.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "GeCurve3d.h"
-#include "GsDbDraw.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/ge/GeCurve3d.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

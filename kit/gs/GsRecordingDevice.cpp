@@ -1,4 +1,4 @@
-#include "GsRecordingDevice.h"
+#include "kit/gs/GsRecordingDevice.h"
 
 // The view of the recording device: gives the sink its draw context and viewport for each pass.
 class OdGsRecordingDevice::View : public OdGsBaseVectorizeViewDef {

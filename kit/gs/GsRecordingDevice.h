@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "GiGeometrySimplifier.h"
-#include "GsBaseVectorize.h"
+#include "kit/gs/GiGeometrySimplifier.h"
+#include "kit/gs/GsBaseVectorize.h"
 
 struct OdGsRecordedPrimitive {
   enum Kind {

@@ -1,4 +1,4 @@
-#include "PsPlotStyles.h"
+#include "kit/gs/PsPlotStyles.h"
 
 #include <zlib.h>
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "GiCommon.h"
-#include "OdStreamBuf.h"
+#include "kit/gi/GiCommon.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 namespace OdPs {
 enum LineType { kLtpSolid = 0, kLtpUseObject = 31 };

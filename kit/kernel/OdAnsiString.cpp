@@ -1,4 +1,4 @@
-#include "OdAnsiString.h"
+#include "kit/kernel/OdAnsiString.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "OdCharMapper.h"
-#include "OdString.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdString.h"
 
 OdAnsiString::OdAnsiString(const OdString& source) {
   const std::wstring& w = source.str();

@@ -7,8 +7,8 @@
 #include <cstdarg>
 #include <string>
 
-#include "OdCodePage.h"
-#include "OdaCommon.h"
+#include "kit/kernel/OdCodePage.h"
+#include "kit/kernel/OdaCommon.h"
 
 class OdString;
 

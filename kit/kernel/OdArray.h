@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "OdError.h"
-#include "OdString.h"
-#include "OdaCommon.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/OdString.h"
+#include "kit/kernel/OdaCommon.h"
 
 template <class T>
 class OdArray {

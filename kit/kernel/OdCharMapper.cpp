@@ -1,4 +1,4 @@
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 
 #include <iconv.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "OdAnsiString.h"
+#include "kit/kernel/OdAnsiString.h"
 
 namespace {
 

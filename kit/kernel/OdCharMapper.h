@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-#include "OdCodePage.h"
-#include "OdResult.h"
-#include "OdString.h"
+#include "kit/kernel/OdCodePage.h"
+#include "kit/kernel/OdResult.h"
+#include "kit/kernel/OdString.h"
 
 class OdCharMapper {
  public:

@@ -1,10 +1,10 @@
-#include "OdError.h"
+#include "kit/kernel/OdError.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "OdCharMapper.h"
-#include "OdaCommon.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdaCommon.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "OdResult.h"
-#include "OdString.h"
+#include "kit/kernel/OdResult.h"
+#include "kit/kernel/OdString.h"
 
 class OdError : public std::exception {
  public:

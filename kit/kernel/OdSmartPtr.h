@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "OdError.h"
+#include "kit/kernel/OdError.h"
 
 class OdRxObject;
 

@@ -1,4 +1,4 @@
-#include "OdStreamBuf.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "OdAnsiString.h"
-#include "OdCharMapper.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdStreamBuf, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdRdFileBuf, OdStreamBuf, L"")

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RxObject.h"
+#include "kit/kernel/RxObject.h"
 
 namespace OdDb {
 enum FilerSeekType { kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2 };

@@ -1,4 +1,4 @@
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 #include <algorithm>
 #include <clocale>
@@ -8,8 +8,8 @@
 #include <locale.h>
 #include <vector>
 
-#include "OdAnsiString.h"
-#include "OdCharMapper.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "kit/kernel/OdCharMapper.h"
 
 const OdString OdString::kEmpty;
 

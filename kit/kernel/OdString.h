@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "OdCodePage.h"
-#include "OdaCommon.h"
+#include "kit/kernel/OdCodePage.h"
+#include "kit/kernel/OdaCommon.h"
 
 class OdAnsiString;
 

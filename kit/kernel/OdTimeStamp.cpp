@@ -1,4 +1,4 @@
-#include "OdTimeStamp.h"
+#include "kit/kernel/OdTimeStamp.h"
 
 #include <sys/time.h>
 

@@ -2,7 +2,7 @@
 // milliseconds of that day), e.g. the TDCREATE and TDUPDATE header values.
 #pragma once
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 class OdTimeStamp {
  public:

@@ -1,4 +1,4 @@
-#include "RxDictionary.h"
+#include "kit/kernel/RxDictionary.h"
 
 ODRX_DEFINE_MEMBERS(OdRxVariantValue, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdRxDictionaryIterator, OdRxObject, L"")

@@ -5,7 +5,7 @@
 #include <map>
 #include <variant>
 
-#include "RxObject.h"
+#include "kit/kernel/RxObject.h"
 
 // A value of one of the kit's property types, as an object a dictionary can hold.
 class OdRxVariantValue : public OdRxObject {

@@ -1,4 +1,4 @@
-#include "RxModule.h"
+#include "kit/kernel/RxModule.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // static module map) instead of loading a shared library.
 #pragma once
 
-#include "RxDictionary.h"
+#include "kit/kernel/RxDictionary.h"
 
 class OdRxModule : public OdRxObject {
  public:

@@ -1,4 +1,4 @@
-#include "RxObject.h"
+#include "kit/kernel/RxObject.h"
 
 #include <map>
 #include <memory>

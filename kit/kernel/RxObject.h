@@ -5,9 +5,9 @@
 #include <functional>
 #include <type_traits>
 
-#include "OdArray.h"
-#include "OdSmartPtr.h"
-#include "OdString.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdSmartPtr.h"
+#include "kit/kernel/OdString.h"
 
 class OdRxClass;
 class OdRxObject;

@@ -1,12 +1,12 @@
-#include "RxSystemServices.h"
+#include "kit/kernel/RxSystemServices.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "OdCharMapper.h"
-#include "RxModule.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/RxModule.h"
 
 ODRX_DEFINE_MEMBERS(OdRxSystemServices, OdRxObject, L"")
 

@@ -1,7 +1,7 @@
 // System services: how the kit opens files and asks about them, and the kit's start and end.
 #pragma once
 
-#include "OdStreamBuf.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 namespace Oda {
 enum FileAccessMode : OdUInt32 { kFileRead = 0x80000000u, kFileWrite = 0x40000000u };

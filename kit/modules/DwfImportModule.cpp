@@ -1,8 +1,8 @@
 // The DWF import module and its importer.
-#include "DwfImportModule.h"
+#include "kit/modules/DwfImportModule.h"
 
-#include "DwfImport.h"
-#include "ImportProperties.h"
+#include "kit/dwf/DwfImport.h"
+#include "kit/modules/ImportProperties.h"
 
 ODRX_DEFINE_MEMBERS(OdDwfImport, OdImporter, L"")
 ODRX_DEFINE_MEMBERS(OdDwfImportModule, OdImportModule, L"")

@@ -2,7 +2,7 @@
 // named by the property "DwfPath", into the database given as "Database", one layout a page.
 #pragma once
 
-#include "OdImportModule.h"
+#include "kit/modules/OdImportModule.h"
 
 // Properties read: "Database" (object), "DwfPath", "Password" (strings), "PaperWidth",
 // "PaperHeight" (millimetres, the sheet of a classic DWF without its own), "Background"

@@ -1,12 +1,12 @@
 // The intersection extension of the module "ExEntityIntersection": the curves an entity explodes
 // into (block contents placed by their reference, recursively) are intersected pairwise.
-#include "EntityIntersection.h"
+#include "kit/modules/EntityIntersection.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "DbCurve.h"
-#include "DbIntersectPE.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbIntersectPE.h"
 
 namespace {
 

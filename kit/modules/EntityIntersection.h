@@ -6,7 +6,7 @@
 // unload removes it.
 #pragma once
 
-#include "RxModule.h"
+#include "kit/kernel/RxModule.h"
 
 class OdExEntityIntersectionModule : public OdRxModule {
  public:

@@ -1,12 +1,12 @@
 // The bitmap device: views rendered with cairo into an image surface, read back as the kit's
 // raster image.
-#include "GsBitmapDevice.h"
+#include "kit/modules/GsBitmapDevice.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "RxRasterServices.h"
+#include "kit/modules/RxRasterServices.h"
 
 namespace {
 

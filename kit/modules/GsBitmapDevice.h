@@ -9,7 +9,7 @@
 //   "RasterImage"   the rendered OdGiRasterImage, bottom row first; absent before an update
 #pragma once
 
-#include "GsCairoDevice.h"
+#include "kit/modules/GsCairoDevice.h"
 
 class OdGsBitmapDevice : public OdGsCairoDevice {
  public:

@@ -1,15 +1,15 @@
 // The cairo device, its views, and the sink's lines, fills and curves.
-#include "GsCairoDevice.h"
+#include "kit/modules/GsCairoDevice.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbEntity.h"
-#include "DbHyperlink.h"
-#include "GiContextForDbDatabase.h"
-#include "GsCairoResources.h"
-#include "GsCairoSink.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbEntity.h"
+#include "kit/db/DbHyperlink.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/modules/GsCairoResources.h"
+#include "kit/modules/GsCairoSink.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "GiGeometrySimplifier.h"
-#include "GsBaseVectorize.h"
+#include "kit/gs/GiGeometrySimplifier.h"
+#include "kit/gs/GsBaseVectorize.h"
 
 class OdGsCairoView;
 class OdCairoFontCache;

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <vector>
 
-#include "DbDatabase.h"
-#include "DbHostAppServices.h"
-#include "GiContextForDbDatabase.h"
-#include "GsCairoResources.h"
-#include "GsCairoSink.h"
-#include "RxRasterServices.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/modules/GsCairoResources.h"
+#include "kit/modules/GsCairoSink.h"
+#include "kit/modules/RxRasterServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "GiRasterImage.h"
+#include "kit/gi/GiRasterImage.h"
 
 class OdCairoFontCache {
  public:

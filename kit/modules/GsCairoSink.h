@@ -3,7 +3,7 @@
 // paint are gathered into one path and stroked together.
 #pragma once
 
-#include "GsCairoDevice.h"
+#include "kit/modules/GsCairoDevice.h"
 
 class OdFont;
 

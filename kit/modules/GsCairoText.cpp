@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "GsCairoResources.h"
-#include "GsCairoSink.h"
-#include "OdCharMapper.h"
-#include "OdFontServices.h"
-#include "OdStreamBuf.h"
-#include "OdTextLayout.h"
-#include "OdTrueTypeFont.h"
+#include "kit/modules/GsCairoResources.h"
+#include "kit/modules/GsCairoSink.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/kernel/OdStreamBuf.h"
+#include "kit/text/OdTextLayout.h"
+#include "kit/text/OdTrueTypeFont.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // another kind.
 #pragma once
 
-#include "DbDatabase.h"
-#include "OdError.h"
-#include "RxDictionary.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/RxDictionary.h"
 
 namespace odimport {
 

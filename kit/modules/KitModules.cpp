@@ -1,14 +1,14 @@
 // Registration of the kit's modules with the dynamic linker.
-#include "KitModules.h"
+#include "kit/modules/KitModules.h"
 
-#include "DwfImportModule.h"
-#include "EntityIntersection.h"
-#include "GsBitmapDevice.h"
-#include "OdDgnImport.h"
-#include "PdfExport.h"
-#include "PdfImportModule.h"
-#include "RxModule.h"
-#include "RxRasterServices.h"
+#include "kit/modules/DwfImportModule.h"
+#include "kit/modules/EntityIntersection.h"
+#include "kit/modules/GsBitmapDevice.h"
+#include "kit/modules/OdDgnImport.h"
+#include "kit/modules/PdfExport.h"
+#include "kit/modules/PdfImportModule.h"
+#include "kit/kernel/RxModule.h"
+#include "kit/modules/RxRasterServices.h"
 
 void odrxRegisterKitModules() {
   OdRxDynamicLinker* linker = odrxDynamicLinker();

@@ -1,16 +1,16 @@
 // The DGN import module (see OdDgnImport.h).
-#include "OdDgnImport.h"
+#include "kit/modules/OdDgnImport.h"
 
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <vector>
 
-#include "DbHostAppServices.h"
-#include "DgnReader.h"
-#include "OdCharMapper.h"
-#include "OdError.h"
-#include "OdStreamBuf.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dgn/DgnReader.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 ODRX_DEFINE_MEMBERS(OdDgnImport, OdImporter, L"")
 ODRX_DEFINE_MEMBERS(OdDgnImportModule, OdImportModule, L"")

@@ -16,7 +16,7 @@
 // this reader does not convert (dimensions, shared cells, raster data ...) were left out.
 #pragma once
 
-#include "OdImportModule.h"
+#include "kit/modules/OdImportModule.h"
 
 class OdDgnImport : public OdImporter {
  public:

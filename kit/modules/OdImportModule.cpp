@@ -1,5 +1,5 @@
 // Run-time classes of the import modules' common base.
-#include "OdImportModule.h"
+#include "kit/modules/OdImportModule.h"
 
 ODRX_DEFINE_MEMBERS(OdImporter, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdImportModule, OdRxModule, L"")

@@ -3,8 +3,8 @@
 // into the database given as its "Database" property, and answers with a result code.
 #pragma once
 
-#include "RxDictionary.h"
-#include "RxModule.h"
+#include "kit/kernel/RxDictionary.h"
+#include "kit/kernel/RxModule.h"
 
 class OdImporter : public OdRxObject {
  public:

@@ -1,7 +1,7 @@
 // The PDF export: each layout set up as the graphics system sets layouts up, drawn by a cairo
 // device onto a page of cairo's PDF surface, then finished with qpdf when layers, links,
 // linearization or uncompressed streams ask for it.
-#include "PdfExport.h"
+#include "kit/modules/PdfExport.h"
 
 #include <cairo-pdf.h>
 #include <sys/stat.h>
@@ -12,15 +12,15 @@
 #include <map>
 #include <memory>
 
-#include "DbHostAppServices.h"
-#include "DbLayout.h"
-#include "DbTables.h"
-#include "GiContextForDbDatabase.h"
-#include "GsCairoDevice.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
-#include "OdCharMapper.h"
-#include "PdfPostProcess.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbTables.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/modules/GsCairoDevice.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/modules/PdfPostProcess.h"
 
 ODRX_DEFINE_MEMBERS(OdPdfExport, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdPdfExportModule, OdRxModule, L"")

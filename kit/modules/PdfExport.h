@@ -7,9 +7,9 @@
 // all.
 #pragma once
 
-#include "DbDatabase.h"
-#include "OdStreamBuf.h"
-#include "RxModule.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/kernel/OdStreamBuf.h"
+#include "kit/kernel/RxModule.h"
 
 // The paper of one page, in millimetres: its size and the margins kept clear.
 class OdGsPageParams {

@@ -1,8 +1,8 @@
 // The PDF import module and its importer.
-#include "PdfImportModule.h"
+#include "kit/modules/PdfImportModule.h"
 
-#include "ImportProperties.h"
-#include "PdfImport.h"
+#include "kit/modules/ImportProperties.h"
+#include "kit/pdf/PdfImport.h"
 
 ODRX_DEFINE_MEMBERS(OdPdfImport, OdImporter, L"")
 ODRX_DEFINE_MEMBERS(OdPdfImportModule, OdImportModule, L"")

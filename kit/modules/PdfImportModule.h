@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "OdImportModule.h"
+#include "kit/modules/OdImportModule.h"
 
 class PdfDocument;
 

@@ -1,5 +1,5 @@
 // Layers, links, linearization and stream compression put into a cairo PDF with qpdf.
-#include "PdfPostProcess.h"
+#include "kit/modules/PdfPostProcess.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "OdCharMapper.h"
-#include "OdError.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reading and writing raster files with FreeImage, and reading any kit image's pixels.
-#include "RxRasterServices.h"
+#include "kit/modules/RxRasterServices.h"
 
 #include <FreeImage.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "OdCharMapper.h"
+#include "kit/kernel/OdCharMapper.h"
 
 ODRX_DEFINE_MEMBERS(OdRxRasterServices, OdRxModule, L"")
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "GiRasterImagePixels.h"
-#include "OdStreamBuf.h"
-#include "RxModule.h"
+#include "kit/gi/GiRasterImagePixels.h"
+#include "kit/kernel/OdStreamBuf.h"
+#include "kit/kernel/RxModule.h"
 
 // Reads the pixels of any kit image (palettes of up to 8 bits, 16-bit 5-5-5, 24 and 32 bits
 // with their channel offsets) a row at a time, as red, green, blue and alpha bytes.

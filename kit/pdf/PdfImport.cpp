@@ -2,7 +2,7 @@
 // output device of ours, which turns them into entities. Device space is the page in points with
 // y up; curves are flattened into polylines, fills become solid hatches, runs of characters
 // become single-line texts, pictures keep their pixels in memory.
-#include "PdfImport.h"
+#include "kit/pdf/PdfImport.h"
 
 #include <GfxFont.h>
 #include <GfxState.h>
@@ -19,22 +19,22 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbDictionary.h"
-#include "DbHatch.h"
-#include "DbImportSupport.h"
-#include "DbLayout.h"
-#include "DbPolyline.h"
-#include "DbRasterImage.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DbViewport.h"
-#include "GiRasterImagePixels.h"
-#include "OdCharMapper.h"
-#include "OdError.h"
-#include "OdFontServices.h"
-#include "OdStreamBuf.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbImportSupport.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbRasterImage.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/db/DbViewport.h"
+#include "kit/gi/GiRasterImagePixels.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "DbDatabase.h"
+#include "kit/db/DbDatabase.h"
 
 struct PdfImportOptions {
   int pageNumber = 1;

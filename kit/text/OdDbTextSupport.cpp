@@ -1,15 +1,15 @@
-#include "OdDbTextSupport.h"
+#include "kit/text/OdDbTextSupport.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DbDatabase.h"
-#include "DbHostAppServices.h"
-#include "GiGeometry.h"
-#include "GiTraits.h"
-#include "OdFontServices.h"
-#include "RxDictionary.h"
-#include "RxModule.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/gi/GiGeometry.h"
+#include "kit/gi/GiTraits.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/kernel/RxDictionary.h"
+#include "kit/kernel/RxModule.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // ATTRIB, ATTDEF and MTEXT entities, and their bounding points.
 #pragma once
 
-#include "DbMText.h"
-#include "GiDraw.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "OdMTextLayout.h"
-#include "OdTextLayout.h"
+#include "kit/db/DbMText.h"
+#include "kit/gi/GiDraw.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/text/OdMTextLayout.h"
+#include "kit/text/OdTextLayout.h"
 
 // Fills a text style from a record of the text-style table: font files, TrueType descriptor,
 // size, width factor, obliquing, mirror and vertical flags, shape-file flag, name and the

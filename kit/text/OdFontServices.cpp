@@ -1,4 +1,4 @@
-#include "OdFontServices.h"
+#include "kit/text/OdFontServices.h"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -7,11 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "OdCharMapper.h"
-#include "OdKnownFonts.h"
-#include "OdShxFont.h"
-#include "OdStreamBuf.h"
-#include "OdTrueTypeFont.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdKnownFonts.h"
+#include "kit/text/OdShxFont.h"
+#include "kit/kernel/OdStreamBuf.h"
+#include "kit/text/OdTrueTypeFont.h"
 
 ODRX_DEFINE_MEMBERS(OdDbFontServices, OdRxObject, L"")
 ODRX_DEFINE_MEMBERS(OdFontAlias, OdFont, L"")

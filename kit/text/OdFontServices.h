@@ -9,7 +9,7 @@
 #include <memory>
 #include <tuple>
 
-#include "GiTextStyle.h"
+#include "kit/gi/GiTextStyle.h"
 
 class OdDbFontServices : public OdRxObject {
  public:

@@ -1,7 +1,7 @@
 // The table of well-known font files and of the metric-compatible fonts that stand in for them.
-#include "OdKnownFonts.h"
+#include "kit/text/OdKnownFonts.h"
 
-#include "GiTextStyle.h"
+#include "kit/gi/GiTextStyle.h"
 
 namespace {
 

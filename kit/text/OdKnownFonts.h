@@ -6,7 +6,7 @@
 // capitals are a little lower).
 #pragma once
 
-#include "OdString.h"
+#include "kit/kernel/OdString.h"
 
 // A font file of Windows as drawings name it.
 struct OdKnownFontFile {

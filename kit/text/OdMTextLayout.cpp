@@ -1,11 +1,11 @@
-#include "OdMTextLayout.h"
+#include "kit/text/OdMTextLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 
-#include "OdFontServices.h"
+#include "kit/text/OdFontServices.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "OdMTextParser.h"
-#include "OdTextLayout.h"
+#include "kit/db/OdMTextParser.h"
+#include "kit/text/OdTextLayout.h"
 
 // The properties of an MTEXT entity that decide its layout. Points and vectors are in world
 // coordinates, as the drawing stores them.

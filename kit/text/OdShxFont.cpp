@@ -1,10 +1,10 @@
-#include "OdShxFont.h"
+#include "kit/text/OdShxFont.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "OdCharMapper.h"
-#include "OdStreamBuf.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 ODRX_DEFINE_MEMBERS(OdShxFont, OdFont, L"")
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GiTextStyle.h"
+#include "kit/gi/GiTextStyle.h"
 
 class OdShxFont : public OdFont {
  public:

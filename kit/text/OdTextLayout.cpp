@@ -1,13 +1,13 @@
-#include "OdTextLayout.h"
+#include "kit/text/OdTextLayout.h"
 
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <string>
 
-#include "OdCharMapper.h"
-#include "OdFontServices.h"
-#include "OdShxFont.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/text/OdShxFont.h"
 
 namespace {
 

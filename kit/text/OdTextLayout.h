@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "GeExtents.h"
-#include "GiTextStyle.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/gi/GiTextStyle.h"
 
 // One character of a decoded text with the decorations switched on at it.
 struct OdTextChar {

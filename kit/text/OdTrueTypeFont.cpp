@@ -1,4 +1,4 @@
-#include "OdTrueTypeFont.h"
+#include "kit/text/OdTrueTypeFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "OdCharMapper.h"
-#include "OdStreamBuf.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 ODRX_DEFINE_MEMBERS(OdTrueTypeFont, OdFont, L"")
 ODRX_DEFINE_MEMBERS(OdBuiltInFont, OdFont, L"")

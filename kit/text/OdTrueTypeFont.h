@@ -5,7 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "GiTextStyle.h"
+#include "kit/gi/GiTextStyle.h"
 
 struct FT_FaceRec_;
 struct FT_LibraryRec_;

@@ -1,5 +1,5 @@
 // The drawing text of the compare tests and the editing of groups.
-#include "CompareDrawings.h"
+#include "tests/compare/CompareDrawings.h"
 
 #include <stdexcept>
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "CompareDrawings.h"
-#include "CompareFixtures.h"
-#include "TestEnvironment.h"
-#include "TestSupport.h"
+#include "tests/compare/CompareDrawings.h"
+#include "tests/compare/CompareFixtures.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "engine/Kv2017.h"
 #include "engine/compare/DrawingCompare.h"

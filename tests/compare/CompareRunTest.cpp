@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "CompareFixtures.h"
-#include "ProgramRunner.h"
+#include "tests/compare/CompareFixtures.h"
+#include "tests/driver/ProgramRunner.h"
 
 namespace {
 

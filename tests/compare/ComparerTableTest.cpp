@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CompareDrawings.h"
+#include "tests/compare/CompareDrawings.h"
 #include "app/KitSession.h"
 #include "engine/compare/ChangeCodes.h"
 #include "engine/compare/DrawingCompare.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "datamining/AreaHatches.h"
 #include "datamining/AreaPolylines.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRunner.h"
-#include "TestEnvironment.h"
+#include "tests/driver/ProgramRunner.h"
+#include "tests/support/TestEnvironment.h"
 
 extern char** environ;
 

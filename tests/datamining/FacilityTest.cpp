@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
 #include "datamining/MiningDrawing.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "ProgramRunner.h"
-#include "TestEnvironment.h"
+#include "tests/driver/ProgramRunner.h"
+#include "tests/support/TestEnvironment.h"
 
 extern char** environ;
 

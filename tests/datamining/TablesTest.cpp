@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
 #include "common/ParseCommandLine.h"

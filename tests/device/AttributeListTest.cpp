@@ -1,6 +1,6 @@
 // The list of block attribute sets the device fills for the writer's block groups.
-#include "BlockAttributes.h"
-#include "DeviceTestSupport.h"
+#include "device/BlockAttributes.h"
+#include "tests/device/DeviceTestSupport.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
 // Block references through the device: groups, attributes, hyperlinks, nested blocks, layers and
 // colours of block content, block images.
-#include "DbHyperlink.h"
-#include "DbSolid.h"
-#include "ExSimpleView.h"
-#include "DrawingSupport.h"
+#include "kit/db/DbHyperlink.h"
+#include "kit/db/DbSolid.h"
+#include "device/ExSimpleView.h"
+#include "tests/device/DrawingSupport.h"
 
 namespace {
 
@@ -278,9 +278,9 @@ TEST_F(Blocks, BlockMappedToAnImageBecomesAnImageOverItsExtents) {
 
 // ---- Dimensions ----------------------------------------------------------------------------------
 
-#include "DbDimension.h"
-#include "DbGiHooks.h"
-#include "GsDbDraw.h"
+#include "kit/db/DbDimension.h"
+#include "kit/db/DbGiHooks.h"
+#include "kit/gs/GsDbDraw.h"
 
 namespace {
 

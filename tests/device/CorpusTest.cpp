@@ -2,12 +2,12 @@
 // without error, the block stacks end empty, and drawings with content leave records.
 #include <filesystem>
 
-#include "DbDictionary.h"
-#include "DrawingSupport.h"
-#include "ExGsSimpleDevice.h"
-#include "ExHostAppServices.h"
-#include "ExSimpleView.h"
-#include "TestEnvironment.h"
+#include "kit/db/DbDictionary.h"
+#include "tests/device/DrawingSupport.h"
+#include "device/ExGsSimpleDevice.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "device/ExSimpleView.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

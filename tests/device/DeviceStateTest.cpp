@@ -1,7 +1,7 @@
 // The device's colour, fill and line-type setters.
-#include "DeviceTestSupport.h"
-#include "ExGsSimpleDevice.h"
-#include "ExSimpleView.h"
+#include "tests/device/DeviceTestSupport.h"
+#include "device/ExGsSimpleDevice.h"
+#include "device/ExSimpleView.h"
 
 namespace {
 

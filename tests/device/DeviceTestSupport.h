@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "DeviceState.h"
-#include "GiDumper.h"
-#include "DrawnEntity.h"
-#include "OdCharMapper.h"
-#include "ProgramState.h"
-#include "TRANS_BASE2.h"
+#include "device/DeviceState.h"
+#include "device/GiDumper.h"
+#include "translate/DrawnEntity.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "common/ProgramState.h"
+#include "translate/TRANS_BASE2.h"
 
 class DeviceWriter : public TRANS_BASE2 {
  public:

@@ -2,10 +2,10 @@
 // gate, points, line weights, viewport scaling of dashes, traits and clipping, and extents.
 #include <ctime>
 
-#include "DrawingSupport.h"
-#include "ExSimpleView.h"
-#include "Extents.h"
-#include "WorkspaceVariables.h"
+#include "tests/device/DrawingSupport.h"
+#include "device/ExSimpleView.h"
+#include "device/Extents.h"
+#include "common/WorkspaceVariables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Drawings vectorized by the kit through the device into the writer's drawing model: each kind
 // of primitive arrives as the records it should become, on its layer, in its colour and width.
-#include "DrawingSupport.h"
+#include "tests/device/DrawingSupport.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST_F(EndToEnd, CirclesArcsAndEllipses) {
   EXPECT_NEAR(m.ellipses[1].record.RadiusY, 4, 1e-9);
 }
 
-#include "DbHatch.h"
+#include "kit/db/DbHatch.h"
 
 namespace {
 

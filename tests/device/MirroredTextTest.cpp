@@ -5,8 +5,8 @@
 #include <functional>
 #include <regex>
 
-#include "DRAWSVG.h"
-#include "DrawingSupport.h"
+#include "svg/DRAWSVG.h"
+#include "tests/device/DrawingSupport.h"
 #include "tests/svg/SvgTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // reduction of tessellated outlines.
 #include <cmath>
 
-#include "DeviceTestSupport.h"
-#include "ExGsSimpleDevice.h"
+#include "tests/device/DeviceTestSupport.h"
+#include "device/ExGsSimpleDevice.h"
 
 namespace {
 

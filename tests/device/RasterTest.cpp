@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DbObjects.h"
-#include "DbRasterImage.h"
-#include "DrawingSupport.h"
-#include "GeometryDumper.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbRasterImage.h"
+#include "tests/device/DrawingSupport.h"
+#include "device/GeometryDumper.h"
 
 namespace fs = std::filesystem;
 

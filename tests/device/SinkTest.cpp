@@ -1,10 +1,10 @@
 // The geometry sink: what goes straight to the writer and what is broken into point lists.
 #include <cmath>
 
-#include "DeviceTestSupport.h"
-#include "ExGsSimpleDevice.h"
-#include "GeCurve3d.h"
-#include "GeometryDumper.h"
+#include "tests/device/DeviceTestSupport.h"
+#include "device/ExGsSimpleDevice.h"
+#include "kit/ge/GeCurve3d.h"
+#include "device/GeometryDumper.h"
 
 namespace {
 

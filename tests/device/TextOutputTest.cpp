@@ -1,9 +1,9 @@
 // The sink's text output: control codes, font faces, metrics, placement and room labels.
 #include <cmath>
 
-#include "DeviceTestSupport.h"
-#include "ExGsSimpleDevice.h"
-#include "GeometryDumper.h"
+#include "tests/device/DeviceTestSupport.h"
+#include "device/ExGsSimpleDevice.h"
+#include "device/GeometryDumper.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/Banner.h"
 #include "common/ProgramState.h"
 

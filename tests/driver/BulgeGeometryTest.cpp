@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/BulgeGeometry.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "ProgramRunner.h"
+#include "tests/driver/ProgramRunner.h"
 
 namespace {
 

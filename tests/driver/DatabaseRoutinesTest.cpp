@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/LayerVisibility.h"
 #include "app/SelfTest.h"
 #include "common/DrawingDatabase.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "log/Messages.h"

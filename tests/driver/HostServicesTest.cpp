@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/NameRoutines.h"
 #include "common/ProgramState.h"
 #include "services/HostServices.h"

@@ -1,7 +1,7 @@
 // Starting and stopping the kit for a run.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "kit/kernel/OdaCommon.h"
 #include "kit/kernel/RxModule.h"

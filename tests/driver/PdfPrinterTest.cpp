@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "ProgramRunner.h"
+#include "tests/driver/ProgramRunner.h"
 
 using kvtest::ProgramRun;
 using kvtest::ProgramSandbox;

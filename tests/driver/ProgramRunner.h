@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace kvtest {
 

@@ -11,7 +11,7 @@
 #include <regex>
 #include <set>
 
-#include "ProgramRunner.h"
+#include "tests/driver/ProgramRunner.h"
 #include "writers/RasterInput.h"
 #include "writers/RasterWriter.h"
 

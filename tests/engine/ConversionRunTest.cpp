@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "ProgramRunner.h"
-#include "SvgFacts.h"
+#include "tests/driver/ProgramRunner.h"
+#include "tests/engine/SvgFacts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRunner.h"
+#include "tests/driver/ProgramRunner.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
 #include "engine/EngineNames.h"

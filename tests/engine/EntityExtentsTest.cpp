@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TestEnvironment.h"
-#include "TestSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "engine/EntityExtents.h"
 #include "kit/db/DbBlockTableRecord.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "TestEnvironment.h"
-#include "TestSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "app/PdfImports.h"
 #include "common/NameRoutines.h"

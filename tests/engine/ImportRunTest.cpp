@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "DgnFixtureWriter.h"
-#include "ProgramRunner.h"
-#include "SvgFacts.h"
-#include "TestEnvironment.h"
+#include "tests/kit_dgn/DgnFixtureWriter.h"
+#include "tests/driver/ProgramRunner.h"
+#include "tests/engine/SvgFacts.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

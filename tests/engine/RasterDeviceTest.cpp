@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "common/ProgramState.h"
 #include "engine/Kv2017.h"

@@ -7,16 +7,16 @@
 #include <fstream>
 #include <string>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbMisc.h"
-#include "DbRasterImage.h"
-#include "ExHostAppServices.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbMisc.h"
+#include "kit/db/DbRasterImage.h"
+#include "kit/dxf/ExHostAppServices.h"
 #include "common/RunOptions.h"
-#include "ExGsSimpleDevice.h"
-#include "ExSimpleView.h"
-#include "Extents.h"
-#include "TestEnvironment.h"
+#include "device/ExGsSimpleDevice.h"
+#include "device/ExSimpleView.h"
+#include "device/Extents.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

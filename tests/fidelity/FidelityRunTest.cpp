@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRunner.h"
+#include "tests/driver/ProgramRunner.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/Base64.h"
 
 namespace {

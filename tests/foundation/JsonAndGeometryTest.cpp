@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/Circle.h"
 #include "common/JsonRoutines.h"
 #include "common/PolygonGeometry.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "TestEnvironment.h"
-#include "TestSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/FileRoutines.h"
 #include "services/OutputFiles.h"
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/FileRoutines.h"
 #include "common/RasterRoutines.h"
 

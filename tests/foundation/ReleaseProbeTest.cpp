@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "TestEnvironment.h"
-#include "TestSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/ReleaseProbe.h"
 #include "common/TextConversions.h"
 

@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/TextConversions.h"
 
 namespace {

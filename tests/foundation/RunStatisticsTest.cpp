@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/DwfLayerFix.h"
 #include "app/RunStatistics.h"
 #include "common/FileRoutines.h"

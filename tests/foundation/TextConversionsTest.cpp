@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "common/NameRoutines.h"
 #include "common/TextConversions.h"
 

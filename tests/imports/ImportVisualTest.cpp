@@ -18,15 +18,15 @@
 #include <fstream>
 #include <iostream>
 
-#include "DbDictionary.h"
-#include "DbObjects.h"
-#include "DwfImport.h"
-#include "DwfZip.h"
-#include "ExHostAppServices.h"
-#include "GiRasterImagePixels.h"
-#include "OdCharMapper.h"
-#include "PdfImport.h"
-#include "TestEnvironment.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbObjects.h"
+#include "kit/dwf/DwfImport.h"
+#include "kit/dwf/DwfZip.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/gi/GiRasterImagePixels.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/pdf/PdfImport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 extern char** environ;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbHostAppServices.h"
-#include "DbTables.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/db/DbTables.h"
 
 struct DbBuiltDrawing {
   explicit DbBuiltDrawing(OdDb::MeasurementValue measurement) : db(services.createDatabase(true, measurement)) {}

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "DbCurve.h"
-#include "DbGeomUtil.h"
-#include "DbPolyline.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbGeomUtil.h"
+#include "kit/db/DbPolyline.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // extended data, property checks.
 #include <gtest/gtest.h>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbDictionary.h"
-#include "DbHyperlink.h"
-#include "DbHostAppServices.h"
-#include "DbLayout.h"
-#include "DbMText.h"
-#include "DbObjects.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHyperlink.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "OdTimeStamp.h"
-#include "RxModule.h"
-#include "RxSystemServices.h"
+#include "kit/kernel/OdTimeStamp.h"
+#include "kit/kernel/RxModule.h"
+#include "kit/kernel/RxSystemServices.h"
 
 namespace {
 int g_inits = 0, g_uninits = 0;

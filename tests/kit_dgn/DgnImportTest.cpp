@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "DbBlockTableRecord.h"
-#include "DgnFixtureWriter.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
-#include "OdDgnImport.h"
-#include "RxModule.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "tests/kit_dgn/DgnFixtureWriter.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/modules/OdDgnImport.h"
+#include "kit/kernel/RxModule.h"
 
 namespace fs = std::filesystem;
 using dgnfixture::Writer;

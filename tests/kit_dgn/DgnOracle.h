@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbHatch.h"
-#include "DbMText.h"
-#include "DbSolid.h"
-#include "DbSpline.h"
-#include "DbText.h"
-#include "OdCharMapper.h"
-#include "TestEnvironment.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbSpline.h"
+#include "kit/db/DbText.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace dgnoracle {
 

@@ -8,22 +8,22 @@
 #include <fstream>
 #include <map>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbHatch.h"
-#include "DbMText.h"
-#include "DbPolyline.h"
-#include "DbSpline.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DgnFixtureWriter.h"
-#include "DgnFormat.h"
-#include "DgnOracle.h"
-#include "DgnReader.h"
-#include "ExHostAppServices.h"
-#include "OdError.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSpline.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "tests/kit_dgn/DgnFixtureWriter.h"
+#include "kit/dgn/DgnFormat.h"
+#include "tests/kit_dgn/DgnOracle.h"
+#include "kit/dgn/DgnReader.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdError.h"
 
 namespace fs = std::filesystem;
 using dgnfixture::Bytes;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "DwfWriterSupport.h"
-#include "OdError.h"
-#include "W2dReader.h"
+#include "tests/kit_dwf/DwfWriterSupport.h"
+#include "kit/kernel/OdError.h"
+#include "kit/dwf/W2dReader.h"
 
 using dwftest::Bytes;
 using dwftest::W2dWriter;

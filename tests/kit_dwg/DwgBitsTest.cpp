@@ -7,8 +7,8 @@
 #include <vector>
 #include <limits>
 
-#include "DwgBitReader.h"
-#include "DwgBitWriter.h"
+#include "kit/dwg/DwgBitReader.h"
+#include "kit/dwg/DwgBitWriter.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../kit_dxf/DxfFacts.h"
-#include "DbSpline.h"
-#include "DbSymbolTable.h"
+#include "tests/kit_dxf/DxfFacts.h"
+#include "kit/db/DbSpline.h"
+#include "kit/db/DbSymbolTable.h"
 
 namespace dwgcompare {
 

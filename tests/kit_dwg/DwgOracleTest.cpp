@@ -20,17 +20,17 @@
 #include <regex>
 #include <set>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbHeavyPolyline.h"
-#include "DbLayout.h"
-#include "DbSymbolTable.h"
-#include "DwgReader.h"
-#include "DwgWriter.h"
-#include "DxfReader.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/dwg/DwgReader.h"
+#include "kit/dwg/DwgWriter.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <random>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DwgHeader.h"
-#include "DwgReader.h"
-#include "DwgSections.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
-#include "OdError.h"
-#include "OdStreamBuf.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/dwg/DwgHeader.h"
+#include "kit/dwg/DwgReader.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/OdStreamBuf.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

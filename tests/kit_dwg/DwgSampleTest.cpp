@@ -6,12 +6,12 @@
 #include <fstream>
 #include <map>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DwgReader.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/dwg/DwgReader.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <map>
 #include <set>
 
-#include "DwgCompare.h"
-#include "DwgReader.h"
-#include "DwgWriter.h"
-#include "GeCurve3d.h"
-#include "OdStreamBuf.h"
-#include "DxfReader.h"
-#include "ExHostAppServices.h"
+#include "tests/kit_dwg/DwgCompare.h"
+#include "kit/dwg/DwgReader.h"
+#include "kit/dwg/DwgWriter.h"
+#include "kit/ge/GeCurve3d.h"
+#include "kit/kernel/OdStreamBuf.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/ExHostAppServices.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

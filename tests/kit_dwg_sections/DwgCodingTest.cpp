@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DwgChecks.h"
-#include "DwgCompression.h"
-#include "DwgReedSolomon.h"
+#include "kit/dwg/DwgChecks.h"
+#include "kit/dwg/DwgCompression.h"
+#include "kit/dwg/DwgReedSolomon.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // what is damaged.
 #include <map>
 
-#include "DwgBytes.h"
-#include "DwgChecks.h"
-#include "DwgCompression.h"
-#include "DwgPaging.h"
-#include "DwgSectionsTestSupport.h"
+#include "kit/dwg/DwgBytes.h"
+#include "kit/dwg/DwgChecks.h"
+#include "kit/dwg/DwgCompression.h"
+#include "kit/dwg/DwgPaging.h"
+#include "tests/kit_dwg_sections/DwgSectionsTestSupport.h"
 
 using namespace dwgtest;
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "DbHostAppServices.h"
-#include "DwgBytes.h"
-#include "DwgChecks.h"
-#include "DwgCompression.h"
-#include "DwgSections.h"
-#include "OdCharMapper.h"
-#include "OdError.h"
-#include "TestEnvironment.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/dwg/DwgBytes.h"
+#include "kit/dwg/DwgChecks.h"
+#include "kit/dwg/DwgCompression.h"
+#include "kit/dwg/DwgSections.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

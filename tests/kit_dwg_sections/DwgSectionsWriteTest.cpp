@@ -2,8 +2,8 @@
 // byte, is laid out as the CAD program lays out its files, and is the same every time.
 #include <random>
 
-#include "DwgPaging.h"
-#include "DwgSectionsTestSupport.h"
+#include "kit/dwg/DwgPaging.h"
+#include "tests/kit_dwg_sections/DwgSectionsTestSupport.h"
 
 using namespace dwgtest;
 

@@ -8,22 +8,22 @@
 #include <map>
 #include <string>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbDictionary.h"
-#include "DbHatch.h"
-#include "DbHyperlink.h"
-#include "DbMText.h"
-#include "DbObjects.h"
-#include "DbPolyline.h"
-#include "DbSolid.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DbViewport.h"
-#include "DxfFacts.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbHyperlink.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/db/DbViewport.h"
+#include "tests/kit_dxf/DxfFacts.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace fs = std::filesystem;
 

@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "DbIdMapping.h"
-#include "DbTables.h"
-#include "DxfFacts.h"
-#include "ExHostAppServices.h"
+#include "kit/db/DbIdMapping.h"
+#include "kit/db/DbTables.h"
+#include "tests/kit_dxf/DxfFacts.h"
+#include "kit/dxf/ExHostAppServices.h"
 
 namespace fs = std::filesystem;
 

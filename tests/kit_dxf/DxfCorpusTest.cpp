@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbLayout.h"
-#include "DbTables.h"
-#include "DxfFacts.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbTables.h"
+#include "tests/kit_dxf/DxfFacts.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace fs = std::filesystem;
 using dxffacts::haveEzdxf;

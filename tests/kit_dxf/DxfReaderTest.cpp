@@ -5,22 +5,22 @@
 #include <cstring>
 #include <string>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbDictionary.h"
-#include "DbDimension.h"
-#include "DbHatch.h"
-#include "DbHeavyPolyline.h"
-#include "DbLayout.h"
-#include "DbMText.h"
-#include "DbPolyline.h"
-#include "DbSolid.h"
-#include "DbTables.h"
-#include "DbText.h"
-#include "DxfReader.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbDimension.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbHeavyPolyline.h"
+#include "kit/db/DbLayout.h"
+#include "kit/db/DbMText.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSolid.h"
+#include "kit/db/DbTables.h"
+#include "kit/db/DbText.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
 
 namespace {
 

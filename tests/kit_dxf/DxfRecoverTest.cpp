@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "DbBlockTableRecord.h"
-#include "DbTables.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
-#include "TestEnvironment.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbTables.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "DxfFacts.h"
-#include "DxfReader.h"
-#include "DxfWriter.h"
-#include "ExHostAppServices.h"
+#include "tests/kit_dxf/DxfFacts.h"
+#include "kit/dxf/DxfReader.h"
+#include "kit/dxf/DxfWriter.h"
+#include "kit/dxf/ExHostAppServices.h"
 
 namespace fs = std::filesystem;
 using dxffacts::haveEzdxf;

@@ -2,8 +2,8 @@
 // table record), a paper-space viewport entity, and a graphics-system view.
 #include <gtest/gtest.h>
 
-#include "DbTestSupport.h"
-#include "GsAbstractViewPE.h"
+#include "tests/kit_gs/DbTestSupport.h"
+#include "kit/gs/GsAbstractViewPE.h"
 
 using namespace dbtest;
 

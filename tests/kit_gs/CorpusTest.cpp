@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbDictionary.h"
-#include "DbLayout.h"
-#include "ExHostAppServices.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
-#include "GsRecordingDevice.h"
-#include "OdFontServices.h"
-#include "OdKnownFonts.h"
-#include "TestEnvironment.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbLayout.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
+#include "kit/gs/GsRecordingDevice.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/text/OdKnownFonts.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

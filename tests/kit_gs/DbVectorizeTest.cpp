@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "DbTestSupport.h"
-#include "OdCharMapper.h"
-#include "PlotStyleFile.h"
+#include "tests/kit_gs/DbTestSupport.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "tests/kit_gs/PlotStyleFile.h"
 
 using namespace dbtest;
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "GeCurve2d.h"
-#include "GeCurve3d.h"
-#include "GeFitData.h"
+#include "kit/ge/GeCurve2d.h"
+#include "kit/ge/GeCurve3d.h"
+#include "kit/ge/GeFitData.h"
 
 TEST(GeCurve, ThreePointArcRunsThroughTheMiddlePoint) {
   // Through (1,0), (0,1), (0,-1): counter-clockwise about +Z, so the sweep is 270 degrees.

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "GiBaseVectorizer.h"
-#include "GsRecordingDevice.h"
+#include "kit/gs/GiBaseVectorizer.h"
+#include "kit/gs/GsRecordingDevice.h"
 
 // Ids are addresses of these tokens.
 struct TestId {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "GsHatchFill.h"
+#include "kit/gs/GsHatchFill.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OdStreamBuf.h"
+#include "kit/kernel/OdStreamBuf.h"
 
 // A table file as the CAD program writes it: a 60-byte header, then the zlib-compressed text
 // with a terminating zero.

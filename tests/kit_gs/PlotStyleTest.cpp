@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PlotStyleFile.h"
-#include "PsPlotStyles.h"
+#include "tests/kit_gs/PlotStyleFile.h"
+#include "kit/gs/PsPlotStyles.h"
 
 TEST(PlotStyles, ColorDependentTable) {
   std::string text =

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "GiExtentsCollector.h"
-#include "GsLayoutHelper.h"
-#include "GsTestSupport.h"
+#include "kit/gs/GiExtentsCollector.h"
+#include "kit/gs/GsLayoutHelper.h"
+#include "tests/kit_gs/GsTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GeExtents.h"
-#include "GeMatrix.h"
+#include "kit/ge/GeExtents.h"
+#include "kit/ge/GeMatrix.h"
 
 TEST(GeExtents, EmptyBoxAndPoints) {
   OdGeExtents2d e;

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "OdAnsiString.h"
-#include "OdArray.h"
-#include "OdCharMapper.h"
-#include "OdError.h"
-#include "OdStreamBuf.h"
-#include "OdString.h"
-#include "RxObject.h"
+#include "kit/kernel/OdAnsiString.h"
+#include "kit/kernel/OdArray.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdError.h"
+#include "kit/kernel/OdStreamBuf.h"
+#include "kit/kernel/OdString.h"
+#include "kit/kernel/RxObject.h"
 
 TEST(OdString, DefaultConversionKeepsEveryByte) {
   std::string bytes;

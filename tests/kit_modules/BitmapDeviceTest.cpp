@@ -3,13 +3,13 @@
 // so that the world point (x, y) is the pixel (x, 300 - y).
 #include <cmath>
 
-#include "DbHyperlink.h"
-#include "DbObjects.h"
-#include "DbRasterImage.h"
-#include "ExHostAppServices.h"
-#include "KitModules.h"
-#include "OdFontServices.h"
-#include "RenderTestSupport.h"
+#include "kit/db/DbHyperlink.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbRasterImage.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/modules/KitModules.h"
+#include "kit/text/OdFontServices.h"
+#include "tests/kit_modules/RenderTestSupport.h"
 #include "tests/kit_gs/DbTestSupport.h"
 #include "tests/kit_gs/PlotStyleFile.h"
 

@@ -7,15 +7,15 @@
 #include <map>
 #include <set>
 
-#include "DbBlockTableRecord.h"
-#include "DbDictionary.h"
-#include "DbText.h"
-#include "ExHostAppServices.h"
-#include "GiContextForDbDatabase.h"
-#include "OdCharMapper.h"
-#include "OdTextLayout.h"
-#include "PdfExport.h"
-#include "RenderTestSupport.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbText.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdTextLayout.h"
+#include "kit/modules/PdfExport.h"
+#include "tests/kit_modules/RenderTestSupport.h"
 
 using namespace rendertest;
 using TD_PDF_2D_EXPORT::PDFExportParams;

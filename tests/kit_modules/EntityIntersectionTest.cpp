@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "DbBlockReference.h"
-#include "DbBlockTableRecord.h"
-#include "DbCurve.h"
-#include "DbHostAppServices.h"
-#include "DbPolyline.h"
-#include "DbSymbolTable.h"
-#include "DbTables.h"
-#include "RxModule.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/db/DbPolyline.h"
+#include "kit/db/DbSymbolTable.h"
+#include "kit/db/DbTables.h"
+#include "kit/kernel/RxModule.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // fonts, images, rendering) and pypdf (optional content groups, annotations).
 #include <cstdlib>
 
-#include "DbHyperlink.h"
-#include "DbObjects.h"
-#include "DbPlotSettingsValidator.h"
-#include "DbRasterImage.h"
-#include "OdCharMapper.h"
-#include "OdFontServices.h"
-#include "PdfExport.h"
-#include "RenderTestSupport.h"
-#include "RxSystemServices.h"
+#include "kit/db/DbHyperlink.h"
+#include "kit/db/DbObjects.h"
+#include "kit/db/DbPlotSettingsValidator.h"
+#include "kit/db/DbRasterImage.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/modules/PdfExport.h"
+#include "tests/kit_modules/RenderTestSupport.h"
+#include "kit/kernel/RxSystemServices.h"
 #include "tests/kit_gs/DbTestSupport.h"
 #include "tests/kit_gs/PlotStyleFile.h"
 

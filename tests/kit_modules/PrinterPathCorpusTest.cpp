@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "RenderTestSupport.h"
+#include "tests/kit_modules/RenderTestSupport.h"
 
 using namespace rendertest;
 

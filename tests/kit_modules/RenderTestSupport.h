@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "DbDatabase.h"
-#include "DbLayout.h"
-#include "GiContextForDbDatabase.h"
-#include "GsBitmapDevice.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
-#include "RxRasterServices.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbLayout.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/modules/GsBitmapDevice.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
+#include "kit/modules/RxRasterServices.h"
 #include "tests/support/TestEnvironment.h"
 
 extern char** environ;

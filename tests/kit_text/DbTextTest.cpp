@@ -8,19 +8,19 @@
 #include <map>
 #include <set>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "GiDraw.h"
-#include "GiGeometry.h"
-#include "GiTraits.h"
-#include "ExHostAppServices.h"
-#include "OdCharMapper.h"
-#include "OdDbTextSupport.h"
-#include "OdFontServices.h"
-#include "OdShxFont.h"
-#include "RxDictionary.h"
-#include "RxModule.h"
-#include "TextTestSupport.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/gi/GiDraw.h"
+#include "kit/gi/GiGeometry.h"
+#include "kit/gi/GiTraits.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdDbTextSupport.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/text/OdShxFont.h"
+#include "kit/kernel/RxDictionary.h"
+#include "kit/kernel/RxModule.h"
+#include "tests/kit_text/TextTestSupport.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include FT_BBOX_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "OdCharMapper.h"
-#include "OdFontServices.h"
-#include "OdKnownFonts.h"
-#include "OdShxFont.h"
-#include "OdTextLayout.h"
-#include "OdTrueTypeFont.h"
-#include "TextTestSupport.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/text/OdKnownFonts.h"
+#include "kit/text/OdShxFont.h"
+#include "kit/text/OdTextLayout.h"
+#include "kit/text/OdTrueTypeFont.h"
+#include "tests/kit_text/TextTestSupport.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <sstream>
 
-#include "DbMText.h"
-#include "OdCharMapper.h"
-#include "OdMTextLayout.h"
-#include "TextTestSupport.h"
+#include "kit/db/DbMText.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdMTextLayout.h"
+#include "tests/kit_text/TextTestSupport.h"
 
 namespace {
 

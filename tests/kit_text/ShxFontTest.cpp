@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "OdShxFont.h"
-#include "TextTestSupport.h"
+#include "kit/text/OdShxFont.h"
+#include "tests/kit_text/TextTestSupport.h"
 
 namespace {
 

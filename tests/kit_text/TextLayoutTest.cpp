@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "OdCharMapper.h"
-#include "OdFontServices.h"
-#include "OdShxFont.h"
-#include "OdTextLayout.h"
-#include "OdTrueTypeFont.h"
-#include "TextTestSupport.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/text/OdShxFont.h"
+#include "kit/text/OdTextLayout.h"
+#include "kit/text/OdTrueTypeFont.h"
+#include "tests/kit_text/TextTestSupport.h"
 
 namespace {
 

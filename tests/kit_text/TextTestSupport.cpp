@@ -1,4 +1,4 @@
-#include "TextTestSupport.h"
+#include "tests/kit_text/TextTestSupport.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "OdFontServices.h"
-#include "OdKnownFonts.h"
+#include "kit/text/OdFontServices.h"
+#include "kit/text/OdKnownFonts.h"
 
 extern char** environ;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "GiTextStyle.h"
-#include "OdShxFont.h"
-#include "OdString.h"
-#include "TestEnvironment.h"
+#include "kit/gi/GiTextStyle.h"
+#include "kit/text/OdShxFont.h"
+#include "kit/kernel/OdString.h"
+#include "tests/support/TestEnvironment.h"
 
 // The samples folder (kvtest::SamplesDir()).
 std::string samplesDir();

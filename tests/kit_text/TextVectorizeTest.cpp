@@ -2,16 +2,16 @@
 // reaches the device as text calls, and the texts lie inside the extents the drawings store.
 #include <gtest/gtest.h>
 
-#include "DbBlockTableRecord.h"
-#include "DbDatabase.h"
-#include "DbLayout.h"
-#include "ExHostAppServices.h"
-#include "GsDbDraw.h"
-#include "GsDbLayout.h"
-#include "GsRecordingDevice.h"
-#include "OdCharMapper.h"
-#include "OdDbTextSupport.h"
-#include "TextTestSupport.h"
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbLayout.h"
+#include "kit/dxf/ExHostAppServices.h"
+#include "kit/gs/GsDbDraw.h"
+#include "kit/gs/GsDbLayout.h"
+#include "kit/gs/GsRecordingDevice.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "kit/text/OdDbTextSupport.h"
+#include "tests/kit_text/TextTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "ParamsTestSupport.h"
+#include "tests/params/ParamsTestSupport.h"
 #include "common/FileRoutines.h"
 
 namespace {

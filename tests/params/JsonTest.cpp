@@ -2,7 +2,7 @@
 // the options, failures, and the sections General, Blocks, Layers and Variables.
 #include <rapidjson/document.h>
 
-#include "ParamsTestSupport.h"
+#include "tests/params/ParamsTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "ParamsTestSupport.h"
+#include "tests/params/ParamsTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The command-line parser: argument forms, positional names, joined values, the output-name
 // derivation, the subdirectory mode, the reset option Z, the echo mask of the PDF passwords.
-#include "ParamsTestSupport.h"
+#include "tests/params/ParamsTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // from several parameters (paper mode for the units, the language's font, handle layers joined
 // with room layers, the switches that room and text layers imply) and the values left at the
 // defaults of a run without parameters.
-#include "ParamsTestSupport.h"
+#include "tests/params/ParamsTestSupport.h"
 #include "common/RunOptions.h"
 
 namespace {

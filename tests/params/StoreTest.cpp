@@ -2,8 +2,8 @@
 // value conversions, folder clean-up, the block attribute override list and workspace variables.
 #include <clocale>
 
-#include "ParamsTestSupport.h"
-#include "TestEnvironment.h"
+#include "tests/params/ParamsTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

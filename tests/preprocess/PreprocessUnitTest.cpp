@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "common/NameRoutines.h"
 #include "common/StringUtils.h"

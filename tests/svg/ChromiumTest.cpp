@@ -4,8 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "SvgTestSupport.h"
-#include "TestEnvironment.h"
+#include "tests/svg/SvgTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 extern char** environ;
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "SvgTestSupport.h"
-#include "TextConversions.h"
-#include "NameRoutines.h"
+#include "tests/svg/SvgTestSupport.h"
+#include "common/TextConversions.h"
+#include "common/NameRoutines.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The element writers on their own: paths, lines, fills, arcs, points, circles and ellipses,
 // texts, block groups and room nodes. Every piece they write is checked by a strict parser.
-#include "SvgTestSupport.h"
+#include "tests/svg/SvgTestSupport.h"
 
-#include "DbRasterImage.h"
-#include "NameRoutines.h"
+#include "kit/db/DbRasterImage.h"
+#include "common/NameRoutines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Escaping of attribute values, element text, links, JSON, comments and per-layer file names.
-#include "SvgEscape.h"
-#include "SvgTestSupport.h"
+#include "svg/SvgEscape.h"
+#include "tests/svg/SvgTestSupport.h"
 
 namespace {
 

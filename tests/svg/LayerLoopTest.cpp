@@ -2,7 +2,7 @@
 // options and drawing states that decide it.
 #include <functional>
 
-#include "SvgTestSupport.h"
+#include "tests/svg/SvgTestSupport.h"
 
 namespace {
 

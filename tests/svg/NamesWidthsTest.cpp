@@ -1,5 +1,5 @@
 // Layer and group names, line-width classes, output widths and dash arrays.
-#include "SvgTestSupport.h"
+#include "tests/svg/SvgTestSupport.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "DRAWSVG.h"
-#include "DrawnEntity.h"
+#include "svg/DRAWSVG.h"
+#include "translate/DrawnEntity.h"
 #include "common/ProgramState.h"
 #include "log/Messages.h"
-#include "SvgShared.h"
+#include "svg/SvgShared.h"
 #include "tests/foundation/TestSupport.h"
 
 namespace svgtest {

@@ -1,5 +1,5 @@
 // The colour table: index colours, grey ramps, true colours, palettes and the colour texts.
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 TEST_F(ModelTest, GreyRampsAppendOrTakeTheNearestColour) {
   TestWriter writer;  // a writer appends colours the table lacks

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "RunLog.h"
-#include "TestEnvironment.h"
-#include "TestWriter.h"
+#include "log/RunLog.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/translate/TestWriter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 namespace {
 

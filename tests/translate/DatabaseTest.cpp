@@ -1,9 +1,9 @@
 // The model's reads of the drawing's layer and text-style tables: layer states and filters,
 // colours and line types by layer.
-#include "DbHostAppServices.h"
-#include "DbTables.h"
-#include "TestWriter.h"
-#include "TransDatabase.h"
+#include "kit/db/DbHostAppServices.h"
+#include "kit/db/DbTables.h"
+#include "tests/translate/TestWriter.h"
+#include "translate/TransDatabase.h"
 #include "common/StringUtils.h"
 
 namespace {

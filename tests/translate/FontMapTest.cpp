@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 #include "translate/FontMap.h"
 
 namespace {

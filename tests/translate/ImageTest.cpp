@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The geometry intake: tolerance, the repeated-line filter, arcs, circles, ellipses, polylines,
 // filing by layer and colour, groups and hyperlinks.
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 namespace {
 const OdString Cont("CONTINUOUS");

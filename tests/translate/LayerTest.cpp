@@ -1,5 +1,5 @@
 // The drawing's layer definitions and the layer lists and filters of the run.
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 TEST_F(ModelTest, LayerDefinitionsKeepTheFirstFlags) {
   TestWriter w;

@@ -1,5 +1,5 @@
 // The model's records, the views and the list of output views.
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 TEST(Records, BoxesColoursAndViewports) {
   BoundingBox box;

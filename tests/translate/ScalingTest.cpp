@@ -1,7 +1,7 @@
 // Fitting a view onto the page, paper sizes and releasing the model.
 #include <cmath>
 
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Settings of the run, coordinate text, layer-name standardization and line widths.
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 TEST_F(ModelTest, ViewportsAndSpaces) {
   TestWriter w;

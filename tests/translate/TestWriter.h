@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/RunOptions.h"
-#include "OdCharMapper.h"
-#include "TRANS_BASE2.h"
+#include "kit/kernel/OdCharMapper.h"
+#include "translate/TRANS_BASE2.h"
 #include "common/ProgramState.h"
 
 inline std::string ReadFile(const std::string& path) {

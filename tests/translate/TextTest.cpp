@@ -1,5 +1,5 @@
 // The text intake: filters, escape codes, font groups and the estimated text box.
-#include "TestWriter.h"
+#include "tests/translate/TestWriter.h"
 
 namespace {
 std::vector<const TextRecord*> Texts(TestWriter& w) {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "DRAWEXTENTS.h"
+#include "writers/DRAWEXTENTS.h"
 #include "common/NameRoutines.h"
 #include "common/TextConversions.h"
 #include "tests/foundation/TestSupport.h"

@@ -2,7 +2,7 @@
 // width classes, layer identifiers and visibility, and the text of every kind of element.
 #include <functional>
 
-#include "DRAWSIMPLESVG.h"
+#include "writers/DRAWSIMPLESVG.h"
 #include "common/NameRoutines.h"
 #include "common/TextConversions.h"
 #include "tests/svg/SvgTestSupport.h"

@@ -15,7 +15,7 @@
 #include <FreeImage.h>
 #include <rapidjson/document.h>
 
-#include "ProgramRunner.h"
+#include "tests/driver/ProgramRunner.h"
 
 namespace {
 
