@@ -65,21 +65,19 @@ OdSmartPtr<OdDbEntity> OpenForWrite(const OdDbEntity* entity) {
   return OdSmartPtr<OdDbEntity>(dynamic_cast<OdDbEntity*>(object.get()));
 }
 
-std::map<OdString, OdString> AnonymousBlockNameMap;
-
-OdString getBlockName(const OdDbBlockTableRecord* record) {
+OdString getBlockName(const OdDbBlockTableRecord* record, const AnonymousBlockNameMap& anonymousNames) {
   if (!record) return OdString();
   const OdString& name = record->name();
-  if (!name.isEmpty() && name[0] == L'*' && !AnonymousBlockNameMap.empty()) {
-    auto it = AnonymousBlockNameMap.find(name);
-    if (it != AnonymousBlockNameMap.end()) return it->second;
+  if (!name.isEmpty() && name[0] == L'*' && !anonymousNames.empty()) {
+    auto it = anonymousNames.find(name);
+    if (it != anonymousNames.end()) return it->second;
   }
   return name;
 }
 
-OdString getBlockName(OdDbObjectId blockId) {
+OdString getBlockName(OdDbObjectId blockId, const AnonymousBlockNameMap& anonymousNames) {
   OdDbObjectPtr object = blockId.openObject();
-  return getBlockName(dynamic_cast<const OdDbBlockTableRecord*>(object.get()));
+  return getBlockName(dynamic_cast<const OdDbBlockTableRecord*>(object.get()), anonymousNames);
 }
 
 OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName) {

@@ -9,6 +9,7 @@
 #include "kit/db/DbTables.h"
 #include "kit/kernel/OdString.h"
 #include "common/TextConversions.h"
+#include "translate/ConversionFacts.h"
 
 class OdRxClass;
 class OdDbBlockTableRecord;
@@ -35,13 +36,10 @@ OdSmartPtr<OdDbLayerTableRecord> EntityLayer(const OdDbEntity* entity);
 // The same entity opened for writing (the database keeps one object per id, so this is the
 // drawable being drawn); null for an entity that is not in a database.
 OdSmartPtr<OdDbEntity> OpenForWrite(const OdDbEntity* entity);
-// Anonymous block name ("*U12") -> the name of the block it stands for, learnt from the
-// blocks' extended data by the conversion engine's pre-processing; empty until then.
-extern std::map<OdString, OdString> AnonymousBlockNameMap;
 // The name of a block table record: its own, or for an anonymous block the name recorded for it
-// in AnonymousBlockNameMap.
-OdString getBlockName(const OdDbBlockTableRecord* record);
-OdString getBlockName(OdDbObjectId blockId);
+// in anonymousNames (the engine's ConversionFacts::AnonymousBlockNames).
+OdString getBlockName(const OdDbBlockTableRecord* record, const AnonymousBlockNameMap& anonymousNames);
+OdString getBlockName(OdDbObjectId blockId, const AnonymousBlockNameMap& anonymousNames);
 // A layer of the drawing by name, created when missing; a null id for an empty name.
 OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName);
 // The colour of an entity is a true colour of pure white.

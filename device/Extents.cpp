@@ -64,7 +64,7 @@ namespace {
 // The extents of an entity. Met inside a table, or inside a block reference unless forced, only
 // a table's own box is taken.
 bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, bool insideTable, bool nested,
-                   const RunOptions& options) {
+                   const RunOptions& options, const AnonymousBlockNameMap& anonymousNames) {
   if (!entity || entity->isErased() || entity->visibility() == OdDb::kInvisible) return false;
   if (!options.IncludeAllLayersOption && !options.ShowAllLayers) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
@@ -104,7 +104,7 @@ bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, boo
     const OdGePoint3d base = block->origin();
     const double m = std::max(std::fabs(base.x), std::fabs(base.y));
     if (m > 100000)
-      WriteStdoutLine(AsciiText(getBlockName(ref->blockTableRecord())) + ": " + Num(m) + " " + Num(base.x) + "/" +
+      WriteStdoutLine(AsciiText(getBlockName(ref->blockTableRecord(), anonymousNames)) + ": " + Num(m) + " " + Num(base.x) + "/" +
                       Num(base.y));
     if (m >= 10000) return false;
     OdGeExtents3d e;
@@ -244,8 +244,9 @@ bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, boo
 
 }  // namespace
 
-bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, const RunOptions& options) {
-  return EntityExtents(entity, box, force, false, false, options);
+bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, const RunOptions& options,
+                      const AnonymousBlockNameMap& anonymousNames) {
+  return EntityExtents(entity, box, force, false, false, options, anonymousNames);
 }
 
 bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, OdGeExtents3d& box) {
@@ -255,7 +256,8 @@ bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, 
     if (depth > 1) return false;
     if (!entity || entity->objectId().isNull() || !entity->objectId().isValid()) return false;
     result = EntityExtents(entity, box, false, view && view->State().InsideTable, depth != 0,
-                           view ? view->RunSettings() : DefaultRunOptions());
+                           view ? view->RunSettings() : DefaultRunOptions(),
+                           view ? view->State().Facts->AnonymousBlockNames : AnonymousBlockNameMap());
     if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
     return result;
   } catch (...) {

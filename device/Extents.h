@@ -3,6 +3,7 @@
 
 #include "kit/ge/GeExtents.h"
 #include "kit/gs/Gs.h"
+#include "translate/ConversionFacts.h"
 
 class OdDbEntity;
 struct RunOptions;
@@ -10,8 +11,9 @@ class ExSimpleView;
 
 // True when box holds the extents of the entity (its kind decides how they are taken), measured
 // as an entity outside any block reference or table; the run's options say whether off and
-// frozen layers and block references count.
-bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, const RunOptions& options);
+// frozen layers and block references count; anonymousNames name the anonymous blocks.
+bool GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, const RunOptions& options,
+                      const AnonymousBlockNameMap& anonymousNames);
 // The extents of an entity met by the view's dispatch: none inside nested blocks and none that
 // collapse to a single point.
 bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, OdGeExtents3d& box);

@@ -8,9 +8,6 @@
 #include "log/Messages.h"
 #include "translate/TRANS_BASE2.h"
 
-OdString DefaultTrueTypeFace(L"Arial");
-OdString DefaultItalicTrueTypeFace(L"Arial Italic");
-
 namespace {
 
 constexpr double kFullCircle = 6.283185;
@@ -40,8 +37,8 @@ OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::createObject(
   if (traits) sink->m_traits = traits;
   if (state) sink->m_state = state;
   if (writer) {
-    DefaultTrueTypeFace = OdString(writer->GetDefaultFont().c_str());
-    DefaultItalicTrueTypeFace = OdString(writer->GetDefaultItalicFont().c_str());
+    sink->m_defaultTrueTypeFace = OdString(writer->GetDefaultFont().c_str());
+    sink->m_defaultItalicTrueTypeFace = OdString(writer->GetDefaultItalicFont().c_str());
   }
   return sink;
 }

@@ -18,6 +18,26 @@
 class TRANS_BASE2;
 class OdDbDatabase;
 
+// ---- Font resolution ----------------------------------------------------------------------------
+
+// What the resolution of a style's font gives: the face the output names and its kind.
+struct FontFaceRecord {
+  OdString StyleName;
+  OdString FontName;
+  OdString TypeFace;
+  OdString BigFontName;
+  bool TrueType = false;
+  bool StrokeFont = false;
+};
+
+// Resolved faces of one sink; keys are looked up ignoring case.
+struct FontFaceCacheType {
+  std::map<OdString, FontFaceRecord> Entries;
+  std::map<OdString, FontFaceRecord>::const_iterator Remembered;
+  bool RememberedValid = false;
+  // Adds an entry unless the key is present already.
+  void Insert(const OdString& key, const FontFaceRecord& record);
+};
 
 class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObject {
  public:
@@ -35,6 +55,11 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
 
   OdGiDumper* dumper() const { return m_dumper.get(); }
   PrimitiveTraits& traits() { return *m_traits; }
+  // The default TrueType face and its italic form: the writer's default fonts, else Arial.
+  const OdString& defaultTrueTypeFace() const { return m_defaultTrueTypeFace; }
+  const OdString& defaultItalicTrueTypeFace() const { return m_defaultItalicTrueTypeFace; }
+  // The faces this sink has resolved for the styles of its texts.
+  FontFaceCacheType& fontFaces() { return m_fontFaces; }
 
   void plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* pXfm = nullptr, OdUInt32 fromIndex = 0,
                  OdUInt32 numSegs = 0) override;
@@ -95,37 +120,16 @@ class OdGiConveyorGeometryDumper : public OdGiGeometrySimplifier, public OdRxObj
   PrimitiveTraits* m_traits = &m_ownTraits;
   DeviceState m_ownState;
   DeviceState* m_state = &m_ownState;
+  OdString m_defaultTrueTypeFace{L"Arial"};
+  OdString m_defaultItalicTrueTypeFace{L"Arial Italic"};
+  FontFaceCacheType m_fontFaces;
 };
 using OdGiConveyorGeometryDumperPtr = OdSmartPtr<OdGiConveyorGeometryDumper>;
 
-// Font names of the sink: the default TrueType face and its italic form (the writer's default
-// fonts once a sink has been created).
-extern OdString DefaultTrueTypeFace;
-extern OdString DefaultItalicTrueTypeFace;
+// ---- Texts ----------------------------------------------------------------------------------------
 
-// ---- Font resolution ----------------------------------------------------------------------------
-
-// What the resolution of a style's font gives: the face the output names and its kind.
-struct FontFaceRecord {
-  OdString StyleName;
-  OdString FontName;
-  OdString TypeFace;
-  OdString BigFontName;
-  bool TrueType = false;
-  bool StrokeFont = false;
-};
-
-// Resolved faces, for the whole process; keys are looked up ignoring case.
-struct FontFaceCacheType {
-  std::map<OdString, FontFaceRecord> Entries;
-  std::map<OdString, FontFaceRecord>::const_iterator Remembered;
-  bool RememberedValid = false;
-  // Adds an entry unless the key is present already.
-  void Insert(const OdString& key, const FontFaceRecord& record);
-};
-extern FontFaceCacheType FontFaceCache;
-
-bool CheckFontFace(const OdString& key, FontFaceRecord& record);
+// Finds the face resolved for a key (letter case ignored) in a sink's faces.
+bool CheckFontFace(FontFaceCacheType& faces, const OdString& key, FontFaceRecord& record);
 // Rewrites the control codes of a text in place; sets underline when the text asks for it.
 void FixText(OdString& text, bool& underline);
 // The complete resolution of a style's font (kept for callers that want it; a conversion uses
@@ -138,14 +142,13 @@ std::string ConvertFontName(const OdString& fontName);
 
 // ---- Raster images ------------------------------------------------------------------------------
 
-// Counts the PNG files that the sink generates or converts (never reset).
-extern int RasterImageCounter;
-
 double fixAngles(double angle);
 // A file image converted to PNG gets at most maxPixels (see ImagePixelBound).
 // Looks an image file up through the drawing's host services (db may be null), then beside the
-// writer's input; a file that is not a PNG is converted to one beside the writer's output.
-int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, std::string& found, bool& converted, double maxPixels = kMaxImagePixels);
+// writer's input; a file that is not a PNG is converted to one beside the writer's output, named
+// with the next number of fileCount (the count of PNG files made for the writer's output).
+int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, std::string& found, bool& converted,
+                   int& fileCount, double maxPixels = kMaxImagePixels);
 // PNG files of images held in memory. width and height return the image's own pixel size (which
 // places it); the file is scaled down to at most maxPixels before its colours are quantised by
 // the method numbered quantization (1 Wu, 2 LFP, 3 NeuQuant; others none).

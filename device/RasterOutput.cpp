@@ -19,7 +19,6 @@
 #include "translate/TRANS_BASE2.h"
 #include "common/TextConversions.h"
 
-int RasterImageCounter = 0;
 
 namespace {
 
@@ -278,7 +277,8 @@ int CreateRasterFile(const OdGiRasterImage* image, const OdString& path, OdUInt6
   return 1;
 }
 
-int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, std::string& found, bool& converted, double maxPixels) {
+int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, std::string& found, bool& converted,
+                   int& fileCount, double maxPixels) {
   converted = false;
   std::string path;
   bool located = false;
@@ -357,7 +357,7 @@ int FindRasterFile(OdDbDatabase* db, TRANS_BASE2* writer, const OdString& name, 
     found = AsciiText(name);
     return 1;
   }
-  const std::string png = ConvertedPngName(writer, ++RasterImageCounter);
+  const std::string png = ConvertedPngName(writer, ++fileCount);
   std::string existing;
   if (!FindFileNoCase(path, existing)) return 0;
   if (ConvertToPNG(existing, png, 50, maxPixels) != 0 || !fileExists(png, false)) return 0;
@@ -378,7 +378,7 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   PointList boundary;
   const OdString source = pImage->sourceFileName();
   if (source.isEmpty()) {
-    const std::string file = GeneratedPngName(writer, ++RasterImageCounter);
+    const std::string file = GeneratedPngName(writer, ++writer->Findings.RasterFileCount);
     OdUInt64 width = 0, height = 0;
     // The file needs no more pixels than the view units the image covers.
     const double bound = ImagePixelBound(pImage->pixelWidth() * u.length(), pImage->pixelHeight() * v.length());
@@ -425,7 +425,8 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   if (std::fabs(av - 3.14154) < 0.087265) W = -W;
   std::string found;
   bool converted = false;
-  if (FindRasterFile(m_state->Database, writer, source, found, converted, ImagePixelBound(w * u.length(), h * v.length())) != 1) return;
+  if (FindRasterFile(m_state->Database, writer, source, found, converted, writer->Findings.RasterFileCount,
+                     ImagePixelBound(w * u.length(), h * v.length())) != 1) return;
   writer->fdsDrawEmbeddedImage(found, static_cast<long>(w), static_cast<long>(h), boundary, converted ? 1 : 0,
                                origin.x, origin.y, origin.x + W, origin.y + H, au);
 }

@@ -14,8 +14,6 @@
 #include "translate/TRANS_BASE2.h"
 #include "common/TextConversions.h"
 
-FontFaceCacheType FontFaceCache;
-
 namespace {
 
 constexpr double kRadiansToDegrees = 57.29578;
@@ -87,17 +85,16 @@ void FontFaceCacheType::Insert(const OdString& key, const FontFaceRecord& record
   RememberedValid = false;  // map iterators stay valid, but the remembered hit is re-found by key
 }
 
-bool CheckFontFace(const OdString& key, FontFaceRecord& record) {
+bool CheckFontFace(FontFaceCacheType& faces, const OdString& key, FontFaceRecord& record) {
   if (key.isEmpty()) return false;
-  if (!FontFaceCache.Entries.empty() && FontFaceCache.RememberedValid &&
-      FontFaceCache.Remembered->first.iCompare(key) == 0) {
-    record = FontFaceCache.Remembered->second;
+  if (!faces.Entries.empty() && faces.RememberedValid && faces.Remembered->first.iCompare(key) == 0) {
+    record = faces.Remembered->second;
     return true;
   }
-  for (auto it = FontFaceCache.Entries.begin(); it != FontFaceCache.Entries.end(); ++it) {
+  for (auto it = faces.Entries.begin(); it != faces.Entries.end(); ++it) {
     if (it->first.getLength() == key.getLength() && it->first.iCompare(key) == 0) {
-      FontFaceCache.Remembered = it;
-      FontFaceCache.RememberedValid = true;
+      faces.Remembered = it;
+      faces.RememberedValid = true;
       record = it->second;
       return true;
     }
@@ -205,16 +202,16 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   const OdString descriptorFace = style.ttfDescriptor().typeface();
 
   FontFaceRecord face;
-  bool found = CheckFontFace(styleName, face);
-  if (!found) found = CheckFontFace(typeface, face);
-  if (!found && descriptorFace.iCompare(typeface) != 0) found = CheckFontFace(descriptorFace, face);
+  bool found = CheckFontFace(m_fontFaces, styleName, face);
+  if (!found) found = CheckFontFace(m_fontFaces, typeface, face);
+  if (!found && descriptorFace.iCompare(typeface) != 0) found = CheckFontFace(m_fontFaces, descriptorFace, face);
 
   OdFont* font = style.getFont();
   const bool trueTypeStyle = !style.isShxFont();
   if (!styleName.isEmpty() && !typeface.isEmpty() && !found && trueTypeStyle && !style.fontFilePath().isEmpty()) {
     face.FontName = DeriveFace(typeface, font, &style);
     face.TrueType = true;
-    FontFaceCache.Insert(styleName, face);
+    m_fontFaces.Insert(styleName, face);
   }
 
   if (IsDebugLevel(0)) {
@@ -242,10 +239,10 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (trueType) {
     const OdString derived = DeriveFace(typeface, font, &style);
     FontFaceRecord probe;
-    if (!CheckFontFace(derived, probe) && !face.FontName.isEmpty()) {
+    if (!CheckFontFace(m_fontFaces, derived, probe) && !face.FontName.isEmpty()) {
       FontFaceRecord entry = face;
       entry.TrueType = true;
-      FontFaceCache.Insert(derived, entry);
+      m_fontFaces.Insert(derived, entry);
     }
     face.FontName = derived;
     face.TrueType = true;
@@ -262,7 +259,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (strokeThrough) {
     OdGiGeometrySimplifier::textProc(position, direction, upVector, msg, numChars, raw, pTextStyle, pExtrusion);
     stroked = true;
-    face.FontName = DefaultTrueTypeFace;
+    face.FontName = m_defaultTrueTypeFace;
   } else if (fontPath.find(L".shx") >= 2) {
     OdString name = FileNamePart(fontPath);
     if (EndsWithNoCase(name, L".ttf")) name = name.left(name.getLength() - 4);
@@ -496,7 +493,7 @@ void DetermineFontFace(const OdGiTextStyle* style, OdDbDatabase* db, TRANS_BASE2
   OdString shxName, bigFontName;
   const bool ttf = GetFontFileInfo(style, trueTypeFile, shxName, bigFontName);
   OdString fontName, bigFont;
-  const OdString defaultFont = writer ? OdString(writer->GetDefaultFont().c_str()) : DefaultTrueTypeFace;
+  const OdString defaultFont = writer ? OdString(writer->GetDefaultFont().c_str()) : OdString(L"Arial");
   if (style->isTtfFont() || ttf) {
     fontName = trueTypeFile;
     if (IsDebugLevel(0)) WriteStdoutLine("TTF Font");

@@ -97,7 +97,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(blockObject.get());
   const bool anonymous = block && block->isAnonymous();
   const bool external = block && block->isFromExternalReference();
-  OdString blockName = getBlockName(ref->blockTableRecord());
+  OdString blockName = getBlockName(ref->blockTableRecord(), m_state->Facts->AnonymousBlockNames);
 
   // A block mapped to an image is drawn as that image over the reference's extents.
   if (!RunSettings().BlockNameMap.empty()) {

@@ -28,13 +28,13 @@ std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdStrin
 }  // namespace
 
 // Blocks referenced more than once from model space get a marker block of their own.
-void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used) {
+void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used, const AnonymousBlockNameMap& anonymousNames) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   ForEveryEntity(modelSpace.get(), OdDb::kForRead, [&](OdDbEntity* entity) {
     if (!IsExactly<OdDbBlockReference>(entity)) return;
     OdDbBlockTableRecordPtr block =
         static_cast<OdDbBlockReference*>(entity)->blockTableRecord().safeOpenObject();
-    if (block->numRefs() > 1) used.Add(getBlockName(block.get()), entity->layer());
+    if (block->numRefs() > 1) used.Add(getBlockName(block.get(), anonymousNames), entity->layer());
   });
   for (const OdString& name : OdStringArray(used.Names)) {
     try {
@@ -46,7 +46,7 @@ void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used) {
       }
       if (!id.isValid()) continue;
       OdDbBlockTableRecordPtr block = id.safeOpenObject(OdDb::kForWrite);
-      const OdString shown = getBlockName(block.get());
+      const OdString shown = getBlockName(block.get(), anonymousNames);
       if (!used.Names.contains(shown)) continue;
       auto layer = used.Layers.find(shown);
       createBlock(database, shown, block, layer == used.Layers.end() ? OdString(L"0") : layer->second, 0.0, 0.0, 0.0);
@@ -57,7 +57,7 @@ void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used) {
 }
 
 // Anonymous blocks whose extended data names the block they came from keep that name.
-void CollectAnonymousBlockNames(OdDbDatabase* database) {
+void CollectAnonymousBlockNames(OdDbDatabase* database, AnonymousBlockNameMap& anonymousNames) {
   const OdDbDatabasePtr owner(database);
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
     const OdString name = block->getName();
@@ -65,19 +65,20 @@ void CollectAnonymousBlockNames(OdDbDatabase* database) {
     OdResBufPtr data = block->xData();
     if (data.isNull()) return;
     OdString found;
-    if (GetBlockRefName(owner, data.get(), found) && !AnonymousBlockNameMap.count(name))
-      AnonymousBlockNameMap.emplace(name, found);
+    if (GetBlockRefName(owner, data.get(), found) && !anonymousNames.count(name))
+      anonymousNames.emplace(name, found);
   });
 }
 
 // Counts block references on the block layer, by block name.
-void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts) {
+void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts,
+                         const AnonymousBlockNameMap& anonymousNames) {
   try {
     if (!IsExactly<OdDbBlockReference>(entity) || entity->layer().iCompare(blockLayer) != 0) return;
     VerboseMessage("Block Count");
     OdDbBlockTableRecordPtr block =
         static_cast<const OdDbBlockReference*>(entity)->blockTableRecord().safeOpenObject();
-    ++counts[getBlockName(block.get())];
+    ++counts[getBlockName(block.get(), anonymousNames)];
   } catch (const OdError& error) {
     ReportKitError("Error in Block Count", error);
   }
@@ -90,13 +91,13 @@ void ReportBlockCounts(const std::map<OdString, int>& counts) {
 }
 
 // Blocks holding nothing but texts and attribute definitions are reported and listed.
-void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks) {
+void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks, const AnonymousBlockNameMap& anonymousNames) {
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
     try {
       OdDbBlockTableRecordPtr block = it->getRecordId().safeOpenObject();
       VerboseMessage("Check Each Block");
-      const OdString name = getBlockName(block.get());
+      const OdString name = getBlockName(block.get(), anonymousNames);
       if (!name.isEmpty() && name[0] == L'*') continue;
       bool textOnly = true;
       ForEveryEntity(block.get(), OdDb::kForRead, [&](OdDbEntity* entity) {
@@ -123,7 +124,7 @@ void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database) {
       OdDbBlockTableRecordPtr block = it->getRecordId().safeOpenObject(OdDb::kForWrite);
       if (!block->hasAttributeDefinitions()) continue;
       VerboseMessage("Check Block Attributes");
-      const OdString name = getBlockName(block.get());
+      const OdString name = getBlockName(block.get(), engine.Facts().AnonymousBlockNames);
       if (IsInList(engine.GetBlockNameList(), name)) continue;
       for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
         OdDbEntityPtr entity = e->objectId().safeOpenObject();
@@ -151,7 +152,7 @@ void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database) {
         OdDbBlockTableRecordPtr referenced =
             static_cast<OdDbBlockReference*>(entity.get())->blockTableRecord().safeOpenObject();
         VerboseMessage("Check Against Block Name Aray");
-        const OdString name = getBlockName(referenced.get());
+        const OdString name = getBlockName(referenced.get(), engine.Facts().AnonymousBlockNames);
         if (!IsInList(engine.GetBlockNameList(), name)) engine.AppendBlockNameFilter(name);
       } catch (const OdError& error) {
         ReportKitError("Error in Get Block Name", error);

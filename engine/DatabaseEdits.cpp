@@ -176,7 +176,7 @@ void createCircleAt(OdDbBlockTableRecord* block, const OdDbEntity* source, int c
 OdString CKv2017::getAnonymousBlockName(const OdDbBlockTableRecord* block) const {
   const OdString name = block ? block->getName() : OdString();
   if (!name.isEmpty() && name[0] == L'*') return name;
-  for (const auto& [anonymous, shown] : AnonymousBlockNameMap)
+  for (const auto& [anonymous, shown] : m_facts.AnonymousBlockNames)
     if (shown.iCompare(name) == 0) return anonymous;
   return name;
 }

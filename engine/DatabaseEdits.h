@@ -71,7 +71,7 @@ void createCircleAt(OdDbBlockTableRecord* block, const OdDbEntity* source, int c
 
 // ---- Block names and line weights -----------------------------------------------------------------
 
-// getBlockName(record) and AnonymousBlockNameMap: device/DeviceSupport.h.
+// getBlockName(record, names): device/DeviceSupport.h; the names: ConversionFacts::AnonymousBlockNames.
 
 // A line weight in hundredths of a millimetre as millimetres: 0..211 / 100, the default weight
 // (-3) 0.15, anything else 0.

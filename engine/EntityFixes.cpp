@@ -136,7 +136,8 @@ void MakeHatchesSolid(OdDbDatabase* database, const OdStringArray& patterns) {
 }
 
 // Attribute values of block references replaced by the override list.
-void ApplyBlockAttributeOverrides(OdDbDatabase* database, const BlockAttributeOverrideList& overrides) {
+void ApplyBlockAttributeOverrides(OdDbDatabase* database, const BlockAttributeOverrideList& overrides,
+                                  const AnonymousBlockNameMap& anonymousNames) {
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
       try {
@@ -146,7 +147,7 @@ void ApplyBlockAttributeOverrides(OdDbDatabase* database, const BlockAttributeOv
         if (reference->blockTableRecord().isNull()) continue;
         OdDbBlockTableRecordPtr referenced = reference->blockTableRecord().safeOpenObject();
         VerboseMessage("Check Block Attribute Map");
-        const std::string name = AsciiName(getBlockName(referenced.get()));
+        const std::string name = AsciiName(getBlockName(referenced.get(), anonymousNames));
         const std::string handle = OdStringToUtf8(HandleOf(reference));
         if (!overrides.ContainsBlock(name)) continue;
         std::map<std::string, std::string> values;

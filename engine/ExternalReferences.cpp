@@ -7,11 +7,11 @@
 
 // External references are pointed at the files the host services find for them; those that
 // cannot be found are unloaded so the conversion goes on without them.
-void ResolveExternalReferences(OdDbDatabase* database) {
+void ResolveExternalReferences(OdDbDatabase* database, const AnonymousBlockNameMap& anonymousNames) {
   ForEveryBlock(database, OdDb::kForWrite, [&](OdDbBlockTableRecord* block) {
     if (!block->isFromExternalReference()) return;
     OdString path = block->pathName();
-    if (path.isEmpty()) path = getBlockName(block);
+    if (path.isEmpty()) path = getBlockName(block, anonymousNames);
     if (path.isEmpty()) return;
     const OdString found = AppServices.findFile(path, database, OdDbBaseHostAppServices::kDefault);
     if (!found.isEmpty()) {

@@ -88,7 +88,7 @@ void WriteBlockTree(const OdArray<BlockTreeEntry>& tree, const BlockTreeEntry& e
   }
 }
 
-bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& file) {
+bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& file, const AnonymousBlockNameMap& anonymousNames) {
   TraceScope trace("CollectBlockTree");
   OdArray<BlockTreeEntry> tree;
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
@@ -104,7 +104,7 @@ bool CollectBlockTree(OdDbDatabasePtr database, std::ostream& file) {
         OdDbObjectPtr object = id.openObject();
         auto* child = dynamic_cast<OdDbBlockTableRecord*>(object.get());
         if (!child || child->isAnonymous()) return;
-        const OdString name = getBlockName(child);
+        const OdString name = getBlockName(child, anonymousNames);
         if (!entry.Children.contains(name)) entry.Children.append(name);
       });
     }

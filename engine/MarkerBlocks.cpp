@@ -140,7 +140,8 @@ void Redirect(OdDbDatabase* database, OdDbBlockReference* reference, const OdStr
 
 }  // namespace
 
-void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used, const std::map<OdString, OdString>& blockNameMap) {
+void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used, const std::map<OdString, OdString>& blockNameMap,
+                      const AnonymousBlockNameMap& anonymousNames) {
   // Every key is compiled once; the entries are tried in key order.
   std::vector<std::pair<BlockKeyMatcher, OdString>> entries;
   for (const auto& [key, value] : blockNameMap) entries.emplace_back(BlockKeyMatcher(key), value);
@@ -152,7 +153,7 @@ void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used, const std::map<O
       OdString blockName;
       {
         OdDbBlockTableRecordPtr referenced = reference->blockTableRecord().safeOpenObject();
-        blockName = getBlockName(referenced.get());
+        blockName = getBlockName(referenced.get(), anonymousNames);
       }
       for (const auto& [matcher, value] : entries) {
         if (!matcher.Matches(blockName)) continue;

@@ -82,13 +82,13 @@ void CheckLayerVisibility(const OdDbSymbolTable* layers, OdStringArray& visibleL
 
 // The model-space pass: colours normalised and block references on the block layer counted.
 void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer, bool dwfInput,
-                    std::map<OdString, int>& blockCounts) {
+                    std::map<OdString, int>& blockCounts, const AnonymousBlockNameMap& anonymousNames) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
     OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
     if (IsDebugLevel(0) && entity->isKindOf(OdDbViewport::desc())) WriteStdoutLine("Viewport");
     NormalizeModelSpaceEntity(entity.get(), dwfInput);
-    if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer, blockCounts);
+    if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer, blockCounts, anonymousNames);
   }
 }
 
@@ -135,15 +135,15 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
 
   UsedBlocks used;
   if (m_options.ShowInsertionPoints) AddInsertionPointMarkers(db);
-  if (!m_options.BlockNameMap.empty()) SubstituteBlocks(db, used, m_options.BlockNameMap);
-  CheckUsedBlocks(db, used);
+  if (!m_options.BlockNameMap.empty()) SubstituteBlocks(db, used, m_options.BlockNameMap, m_facts.AnonymousBlockNames);
+  CheckUsedBlocks(db, used, m_facts.AnonymousBlockNames);
   const bool dwfInput = m_dwfImported || m_facts.DwfInput;
   if (dwfInput && layers->has(OdString(L"_MARKUP"))) FixDwfMarkups(db);
-  CollectAnonymousBlockNames(db);
+  CollectAnonymousBlockNames(db, m_facts.AnonymousBlockNames);
   FillLayerList(m_rooms.RoomLayerNames, m_roomLayers);
-  PassModelSpace(db, m_options.BlockLayers, dwfInput, m_rooms.BlockCountMap);
+  PassModelSpace(db, m_options.BlockLayers, dwfInput, m_rooms.BlockCountMap, m_facts.AnonymousBlockNames);
   if (!m_rooms.BlockCountMap.empty()) ReportBlockCounts(m_rooms.BlockCountMap);
-  if (m_options.TextOnly) FindTextOnlyBlocks(db, m_facts.TextOnlyBlocks);
+  if (m_options.TextOnly) FindTextOnlyBlocks(db, m_facts.TextOnlyBlocks, m_facts.AnonymousBlockNames);
   if (m_dgnImported || m_facts.DgnInput) FixRotatedDgnTexts(db);
   if (m_options.CheckClosed) CheckClosedPolylines(db);
   if (!m_facts.AttributeKeyList.isEmpty()) AddBlocksByAttributeKeys(*this, db);
@@ -155,8 +155,8 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
       m_rooms.TextItems.isEmpty())
     CollectRoomsAndTexts(*this, db);
   if (!m_options.SolidHatchList.isEmpty()) MakeHatchesSolid(db, m_options.SolidHatchList);
-  if (m_options.BlockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_options.BlockAttributes);
-  ResolveExternalReferences(db);
+  if (m_options.BlockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_options.BlockAttributes, m_facts.AnonymousBlockNames);
+  ResolveExternalReferences(db, m_facts.AnonymousBlockNames);
   if (m_options.SaveDwg || m_options.SaveDxf) WritePostBindCopy(*this, db);
   return 0;
 }

@@ -68,7 +68,9 @@ OdDbObjectId CreateMarkerBlock(OdDbDatabase* database, int type);
 void AddInsertionPointMarkers(OdDbDatabase* database);
 // Block references whose block name matches a key of the block-name map (MB, MAPBLOCK) are
 // redirected, replaced by a marker or erased.
-void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used, const std::map<OdString, OdString>& blockNameMap);
+// anonymousNames name the anonymous blocks (the engine's ConversionFacts::AnonymousBlockNames).
+void SubstituteBlocks(OdDbDatabase* database, UsedBlocks& used, const std::map<OdString, OdString>& blockNameMap,
+                      const AnonymousBlockNameMap& anonymousNames);
 // Whether a block name matches a key of the block-name map: the whole name matches the key as a
 // regular expression (case-sensitive), or both are equal ignoring case. A key that is not a
 // valid regular expression, or an overlong key or name, is compared by equality only.
@@ -84,11 +86,14 @@ class BlockKeyMatcher {
 
 // ---- Block lists and checks (steps 8, 11, 13 c, 14, 15, 18, 19) -------------------------------------
 
-void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used);
-void CollectAnonymousBlockNames(OdDbDatabase* database);
-void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts);
+// The functions that take anonymousNames name the anonymous blocks by it (the engine's
+// ConversionFacts::AnonymousBlockNames); CollectAnonymousBlockNames fills it.
+void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used, const AnonymousBlockNameMap& anonymousNames);
+void CollectAnonymousBlockNames(OdDbDatabase* database, AnonymousBlockNameMap& anonymousNames);
+void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts,
+                         const AnonymousBlockNameMap& anonymousNames);
 void ReportBlockCounts(const std::map<OdString, int>& counts);
-void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks);
+void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks, const AnonymousBlockNameMap& anonymousNames);
 void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database);
 void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database);
 
@@ -105,7 +110,8 @@ void NormalizeModelSpaceEntity(OdDbEntity* entity, bool dwfInput);
 void FixRotatedDgnTexts(OdDbDatabase* database);
 void CheckClosedPolylines(OdDbDatabase* database);
 void MakeHatchesSolid(OdDbDatabase* database, const OdStringArray& patterns);
-void ApplyBlockAttributeOverrides(OdDbDatabase* database, const BlockAttributeOverrideList& overrides);
+void ApplyBlockAttributeOverrides(OdDbDatabase* database, const BlockAttributeOverrideList& overrides,
+                                  const AnonymousBlockNameMap& anonymousNames);
 
 // ---- Rooms and texts (steps 12, 20, 22) ---------------------------------------------------------------
 
@@ -116,5 +122,5 @@ void CollectRoomsAndTexts(CKv2017& engine, OdDbDatabase* database);
 
 // ---- External references and the post-bind copy (steps 25, 26) ----------------------------------------
 
-void ResolveExternalReferences(OdDbDatabase* database);
+void ResolveExternalReferences(OdDbDatabase* database, const AnonymousBlockNameMap& anonymousNames);
 void WritePostBindCopy(CKv2017& engine, OdDbDatabase* database);

@@ -47,6 +47,9 @@ struct LineTypeDefinition {
   bool NoPositiveDash = false;
 };
 
+// Anonymous block name ("*U12") -> the name of the block it stands for.
+using AnonymousBlockNameMap = std::map<OdString, OdString>;
+
 struct ConversionFacts {
   // Entity handle -> differences; filled by the drawing compare, empty when no compare runs.
   std::map<std::string, CompareFlags> CompareResults;
@@ -71,6 +74,9 @@ struct ConversionFacts {
   OdArray<OdString> DotLineTypes;    // line types of dots only (at most one dash)
   // Entity handle -> room id of the outline (the facility data of the drawing).
   std::map<std::string, std::string> RoomIdMap;
+  // The anonymous blocks' names, learnt from the blocks' extended data by the pre-processing;
+  // empty until then.
+  AnonymousBlockNameMap AnonymousBlockNames;
 
   // True when the line type name is one of the dot-only line types (exact comparison).
   bool IsDotLinetype(const OdString& name) const { return DotLineTypes.contains(name); }

@@ -32,6 +32,7 @@ struct DeviceFindings {
   OdArray<OdString> UsedLineTypeNames;           // line types met while vectorizing
   std::vector<PointList> ViewportClippingOutlines;  // outlines of non-rectangular viewport clips
   bool WorldUnitsPending = true;                 // true until a viewport has been scaled
+  int RasterFileCount = 0;                       // PNG files the sink generated or converted (numbers their names)
 };
 
 // The fixed 256-colour table used for DWF input: {red, green, blue}.

@@ -233,7 +233,7 @@ TEST_F(Dispatch, EntityExtentsByKind) {
   line->setEndPoint(P(0, 5));
   D.append(D.model(), line);
   OdGeExtents3d box;
-  ASSERT_TRUE(GetEntityExtents(line, box, false, Options));
+  ASSERT_TRUE(GetEntityExtents(line, box, false, Options, AnonymousBlockNameMap()));
   EXPECT_EQ(box.minPoint(), P(0, 0));
   EXPECT_EQ(box.maxPoint(), P(10, 5));
 
@@ -246,15 +246,15 @@ TEST_F(Dispatch, EntityExtentsByKind) {
   hidden->setEndPoint(P(1, 1));
   hidden->setLayer(frozen);
   D.append(D.model(), hidden);
-  EXPECT_FALSE(GetEntityExtents(hidden, box, false, Options));
+  EXPECT_FALSE(GetEntityExtents(hidden, box, false, Options, AnonymousBlockNameMap()));
   Options.IncludeAllLayersOption = true;
-  EXPECT_TRUE(GetEntityExtents(hidden, box, false, Options));
+  EXPECT_TRUE(GetEntityExtents(hidden, box, false, Options, AnonymousBlockNameMap()));
   Options.IncludeAllLayersOption = false;
 
   OdDbPointPtr point = OdDbPoint::createObject();
   point->setPosition(P(3, 3));
   D.append(D.model(), point);
-  EXPECT_TRUE(GetEntityExtents(point, box, false, Options));
+  EXPECT_TRUE(GetEntityExtents(point, box, false, Options, AnonymousBlockNameMap()));
   EXPECT_FALSE(CalculateEntityExtents(nullptr, point, box));  // a single point gives no extents
 
   OdDbBlockReferencePtr far = OdDbBlockReference::createObject();
@@ -266,7 +266,7 @@ TEST_F(Dispatch, EntityExtentsByKind) {
   D.line(200000, 0, 200010, 0, OdDbObjectId(), block);
   far->setBlockTableRecord(block);
   D.append(D.model(), far);
-  EXPECT_FALSE(GetEntityExtents(far, box, false, Options));
+  EXPECT_FALSE(GetEntityExtents(far, box, false, Options, AnonymousBlockNameMap()));
 }
 
 TEST_F(Dispatch, SpaceExtentsGrowAndIgnoreFarBoxes) {
@@ -301,7 +301,7 @@ TEST_F(Dispatch, TextExtentsReachAboveAndBelow) {
   for (const auto& p : corners) plain.addPoint(p);
   const double d = plain.maxPoint().y - plain.minPoint().y;
   OdGeExtents3d box;
-  ASSERT_TRUE(GetEntityExtents(t, box, false, Options));
+  ASSERT_TRUE(GetEntityExtents(t, box, false, Options, AnonymousBlockNameMap()));
   EXPECT_NEAR(box.maxPoint().y, plain.minPoint().y + 1.5 * d, 1e-9);
   EXPECT_NEAR(box.minPoint().y, plain.minPoint().y - 0.5 * d, 1e-9);
 }

@@ -78,7 +78,8 @@ TEST(FixAnglesTest, SnapsNearQuarterTurns) {
 TEST_F(RasterTest, ImagesWithoutFilesAreWrittenAsNumberedPngs) {
   MemoryImage image(4, 3, 24, 12);
   const OdGePoint2d boundary[2] = {{0, 0}, {4, 3}};
-  const int first = RasterImageCounter;
+  const int first = Writer.Findings.RasterFileCount;
+  EXPECT_EQ(first, 0) << "a new writer numbers its PNG files from 1";
   Sink->rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), &image, boundary, 2);
   Sink->rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), &image, boundary, 2);
   const FiledModel m = Filed(Writer);
@@ -157,13 +158,13 @@ TEST_F(RasterTest, OtherSourceFilesAreConvertedToNumberedPngs) {
   }
   std::string found;
   bool converted = false;
-  const int next = RasterImageCounter + 1;
-  ASSERT_EQ(FindRasterFile(nullptr, &Writer, OdString("scan.bmp"), found, converted), 1);
+  const int next = Writer.Findings.RasterFileCount + 1;
+  ASSERT_EQ(FindRasterFile(nullptr, &Writer, OdString("scan.bmp"), found, converted, Writer.Findings.RasterFileCount), 1);
   EXPECT_TRUE(converted);
   EXPECT_EQ(found, Folder + "/plan__" + std::to_string(next) + ".png");
   EXPECT_TRUE(fs::exists(found));
-  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("missing.tif"), found, converted), 0);
-  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("../far/missing.tif"), found, converted), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("missing.tif"), found, converted, Writer.Findings.RasterFileCount), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("../far/missing.tif"), found, converted, Writer.Findings.RasterFileCount), 0);
 }
 
 // ---- Image entities ------------------------------------------------------------------------------
@@ -323,7 +324,7 @@ TEST_F(RasterTest, FileNamesThatLookLikeOptionsOrFormatsAreConvertedAsFiles) {
     FreeImage_Unload(b);
     std::string found;
     bool converted = false;
-    EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString(name), found, converted), 1) << name;
+    EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString(name), found, converted, Writer.Findings.RasterFileCount), 1) << name;
     EXPECT_TRUE(converted) << name;
     EXPECT_TRUE(fs::exists(found)) << name;
   }

@@ -165,6 +165,15 @@ TEST_F(SinkTest, DeviceFillsTheWritersColourTable) {
 }
 
 TEST_F(SinkTest, SinkTakesTheWritersDefaultFonts) {
-  EXPECT_EQ(Narrow(DefaultTrueTypeFace), "Arial");
-  EXPECT_EQ(Narrow(DefaultItalicTrueTypeFace), "Arial Italic");
+  EXPECT_EQ(Narrow(Sink->defaultTrueTypeFace()), "Arial");
+  EXPECT_EQ(Narrow(Sink->defaultItalicTrueTypeFace()), "Arial Italic");
+  // Each sink holds its own writer's fonts.
+  DeviceWriter other;
+  other.SetDefaultFont(OdAnsiString("Verdana"));
+  other.SetDefaultItalicFont(OdAnsiString("Verdana Italic"));
+  OdGsDevicePtr device = CreateSimpleDevice(1, &other);
+  const OdGiConveyorGeometryDumper* sink = static_cast<ExGsSimpleDevice*>(device.get())->geometrySink();
+  EXPECT_EQ(Narrow(sink->defaultTrueTypeFace()), "Verdana");
+  EXPECT_EQ(Narrow(sink->defaultItalicTrueTypeFace()), "Verdana Italic");
+  EXPECT_EQ(Narrow(Sink->defaultTrueTypeFace()), "Arial");
 }

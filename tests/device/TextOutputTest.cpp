@@ -55,8 +55,6 @@ class TextOutputTest : public DeviceTest {
     DeviceTest::SetUp();
     Device = CreateSimpleDevice(1, &Writer);
     Sink = static_cast<ExGsSimpleDevice*>(Device.get())->geometrySink();
-    FontFaceCache.Entries.clear();
-    FontFaceCache.RememberedValid = false;
   }
   // A text of height 2 along a direction given in degrees, width factor 1.
   void Text(const wchar_t* text, const OdGiTextStyle& style, double degrees = 0, OdGePoint3d at = OdGePoint3d(),
@@ -208,10 +206,15 @@ TEST_F(TextOutputTest, FaceCacheLooksUpIgnoringCase) {
   FontFaceRecord r;
   r.FontName = OdString("Verdana");
   r.TrueType = true;
-  FontFaceCache.Insert(OdString("Labels"), r);
+  FontFaceCacheType& faces = Sink->fontFaces();
+  faces.Insert(OdString("Labels"), r);
   FontFaceRecord found;
-  EXPECT_TRUE(CheckFontFace(OdString("LABELS"), found));
+  EXPECT_TRUE(CheckFontFace(faces, OdString("LABELS"), found));
   EXPECT_EQ(Narrow(found.FontName), "Verdana");
-  EXPECT_FALSE(CheckFontFace(OdString(""), found));
-  EXPECT_FALSE(CheckFontFace(OdString("Other"), found));
+  EXPECT_FALSE(CheckFontFace(faces, OdString(""), found));
+  EXPECT_FALSE(CheckFontFace(faces, OdString("Other"), found));
+  // A second device's sink starts without the faces of the first.
+  OdGsDevicePtr other = CreateSimpleDevice(1, &Writer);
+  EXPECT_FALSE(CheckFontFace(static_cast<ExGsSimpleDevice*>(other.get())->geometrySink()->fontFaces(),
+                             OdString("Labels"), found));
 }

@@ -78,7 +78,7 @@ TEST(FidelityExtents, ClippedImageIsMeasuredByItsClipBoundary) {
   OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
   model->appendOdDbEntity(image);
   OdGeExtents3d box;
-  ASSERT_TRUE(GetEntityExtents(image, box, false, DefaultRunOptions()));
+  ASSERT_TRUE(GetEntityExtents(image, box, false, DefaultRunOptions(), AnonymousBlockNameMap()));
   EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, 40, 1.0);
   EXPECT_NEAR(box.maxPoint().y - box.minPoint().y, 20, 1.0);
   EXPECT_GE(box.minPoint().x, 29);

@@ -42,7 +42,6 @@ namespace fs = std::filesystem;
 std::string Fixture(const std::string& name) { return std::string(KV_TEST_DATA_DIR) + "/engine/" + name; }
 
 void ResetRunState() {
-  AnonymousBlockNameMap.clear();
   DrawingCodePageIsWide = false;
 }
 
@@ -221,15 +220,18 @@ TEST_F(Preprocess, TextsCirclesAndNames) {
   EXPECT_EQ(circle->layer(), OdString(L"Dots"));
 
   // Anonymous names are replaced by the name recorded for them; other names are their own.
-  AnonymousBlockNameMap[OdString(L"*U7")] = OdString(L"Chair");
-  AnonymousBlockNameMap[OdString(L"DOOR")] = OdString(L"Gate");
+  AnonymousBlockNameMap names;
+  names[OdString(L"*U7")] = OdString(L"Chair");
+  names[OdString(L"DOOR")] = OdString(L"Gate");
   const OdDbObjectId anonymous = GetOrCreateBlockRecord(db, OdString(L"*U7"));
   const OdDbObjectId unmapped = GetOrCreateBlockRecord(db, OdString(L"*U8"));
   OdDbBlockTableRecordPtr a = anonymous.safeOpenObject(), u = unmapped.safeOpenObject();
-  EXPECT_EQ(getBlockName(a.get()), OdString(L"Chair"));
-  EXPECT_EQ(getBlockName(u.get()), OdString(L"*U8"));
-  EXPECT_EQ(getBlockName(Block(L"DOOR").get()), OdString(L"DOOR"));
+  EXPECT_EQ(getBlockName(a.get(), names), OdString(L"Chair"));
+  EXPECT_EQ(getBlockName(u.get(), names), OdString(L"*U8"));
+  EXPECT_EQ(getBlockName(Block(L"DOOR").get(), names), OdString(L"DOOR"));
+  EXPECT_EQ(getBlockName(a.get(), AnonymousBlockNameMap()), OdString(L"*U7"));
   auto engine = MakeEngine();
+  engine->Facts().AnonymousBlockNames = names;
   EXPECT_EQ(engine->getAnonymousBlockName(Block(L"DOOR").get()), OdString(L"DOOR"));
 
   const std::map<int, double> weights = {{25, 0.25}, {211, 2.11}, {212, 0.0}, {-3, 0.15}, {-1, 0.0}, {0, 0.0}};
@@ -281,7 +283,7 @@ TEST_F(Preprocess, ErasedReferenceTakesNoFurtherEntries) {
   blockNames[OdString(L"DO.*")] = OdString(L"*DELETE*");
   blockNames[OdString(L"DOOR")] = OdString(L"BOX");
   UsedBlocks used;
-  SubstituteBlocks(db, used, blockNames);
+  SubstituteBlocks(db, used, blockNames, AnonymousBlockNameMap());
   EXPECT_EQ(used.Names, OdStringArray({OdString(L"*DELETE*")}));
   EXPECT_EQ(used.Layers[OdString(L"*DELETE*")], OdString(L"Furniture"));
   int erased = 0;
@@ -303,7 +305,7 @@ TEST_F(Preprocess, ExtentsMarkerScalesAndCentres) {
   blockNames[OdString(L"BAR")] = OdString(L"*EXTENTS*");
   UsedBlocks used;
   odgsInitialize();
-  SubstituteBlocks(db, used, blockNames);
+  SubstituteBlocks(db, used, blockNames, AnonymousBlockNameMap());
   OdDbBlockReferencePtr reference = ref.safeOpenObject();
   EXPECT_EQ(reference->blockTableRecord(), CreateMarkerBlock(db, 1));
   EXPECT_DOUBLE_EQ(reference->scaleFactors().sx, 5.0);
@@ -346,7 +348,7 @@ TEST_F(Preprocess, TextOnlyBlocksAndBlockNameFilters) {
   OdDbTextPtr mixedText = OdDbText::createObject();
   AddBlock(L"MIXED", {OdDbEntityPtr(mixedText.get()), Line(0, 0, 1, 1)});
   OdStringArray textOnly;
-  const std::string out = kvtest::CaptureOut([&] { FindTextOnlyBlocks(db, textOnly); });
+  const std::string out = kvtest::CaptureOut([&] { FindTextOnlyBlocks(db, textOnly, AnonymousBlockNameMap()); });
   EXPECT_TRUE(textOnly.contains(OdString(L"LABEL")));
   EXPECT_TRUE(textOnly.contains(OdString(L"EMPTY")));
   EXPECT_FALSE(textOnly.contains(OdString(L"MIXED")));
@@ -412,10 +414,11 @@ TEST_F(Preprocess, AnonymousBlocksTakeTheNameTheirDataPointsTo) {
     OdDbBlockTableRecordPtr block = anonymous.safeOpenObject(OdDb::kForWrite);
     block->setXData(data.get());
   }
-  CollectAnonymousBlockNames(db);
+  AnonymousBlockNameMap names;
+  CollectAnonymousBlockNames(db, names);
   OdDbBlockTableRecordPtr block = anonymous.safeOpenObject();
-  EXPECT_EQ(getBlockName(block.get()), OdString(L"CHAIR"));
-  EXPECT_EQ(getBlockName(anonymous), OdString(L"CHAIR")) << "the drawing device sees the same name";
+  EXPECT_EQ(getBlockName(block.get(), names), OdString(L"CHAIR"));
+  EXPECT_EQ(getBlockName(anonymous, names), OdString(L"CHAIR")) << "the drawing device sees the same name";
 }
 
 TEST_F(Preprocess, ClosedPolylineReport) {
@@ -558,7 +561,7 @@ TEST_F(Preprocess, ExternalReferencesResolvedThroughTheHostServices) {
     OdDbBlockTableRecordPtr missing = Block(L"MISSING", OdDb::kForWrite);
     missing->setIsUnloaded(true);
   }
-  ResolveExternalReferences(drawing_.get());
+  ResolveExternalReferences(drawing_.get(), AnonymousBlockNameMap());
   OdDbBlockTableRecordPtr target = Block(L"TARGET"), missing = Block(L"MISSING");
   EXPECT_EQ(fs::canonical(OdStringToUtf8(target->pathName())), fs::canonical(dir_ / "refs/xref_target.dxf"));
   EXPECT_FALSE(target->isUnloaded());
@@ -569,7 +572,7 @@ TEST_F(Preprocess, ExternalReferencesResolvedThroughTheHostServices) {
     OdDbBlockTableRecordPtr again = Block(L"TARGET", OdDb::kForWrite);
     again->setIsUnloaded(true);
   }
-  ResolveExternalReferences(drawing_.get());
+  ResolveExternalReferences(drawing_.get(), AnonymousBlockNameMap());
   EXPECT_FALSE(Block(L"TARGET")->isUnloaded());
   // Blocks that are no external references keep their paths.
   EXPECT_TRUE(Block(L"*Model_Space")->pathName().isEmpty());
