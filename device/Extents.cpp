@@ -104,8 +104,8 @@ bool EntityExtents(const OdDbEntity* entity, OdGeExtents3d& box, bool force, boo
     const OdGePoint3d base = block->origin();
     const double m = std::max(std::fabs(base.x), std::fabs(base.y));
     if (m > 100000)
-      WriteStdoutLine(AsciiText(getBlockName(ref->blockTableRecord(), anonymousNames)) + ": " + Num(m) + " " + Num(base.x) + "/" +
-                      Num(base.y));
+      WriteStdoutLine(AsciiText(getBlockName(ref->blockTableRecord(), anonymousNames)) + ": " + Num(m) + " " +
+                      Num(base.x) + "/" + Num(base.y));
     if (m >= 10000) return false;
     OdGeExtents3d e;
     const OdResult res = entity->getGeomExtents(e);
@@ -255,9 +255,11 @@ bool CalculateEntityExtents(const ExSimpleView* view, const OdDbEntity* entity, 
     const size_t depth = view ? view->BlockNameStack.size() : 0;
     if (depth > 1) return false;
     if (!entity || entity->objectId().isNull() || !entity->objectId().isValid()) return false;
+    // Without a view no block has a recorded name (bound by reference: no copy of the view's map).
+    static const AnonymousBlockNameMap kNoNames;
+    const AnonymousBlockNameMap& names = view ? view->State().Facts->AnonymousBlockNames : kNoNames;
     result = EntityExtents(entity, box, false, view && view->State().InsideTable, depth != 0,
-                           view ? view->RunSettings() : DefaultRunOptions(),
-                           view ? view->State().Facts->AnonymousBlockNames : AnonymousBlockNameMap());
+                           view ? view->RunSettings() : DefaultRunOptions(), names);
     if (result && box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y) return false;
     return result;
   } catch (...) {

@@ -91,7 +91,8 @@ void ReportBlockCounts(const std::map<OdString, int>& counts) {
 }
 
 // Blocks holding nothing but texts and attribute definitions are reported and listed.
-void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks, const AnonymousBlockNameMap& anonymousNames) {
+void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks,
+                        const AnonymousBlockNameMap& anonymousNames) {
   OdDbBlockTablePtr table = database->getBlockTableId().safeOpenObject();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
     try {

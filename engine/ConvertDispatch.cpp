@@ -65,7 +65,8 @@ int CKv2017::ConvertGuarded() {
     // Gathered in memory and written whole.
     std::ostringstream stream;
     bool written = true;
-    if (m_options.ListBlockTree) written = CollectBlockTree(m_kit.Database, stream, m_facts.AnonymousBlockNames) && written;
+    if (m_options.ListBlockTree)
+      written = CollectBlockTree(m_kit.Database, stream, m_facts.AnonymousBlockNames) && written;
     if (m_options.ListLayerTable) written = WriteLayerTableJSON(m_kit.Database, stream) && written;
     if (!written || !WriteWholeFile(SystemFileName(listing), stream.str())) return kEngineUnsupportedOutput;
     return kEngineOk;

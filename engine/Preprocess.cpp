@@ -155,7 +155,8 @@ int CKv2017::PreprocessFile(OdDbDatabasePtr database) {
       m_rooms.TextItems.isEmpty())
     CollectRoomsAndTexts(*this, db);
   if (!m_options.SolidHatchList.isEmpty()) MakeHatchesSolid(db, m_options.SolidHatchList);
-  if (m_options.BlockAttributes.Count() > 0) ApplyBlockAttributeOverrides(db, m_options.BlockAttributes, m_facts.AnonymousBlockNames);
+  if (m_options.BlockAttributes.Count() > 0)
+    ApplyBlockAttributeOverrides(db, m_options.BlockAttributes, m_facts.AnonymousBlockNames);
   ResolveExternalReferences(db, m_facts.AnonymousBlockNames);
   if (m_options.SaveDwg || m_options.SaveDxf) WritePostBindCopy(*this, db);
   return 0;

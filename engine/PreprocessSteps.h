@@ -93,7 +93,8 @@ void CollectAnonymousBlockNames(OdDbDatabase* database, AnonymousBlockNameMap& a
 void CountBlockReference(const OdDbEntity* entity, const OdString& blockLayer, std::map<OdString, int>& counts,
                          const AnonymousBlockNameMap& anonymousNames);
 void ReportBlockCounts(const std::map<OdString, int>& counts);
-void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks, const AnonymousBlockNameMap& anonymousNames);
+void FindTextOnlyBlocks(OdDbDatabase* database, OdStringArray& textOnlyBlocks,
+                        const AnonymousBlockNameMap& anonymousNames);
 void AddBlocksByAttributeKeys(CKv2017& engine, OdDbDatabase* database);
 void AddBlocksOnBlockNameLayers(CKv2017& engine, OdDbDatabase* database);
 

@@ -246,7 +246,8 @@ int CKv2017::CalculateDrawingExtents() {
     if (id.isNull()) continue;
     OdDbEntityPtr entity = id.safeOpenObject();
     OdGeExtents3d box;
-    if (!GetEntityExtents(entity.get(), box, false, m_options, m_facts.AnonymousBlockNames) || !box.isValidExtents()) continue;
+    if (!GetEntityExtents(entity.get(), box, false, m_options, m_facts.AnonymousBlockNames) || !box.isValidExtents())
+      continue;
     if (first) {
       m_drawingExtents = box;
       first = false;

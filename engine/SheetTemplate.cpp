@@ -125,7 +125,8 @@ int CKv2017::ProcessSheetTemplate() {
     OdGeExtents3d extents;
     if (entity->getGeomExtents(extents) != eOk) return;
     OdGeExtents3d box;
-    if (GetEntityExtents(entity, box, true, m_options, m_facts.AnonymousBlockNames) && box.isValidExtents()) content.addExt(box);
+    if (GetEntityExtents(entity, box, true, m_options, m_facts.AnonymousBlockNames) && box.isValidExtents())
+      content.addExt(box);
   });
   SetLayerStatus(OdString(L"0"), true);
 

@@ -158,13 +158,14 @@ TEST_F(RasterTest, OtherSourceFilesAreConvertedToNumberedPngs) {
   }
   std::string found;
   bool converted = false;
-  const int next = Writer.Findings.RasterFileCount + 1;
-  ASSERT_EQ(FindRasterFile(nullptr, &Writer, OdString("scan.bmp"), found, converted, Writer.Findings.RasterFileCount), 1);
+  int& count = Writer.Findings.RasterFileCount;
+  const int next = count + 1;
+  ASSERT_EQ(FindRasterFile(nullptr, &Writer, OdString("scan.bmp"), found, converted, count), 1);
   EXPECT_TRUE(converted);
   EXPECT_EQ(found, Folder + "/plan__" + std::to_string(next) + ".png");
   EXPECT_TRUE(fs::exists(found));
-  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("missing.tif"), found, converted, Writer.Findings.RasterFileCount), 0);
-  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("../far/missing.tif"), found, converted, Writer.Findings.RasterFileCount), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("missing.tif"), found, converted, count), 0);
+  EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString("../far/missing.tif"), found, converted, count), 0);
 }
 
 // ---- Image entities ------------------------------------------------------------------------------
@@ -318,13 +319,14 @@ TEST_F(OleFrames, FrameWithoutSizeIsNotDrawn) {
 TEST_F(RasterTest, FileNamesThatLookLikeOptionsOrFormatsAreConvertedAsFiles) {
   const fs::path here = fs::current_path();
   fs::current_path(Folder);
+  int& count = Writer.Findings.RasterFileCount;
   for (const char* name : {"-scan.bmp", "png:scan.bmp"}) {
     FIBITMAP* b = FreeImage_Allocate(8, 8, 24);
     FreeImage_Save(FIF_BMP, b, name, 0);
     FreeImage_Unload(b);
     std::string found;
     bool converted = false;
-    EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString(name), found, converted, Writer.Findings.RasterFileCount), 1) << name;
+    EXPECT_EQ(FindRasterFile(nullptr, &Writer, OdString(name), found, converted, count), 1) << name;
     EXPECT_TRUE(converted) << name;
     EXPECT_TRUE(fs::exists(found)) << name;
   }
