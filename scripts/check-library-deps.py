@@ -17,18 +17,19 @@ needs are printed as notes.
 """
 
 import argparse
-import importlib.util
+import importlib
 import os
 import re
 import sys
 
 
 def load_fix_includes():
+    """scripts/fix-includes.py as a module (its name has a dash, so it is imported by name)."""
     here = os.path.dirname(os.path.abspath(__file__))
-    spec = importlib.util.spec_from_file_location("fix_includes", os.path.join(here, "fix-includes.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    if here not in sys.path:
+        sys.path.insert(0, here)
+    sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+    return importlib.import_module("fix-includes")
 
 
 HEADER_SUFFIXES = (".h", ".hh", ".hpp")
