@@ -2,10 +2,10 @@
 // qpdf's JSON view of its objects, never with the program's own reader.
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <zlib.h>
 
 #include <regex>
 
+#include "tests/driver/PlotStyleTables.h"
 #include "tests/driver/ProgramRunner.h"
 
 using kvtest::ProgramRun;
@@ -298,22 +298,6 @@ TEST(PdfPrinterImports, DwfAndDgnInputsPrint) {
   EXPECT_FALSE(Has(missing.out, "Running Compare")) << missing.out;
 }
 
-// A colour-dependent plot style table that plots colour 1 (red) green: a 60-byte header, then
-// the zlib-compressed text with a terminating zero.
-std::string GreenTable() {
-  const long long green = static_cast<long long>(static_cast<int32_t>(0xC300FF00u));
-  std::string body = "aci_table_available=TRUE\nplot_style{\n 0{\n  name=\"Color_1\n  color=" + std::to_string(green) +
-                     "\n }\n}\n";
-  body.push_back('\0');
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::string z(size, '\0');
-  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
-           static_cast<uLong>(body.size()));
-  std::string file(60, '\0');
-  const std::string head = "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec";
-  file.replace(0, head.size(), head);
-  return file + z.substr(0, size);
-}
 
 // The inked pixels of the first page, rendered by poppler: how many are reddish, greenish, grey.
 struct Colours {
@@ -346,7 +330,7 @@ Colours PageColours(const std::string& pdf) {
 // table plots red green and takes precedence over a colour mode.
 TEST_F(PdfPrinter, ColourModesAndPlotStyleTable) {
   KV_REQUIRE_TOOL(PdfTools() && kvtest::HaveProgram("pdftoppm"), "poppler-utils, qpdf");
-  box_.Write("green.ctb", GreenTable());
+  box_.Write("green.ctb", kvtest::GreenForRedTable());
   const ProgramRun plain = box_.Run({"plan.dxf", "plain.pdf", "-F=PDF"});
   ASSERT_EQ(plain.status, 0) << plain.out;
   const Colours c = PageColours(box_.InWork("plain.pdf"));

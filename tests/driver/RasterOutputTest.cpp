@@ -5,12 +5,12 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <regex>
 #include <set>
 
+#include "tests/driver/PlotStyleTables.h"
 #include "tests/driver/ProgramRunner.h"
 #include "writers/RasterInput.h"
 #include "writers/RasterWriter.h"
@@ -1143,23 +1143,6 @@ TEST_F(RasterOutput, BackgroundCodesChooseBackgroundAndPalette) {
 
 namespace {
 
-// A plot style table (CTB) that plots colour 1 green: the compressed text of the table after the
-// 60-byte head of the file.
-std::string GreenForRedTable() {
-  const long long green = static_cast<long long>(static_cast<int32_t>(0xC300FF00u));
-  std::string body = "aci_table_available=TRUE\nplot_style{\n 0{\n  name=\"Color_1\n  color=" + std::to_string(green) +
-                     "\n }\n}\n";
-  body.push_back('\0');
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::string z(size, '\0');
-  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
-           static_cast<uLong>(body.size()));
-  std::string file(60, '\0');
-  const std::string head = "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec";
-  file.replace(0, head.size(), head);
-  return file + z.substr(0, size);
-}
-
 // The plot style table of -CTB colours the raster picture: a red box is drawn green with the
 // table (and the run log names it, "CTB File"); without a table, with one that is not found and
 // with one that holds no table the run goes on in the drawing's own colours, the log naming no
@@ -1169,7 +1152,7 @@ TEST_F(RasterOutput, PlotStyleTableColoursThePicture) {
   std::string dxf = LinesDxf({{0, 0, 100, 0}, {100, 0, 100, 50}, {100, 50, 0, 50}, {0, 50, 0, 0}});
   for (size_t at = dxf.find(" 62\n7\n"); at != std::string::npos; at = dxf.find(" 62\n7\n", at)) dxf.replace(at, 6, " 62\n1\n");
   box_.Write("red.dxf", dxf);
-  box_.Write("green.ctb", GreenForRedTable());
+  box_.Write("green.ctb", kvtest::GreenForRedTable());
   box_.Write("junk.ctb", "no plot styles here");
   struct Row {
     const char* title;
