@@ -215,6 +215,10 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   void TakeGroupColor(const ColorGroupRecord& group);
   void TakeBlackColor();
   void TakeBlockColor(const ColorGroupRecord& group, bool black);
+  // Blocks drawn in black (-BLOCKTOBLACK): the message naming each of the view's groups that is
+  // one, printed for every layer written; and the test of one group.
+  void NameBlocksToBlack(const ViewRecord& view) const;
+  bool IsBlockToBlack(const GroupRecord& group) const;
   void OutputBlockFills(LayerRecord& layer, bool black);
   // The handle attributes of an arc or line on a handle layer; otherNode writes what comes
   // instead of the compare marks when the entity has none.

@@ -127,6 +127,16 @@ void DRAWSVG::TakeBlockColor(const ColorGroupRecord& group, bool black) {
   else TakeGroupColor(group);
 }
 
+void DRAWSVG::NameBlocksToBlack(const ViewRecord& view) const {
+  if (Options().BlockToBlackList.empty()) return;
+  for (const GroupRecord& B : view.Groups)
+    if (IsBlockToBlack(B)) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
+}
+
+bool DRAWSVG::IsBlockToBlack(const GroupRecord& group) const {
+  return Options().BlockToBlackList.contains(group.Name);
+}
+
 void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
   for (ColorGroupRecord& g : layer.ColorGroups) {
     TakeBlockColor(g, black);
@@ -502,27 +512,17 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       }
       EndGroup(B.Name, !B.Hyperlink.isEmpty());
     };
-    // Block references: their content on this layer (names compared in the same output form).
-    // Without blocks to black (whose message is printed for every group and layer) only the
-    // groups that have this layer are visited, read from the index.
-    const OdString layerBase = OutputNameBase(L.OutputName);
-    if (Options().BlockToBlackList.empty()) {
-      if (!blockLayersIndexed) {
-        for (GroupRecord& B : view.Groups)
-          for (LayerRecord& BL : B.Layers) blockLayersByBase[OutputNameBase(BL.OutputName).str()].push_back({&B, &BL});
-        blockLayersIndexed = true;
-      }
-      const auto found = blockLayersByBase.find(layerBase.str());
-      if (found != blockLayersByBase.end())
-        for (const auto& [B, BL] : found->second) writeBlockLayer(*B, *BL, false);
-    } else {
-      for (GroupRecord& B : view.Groups) {
-        const bool black = Options().BlockToBlackList.contains(B.Name);
-        if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
-        for (LayerRecord& BL : B.Layers)
-          if (OutputNameBase(BL.OutputName) == layerBase) writeBlockLayer(B, BL, black);
-      }
+    // Block references: their content on this layer (names compared in the same output form),
+    // only the groups that have this layer, read from the index.
+    if (!blockLayersIndexed) {
+      for (GroupRecord& B : view.Groups)
+        for (LayerRecord& BL : B.Layers) blockLayersByBase[OutputNameBase(BL.OutputName).str()].push_back({&B, &BL});
+      blockLayersIndexed = true;
     }
+    NameBlocksToBlack(view);
+    const auto found = blockLayersByBase.find(OutputNameBase(L.OutputName).str());
+    if (found != blockLayersByBase.end())
+      for (const auto& [B, BL] : found->second) writeBlockLayer(*B, *BL, IsBlockToBlack(*B));
     // The hyperlink areas belong to the whole view: they are written once per document, with the
     // first layer group, so that their ids stay unique.
     if (!HyperlinksWritten) {
@@ -659,31 +659,21 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       }
       EndGroup(B.Name, !B.Hyperlink.isEmpty());
     };
-    // The block layers whose output name begins with this layer's name. Without blocks to black
-    // (whose message is printed for every group) the names are read from a list made once.
+    // The block layers whose output name begins with this layer's name, read from a list of
+    // their names made once.
     const std::string prefix = OdStringToUtf8(E);
-    if (Options().BlockToBlackList.empty()) {
-      if (blockLayers.empty())
-        for (GroupRecord& B : view.Groups)
-          for (LayerRecord& BL : B.Layers) blockLayers.push_back({&B, &BL, OdStringToUtf8(BL.OutputName)});
-      for (const BlockLayerName& entry : blockLayers) {
-        if (entry.Name.rfind(prefix, 0) != 0) continue;
-        HandleLayer = IsHandleLayer(entry.Layer->Name) || IsHandleLayer(entry.Layer->OutputName);
-        writeBlockLayer(*entry.Group, *entry.Layer, false);
-      }
-      // The handle flag as a walk over every block layer leaves it: the last one's.
-      if (!blockLayers.empty())
-        HandleLayer = IsHandleLayer(blockLayers.back().Layer->Name) || IsHandleLayer(blockLayers.back().Layer->OutputName);
-    } else {
-      for (GroupRecord& B : view.Groups) {
-        const bool black = Options().BlockToBlackList.contains(B.Name);
-        if (black) PrintMessage("    Block To Black", OdStringToUtf8(B.Name));
-        for (LayerRecord& BL : B.Layers) {
-          HandleLayer = IsHandleLayer(BL.Name) || IsHandleLayer(BL.OutputName);
-          if (OdStringToUtf8(BL.OutputName).rfind(prefix, 0) == 0) writeBlockLayer(B, BL, black);
-        }
-      }
+    if (blockLayers.empty())
+      for (GroupRecord& B : view.Groups)
+        for (LayerRecord& BL : B.Layers) blockLayers.push_back({&B, &BL, OdStringToUtf8(BL.OutputName)});
+    NameBlocksToBlack(view);
+    for (const BlockLayerName& entry : blockLayers) {
+      if (entry.Name.rfind(prefix, 0) != 0) continue;
+      HandleLayer = IsHandleLayer(entry.Layer->Name) || IsHandleLayer(entry.Layer->OutputName);
+      writeBlockLayer(*entry.Group, *entry.Layer, IsBlockToBlack(*entry.Group));
     }
+    // The handle flag as a walk over every block layer leaves it: the last one's.
+    if (!blockLayers.empty())
+      HandleLayer = IsHandleLayer(blockLayers.back().Layer->Name) || IsHandleLayer(blockLayers.back().Layer->OutputName);
     PopElement();  // the layer group
     if (LayerFiles) CloseLayerFile();
   }
