@@ -65,8 +65,10 @@ void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, dou
   if (index > m_points.size()) index = static_cast<unsigned int>(m_points.size());
   assertWriteEnabled();
   m_points.insert(m_points.begin() + index, point);
-  if (bulge != 0 && m_bulges.empty()) m_bulges.assign(m_points.size() - 1, 0.0);
-  if (!m_bulges.empty()) m_bulges.insert(m_bulges.begin() + index, bulge);
+  if (bulge != 0 || !m_bulges.empty()) {
+    if (m_bulges.empty()) m_bulges.assign(m_points.size() - 1, 0.0);
+    m_bulges.insert(m_bulges.begin() + index, bulge);
+  }
   if (!m_vertexIds.empty()) m_vertexIds.insert(m_vertexIds.begin() + index, 0);
   double sw = startWidth < 0 ? m_constWidth : startWidth;
   double ew = endWidth < 0 ? m_constWidth : endWidth;
