@@ -212,9 +212,9 @@ void OdDbDatabase::reserveRecords(size_t n, OdUInt64 largest) {
 
 void OdDbDatabase::reserveRecords(size_t n) {
   n = std::min<size_t>(n, size_t(1) << 26);
-  size_t dense = m_dense.size();
-  while (dense < 2 * n) dense *= 2;
-  if (dense != m_dense.size()) rebuildMap(dense, m_map.size());
+  // Room for the n and a quarter more; the array grows later when the guess was short.
+  size_t dense = n + n / 4;
+  if (dense > m_dense.size()) rebuildMap(dense, m_map.size());
 }
 
 void OdDbDatabase::insertStub(OdDbStub* stub) {

@@ -349,3 +349,50 @@ TEST(DbColor, TrueColourGivesTheNearestIndex) {
   EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByColor), 194);
   EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByACI), 195);
 }
+
+TEST(DbEntity, RarelySetPropertiesKeepTheirValuesThroughCopies) {
+  // Properties most entities leave at their defaults: the defaults when unset, the values set
+  // otherwise, and copies (clone, setPropertiesFrom) carry them with the extended data.
+  OdDbDatabasePtr db = newDatabase();
+  OdDbLinePtr line = OdDbLine::createObject();
+  EXPECT_EQ(line->linetypeScale(), 1.0);
+  EXPECT_TRUE(line->transparency().isByLayer());
+  EXPECT_EQ(line->thickness(), 0.0);
+  EXPECT_TRUE(line->normal() == OdGeVector3d(0, 0, 1));
+  OdDbObjectId id = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0));
+  line = id.safeOpenObject(OdDb::kForWrite);
+  OdCmTransparency half;
+  half.setAlpha(128);
+  line->setLinetypeScale(2.5);
+  line->setTransparency(half);
+  line->setThickness(3);
+  line->setNormal(OdGeVector3d(0, 0, -1));
+  OdResBufPtr x = OdResBuf::newRb(1001, L"ACAD");
+  x->setNext(OdResBuf::newRb(1000, L"kept"));
+  line->setXData(x);
+
+  OdDbLinePtr copy = OdDbLine::cast(line->clone());
+  ASSERT_FALSE(copy.isNull());
+  for (const OdDbLine* l : {line.get(), copy.get()}) {
+    EXPECT_EQ(l->linetypeScale(), 2.5);
+    EXPECT_EQ(l->transparency(), half);
+    EXPECT_EQ(l->thickness(), 3.0);
+    EXPECT_TRUE(l->normal() == OdGeVector3d(0, 0, -1));
+    EXPECT_FALSE(l->xData(L"ACAD").isNull());
+  }
+  // Changing the copy leaves the original.
+  copy->setThickness(0);
+  copy->setNormal(OdGeVector3d(0, 0, 1));
+  EXPECT_EQ(line->thickness(), 3.0);
+  EXPECT_TRUE(line->normal() == OdGeVector3d(0, 0, -1));
+
+  OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setPropertiesFrom(line);
+  EXPECT_EQ(circle->linetypeScale(), 2.5);
+  EXPECT_EQ(circle->transparency(), half);
+  EXPECT_EQ(circle->thickness(), 0.0);  // not an entity property
+  line->setLinetypeScale(1.0);
+  line->setTransparency(OdCmTransparency());
+  EXPECT_EQ(line->linetypeScale(), 1.0);
+  EXPECT_TRUE(line->transparency().isByLayer());
+}
