@@ -93,7 +93,7 @@ class OdDbPolyline : public OdDbCurve {
   }
   VertexData& vdw() { return m_vertexData.make(); }
   double bulgeOf(size_t index) const { return m_vertexData && index < m_vertexData->bulges.size() ? m_vertexData->bulges[index] : 0.0; }
-  std::vector<OdGePoint2d> m_points;
+  std::vector<OdGePoint2d, OdSmallObjectAllocator<OdGePoint2d>> m_points;
   OdDbCopyPtr<VertexData> m_vertexData;
   double m_constWidth = 0;  // elevation, thickness and normal: OdDbEntity's rare part
   OdInt16 m_flags = 0;

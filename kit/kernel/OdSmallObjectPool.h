@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace OdSmallObjectPool {
 
@@ -16,3 +17,21 @@ void* allocate(std::size_t size);
 void release(void* p, std::size_t size) noexcept;
 
 }  // namespace OdSmallObjectPool
+
+// A container allocator drawing from the pool (small arrays held by many objects, such as the
+// vertices of a polyline).
+template <class T>
+struct OdSmallObjectAllocator {
+  static_assert(alignof(T) <= 8, "the pool gives 8-byte alignment");
+  using value_type = T;
+  OdSmallObjectAllocator() = default;
+  template <class U>
+  OdSmallObjectAllocator(const OdSmallObjectAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(OdSmallObjectPool::allocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { OdSmallObjectPool::release(p, n * sizeof(T)); }
+  template <class U>
+  friend bool operator==(const OdSmallObjectAllocator&, const OdSmallObjectAllocator<U>&) noexcept { return true; }
+};

@@ -106,7 +106,18 @@ TEST(DbDatabase, HandlesFarApartOrAlignedAreFoundQuickly) {
   for (size_t i = 0; i < handles.size(); ++i) {
     ASSERT_EQ(db->getOdDbObjectId(OdDbHandle(handles[i])), ids[i]) << std::hex << handles[i];
     ASSERT_EQ(ids[i].getHandle(), OdDbHandle(handles[i]));
+    ASSERT_EQ(ids[i].database(), db.get());
   }
+  // Every record is listed once, in the order made (the new ones last).
+  std::vector<const OdDbStub*> listed;
+  for (const OdDbStub& s : db->records()) listed.push_back(&s);
+  ASSERT_GE(listed.size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(listed[listed.size() - ids.size() + i], ids[i].stub()) << i;
+  // Records of two databases tell their own database.
+  OdDbDatabasePtr other = newDatabase();
+  OdDbObjectId there = other->getOdDbObjectId(OdDbHandle(handles[0]), true);
+  EXPECT_EQ(there.database(), other.get());
+  EXPECT_NE(there, ids[0]);
 }
 
 TEST(DbDatabase, ClassTestsAreExact) {
