@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "kit/db/DbBlockReference.h"
@@ -265,13 +266,12 @@ void OdGiExtentsCollector::Sink::textProc(const OdGePoint3d& pos, const OdGeVect
                                           const OdChar* msg, OdInt32 n, bool raw, const OdGiTextStyle* st,
                                           const OdGeVector3d*) {
   if (!msg || !(up.length() > 0)) return;
-  OdGiTextStyle fallback;
-  const OdGiTextStyle& style = st ? *st : fallback;
+  std::optional<OdGiTextStyle> fallback;
+  const OdGiTextStyle& style = st ? *st : fallback.emplace();
   // The text's box (baseline to cap height along its advance) and its ink.
   OdGePoint3d corners[4];
-  odTextBoundingPoints(pos, dir, up, msg, n, raw, style, corners);
+  const OdGeExtents3d ink = odTextBoundsAndInk(pos, dir, up, msg, n, raw, style, corners);
   for (const auto& c : corners) add(c);
-  OdGeExtents3d ink = odTextInkExtents(pos, dir, up, msg, n, raw, style);
   if (ink.isValidExtents()) {
     add(ink.minPoint());
     add(ink.maxPoint());

@@ -102,6 +102,10 @@ void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direc
 OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
                                const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
                                const OdGiTextStyle& style);
+// Both of the above from one layout: the bounding points into points, the ink's box returned.
+OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d& direction,
+                                 const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
+                                 const OdGiTextStyle& style, OdGePoint3d points[4]);
 
 // The properties of a TEXT, ATTRIB or ATTDEF entity that decide where it lies. Points are in
 // the entity's object coordinate system, angles in radians.
