@@ -467,10 +467,17 @@ OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& 
   return style;
 }
 
-OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseStyle) {
+OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseStyle, bool placementOnly) {
   OdTextPlacement out;
   OdGiTextStyle style = odTextStyleForEntity(baseStyle, text);
-  out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
+  const bool measured = !placementOnly || text.horizontalMode != 0 || text.verticalMode != 0;
+  if (measured) {
+    out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
+  } else {
+    // The fonts load as the layout would load them.
+    odFontServices();
+    style.getBigFont();
+  }
   const OdTextLine& line = out.line;
 
   double h = text.height;
@@ -526,6 +533,12 @@ OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseSt
   out.widthFactor = wf;
   out.rotation = rot;
 
+  if (!measured) {
+    style.setTextSize(h);
+    style.setXScale(wf);
+    out.style = std::move(style);
+    return out;
+  }
   OdTextFrame frame(out.position, out.direction, out.upVector, style);
   OdGeExtents2d b = line.box();
   out.boundingPoints[0] = frame.point(b.minPoint().x, b.maxPoint().y);

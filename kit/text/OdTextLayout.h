@@ -142,4 +142,8 @@ OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& 
 // Lays a text entity out. Left-aligned texts start at position; the other alignments place the
 // text from the alignment point; aligned and fit texts fill the baseline between both points
 // (aligned keeps the proportions and changes the height, fit changes the width factor).
-OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& style);
+// With placementOnly, a text whose placement does not hang on its width (left aligned on its
+// baseline) is not measured: its line, bounding points and extents are left empty; the text
+// call's arguments (position, direction, up vector, normal, height, width factor, rotation and
+// style) are those of the whole layout.
+OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& style, bool placementOnly = false);
