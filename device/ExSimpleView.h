@@ -23,6 +23,7 @@ class OdGiConveyorGeometryDumper;
 class OdDbEntity;
 class OdDbBlockReference;
 class OdDbAttribute;
+class OdDbLayerTableRecord;
 class OdDbRasterImageDef;
 
 class ExSimpleView : public OdGsBaseVectorizeViewDef {
@@ -101,8 +102,14 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // layer() and linetype() give it, read once per vectorization: records are not renamed while a
   // view is drawn. The missing text for an id without a record.
   const OdString& SymbolName(const OdDbObjectId& id, const OdString& missing);
+  // The layer record of an entity, as EntityLayer opens it; the record opened last is given again
+  // while the entity's layer id still holds the same object (an entity asks several times).
+  OdSmartPtr<OdDbLayerTableRecord> LayerOf(const OdDbEntity* entity);
   // What a line type's name says, compared once per name instead of for every entity.
   enum class LineTypeWord : unsigned char { Other, Continuous, ByBlock, ByLayer };
+  struct SymbolRecordName;
+  // SymbolName's record of an id: null for an id without a symbol table record.
+  const SymbolRecordName* SymbolEntry(const OdDbObjectId& id);
   static LineTypeWord WordOf(const OdString& name);
   struct NamedLineType {
     const OdString* Name;
@@ -166,6 +173,11 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
     LineTypeWord Word = LineTypeWord::Other;  // what Name says as a line type name
   };
   std::unordered_map<const OdDbStub*, SymbolRecordName> m_symbolNames;  // filled by SymbolName
+  // LayerOf's last answer: the id's stub, the object it held and that object's class, and the record.
+  const OdDbStub* m_lastLayerStub = nullptr;
+  const OdDbObject* m_lastLayerObject = nullptr;
+  const OdRxClass* m_lastLayerClass = nullptr;
+  OdDbLayerTableRecord* m_lastLayer = nullptr;
 };
 
 // Creates a view in the kit's reference-counted form.

@@ -47,7 +47,7 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
   } else {
     int weight = entity->lineWeight();
     if (weight == OdDb::kLnWtByLayer) {
-      OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+      OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(entity);
       weight = layer.get() ? layer->lineWeight() : OdDb::kLnWtByLwDefault;
     }
     if (weight >= 0 && weight <= 13) {

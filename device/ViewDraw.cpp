@@ -262,7 +262,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().HatchBoundary = false;
 
     const bool isAttribute = cls == OdDbAttribute::desc();
-    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(entity);
     static const OdString kNoName;
     // The layer's name as read once per vectorization (no copy per entity).
     const bool layerHidden = layer.get() && (layer->isOff() || layer->isFrozen() || [&]() {
@@ -277,7 +277,14 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       hatchContentEnds = m_state->HatchLoopHandles.empty();
     }
     const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
-    m_state->Drawn->EntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
+    if (m_state->CurrentHatchHandle.empty()) {
+      // The entity's handle as HandleText writes it, straight into the text kept for it.
+      char digits[17];
+      entity->getDbHandle().getIntoAsciiBuffer(digits);
+      m_state->Drawn->EntityHandle.assign(digits);
+    } else {
+      m_state->Drawn->EntityHandle = m_state->CurrentHatchHandle;
+    }
     if (m_writer) {
       m_writer->SetCurrentEntityHandle(m_state->Drawn->EntityHandle);
       m_writer->SetCurrentBlockHandle(blockHandle);
@@ -453,8 +460,8 @@ const ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
   return m_classes.emplace(cls, std::move(kind)).first->second;
 }
 
-const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString& missing) {
-  if (!id.isValid()) return missing;
+const ExSimpleView::SymbolRecordName* ExSimpleView::SymbolEntry(const OdDbObjectId& id) {
+  if (!id.isValid()) return nullptr;
   auto [entry, added] = m_symbolNames.try_emplace(id.stub());
   if (added) {
     if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(id.stub()->object)) {
@@ -463,7 +470,25 @@ const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString&
       entry->second.Word = WordOf(entry->second.Name);
     }
   }
-  return entry->second.Named ? entry->second.Name : missing;
+  return entry->second.Named ? &entry->second : nullptr;
+}
+
+const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString& missing) {
+  const SymbolRecordName* entry = SymbolEntry(id);
+  return entry ? entry->Name : missing;
+}
+
+OdSmartPtr<OdDbLayerTableRecord> ExSimpleView::LayerOf(const OdDbEntity* entity) {
+  const OdDbStub* stub = entity ? entity->layerId().stub() : nullptr;
+  if (stub && stub == m_lastLayerStub && stub->object == m_lastLayerObject && stub->object &&
+      !(stub->flags & OdDbStub::kErased) && stub->object->isA() == m_lastLayerClass)
+    return OdSmartPtr<OdDbLayerTableRecord>(m_lastLayer);
+  OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+  m_lastLayerStub = stub;
+  m_lastLayerObject = stub ? stub->object : nullptr;
+  m_lastLayerClass = m_lastLayerObject ? m_lastLayerObject->isA() : nullptr;
+  m_lastLayer = layer.get();
+  return layer;
 }
 
 ExSimpleView::LineTypeWord ExSimpleView::WordOf(const OdString& name) {
@@ -474,9 +499,8 @@ ExSimpleView::LineTypeWord ExSimpleView::WordOf(const OdString& name) {
 }
 
 ExSimpleView::NamedLineType ExSimpleView::LineTypeName(const OdDbObjectId& id, const NamedLineType& missing) {
-  const OdString& name = SymbolName(id, *missing.Name);
-  if (&name == missing.Name) return missing;
-  return NamedLineType{&name, m_symbolNames.find(id.stub())->second.Word};
+  const SymbolRecordName* entry = SymbolEntry(id);
+  return entry ? NamedLineType{&entry->Name, entry->Word} : missing;
 }
 
 bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& kind, bool& switchedToContinuous,
@@ -538,7 +562,7 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
   }
 
   try {
-    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(entity);
     int code;
     if (m_state->BlockColorOverride) {
       code = m_state->PreviousBlockColorIndex;
