@@ -96,6 +96,13 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
          Region = false, RasterImage = false, Proxy = false, Dimension = false;
     bool Generic = false;         // drawn by the generic colour and line-type path
     bool EmbeddedRaster = false;  // the embedded raster image of an AEC drawing
+    // The class among those the dispatch branches on by identity (Other for any other class).
+    enum class Id : unsigned char {
+      Other, Point, Solid, Attribute, Viewport, BlockReference, MInsert, Line, Arc, Ellipse, Polyline,
+      Polyline2d, Polyline3d, Circle, MText, Text
+    };
+    Id Is = Id::Other;
+    bool Weighted = false;  // a curve whose line weight the dispatch sets (lines, arcs, circles, polylines)
   };
   const EntityClass& ClassOf(const OdRxClass* cls);
   // The name of the symbol table record of an id (a layer, a line type) as the entity's own
