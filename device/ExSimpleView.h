@@ -102,9 +102,13 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
       Polyline2d, Polyline3d, Circle, MText, Text
     };
     Id Is = Id::Other;
+    // The hyperlink service of the class (its protocol extension, looked up on the first entity of
+    // the class: extensions are registered when the kit starts), and whether it was looked up.
+    OdRxObject* HyperlinkService = nullptr;
+    bool HyperlinkServiceKnown = false;
     bool Weighted = false;  // a curve whose line weight the dispatch sets (lines, arcs, circles, polylines)
   };
-  const EntityClass& ClassOf(const OdRxClass* cls);
+  EntityClass& ClassOf(const OdRxClass* cls);
   // The name of the symbol table record of an id (a layer, a line type) as the entity's own
   // layer() and linetype() give it, read once per vectorization: records are not renamed while a
   // view is drawn. The missing text for an id without a record.
@@ -134,7 +138,7 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
 
   // Branches of the dispatch; each returns false when the drawable is not to be handed over.
   void ScaleForViewport();
-  void ProcessHyperlinks(const OdDbEntity* entity);
+  void ProcessHyperlinks(const OdDbEntity* entity, EntityClass& kind);
   bool ProcessBlockReference(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
   void ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
   void ProcessEntityLayer(const OdDbEntity* entity);

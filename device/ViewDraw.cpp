@@ -227,7 +227,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (m_state->ContinuousLineTypeId.isNull() && m_state->Database) m_state->ContinuousLineTypeId = m_state->Database->getLinetypeContinuousId();
 
     const OdRxClass* cls = entity->isA();
-    const EntityClass& kind = ClassOf(cls);
+    EntityClass& kind = ClassOf(cls);
     m_state->Drawn->EntityType = kind.DxfName;
     Meaning().MarkerPoint = false;
     if (kind.DxfName.empty()) return;
@@ -251,7 +251,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().ContourType = 0;
     if (!kind.Sun) {
       Traits().CurrentLineWidth = 0;
-      ProcessHyperlinks(entity);
+      ProcessHyperlinks(entity, kind);
     }
 
     if (kind.Wipeout) {
@@ -426,7 +426,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
   }
 }
 
-const ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
+ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
   auto known = m_classes.find(cls);
   if (known != m_classes.end()) return known->second;
   static const wchar_t* const genericClasses[] = {
