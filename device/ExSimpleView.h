@@ -101,6 +101,16 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // layer() and linetype() give it, read once per vectorization: records are not renamed while a
   // view is drawn. The missing text for an id without a record.
   const OdString& SymbolName(const OdDbObjectId& id, const OdString& missing);
+  // What a line type's name says, compared once per name instead of for every entity.
+  enum class LineTypeWord : unsigned char { Other, Continuous, ByBlock, ByLayer };
+  static LineTypeWord WordOf(const OdString& name);
+  struct NamedLineType {
+    const OdString* Name;
+    LineTypeWord Word;
+  };
+  // The line type name of an id as SymbolName gives it, with its word; the missing one for an id
+  // without a record.
+  NamedLineType LineTypeName(const OdDbObjectId& id, const NamedLineType& missing);
 
   // What one call of draw pushed on the block stacks, so that it pops exactly that.
   struct Pushed {
@@ -153,6 +163,7 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   struct SymbolRecordName {
     OdString Name;
     bool Named = false;  // the id's object is a symbol table record
+    LineTypeWord Word = LineTypeWord::Other;  // what Name says as a line type name
   };
   std::unordered_map<const OdDbStub*, SymbolRecordName> m_symbolNames;  // filled by SymbolName
 };

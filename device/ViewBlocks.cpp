@@ -284,7 +284,14 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
   const OdString& own = SymbolName(entity->layerId(), kLayerZero);
   const OdString& layer =
       !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
-  m_state->CurrentLayerName = m_writer ? m_writer->GetCurrentLayerName() : own;
+  // The writer's current layer as GetCurrentLayerName gives it ("0" for none), copied into the
+  // state's own storage instead of through a returned copy.
+  if (m_writer) {
+    if (m_writer->CurrentLayerName.isEmpty()) m_writer->CurrentLayerName = OdString("0");
+    m_state->CurrentLayerName = m_writer->CurrentLayerName;
+  } else {
+    m_state->CurrentLayerName = own;
+  }
   if (m_state->CurrentLayerName.iCompare(layer) != 0) {
     m_state->CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;

@@ -263,8 +263,12 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
 
     const bool isAttribute = cls == OdDbAttribute::desc();
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
-    const bool layerHidden =
-        layer.get() && (layer->isOff() || layer->isFrozen() || (!layer->getName().isEmpty() && layer->getName()[0] == L'*'));
+    static const OdString kNoName;
+    // The layer's name as read once per vectorization (no copy per entity).
+    const bool layerHidden = layer.get() && (layer->isOff() || layer->isFrozen() || [&]() {
+                               const OdString& name = SymbolName(entity->layerId(), kNoName);
+                               return !name.isEmpty() && name[0] == L'*';
+                             }());
     if (!isAttribute && !RunSettings().ShowAllLayers && !RunSettings().IncludeAllLayersOption && layerHidden) return;
 
     bool hatchContentEnds = false;
@@ -456,9 +460,23 @@ const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString&
     if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(id.stub()->object)) {
       entry->second.Name = record->getName();
       entry->second.Named = true;
+      entry->second.Word = WordOf(entry->second.Name);
     }
   }
   return entry->second.Named ? entry->second.Name : missing;
+}
+
+ExSimpleView::LineTypeWord ExSimpleView::WordOf(const OdString& name) {
+  if (name.iCompare(L"CONTINUOUS") == 0) return LineTypeWord::Continuous;
+  if (name.iCompare(L"BYBLOCK") == 0) return LineTypeWord::ByBlock;
+  if (name.iCompare(L"BYLAYER") == 0) return LineTypeWord::ByLayer;
+  return LineTypeWord::Other;
+}
+
+ExSimpleView::NamedLineType ExSimpleView::LineTypeName(const OdDbObjectId& id, const NamedLineType& missing) {
+  const OdString& name = SymbolName(id, *missing.Name);
+  if (&name == missing.Name) return missing;
+  return NamedLineType{&name, m_symbolNames.find(id.stub())->second.Word};
 }
 
 bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& kind, bool& switchedToContinuous,
@@ -542,25 +560,26 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     }
 
     static const OdString kByLayer(L"ByLayer"), kContinuous(L"CONTINUOUS");
+    static const NamedLineType byLayer{&kByLayer, LineTypeWord::ByLayer}, continuous{&kContinuous, LineTypeWord::Continuous};
     // The line type's name: the entity's own, or that of its block reference or of its layer.
-    const OdString* name = &SymbolName(entity->linetypeId(), kByLayer);
+    NamedLineType name = LineTypeName(entity->linetypeId(), byLayer);
     const double scale = entity->linetypeScale();
-    if (name->iCompare(L"CONTINUOUS") == 0) {
+    if (name.Word == LineTypeWord::Continuous) {
       Traits().ResetLineType();
     } else {
       m_state->BlockLineTypeId = entity->linetypeId();
       ownLinetype = m_state->BlockLineTypeId;
-      if (name->iCompare(L"BYBLOCK") == 0) {
-        name = BlockNameStack.empty() ? &kContinuous : &BlockLineType;
-      } else if (name->iCompare(L"BYLAYER") == 0) {
-        name = &kContinuous;
+      if (name.Word == LineTypeWord::ByBlock) {
+        name = BlockNameStack.empty() ? continuous : NamedLineType{&BlockLineType, WordOf(BlockLineType)};
+      } else if (name.Word == LineTypeWord::ByLayer) {
+        name = continuous;
         // (An erased line type does not open: the layer's line type is then drawn solid.)
         if (layer.get() && !layer->linetypeObjectId().isErased())
-          name = &SymbolName(layer->linetypeObjectId(), kContinuous);
+          name = LineTypeName(layer->linetypeObjectId(), continuous);
       }
-      if (name->iCompare(L"CONTINUOUS") == 0 || name->isEmpty()) {
+      if (name.Word == LineTypeWord::Continuous || name.Name->isEmpty()) {
         Traits().ResetLineType();
-      } else if (Traits().SetLineType(*name, scale, *m_state->Facts) == 1) {
+      } else if (Traits().SetLineType(*name.Name, scale, *m_state->Facts) == 1) {
         if (!m_state->ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
             writable->setLinetype(m_state->ContinuousLineTypeId, true);
@@ -568,7 +587,8 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
           }
         }
       }
-      AddLineTypeName(*m_state->Findings, *name);
+      // Continuous, by block and by layer are no line types of their own.
+      if (name.Word == LineTypeWord::Other) AddLineTypeName(*m_state->Findings, *name.Name);
     }
   } catch (...) {
     RethrowRunFailure();

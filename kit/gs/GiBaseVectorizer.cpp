@@ -213,8 +213,12 @@ void OdGiBaseVectorizer::resolveEffective() {
 void OdGiBaseVectorizer::updateLinetypeStage() {
   const LinetypeEntry& e = linetypeEntry(m_effective.lineType());
   const OdGiLinetype* pattern = e.kind == OdGiContext::kLinetypePattern ? &e.pattern : nullptr;
-  double scale = m_effective.lineTypeScale() * m_pContext->commonLinetypeScale() * viewLinetypeScale();
-  if (!m_modelIdentity) scale *= m_modelToWorld.scale();
+  // The scale only matters to a pattern: without one the drawing's scale is not looked up.
+  double scale = 1.0;
+  if (pattern) {
+    scale = m_effective.lineTypeScale() * m_pContext->commonLinetypeScale() * viewLinetypeScale();
+    if (!m_modelIdentity) scale *= m_modelToWorld.scale();
+  }
   bool wasActive = m_linetyper.linetype() != nullptr;
   m_linetyper.setLinetype(pattern, scale, m_pContext.get());
   if (wasActive != (m_linetyper.linetype() != nullptr)) m_chainDirty = true;
