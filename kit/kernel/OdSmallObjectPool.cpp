@@ -1,10 +1,12 @@
 // The pool of small objects: one free list per size (in steps of 8 bytes), refilled from blocks
-// of 64 KB. Blocks live as long as the process (chunks a freed object leaves are used again by
-// the next object of that size), so that no object can outlive its memory whichever database
-// or thread frees it. Under the address sanitizer every object comes from the ordinary
+// that start at 1 KB and double up to 64 KB per size (a small drawing does not pay 64 KB for
+// each size it uses). Blocks live as long as the process (chunks a freed object leaves are used
+// again by the next object of that size), so that no object can outlive its memory whichever
+// database or thread frees it. Under the address sanitizer every object comes from the ordinary
 // allocator, so that its checks see each one.
 #include "kit/kernel/OdSmallObjectPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -24,7 +26,8 @@ namespace {
 
 constexpr std::size_t kStep = 8;
 constexpr std::size_t kClasses = kLargest / kStep;
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kFirstBlock = 1024;
+constexpr std::size_t kLargestBlock = 64 * 1024;
 
 struct FreeChunk {
   FreeChunk* next;
@@ -37,6 +40,7 @@ struct SizeClass {
   FreeChunk* free = nullptr;
   char* next = nullptr;
   char* end = nullptr;
+  std::size_t blockBytes = kFirstBlock;  // the size of the next block
 
   void lock() {
     while (busy.test_and_set(std::memory_order_acquire)) {
@@ -66,13 +70,15 @@ void* allocate(std::size_t size) {
     return f;
   }
   if (c.next == nullptr || c.end - c.next < static_cast<std::ptrdiff_t>(chunk)) {
-    char* block = static_cast<char*>(std::malloc(kBlockSize));
+    std::size_t bytes = std::max(c.blockBytes, 4 * chunk);
+    char* block = static_cast<char*>(std::malloc(bytes));
     if (!block) {
       c.unlock();
       throw std::bad_alloc();
     }
+    if (c.blockBytes < kLargestBlock) c.blockBytes *= 2;
     c.next = block;
-    c.end = block + kBlockSize - kBlockSize % chunk;
+    c.end = block + bytes - bytes % chunk;
   }
   void* p = c.next;
   c.next += chunk;
