@@ -237,6 +237,19 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::string X(double value) { return p2x(value); }
   std::string Y(double value) { return p2y(value); }
   void WriteStep(double dx, double dy, double x, double y, double tolerance, bool atMost);
+  // The writers' fast road: element texts gathered in a string and handed to the document in
+  // pieces (the same bytes as the stream inserts they replace).
+  void AppendStep(std::string& out, double dx, double dy, double x, double y, double tolerance, bool atMost);
+  // Appends NextId(prefix).
+  void AppendNextId(std::string& out, const char* prefix = "pw_");
+  // Hands the gathered text to the document and empties it.
+  void FlushText(std::string& out) {
+    if (out.empty()) return;
+    OutputStream->write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
+  }
+  // Gathered text is handed on once it holds this many bytes.
+  static constexpr std::size_t kTextPiece = 64 * 1024;
   std::string OutputWidthClass(const PathRecord& path, bool polyWidth);
   void WriteDashAttribute(const PathRecord& path);
 

@@ -24,22 +24,44 @@ bool IsImageLink(const std::string& link) {
 
 }  // namespace
 
-void DRAWSVG::WriteStep(double dx, double dy, double x, double y, double tolerance, bool atMost) {
-  std::ostream& os = *OutputStream;
+void DRAWSVG::AppendStep(std::string& out, double dx, double dy, double x, double y, double tolerance,
+                         bool atMost) {
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   const bool horizontal = atMost ? std::fabs(dy) <= tolerance : std::fabs(dy) < tolerance;
   const bool vertical = atMost ? std::fabs(dx) <= tolerance : std::fabs(dx) < tolerance;
   if (horizontal) {
-    if (std::fabs(dx) < 100) os << "h" << X(dx);
-    else os << "H" << X(x - minX);
+    if (std::fabs(dx) < 100) {
+      out += 'h';
+      AppendCoordinate(out, dx);
+    } else {
+      out += 'H';
+      AppendCoordinate(out, x - minX);
+    }
   } else if (vertical) {
-    if (std::fabs(dy) < 100) os << "v" << Y(-dy);
-    else os << "V" << Y(maxY - y);
+    if (std::fabs(dy) < 100) {
+      out += 'v';
+      AppendCoordinate(out, -dy);
+    } else {
+      out += 'V';
+      AppendCoordinate(out, maxY - y);
+    }
   } else if (std::fabs(dx) < 100 && std::fabs(dy) < 100) {
-    os << "l" << X(dx) << "," << Y(-dy);
+    out += 'l';
+    AppendCoordinate(out, dx);
+    out += ',';
+    AppendCoordinate(out, -dy);
   } else {
-    os << "L" << X(x - minX) << "," << Y(maxY - y);
+    out += 'L';
+    AppendCoordinate(out, x - minX);
+    out += ',';
+    AppendCoordinate(out, maxY - y);
   }
+}
+
+void DRAWSVG::WriteStep(double dx, double dy, double x, double y, double tolerance, bool atMost) {
+  std::string text;
+  AppendStep(text, dx, dy, x, y, tolerance, atMost);
+  FlushText(text);
 }
 
 std::string DRAWSVG::OutputWidthClass(const PathRecord& path, bool polyWidth) {
@@ -109,6 +131,7 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
     closed = true;
   };
 
+  std::string pointText;
   // Writes the points of one polyline into the open path element.
   auto writePoints = [&](const PointList& p, int contour) {
     lastContour = contour;
@@ -116,7 +139,12 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
     std::size_t j = 1;
     while (j < p.size() && std::fabs(p[j].x - p[0].x) < tol && std::fabs(p[j].y - p[0].y) < tol) ++j;
     if (j >= p.size()) return;
-    os << "M" << X(p[0].x - minX) << "," << Y(maxY - p[0].y);
+    std::string& data = pointText;
+    data.clear();
+    data += 'M';
+    AppendCoordinate(data, p[0].x - minX);
+    data += ',';
+    AppendCoordinate(data, maxY - p[0].y);
     result = true;
     OdGePoint2d previous = p[0];
     const double coordinateTolerance = CoordinateTolerance;
@@ -131,11 +159,12 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
       const OdGePoint2d& end = p[k];
       const double sx = end.x - previous.x, sy = end.y - previous.y;
       if (std::fabs(sx) > coordinateTolerance || std::fabs(sy) > coordinateTolerance) {
-        WriteStep(sx, sy, end.x, end.y, coordinateTolerance, true);
+        AppendStep(data, sx, sy, end.x, end.y, coordinateTolerance, true);
         previous = end;
       }
       i = k + 1;
     }
+    FlushText(data);
   };
 
   std::streamoff mark = 0;
@@ -360,12 +389,18 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
   bool wrapperOpen = false;
   bool first = true;
   std::string currentHandle;
+  // The path data of the lines is gathered here and handed to the document before anything else
+  // is written to it.
+  std::string data;
+  data.reserve(kTextPiece + 256);
   auto closeElement = [&]() {
+    FlushText(data);
     if (!closed) os << "\" />\n";
     closed = true;
   };
   const double tolerance = CoordinateTolerance;
   for (const LineRecord& line : lines) {
+    if (data.size() >= kTextPiece) FlushText(data);
     if (FailureHook) FailureHook("OutputLines");
     if (RoomNodePending) {
       AddBoxPoint(RoomNodeBox, line.Start.x, line.Start.y);
@@ -384,6 +419,7 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
     const bool consider = line.LineWidth != lastWidth || line.LinetypeName != lastLinetype ||
                           line.SpaceIndex != lastSpace || first || hasLink || previousHadLink || HandleLayer;
     if (consider) {
+      FlushText(data);
       bool continuing = false;
       if (previousHadLink) {
         if (!EqualsNoCase(link, lastLink)) {
@@ -453,10 +489,14 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
     previousHadLink = hasLink;
     first = false;
     if (std::fabs(line.Start.x - lastEnd.x) > tolerance || std::fabs(line.Start.y - lastEnd.y) > tolerance ||
-        newElement)
-      os << "M" << X(line.Start.x - minX) << "," << Y(maxY - line.Start.y);
+        newElement) {
+      data += 'M';
+      AppendCoordinate(data, line.Start.x - minX);
+      data += ',';
+      AppendCoordinate(data, maxY - line.Start.y);
+    }
     lastEnd = line.End;
-    WriteStep(dx, dy, line.End.x, line.End.y, tolerance, false);
+    AppendStep(data, dx, dy, line.End.x, line.End.y, tolerance, false);
   }
   closeElement();
   if (wrapperOpen) os << "</a>\n";

@@ -358,6 +358,8 @@ class TRANS_BASE2 {
   // ---- Coordinate text and layer-name standardization ----
   const char* p2x(double value);
   const char* p2y(double value);
+  // Appends the text p2x gives for the value to out (the writers' fast road: no string of its own).
+  void AppendCoordinate(std::string& out, double value) const;
   int StandardizeLayerNames();
   int StandardizeLayerName(std::list<LayerRecord>& layers);
 

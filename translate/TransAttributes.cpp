@@ -23,7 +23,9 @@ bool EqualsNoCaseAZ(const std::string& a, const std::string& b) {
 
 int TRANS_BASE2::CheckAttributes(bool, bool) {
   try {
-    if (GetCurrentLayerName().iCompare(LastLayerName) == 0 && CurrentColorIndex == LastColorIndex) return 0;
+    // Every primitive passes here: the colour is compared first and the name without a copy.
+    if (CurrentLayerName.isEmpty()) CurrentLayerName = OdString("0");
+    if (CurrentColorIndex == LastColorIndex && CurrentLayerName.iCompare(LastLayerName) == 0) return 0;
   } catch (...) {
     RethrowRunFailure();
     PrintMessage("Error in CheckAttributes");
@@ -35,11 +37,11 @@ int TRANS_BASE2::SetAttributes() {
   KV_TRACE("SetAttributes");
   try {
     const OdString layerName = GetCurrentLayerName();
-    if (EqualsNoCaseAZ(Ascii(layerName), Ascii(LastLayerName)) && CurrentColorIndex == LastColorIndex) return 0;
+    if (CurrentColorIndex == LastColorIndex && EqualsNoCaseAZ(Ascii(layerName), Ascii(LastLayerName))) return 0;
     fdsCheckExistingPoints(CurrentLinetype, 1, 0, 1.0, 0.0);
     if (CurrentColorIndex == -1) CurrentColorIndex = 7;
 
-    if (layerName.left(5) == OdString("NODE_")) {
+    if (layerName.str().starts_with(L"NODE_")) {
       NodeId = layerName.getLength() >= 7 ? layerName.mid(5) : layerName;
       LastLayerName = layerName;
       InNodeLayer = true;
