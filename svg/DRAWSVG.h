@@ -125,12 +125,12 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
                   bool inComment);
   bool IsFontPending(std::vector<FontGroupRecord>& fonts, const std::string& name);
   bool OutputEmbeddedImages(std::vector<ImageRecord>& images);
-  bool OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacity);
-  bool OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, double opacity);
-  int OutputArcs(const std::vector<ArcRecord>& arcs);
+  bool OutputEllipses(EllipseList& ellipses, double opacity);
+  bool OutputEllipse(EllipseList& ellipses, double width, double opacity);
+  int OutputArcs(const ArcList& arcs);
   int OutputPoints(PointList points);
   bool OutputPath(const std::vector<PolylineRecord>& polylines, bool styled, bool handles);
-  int OutputLines(const std::vector<LineRecord>& lines, bool styled);
+  int OutputLines(const LineList& lines, bool styled);
 
   // ---- State (public like the model's: the engine and the tests read it) ----
   DocumentStream* OutputStream = nullptr;

@@ -17,7 +17,7 @@ double Clamp01(double value) {
 
 }  // namespace
 
-bool DRAWSVG::OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacity) {
+bool DRAWSVG::OutputEllipses(EllipseList& ellipses, double opacity) {
   opacity = Clamp01(opacity);
   bool result = false;
   // Every width is handed on once, so no record stays unwritten.
@@ -31,7 +31,7 @@ bool DRAWSVG::OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacit
   return result;
 }
 
-bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, double opacity) {
+bool DRAWSVG::OutputEllipse(EllipseList& ellipses, double width, double opacity) {
   if (ellipses.empty()) return false;
   if (FailureHook) FailureHook("OutputEllipse");
   std::ostream& os = *OutputStream;
@@ -142,10 +142,10 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
   return wrote;
 }
 
-int DRAWSVG::OutputArcs(const std::vector<ArcRecord>& records) {
+int DRAWSVG::OutputArcs(const ArcList& records) {
   if (records.empty()) return 0;
   // With line types suppressed every arc is written as a continuous one: a copy carries that.
-  std::vector<ArcRecord> continuous;
+  ArcList continuous;
   if (SuppressLineTypes) {
     continuous = records;
     for (ArcRecord& arc : continuous) {
@@ -153,7 +153,7 @@ int DRAWSVG::OutputArcs(const std::vector<ArcRecord>& records) {
       arc.IsContinuous = true;
     }
   }
-  const std::vector<ArcRecord>& arcs = SuppressLineTypes ? continuous : records;
+  const ArcList& arcs = SuppressLineTypes ? continuous : records;
   if (FailureHook) FailureHook("OutputArcs");
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;

@@ -365,10 +365,10 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
   return result;
 }
 
-int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
+int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   if (records.empty()) return 0;
   // With line types suppressed every line is written as a continuous one: a copy carries that.
-  std::vector<LineRecord> continuous;
+  LineList continuous;
   if (SuppressLineTypes) {
     continuous = records;
     for (LineRecord& line : continuous) {
@@ -376,7 +376,7 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
       line.IsContinuous = true;
     }
   }
-  const std::vector<LineRecord>& lines = SuppressLineTypes ? continuous : records;
+  const LineList& lines = SuppressLineTypes ? continuous : records;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
