@@ -169,10 +169,17 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
 
   std::streamoff mark = 0;
   bool closedAtMark = true, wrapperAtMark = false;
+  static const std::string kViewportClass("AcDbViewport");
+  // The thinned points of the polyline being written, and the copy of a record whose link or line
+  // type the writing changes (the others are read in place).
+  PointList points;
+  PolylineRecord altered;
   try {
     for (const PolylineRecord& record : polylines) {
       // Writing thins and turns the points; the records stay as they are.
-      PolylineRecord polyline = record;
+      const bool alter = SuppressLineTypes || !record.Hyperlink.empty();
+      if (alter) altered = record;
+      const PolylineRecord& polyline = alter ? altered : record;
       mark = static_cast<std::streamoff>(os.tellp());
       closedAtMark = closed;
       wrapperAtMark = wrapperOpen;
@@ -181,18 +188,16 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
       first = false;
 
       // Points closer than the SVG tolerance to the last kept point are left out.
-      PointList& points = polyline.Points;
       {
-        PointList kept;
-        kept.reserve(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-          if (RoomNodePending) AddBoxPoint(RoomNodeBox, points[i].x, points[i].y);
-          if (i > 0 && std::fabs(points[i].x - kept.back().x) < Options().PathTolerance &&
-              std::fabs(points[i].y - kept.back().y) < Options().PathTolerance)
+        const PointList& given = record.Points;
+        points.clear();
+        for (std::size_t i = 0; i < given.size(); ++i) {
+          if (RoomNodePending) AddBoxPoint(RoomNodeBox, given[i].x, given[i].y);
+          if (i > 0 && std::fabs(given[i].x - points.back().x) < Options().PathTolerance &&
+              std::fabs(given[i].y - points.back().y) < Options().PathTolerance)
             continue;
-          kept.push_back(points[i]);
+          points.push_back(given[i]);
         }
-        points.swap(kept);
       }
       if (points.size() < 2) continue;
       if (points.size() > 2 && !Options().StrokeAllShx) GetPolylineDirection(points);
@@ -206,26 +211,27 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
       if (!polyline.Hyperlink.empty()) {
         bool accepted = true;
         link = LinkAttr(EscapeLinkText(polyline.Hyperlink), accepted);
-        if (!accepted) polyline.Hyperlink.clear();
+        if (!accepted) altered.Hyperlink.clear();
       }
       const bool linked = !polyline.Hyperlink.empty();
       if (linked) {
         closeElement();
         hyperimage = IsImageLink(link);
         Extents2d extents;
-        polyline.UpdateBox(extents);
+        altered.Points = points;
+        altered.UpdateBox(extents);
         WriteHyperlinkWrapper(link, hyperimage, polyline.Box.MinY, polyline.Box.MaxX, polyline.Box.MaxY);
         wrapperOpen = true;
       }
 
-      auto compareHit = Facts().CompareResults.find(polyline.Handle);
-      if (polyline.IsRoom || compareHit != Facts().CompareResults.end()) handles = true;
+      if (polyline.IsRoom || (!Facts().CompareResults.empty() && Facts().CompareResults.count(polyline.Handle.str())))
+        handles = true;
       if (SuppressLineTypes) {
-        polyline.LinetypeName = OdString(L"CONTINUOUS");
-        polyline.IsContinuous = true;
+        altered.LinetypeName = OdString(L"CONTINUOUS");
+        altered.IsContinuous = true;
       }
 
-      if (EqualsNoCase(polyline.EntityClass, std::string("AcDbViewport")) && !Facts().ModelSpacePass) {
+      if (EqualsNoCase(polyline.EntityClass, kViewportClass) && !Facts().ModelSpacePass) {
         closeElement();
         os << "<path id=\"" << NextId() << "\" " << "class=\"sLO_" << polyline.SpaceIndex << " AcDbViewport nZW\" d=\"";
         closed = false;
@@ -252,8 +258,10 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
         closeElement();
         closed = false;
         os << "<path id=\"" << NextId() << "\" ";
-        auto mapped = Facts().RoomIdMap.find(polyline.Handle);
-        if (mapped != Facts().RoomIdMap.end()) roomId = mapped->second;
+        if (!Facts().RoomIdMap.empty()) {
+          auto mapped = Facts().RoomIdMap.find(polyline.Handle);
+          if (mapped != Facts().RoomIdMap.end()) roomId = mapped->second;
+        }
         std::string compare;
         const std::string ltClass =
             (!polyline.IsContinuous && polyline.LinetypeScale == 1.0) ? GetLineTypeClass(Facts().SolidLineTypes, polyline.LinetypeName) : "";

@@ -68,7 +68,6 @@ std::string FixedText(double value, int decimals) {
 // integer's digits, every other one takes FixedText itself.
 void AppendFixedText(std::string& out, double value, int decimals) {
   static const double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-  static const long long kOne[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (!std::isfinite(value) || decimals < 0 || decimals > 6) {
     out += FixedText(value, decimals);
     return;
@@ -83,7 +82,9 @@ void AppendFixedText(std::string& out, double value, int decimals) {
     out += FixedText(value, decimals);
     return;
   }
-  long long units = std::llround(scaled);
+  // Rounded half away from zero, as llround does (no value here lies next to a half, so adding the
+  // half cannot carry into the next integer by a rounding of its own).
+  long long units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   if (units == 0) {
     out += '0';
     return;
@@ -95,6 +96,7 @@ void AppendFixedText(std::string& out, double value, int decimals) {
     *p++ = '-';
     units = -units;
   }
+  static const long long kOne[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   const long long one = kOne[decimals];
   p = std::to_chars(p, text + sizeof(text), units / one).ptr;
   long long rest = units % one;
