@@ -63,7 +63,6 @@ bool OdDbBlockTableRecord::isEmpty() const {
 }
 
 OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased, bool sorted) const {
-  std::vector<OdDbStub*> ids;
   if (sorted) {
     OdDbObjectId xdict = extensionDictionary();
     OdDbDictionaryPtr dict = OdDbDictionary::cast(xdict.openObject().get());
@@ -72,14 +71,14 @@ OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool s
     if (!sortents.isNull()) {
       OdDbObjectIdArray order;
       sortents->getFullDrawOrder(order);
+      std::vector<OdDbStub*> ids;
+      ids.reserve(order.size());
       for (const OdDbObjectId& id : order) ids.push_back(id.stub());
-    } else {
-      ids = m_entities;
+      return OdDbObjectIteratorPtr(new OdDbObjectIterator(std::move(ids), skipErased, atBeginning));
     }
-  } else {
-    ids = m_entities;
   }
-  return OdDbObjectIteratorPtr(new OdDbObjectIterator(std::move(ids), skipErased, atBeginning));
+  // The block's own list, not a copy of it (a block of a million entities would copy 8 MB).
+  return OdDbObjectIteratorPtr(new OdDbObjectIterator(this, m_entities, skipErased, atBeginning));
 }
 
 OdDbObjectId OdDbBlockTableRecord::appendOdDbEntity(OdDbEntity* entity) {

@@ -276,10 +276,16 @@ OdDbObjectIterator::OdDbObjectIterator(std::vector<OdDbStub*> ids, bool skipEras
   start(atBeginning, skipErased);
 }
 
+OdDbObjectIterator::OdDbObjectIterator(const OdRxObject* container, const std::vector<OdDbStub*>& ids, bool skipErased,
+                                       bool atBeginning)
+    : m_container(container), m_shared(&ids), m_sharedCount(ids.size()) {
+  start(atBeginning, skipErased);
+}
+
 void OdDbObjectIterator::skip(bool forward) {
   if (!m_skipErased) return;
-  while (m_pos >= 0 && m_pos < static_cast<long>(m_ids.size())) {
-    OdDbStub* s = m_ids[static_cast<size_t>(m_pos)];
+  while (m_pos >= 0 && m_pos < static_cast<long>(count())) {
+    OdDbStub* s = at(static_cast<size_t>(m_pos));
     if (s && s->object && !(s->flags & OdDbStub::kErased)) break;
     m_pos += forward ? 1 : -1;
   }
@@ -287,11 +293,11 @@ void OdDbObjectIterator::skip(bool forward) {
 
 void OdDbObjectIterator::start(bool atBeginning, bool skipErased) {
   m_skipErased = skipErased;
-  m_pos = atBeginning ? 0 : static_cast<long>(m_ids.size()) - 1;
+  m_pos = atBeginning ? 0 : static_cast<long>(count()) - 1;
   skip(atBeginning);
 }
 
-bool OdDbObjectIterator::done() const { return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size()); }
+bool OdDbObjectIterator::done() const { return m_pos < 0 || m_pos >= static_cast<long>(count()); }
 
 void OdDbObjectIterator::step(bool forward, bool skipErased) {
   m_skipErased = skipErased;
@@ -301,7 +307,7 @@ void OdDbObjectIterator::step(bool forward, bool skipErased) {
 }
 
 OdDbObjectId OdDbObjectIterator::objectId() const {
-  return done() ? OdDbObjectId() : OdDbObjectId(m_ids[static_cast<size_t>(m_pos)]);
+  return done() ? OdDbObjectId() : OdDbObjectId(at(static_cast<size_t>(m_pos)));
 }
 
 OdDbObjectPtr OdDbObjectIterator::entity(OdDb::OpenMode openMode, bool openErased) const {
@@ -309,8 +315,8 @@ OdDbObjectPtr OdDbObjectIterator::entity(OdDb::OpenMode openMode, bool openErase
 }
 
 bool OdDbObjectIterator::seek(OdDbObjectId id) {
-  for (size_t i = 0; i < m_ids.size(); ++i)
-    if (m_ids[i] == id.stub()) {
+  for (size_t i = 0, n = count(); i < n; ++i)
+    if (at(i) == id.stub()) {
       m_pos = static_cast<long>(i);
       return true;
     }

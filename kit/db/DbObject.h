@@ -1,6 +1,7 @@
 // OdDbObject: every object a drawing database holds (entities, table records, dictionaries...).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "kit/db/DbDxfFiler.h"
@@ -210,6 +211,9 @@ class OdDbObjectIterator : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbObjectIterator)
   OdDbObjectIterator() = default;
   OdDbObjectIterator(std::vector<OdDbStub*> ids, bool skipErased, bool atBeginning);
+  // Over the ids a container holds, without copying them: the container is kept alive, its list
+  // may only grow meanwhile, and the iterator sees the ids it had when the iterator was made.
+  OdDbObjectIterator(const OdRxObject* container, const std::vector<OdDbStub*>& ids, bool skipErased, bool atBeginning);
   virtual void start(bool atBeginning = true, bool skipErased = true);
   virtual bool done() const;
   virtual void step(bool forward = true, bool skipErased = true);
@@ -223,7 +227,12 @@ class OdDbObjectIterator : public OdRxObject {
 
  private:
   void skip(bool forward);
+  size_t count() const { return m_shared ? std::min(m_sharedCount, m_shared->size()) : m_ids.size(); }
+  OdDbStub* at(size_t i) const { return m_shared ? (*m_shared)[i] : m_ids[i]; }
   std::vector<OdDbStub*> m_ids;
+  OdRxObjectPtr m_container;                          // what m_shared belongs to
+  const std::vector<OdDbStub*>* m_shared = nullptr;  // the container's ids, or null (m_ids)
+  size_t m_sharedCount = 0;
   long m_pos = 0;
   bool m_skipErased = true;
 };

@@ -407,3 +407,37 @@ TEST(DbEntity, RarelySetPropertiesKeepTheirValuesThroughCopies) {
   EXPECT_EQ(line->linetypeScale(), 1.0);
   EXPECT_TRUE(line->transparency().isByLayer());
 }
+
+TEST(DbBlockTableRecord, IteratorSeesTheEntitiesItWasMadeWith) {
+  // The iterator walks the block's own list: entities appended meanwhile are not visited,
+  // erased ones are skipped (unless asked for), it runs both ways and seeks, and it keeps the
+  // block alive.
+  OdDbDatabasePtr db = newDatabase();
+  std::vector<OdDbObjectId> ids;
+  for (int i = 0; i < 5; ++i) ids.push_back(addLine(db, OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+  OdDbObjectIteratorPtr it;
+  {
+    OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    it = ms->newIterator();
+  }
+  ids[2].safeOpenObject(OdDb::kForWrite)->erase();
+  addLine(db, OdGePoint3d(9, 0, 0), OdGePoint3d(9, 1, 0));
+  std::vector<OdDbObjectId> seen;
+  for (; !it->done(); it->step()) seen.push_back(it->objectId());
+  EXPECT_EQ(seen, (std::vector<OdDbObjectId>{ids[0], ids[1], ids[3], ids[4]}));
+  it->start(false);
+  seen.clear();
+  for (; !it->done(); it->step(false)) seen.push_back(it->objectId());
+  EXPECT_EQ(seen, (std::vector<OdDbObjectId>{ids[4], ids[3], ids[1], ids[0]}));
+  it->start(true, false);
+  int all = 0;
+  for (; !it->done(); it->step(true, false)) ++all;
+  EXPECT_EQ(all, 5);
+  EXPECT_TRUE(it->seek(ids[3]));
+  EXPECT_EQ(it->objectId(), ids[3]);
+  // A new iterator sees the appended line.
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
+  int now = 0;
+  for (OdDbObjectIteratorPtr i2 = ms->newIterator(); !i2->done(); i2->step()) ++now;
+  EXPECT_EQ(now, 5);
+}
