@@ -203,7 +203,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   OdString styleName = style.styleName();
   const int hash = styleName.find(L'#');
   if (hash > 0) styleName = styleName.left(hash);
-  const OdString descriptorFace = style.ttfDescriptor().typeface();
+  const OdString& descriptorFace = style.ttfDescriptor().typeface();
 
   FontFaceRecord face;
   bool found = CheckFontFace(m_fontFaces, styleName, face);
@@ -420,10 +420,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   record.AlignmentPoint = OdGePoint2d(p.x + dX / 2, p.y + dY / 2);
   record.IsStroked = stroked;
   record.IsHidden = stroked;
-  if (writer) {
-    TextDescription copy = record;
-    writer->fdsDrawText(copy);
-  }
+  // The record is not used after it is handed over: the writer takes it as it is.
+  if (writer) writer->fdsDrawText(record);
 }
 
 // ---- The complete resolution ---------------------------------------------------------------------------
