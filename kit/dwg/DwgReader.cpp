@@ -61,7 +61,8 @@ struct Entry {
   uint64_t offset = 0;
   uint64_t owner = 0;
   OdDbStub* stub = nullptr;
-  int32_t type = -1;     // a class's type is 500 and its number in the classes section (-1: not read)
+  int32_t type : 24 = -1;  // a class's type is 500 and its number in the classes section (-1: not read)
+  DwgRole role : 8 = DwgRole::kPlain;  // the role of its kind (kept here: the passes over all objects ask it)
   int32_t links : 31 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
 };
@@ -410,6 +411,7 @@ void DwgReader::indexObjects() {
       continue;  // reported when it is loaded
     }
     e.type = r.type();
+    if (const DwgTypeInfo* info = infoOf(e)) e.role = info->role;
     if (release) m_release.use(size_t(&e - m_entries.data()), e.offset, r.endOffset());
   }
   m_release.ready();
@@ -458,16 +460,17 @@ void DwgReader::collectNames() {
 }
 
 OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
+  const DwgTypeInfo* info = infoOf(e);
   OdRxClass* cls = nullptr;
   const DwgClass* fileClass = classOf(e);
-  bool entity = infoOf(e) ? infoOf(e)->entity : fileClass ? fileClass->isEntity : false;
-  if (!infoOf(e) || !infoOf(e)->program) {
+  bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
+  if (!info || !info->program) {
     // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
     cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
-  } else if (infoOf(e)->cls) {
-    cls = infoOf(e)->cls();
+  } else if (info->cls) {
+    cls = info->cls();
   } else {
-    std::string name = infoOf(e) ? infoOf(e)->dxfName : fileClass ? fileClass->dxfName : std::string();
+    std::string name = info ? info->dxfName : fileClass ? fileClass->dxfName : std::string();
     auto cached = m_classCache.find(name);
     if (cached != m_classCache.end()) {
       cls = cached->second;
@@ -521,6 +524,7 @@ void DwgReader::loadObjects() {
 }
 
 bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
+  const DwgTypeInfo* info = infoOf(e);
   // Objects the database has no place for: the viewport entity headers of R13-R2000 and
   // objects of no known kind that are not of a class either.
   if (e.type == 70 || e.type == 71) {
@@ -538,8 +542,8 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     report(describe(e) + L": its CRC does not match", L"read as it is");
   }
   const DwgClass* fileClass = classOf(e);
-  bool entity = infoOf(e) ? infoOf(e)->entity : fileClass ? fileClass->isEntity : false;
-  if (!infoOf(e) && !fileClass) {
+  bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
+  if (!info && !fileClass) {
     // A type number of no kind: kept as an unknown object (or entity) with its common data.
     if (e.type < 0) throw DwgReadError("an object that cannot be read");
   }
@@ -547,18 +551,18 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   if (entity) r.beginEntity();
   else r.beginObject();
   DwgLinks links;
-  if (infoOf(e) && infoOf(e)->program) {
-    infoOf(e)->program(r, links);
+  if (info && info->program) {
+    info->program(r, links);
     ++m_stats.decoded;
     // The data read should end where the object says its data end.
     if (r.data().bitsLeft() >= 8) {
       ++m_stats.dataMisfits;
-      ++m_stats.misfitKinds[std::string(infoOf(e)->dxfName[0] ? infoOf(e)->dxfName : "table") + " " +
+      ++m_stats.misfitKinds[std::string(info->dxfName[0] ? info->dxfName : "table") + " " +
                             std::to_string(r.data().bitsLeft())];
     }
   } else {
     ++m_stats.unknown;
-    ++m_stats.unknownKinds[infoOf(e) ? infoOf(e)->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
+    ++m_stats.unknownKinds[info ? info->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
     // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
     // number, the drawing format they are in, and the handles they refer to.
     r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
@@ -583,7 +587,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   obj->setModified(false);
   e.stub = stub;
   ++m_loaded;
-  if (infoOf(e) && infoOf(e)->role != DwgRole::kPlain) {
+  if (e.role != DwgRole::kPlain) {
     e.links = static_cast<int>(m_links.size());
     m_links.push_back(std::move(links));
   }
@@ -614,7 +618,7 @@ void DwgReader::assemble() {
   placeOrphans();
   // Shapes: their number and text style.
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kShape || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kShape || e.links < 0) continue;
     auto* s = dynamic_cast<OdDbShape*>(e.stub->object);
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
     if (!s) continue;
@@ -665,7 +669,7 @@ void DwgReader::assembleTables() {
   // The objects that name a table as their owner, by table, in one pass over the objects.
   std::unordered_map<uint64_t, std::vector<size_t>> ownedByTable;
   for (const Entry& e : m_entries)
-    if (e.stub && infoOf(e) && infoOf(e)->role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
+    if (e.stub && e.role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const Entry& r = m_entries[i];
     if (!r.stub) continue;
@@ -673,7 +677,7 @@ void DwgReader::assembleTables() {
     if (it != ownedByTable.end()) it->second.push_back(i);
   }
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kTable || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kTable || e.links < 0) continue;
     auto* table = dynamic_cast<OdDbSymbolTable*>(e.stub->object);
     if (!table) continue;
     OdString name(infoOf(e)->tableName);
@@ -707,7 +711,7 @@ void DwgReader::assembleTables() {
 
 void DwgReader::assembleBlocks() {
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kBlockRecord || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kBlockRecord || e.links < 0) continue;
     auto* btr = dynamic_cast<OdDbBlockTableRecord*>(e.stub->object);
     if (!btr) continue;
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
@@ -744,7 +748,7 @@ void DwgReader::assembleBlocks() {
       Entry* x = find(h);
       if (!x || !x->stub || x->placed) continue;
       auto* ent = entityOf(x->stub->object);
-      DwgRole role = infoOf(*x) ? infoOf(*x)->role : DwgRole::kPlain;
+      DwgRole role = x->role;
       if (!ent || role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin ||
           role == DwgRole::kBlockEnd)
         continue;
@@ -769,20 +773,20 @@ void DwgReader::assembleBlocks() {
 
 void DwgReader::assembleComplex() {
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kComplex || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kComplex || e.links < 0) continue;
     auto* parent = entityOf(e.stub->object);
     if (!parent) continue;
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
     std::vector<uint64_t> children = l.chain ? chain(l.first, l.last) : l.entries;
     for (uint64_t h : children) {
       Entry* c = find(h);
-      if (!c || !c->stub || c->placed || !infoOf(*c) || infoOf(*c)->role != DwgRole::kSubentity) continue;
+      if (!c || !c->stub || c->placed || c->role != DwgRole::kSubentity) continue;
       c->stub->object->setOwnerId(OdDbObjectId(e.stub));
       parent->appendSubentityId(c->stub, false);
       c->placed = true;
     }
     if (Entry* s = find(l.end))
-      if (s->stub && !s->placed && infoOf(*s) && infoOf(*s)->role == DwgRole::kSeqEnd) {
+      if (s->stub && !s->placed && s->role == DwgRole::kSeqEnd) {
         s->stub->object->setOwnerId(OdDbObjectId(e.stub));
         parent->appendSubentityId(s->stub, true);
         s->placed = true;
@@ -800,7 +804,7 @@ void DwgReader::placeOrphans() {
     if (!e.stub || e.placed) continue;
     auto* ent = entityOf(e.stub->object);
     if (!ent) continue;
-    DwgRole role = infoOf(e) ? infoOf(e)->role : DwgRole::kPlain;
+    DwgRole role = e.role;
     if (role == DwgRole::kBlockBegin || role == DwgRole::kBlockEnd) continue;
     Entry* owner = find(e.owner);
     OdDbStub* ownerStub = owner ? owner->stub : nullptr;
