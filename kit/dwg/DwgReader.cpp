@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -28,6 +30,7 @@
 #include "kit/db/DbViewport.h"
 #include "kit/db/DbUnknown.h"
 #include "kit/dwg/DwgHeader.h"
+#include "kit/dwg/DwgPaging.h"
 #include "kit/dwg/DwgPrograms.h"
 #include "kit/dwg/DwgSections.h"
 #include "kit/dwg/DwgWriter.h"
@@ -63,8 +66,9 @@ struct Entry {
   OdDbStub* stub = nullptr;
   int32_t type : 24 = -1;  // a class's type is 500 and its number in the classes section (-1: not read)
   DwgRole role : 8 = DwgRole::kPlain;  // the role of its kind (kept here: the passes over all objects ask it)
-  int32_t links : 31 = -1;  // index into the links kept for the assembly
+  int32_t links : 30 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
+  uint32_t crcBad : 1 = 0;  // its CRC does not match (checked when the map is indexed)
 };
 static_assert(sizeof(Entry) <= 40, "an object map entry should stay small");
 
@@ -130,6 +134,13 @@ class DwgPageRelease {
   size_t m_next = 0;
   size_t m_runBegin = 0, m_runEnd = 0;  // pages waiting to be given back together
 };
+
+// The object map is indexed on several threads when the objects data has kParallelScan bytes or
+// more (most of the work is the objects' CRCs), in runs of at least kScanRun entries; an entry
+// can keep links for the assembly for fewer than kMostLinks objects.
+constexpr size_t kParallelScan = size_t(512) << 10;
+constexpr size_t kScanRun = 32;
+constexpr size_t kMostLinks = size_t(1) << 29;
 
 class DwgReader {
  public:
@@ -401,19 +412,62 @@ void DwgReader::indexObjects() {
   // Giving pages back is worth its system calls from a megabyte on.
   const bool release = m_ctx.objectsSize >= (size_t(1) << 20);
   if (release) m_release.plan(m_ctx.objects, m_ctx.objectsSize);
-  DwgObjectReader r(m_ctx);
-  for (Entry& e : m_entries) {
-    try {
-      r.open(e.offset);
-    } catch (const DwgReadError& err) {
-      if (!recovering()) throw OdError(eCorruptedFile, describe(e) + L": " + OdString(err.what()));
-      m_release.cancel();
-      continue;  // reported when it is loaded
+  // Each object's frame is read and its CRC checked, on several threads for a large drawing:
+  // each thread takes runs of entries and writes only those. A failure is raised for the first
+  // entry (in the map's order) that fails, as reading them in turn would.
+  const size_t n = m_entries.size();
+  std::vector<uint64_t> ends(release ? n : 0);  // where each object's bytes end
+  struct Scan {
+    size_t failedAt = SIZE_MAX;  // the first entry of the run whose failure ends the reading
+    std::exception_ptr error;
+    bool unread = false;         // (recovery) an entry whose frame could not be read
+  };
+  const unsigned threads = m_ctx.objectsSize >= kParallelScan ? dwgPageThreads(n / kScanRun) : 1;
+  // Eight runs a thread (some runs take longer than others), one run on one thread.
+  const size_t run = threads > 1 ? std::max(kScanRun, (n + 8 * threads - 1) / (8 * threads)) : std::max<size_t>(n, 1);
+  const size_t runs = (n + run - 1) / run;
+  std::vector<Scan> scans(runs);
+  std::deque<DwgObjectReader> readers;
+  for (unsigned t = 0; t < threads; ++t) readers.emplace_back(m_ctx);
+  dwgForEachParallel(runs, threads, [&](size_t k, unsigned worker) {
+    DwgObjectReader& r = readers[worker];
+    Scan& s = scans[k];
+    for (size_t i = k * run, last = std::min(n, i + run); i < last; ++i) {
+      Entry& e = m_entries[i];
+      try {
+        r.open(e.offset);
+        e.type = r.type();
+        if (const DwgTypeInfo* info = infoOf(e)) e.role = info->role;
+        e.crcBad = !r.crcMatches();
+        if (release) ends[i] = r.endOffset();
+      } catch (const DwgReadError&) {
+        if (recovering()) {
+          s.unread = true;  // reported when it is loaded
+          continue;
+        }
+        s.failedAt = i;
+        s.error = std::current_exception();
+        return;
+      } catch (...) {
+        s.failedAt = i;
+        s.error = std::current_exception();
+        return;
+      }
     }
-    e.type = r.type();
-    if (const DwgTypeInfo* info = infoOf(e)) e.role = info->role;
-    if (release) m_release.use(size_t(&e - m_entries.data()), e.offset, r.endOffset());
+  });
+  bool unread = false;
+  for (const Scan& s : scans) {
+    unread = unread || s.unread;
+    if (!s.error) continue;
+    try {
+      std::rethrow_exception(s.error);
+    } catch (const DwgReadError& err) {
+      throw OdError(eCorruptedFile, describe(m_entries[s.failedAt]) + L": " + OdString(err.what()));
+    }
   }
+  if (unread) m_release.cancel();
+  for (size_t i = 0; i < ends.size(); ++i)
+    if (ends[i]) m_release.use(i, m_entries[i].offset, ends[i]);
   m_release.ready();
 }
 
@@ -536,7 +590,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
     report(describe(e) + L": the object's own handle is " + hexText(r.handle()), L"the object map's kept");
   }
-  if (!r.crcMatches()) {
+  if (e.crcBad) {
     ++m_stats.crcMismatches;
     if (!recovering()) throw DwgReadError("its CRC does not match");
     report(describe(e) + L": its CRC does not match", L"read as it is");
@@ -588,6 +642,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   e.stub = stub;
   ++m_loaded;
   if (e.role != DwgRole::kPlain) {
+    if (m_links.size() >= kMostLinks) throw DwgReadError("too many tables, blocks and complex entities");
     e.links = static_cast<int>(m_links.size());
     m_links.push_back(std::move(links));
   }
