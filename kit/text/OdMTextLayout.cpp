@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <map>
+#include <string>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "kit/text/OdFontServices.h"
 
@@ -62,15 +66,101 @@ struct Measure {
   bool hasInk = false;
 };
 
-Measure measure(const OdString& text, const OdGiTextStyle& style, const OdMTextFormat& f) {
+// The advance and ink of words measured before, in line units, with what they were measured
+// with. The words and spaces of texts repeat across a drawing's texts, and each word is measured
+// on its own; an entry holds its fonts, so that a font's address cannot come back for another
+// font while it is remembered.
+struct MeasuredWord {
+  OdFontPtr font, bigFont;
+  OdCodePageId codePage = CP_UNDEFINED;
+  double tracking = 0, widthFactor = 0;
+  bool vertical = false, underlined = false, overlined = false, striked = false;
+  double width = 0;
+  OdGeExtents2d ink;
+
+  bool matches(const OdGiTextStyle& style, const OdFont* f, const OdFont* big, double wf) const {
+    return font.get() == f && bigFont.get() == big && widthFactor == wf && codePage == style.codePage() &&
+           tracking == style.trackingPercent() && vertical == style.isVertical() &&
+           underlined == style.isUnderlined() && overlined == style.isOverlined() && striked == style.isStriked();
+  }
+};
+
+// Words longer than this are measured every time; the memory holds at most kMostMeasuredWords
+// entries and starts again empty when full.
+constexpr int kLongestMeasuredWord = 64;
+constexpr size_t kMostMeasuredWords = 4096;
+
+struct MeasuredWords {
+  std::unordered_map<std::wstring, std::vector<MeasuredWord>> words;
+  size_t count = 0;
+};
+
+MeasuredWords& measuredWords() {
+  thread_local MeasuredWords words;
+  return words;
+}
+
+// The advance (line units) and ink box of raw text laid out in a style, as OdTextLine gives them.
+void measureLine(const OdString& text, const OdGiTextStyle& style, double widthFactor, double& width,
+                 OdGeExtents2d& ink) {
+  const int length = text.getLength();
+  const bool remembered = length <= kLongestMeasuredWord && std::wmemchr(text.c_str(), 0, length) == nullptr;
+  MeasuredWords& memory = measuredWords();
+  std::vector<MeasuredWord>* variants = nullptr;
+  const OdFont* font = nullptr;
+  const OdFont* big = nullptr;
+  if (remembered) {
+    odFontServices();  // text styles load their fonts through the font services
+    font = style.getFont();
+    big = style.getBigFont();
+    auto found = memory.words.find(std::wstring(text.c_str(), static_cast<size_t>(length)));
+    if (found != memory.words.end()) {
+      for (const MeasuredWord& w : found->second)
+        if (w.matches(style, font, big, widthFactor)) {
+          width = w.width;
+          ink = w.ink;
+          return;
+        }
+      variants = &found->second;
+    }
+  }
   OdTextLine line;
-  line.layout(text.c_str(), text.getLength(), true, style, f.widthFactor);
+  line.layout(text.c_str(), length, true, style, widthFactor);
+  width = line.width();
+  ink = line.inkExtents();
+  if (!remembered) return;
+  if (memory.count >= kMostMeasuredWords) {
+    memory.words.clear();
+    memory.count = 0;
+    variants = nullptr;
+  }
+  if (!variants) variants = &memory.words[std::wstring(text.c_str(), static_cast<size_t>(length))];
+  MeasuredWord w;
+  w.font = const_cast<OdFont*>(font);
+  w.bigFont = const_cast<OdFont*>(big);
+  w.codePage = style.codePage();
+  w.tracking = style.trackingPercent();
+  w.widthFactor = widthFactor;
+  w.vertical = style.isVertical();
+  w.underlined = style.isUnderlined();
+  w.overlined = style.isOverlined();
+  w.striked = style.isStriked();
+  w.width = width;
+  w.ink = ink;
+  variants->push_back(std::move(w));
+  ++memory.count;
+}
+
+Measure measure(const OdString& text, const OdGiTextStyle& style, const OdMTextFormat& f) {
+  double width = 0;
+  OdGeExtents2d ink;
+  measureLine(text, style, f.widthFactor, width, ink);
   Measure m;
-  m.width = line.width() * f.height;
-  if (line.inkExtents().isValidExtents()) {
+  m.width = width * f.height;
+  if (ink.isValidExtents()) {
     m.hasInk = true;
-    m.inkMin = line.inkExtents().minPoint().y * f.height;
-    m.inkMax = line.inkExtents().maxPoint().y * f.height;
+    m.inkMin = ink.minPoint().y * f.height;
+    m.inkMax = ink.maxPoint().y * f.height;
   }
   return m;
 }
