@@ -197,8 +197,19 @@ struct Line {
 bool isBlank(Item::Kind k) { return k == Item::kSpace || k == Item::kTab; }
 
 std::vector<Paragraph> buildParagraphs(const std::vector<OdMTextToken>& tokens, StyleCache& styles) {
+  // The items of each paragraph, counted first so that each paragraph's list is made once.
+  std::vector<size_t> itemCounts(1, 0);
+  for (const OdMTextToken& t : tokens) {
+    if (t.type == OdMTextToken::kParagraph || t.type == OdMTextToken::kColumn) itemCounts.push_back(0);
+    else ++itemCounts.back();
+  }
   std::vector<Paragraph> paragraphs(1);
+  paragraphs.back().items.reserve(itemCounts[0]);
   bool started = false;
+  // The style of the last format measured: runs of tokens share their format.
+  OdGiTextStyle style;
+  OdMTextFormat styleFormat;
+  bool hasStyle = false;
   for (const OdMTextToken& t : tokens) {
     Paragraph& p = paragraphs.back();
     p.endFormat = t.format;
@@ -207,6 +218,7 @@ std::vector<Paragraph> buildParagraphs(const std::vector<OdMTextToken>& tokens, 
       p.columnBreakAfter = t.type == OdMTextToken::kColumn;
       paragraphs.emplace_back();
       paragraphs.back().endFormat = t.format;
+      paragraphs.back().items.reserve(itemCounts[paragraphs.size() - 1]);
       started = false;
       continue;
     }
@@ -216,7 +228,13 @@ std::vector<Paragraph> buildParagraphs(const std::vector<OdMTextToken>& tokens, 
     }
     Item item;
     item.format = t.format;
-    OdGiTextStyle style = styles.styleFor(t.format);
+    const bool measured = t.type == OdMTextToken::kWord || t.type == OdMTextToken::kSpace ||
+                          t.type == OdMTextToken::kNonBreakingSpace || t.type == OdMTextToken::kStack;
+    if (measured && (!hasStyle || !(styleFormat == t.format))) {
+      style = styles.styleFor(t.format);
+      styleFormat = t.format;
+      hasStyle = true;
+    }
     switch (t.type) {
       case OdMTextToken::kWord:
         item.kind = Item::kWord;
