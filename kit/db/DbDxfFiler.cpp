@@ -330,11 +330,10 @@ OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdDbDxfItem& item) {
   const std::string_view text = item.view();
   LastName& last = m_lastNames[kind];
   if (last.name && *last.name == text) return OdDbObjectId(last.stub);
-  std::string key(text);
-  auto it = m_names[kind].find(key);
+  auto it = m_names[kind].find(text);
   if (it == m_names[kind].end()) {
     OdDbObjectId id = named(kind, string(item));
-    it = m_names[kind].emplace(std::move(key), id.stub()).first;
+    it = m_names[kind].emplace(std::string(text), id.stub()).first;
   }
   last = {&it->first, it->second};
   return OdDbObjectId(it->second);
