@@ -158,7 +158,9 @@ class OdDbDxfFiler {
     const std::string* name = nullptr;  // a key of m_names
     OdDbStub* stub = nullptr;
   };
-  LastName m_lastNames[kNameKinds];
+  // Names seen lately, by their length and last byte.
+  static constexpr size_t kRecentNames = 16;
+  LastName m_recentNames[kNameKinds][kRecentNames];
   static constexpr int kRecentSubs = 4;
   std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
   int m_recentNext = 0;

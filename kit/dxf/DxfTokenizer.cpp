@@ -161,6 +161,8 @@ struct OdDxfTokenizer::ReadAhead {
   // reading goes on from there on the reading thread.
   struct Slot {
     std::vector<OdDbDxfItem> items;
+    std::vector<const OdDbDxfItem*> zeros;  // the 0 groups among the items
+    bool comments = false;                  // whether a comment (999) is among them
     size_t piece = static_cast<size_t>(-1);
     Status status = Status::kWaiting;
     const char* stopAt = nullptr;
@@ -208,6 +210,12 @@ struct OdDxfTokenizer::ReadAhead {
       slot.status = Status::kWaiting;
       lock.unlock();
       const Status status = tokenize(pieces[k], slot);
+      slot.zeros.clear();
+      slot.comments = false;
+      for (const OdDbDxfItem& item : slot.items) {
+        if (item.code == 0) slot.zeros.push_back(&item);
+        else if (item.code == 999) slot.comments = true;
+      }
       lock.lock();
       slot.status = status;
       if (readerWaiting) ready.notify_one();
@@ -341,6 +349,7 @@ bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
       m_line = done.stopLine;
       if (done.status != ReadAhead::Status::kDone || a.current + 1 >= a.pieces.size()) {
         m_aheadPos = m_aheadEnd = nullptr;
+        m_aheadZeros = m_aheadZerosEnd = nullptr;
         m_ahead.reset();
         return nextAscii(item);
       }
@@ -365,6 +374,8 @@ bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
     }
     m_aheadPos = slot.items.data();
     m_aheadEnd = m_aheadPos + slot.items.size();
+    m_aheadZeros = slot.comments ? nullptr : slot.zeros.data();
+    m_aheadZerosEnd = slot.comments ? nullptr : slot.zeros.data() + slot.zeros.size();
     if (m_aheadPos != m_aheadEnd) {
       item = *m_aheadPos++;
       m_line = item.where + 2;
