@@ -49,12 +49,17 @@ ColorRecord ColorOf(const OdDbEntity* entity) {
 
 }  // namespace
 
-void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
+void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity, EntityClass& kind) {
   CurrentHyperlink.empty();
   CurrentHyperlinkText.empty();
   if (m_writer) m_writer->ClearHyperlink();
   m_state->Drawn->HyperlinkRoomId.clear();
-  auto* service = static_cast<OdDbEntityHyperlinkPE*>(entity->queryX(OdDbEntityHyperlinkPE::desc()));
+  // The service depends on the entity's class only (its own extension or that of a parent class).
+  if (!kind.HyperlinkServiceKnown) {
+    kind.HyperlinkService = entity->queryX(OdDbEntityHyperlinkPE::desc());
+    kind.HyperlinkServiceKnown = true;
+  }
+  auto* service = static_cast<OdDbEntityHyperlinkPE*>(kind.HyperlinkService);
   if (!service || !RunSettings().HyperlinksOn || !service->hasHyperlink(entity, true)) return;
   OdDbHyperlinkCollectionPtr links;
   service->getHyperlinkCollection(entity, links, false, true);

@@ -695,20 +695,15 @@ bool SurelyInside(const OdGiPolyline& pl, const OdGeMatrix3d& m, const OdArray<O
     a = b;
   }
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
-  OdGePoint3d world[8];
-  double wx0 = HUGE_VAL, wy0 = HUGE_VAL, wz0 = HUGE_VAL, wx1 = -HUGE_VAL, wy1 = -HUGE_VAL, wz1 = -HUGE_VAL;
-  for (int k = 0; k < 4; ++k) {
-    const OdGePoint3d w = m * OdGePoint3d((k & 1) ? x1 : x0, (k & 2) ? y1 : y0, 0);
-    wx0 = std::min(wx0, w.x), wy0 = std::min(wy0, w.y), wz0 = std::min(wz0, w.z);
-    wx1 = std::max(wx1, w.x), wy1 = std::max(wy1, w.y), wz1 = std::max(wz1, w.z);
-  }
-  for (int k = 0; k < 8; ++k) world[k].set((k & 1) ? wx1 : wx0, (k & 2) ? wy1 : wy0, (k & 4) ? wz1 : wz0);
+  if (m.isPerspective()) return false;
   for (const OdGiClipRegion& r : regions) {
     if (!r.isRect || r.toClip.isPerspective()) return false;
+    // Both maps are affine: the points lie in the parallelogram the plane box's corners span.
+    const OdGeMatrix3d toClip = r.toClip * m;
     double scale = 1 + std::fabs(r.rmin.x) + std::fabs(r.rmax.x) + std::fabs(r.rmin.y) + std::fabs(r.rmax.y);
-    OdGePoint3d clip[8];
-    for (int k = 0; k < 8; ++k) {
-      clip[k] = r.toClip * world[k];
+    OdGePoint3d clip[4];
+    for (int k = 0; k < 4; ++k) {
+      clip[k] = toClip * OdGePoint3d((k & 1) ? x1 : x0, (k & 2) ? y1 : y0, 0);
       if (!std::isfinite(clip[k].x) || !std::isfinite(clip[k].y) || !std::isfinite(clip[k].z)) return false;
       scale += std::fabs(clip[k].x) + std::fabs(clip[k].y) + std::fabs(clip[k].z);
     }

@@ -91,7 +91,8 @@ void OdGiGeometrySimplifier::plineProc(const OdGiPolyline& pl, const OdGeMatrix3
     const OdGiGeometryUtils::ArcSegmentsFn segments = [&](double r, double sweep, const OdGePoint3d& c) {
       return arcSegments(r, sweep, c);
     };
-    for (unsigned i = fromIndex; i < last; ++i) OdGiGeometryUtils::appendPlineSegment(pl, i, m, pts, segments);
+    for (unsigned i = fromIndex; i < last; ++i)
+      OdGiGeometryUtils::appendPlineSegment(pl, i, m, pts, segments, i > fromIndex);
     if (!pts.isEmpty()) polylineOut(static_cast<OdInt32>(pts.size()), pts.getPtr());
     return;
   }
