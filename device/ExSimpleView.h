@@ -23,6 +23,7 @@ class OdGiConveyorGeometryDumper;
 class OdDbEntity;
 class OdDbBlockReference;
 class OdDbAttribute;
+class OdDbLayerTableRecord;
 class OdDbRasterImageDef;
 
 class ExSimpleView : public OdGsBaseVectorizeViewDef {
@@ -95,12 +96,39 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
          Region = false, RasterImage = false, Proxy = false, Dimension = false;
     bool Generic = false;         // drawn by the generic colour and line-type path
     bool EmbeddedRaster = false;  // the embedded raster image of an AEC drawing
+    // The class among those the dispatch branches on by identity (Other for any other class).
+    enum class Id : unsigned char {
+      Other, Point, Solid, Attribute, Viewport, BlockReference, MInsert, Line, Arc, Ellipse, Polyline,
+      Polyline2d, Polyline3d, Circle, MText, Text
+    };
+    Id Is = Id::Other;
+    // The hyperlink service of the class (its protocol extension, looked up on the first entity of
+    // the class: extensions are registered when the kit starts), and whether it was looked up.
+    OdRxObject* HyperlinkService = nullptr;
+    bool HyperlinkServiceKnown = false;
+    bool Weighted = false;  // a curve whose line weight the dispatch sets (lines, arcs, circles, polylines)
   };
-  const EntityClass& ClassOf(const OdRxClass* cls);
+  EntityClass& ClassOf(const OdRxClass* cls);
   // The name of the symbol table record of an id (a layer, a line type) as the entity's own
   // layer() and linetype() give it, read once per vectorization: records are not renamed while a
   // view is drawn. The missing text for an id without a record.
   const OdString& SymbolName(const OdDbObjectId& id, const OdString& missing);
+  // The layer record of an entity, as EntityLayer opens it; the record opened last is given again
+  // while the entity's layer id still holds the same object (an entity asks several times).
+  OdSmartPtr<OdDbLayerTableRecord> LayerOf(const OdDbEntity* entity);
+  // What a line type's name says, compared once per name instead of for every entity.
+  enum class LineTypeWord : unsigned char { Other, Continuous, ByBlock, ByLayer };
+  struct SymbolRecordName;
+  // SymbolName's record of an id: null for an id without a symbol table record.
+  const SymbolRecordName* SymbolEntry(const OdDbObjectId& id);
+  static LineTypeWord WordOf(const OdString& name);
+  struct NamedLineType {
+    const OdString* Name;
+    LineTypeWord Word;
+  };
+  // The line type name of an id as SymbolName gives it, with its word; the missing one for an id
+  // without a record.
+  NamedLineType LineTypeName(const OdDbObjectId& id, const NamedLineType& missing);
 
   // What one call of draw pushed on the block stacks, so that it pops exactly that.
   struct Pushed {
@@ -110,7 +138,7 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
 
   // Branches of the dispatch; each returns false when the drawable is not to be handed over.
   void ScaleForViewport();
-  void ProcessHyperlinks(const OdDbEntity* entity);
+  void ProcessHyperlinks(const OdDbEntity* entity, EntityClass& kind);
   bool ProcessBlockReference(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
   void ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
   void ProcessEntityLayer(const OdDbEntity* entity);
@@ -153,8 +181,14 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   struct SymbolRecordName {
     OdString Name;
     bool Named = false;  // the id's object is a symbol table record
+    LineTypeWord Word = LineTypeWord::Other;  // what Name says as a line type name
   };
   std::unordered_map<const OdDbStub*, SymbolRecordName> m_symbolNames;  // filled by SymbolName
+  // LayerOf's last answer: the id's stub, the object it held and that object's class, and the record.
+  const OdDbStub* m_lastLayerStub = nullptr;
+  const OdDbObject* m_lastLayerObject = nullptr;
+  const OdRxClass* m_lastLayerClass = nullptr;
+  OdDbLayerTableRecord* m_lastLayer = nullptr;
 };
 
 // Creates a view in the kit's reference-counted form.

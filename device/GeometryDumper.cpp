@@ -13,7 +13,12 @@ namespace {
 constexpr double kFullCircle = 6.283185;
 constexpr double kRadiansToDegrees = 57.29578;
 
-bool ParallelToZ(const OdGeVector3d& normal) { return normal.isParallelTo(OdGeVector3d::kZAxis); }
+// A normal along the z axis itself (the usual case) needs no tolerance test.
+bool ParallelToZ(const OdGeVector3d& normal) {
+  const double tol = OdGeContext::gTol.equalVector();
+  if (normal.x == 0 && normal.y == 0 && std::isfinite(normal.z) && std::fabs(normal.z) > tol && tol < 0.5) return true;
+  return normal.isParallelTo(OdGeVector3d::kZAxis);
+}
 
 // The angle of a vector in the XY plane, in [0, 2pi).
 double PlaneAngle(const OdGeVector3d& v) {

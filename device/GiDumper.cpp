@@ -85,12 +85,14 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
   }
 
   // The same outline again from the same class of drawable is drawn once (hatches excepted).
-  const bool candidate = EqualsNoCase(writer->Drawn.EntityType, m_previousEntityClass) &&
-                         !EqualsNoCase(writer->Drawn.EntityType, std::string("HATCH"));
+  static const std::string kHatch("HATCH");
+  const std::string& entityClass = writer->Drawn.EntityType;
+  const bool candidate = (entityClass == m_previousEntityClass || EqualsNoCase(entityClass, m_previousEntityClass)) &&
+                         !EqualsNoCase(entityClass, kHatch);
   if (candidate) {
     if (IsRepeatOfPrevious(n, p, writer->Options().PathTolerance, m_previousPointCount, m_previousPoints)) return 0;
   } else {
-    m_previousEntityClass = writer->Drawn.EntityType;
+    m_previousEntityClass = entityClass;
   }
   m_previousPointCount = n;
   m_previousPoints.vector().assign(p, p + n);
@@ -122,7 +124,9 @@ int OdGiDumperImpl::outputPoints(OdInt32 n, const OdGePoint3d* p, bool closed, P
   if (n > 20 && circle && DrawRecognisedCircle(writer, traits, n, p, pending.CircleRadius)) return 0;
 
   // Reduction: runs of horizontal or vertical steps and of equal steps keep their last point.
-  PointList list;
+  // The dumper's own list, emptied: its storage serves every list instead of one allocation each.
+  PointList& list = m_list;
+  list.clear();
   list.reserve(static_cast<size_t>(n) + 1);
   list.emplace_back(p0.x, p0.y);
   int kept = 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/ge/GeMatrix.h"
 #include "kit/gi/GiCommon.h"
@@ -81,4 +82,5 @@ class OdGiDumperImpl : public OdGiDumper {
   std::string m_previousEntityClass;
   int m_previousPointCount = 0;
   OdGePoint3dArray m_previousPoints;
+  std::vector<OdGePoint2d> m_list;  // the reduced list of the current output
 };

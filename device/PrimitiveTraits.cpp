@@ -36,7 +36,8 @@ void PrimitiveTraits::SetFillMode(int mode) {
 }
 
 void PrimitiveTraits::ResetLineType() {
-  CurrentLineType = OdString(L"CONTINUOUS");
+  static const OdString kContinuous(L"CONTINUOUS");
+  CurrentLineType = kContinuous;  // a copy into the text's own storage: no allocation
   LineTypeScale = 1.0;
   LineTypeContinuous = true;
   LineTypeDotOnly = false;

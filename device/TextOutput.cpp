@@ -108,42 +108,46 @@ void FixText(OdString& text, bool& underline) {
   underline = false;
   // The text as a zero-terminated string: nothing after a zero character counts.
   if (const size_t end = text.str().find(L'\0'); end != std::wstring::npos) text.str().resize(end);
-  ReplaceAllText(text, OdString(L"("), OdString(L"\\("));
-  ReplaceAllText(text, OdString(L")"), OdString(L"\\)"));
-  ReplaceAllText(text, OdString(L"\\U+2205"), OdString(L"\u00D8"));
-  ReplaceAllText(text, OdString(L"%%O"), OdString());
-  ReplaceAllText(text, OdString(L"%%o"), OdString());
-  if (ContainsText(text, L"%%U") || ContainsText(text, L"%%u")) underline = true;
-  ReplaceAllText(text, OdString(L"%%U"), OdString());
-  ReplaceAllText(text, OdString(L"%%u"), OdString());
-  ReplaceAllText(text, OdString(L"%%%"), OdString(L"%"));
-  ReplaceAllText(text, OdString(L"%%c"), OdString(L"\u00D8"));
-  ReplaceAllText(text, OdString(L"%%C"), OdString(L"\u00D8"));
-  ReplaceAllText(text, OdString(L"%%p"), OdString(L"\u00B1"));
-  ReplaceAllText(text, OdString(L"%%P"), OdString(L"\u00B1"));
-  ReplaceAllText(text, OdString(L"%%d"), OdString(L"\u00B0"));
-  ReplaceAllText(text, OdString(L"%%D"), OdString(L"\u00B0"));
-  ReplaceAllText(text, OdString(L"|a"), OdString(L"|>"));
-  ReplaceAllText(text, OdString(L"|e"), OdString(L"|>"));
+  // Every code replaced here starts with one of these characters: a text without any of them
+  // (most texts) has nothing to replace.
+  if (text.str().find_first_of(L"()\\%|") != std::wstring::npos) {
+    ReplaceAllText(text, OdString(L"("), OdString(L"\\("));
+    ReplaceAllText(text, OdString(L")"), OdString(L"\\)"));
+    ReplaceAllText(text, OdString(L"\\U+2205"), OdString(L"\u00D8"));
+    ReplaceAllText(text, OdString(L"%%O"), OdString());
+    ReplaceAllText(text, OdString(L"%%o"), OdString());
+    if (ContainsText(text, L"%%U") || ContainsText(text, L"%%u")) underline = true;
+    ReplaceAllText(text, OdString(L"%%U"), OdString());
+    ReplaceAllText(text, OdString(L"%%u"), OdString());
+    ReplaceAllText(text, OdString(L"%%%"), OdString(L"%"));
+    ReplaceAllText(text, OdString(L"%%c"), OdString(L"\u00D8"));
+    ReplaceAllText(text, OdString(L"%%C"), OdString(L"\u00D8"));
+    ReplaceAllText(text, OdString(L"%%p"), OdString(L"\u00B1"));
+    ReplaceAllText(text, OdString(L"%%P"), OdString(L"\u00B1"));
+    ReplaceAllText(text, OdString(L"%%d"), OdString(L"\u00B0"));
+    ReplaceAllText(text, OdString(L"%%D"), OdString(L"\u00B0"));
+    ReplaceAllText(text, OdString(L"|a"), OdString(L"|>"));
+    ReplaceAllText(text, OdString(L"|e"), OdString(L"|>"));
 
-  // Numeric codes %%nnn.
-  int i = text.find(L"%%");
-  while (i >= 0) {
-    if (text.getLength() < i + 5) return;  // a code cut short ends the fixes here
-    const OdChar a = text[i + 2], b = text[i + 3], c = text[i + 4];
-    if (IsDigit(a) && IsDigit(b) && IsDigit(c)) {
-      const int value = (a - L'0') * 100 + (b - L'0') * 10 + (c - L'0');
-      if (value != 0) {
-        OdString code(L"%%");
-        code += a;
-        code += b;
-        code += c;
-        OdString ch;
-        ch += static_cast<OdChar>(value);
-        ReplaceAllText(text, code, ch);
+    // Numeric codes %%nnn.
+    int i = text.find(L"%%");
+    while (i >= 0) {
+      if (text.getLength() < i + 5) return;  // a code cut short ends the fixes here
+      const OdChar a = text[i + 2], b = text[i + 3], c = text[i + 4];
+      if (IsDigit(a) && IsDigit(b) && IsDigit(c)) {
+        const int value = (a - L'0') * 100 + (b - L'0') * 10 + (c - L'0');
+        if (value != 0) {
+          OdString code(L"%%");
+          code += a;
+          code += b;
+          code += c;
+          OdString ch;
+          ch += static_cast<OdChar>(value);
+          ReplaceAllText(text, code, ch);
+        }
       }
+      i = text.find(L"%%", i + 1);
     }
-    i = text.find(L"%%", i + 1);
   }
 
   // Leading codes ",<digits>;".

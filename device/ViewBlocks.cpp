@@ -49,12 +49,17 @@ ColorRecord ColorOf(const OdDbEntity* entity) {
 
 }  // namespace
 
-void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity) {
+void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity, EntityClass& kind) {
   CurrentHyperlink.empty();
   CurrentHyperlinkText.empty();
   if (m_writer) m_writer->ClearHyperlink();
   m_state->Drawn->HyperlinkRoomId.clear();
-  auto* service = static_cast<OdDbEntityHyperlinkPE*>(entity->queryX(OdDbEntityHyperlinkPE::desc()));
+  // The service depends on the entity's class only (its own extension or that of a parent class).
+  if (!kind.HyperlinkServiceKnown) {
+    kind.HyperlinkService = entity->queryX(OdDbEntityHyperlinkPE::desc());
+    kind.HyperlinkServiceKnown = true;
+  }
+  auto* service = static_cast<OdDbEntityHyperlinkPE*>(kind.HyperlinkService);
   if (!service || !RunSettings().HyperlinksOn || !service->hasHyperlink(entity, true)) return;
   OdDbHyperlinkCollectionPtr links;
   service->getHyperlinkCollection(entity, links, false, true);
@@ -284,7 +289,14 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
   const OdString& own = SymbolName(entity->layerId(), kLayerZero);
   const OdString& layer =
       !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
-  m_state->CurrentLayerName = m_writer ? m_writer->GetCurrentLayerName() : own;
+  // The writer's current layer as GetCurrentLayerName gives it ("0" for none), copied into the
+  // state's own storage instead of through a returned copy.
+  if (m_writer) {
+    if (m_writer->CurrentLayerName.isEmpty()) m_writer->CurrentLayerName = OdString("0");
+    m_state->CurrentLayerName = m_writer->CurrentLayerName;
+  } else {
+    m_state->CurrentLayerName = own;
+  }
   if (m_state->CurrentLayerName.iCompare(layer) != 0) {
     m_state->CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;

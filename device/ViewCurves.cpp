@@ -24,7 +24,8 @@ int ColorIndexOrLayer(const OdDbEntity* entity) {
 
 void RecordArea(TRANS_BASE2* writer, const OdDbCurve* curve) {
   double area = 0;
-  if (!writer || curve->objectId().isNull()) return;
+  // The area is only worked out for a writer that lists areas (it keeps none otherwise).
+  if (!writer || !writer->GetListArea() || curve->objectId().isNull()) return;
   if (curve->getArea(area) == eOk) writer->SetEntityArea(curve->getDbHandle().value(), area);
 }
 
@@ -47,7 +48,7 @@ void ExSimpleView::ProcessLineWeight(const OdDbEntity* entity) {
   } else {
     int weight = entity->lineWeight();
     if (weight == OdDb::kLnWtByLayer) {
-      OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+      OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(entity);
       weight = layer.get() ? layer->lineWeight() : OdDb::kLnWtByLwDefault;
     }
     if (weight >= 0 && weight <= 13) {
@@ -141,7 +142,8 @@ bool ExSimpleView::Process2dPolyline(const OdDbEntity* entity) {
 
 bool ExSimpleView::ProcessPolyline(const OdDbEntity* entity) {
   OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity);
-  auto* poly = dynamic_cast<OdDbPolyline*>(writable.get());
+  auto* poly = writable.get() && writable->isA() == OdDbPolyline::desc() ? static_cast<OdDbPolyline*>(writable.get())
+                                                                         : dynamic_cast<OdDbPolyline*>(writable.get());
   if (!poly) return true;
   RecordArea(m_writer, poly);
   const unsigned n = poly->numVerts();

@@ -227,11 +227,12 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     if (m_state->ContinuousLineTypeId.isNull() && m_state->Database) m_state->ContinuousLineTypeId = m_state->Database->getLinetypeContinuousId();
 
     const OdRxClass* cls = entity->isA();
-    const EntityClass& kind = ClassOf(cls);
+    EntityClass& kind = ClassOf(cls);
     m_state->Drawn->EntityType = kind.DxfName;
     Meaning().MarkerPoint = false;
     if (kind.DxfName.empty()) return;
-    if (cls == OdDbPoint::desc()) {
+    using Id = EntityClass::Id;
+    if (kind.Is == Id::Point) {
       if (entity->layer().iCompare(L"fdsInsertionPoint") == 0)
         Meaning().MarkerPoint = true;
       else if (RunSettings().IgnorePoints)
@@ -250,21 +251,25 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().ContourType = 0;
     if (!kind.Sun) {
       Traits().CurrentLineWidth = 0;
-      ProcessHyperlinks(entity);
+      ProcessHyperlinks(entity, kind);
     }
 
     if (kind.Wipeout) {
       m_state->Drawn->FillOverridden = true;
     } else {
       m_state->Drawn->FillOverridden = Meaning().HatchBoundary;
-      if (cls == OdDbSolid::desc()) Traits().FillOn = true;
+      if (kind.Is == Id::Solid) Traits().FillOn = true;
     }
     Meaning().HatchBoundary = false;
 
-    const bool isAttribute = cls == OdDbAttribute::desc();
-    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
-    const bool layerHidden =
-        layer.get() && (layer->isOff() || layer->isFrozen() || (!layer->getName().isEmpty() && layer->getName()[0] == L'*'));
+    const bool isAttribute = kind.Is == Id::Attribute;
+    OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(entity);
+    static const OdString kNoName;
+    // The layer's name as read once per vectorization (no copy per entity).
+    const bool layerHidden = layer.get() && (layer->isOff() || layer->isFrozen() || [&]() {
+                               const OdString& name = SymbolName(entity->layerId(), kNoName);
+                               return !name.isEmpty() && name[0] == L'*';
+                             }());
     if (!isAttribute && !RunSettings().ShowAllLayers && !RunSettings().IncludeAllLayersOption && layerHidden) return;
 
     bool hatchContentEnds = false;
@@ -273,7 +278,14 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       hatchContentEnds = m_state->HatchLoopHandles.empty();
     }
     const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
-    m_state->Drawn->EntityHandle = m_state->CurrentHatchHandle.empty() ? HandleText(entity) : m_state->CurrentHatchHandle;
+    if (m_state->CurrentHatchHandle.empty()) {
+      // The entity's handle as HandleText writes it, straight into the text kept for it.
+      char digits[17];
+      entity->getDbHandle().getIntoAsciiBuffer(digits);
+      m_state->Drawn->EntityHandle.assign(digits);
+    } else {
+      m_state->Drawn->EntityHandle = m_state->CurrentHatchHandle;
+    }
     if (m_writer) {
       m_writer->SetCurrentEntityHandle(m_state->Drawn->EntityHandle);
       m_writer->SetCurrentBlockHandle(blockHandle);
@@ -285,7 +297,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Traits().ColorRefreshPending = false;
 
     // ---- Class dispatch --------------------------------------------------------------------------
-    if (cls == OdDbViewport::desc()) {
+    if (kind.Is == Id::Viewport) {
       m_state->InViewport = true;
       const auto* viewport = static_cast<const OdDbViewport*>(entity);
       if (viewport->isNonRectClipOn()) {
@@ -317,7 +329,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       AddEntityExtents(entity);
     }
 
-    if (cls == OdDbBlockReference::desc() || cls == OdDbMInsertBlock::desc()) {
+    if (kind.Is == Id::BlockReference || kind.Is == Id::MInsert) {
       if (!ProcessBlockReference(entity, pushed, insideBlockReference)) return;
     } else if (kind.Dimension) {
       ProcessDimension(entity, pushed, insideBlockReference);
@@ -334,10 +346,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     savedFillValid = true;
     Traits().FillOn = false;
 
-    if (cls == OdDbLine::desc() || cls == OdDbArc::desc() || cls == OdDbEllipse::desc() ||
-        cls == OdDbPolyline::desc() || cls == OdDb2dPolyline::desc() || cls == OdDb3dPolyline::desc() ||
-        cls == OdDbCircle::desc())
-      ProcessLineWeight(entity);
+    if (kind.Weighted) ProcessLineWeight(entity);
 
     bool classHandled = true;
     if (kind.MLeader) {
@@ -346,23 +355,23 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
         for (const OdRxObjectPtr& piece : pieces)
           if (const auto* d = dynamic_cast<const OdGiDrawable*>(piece.get())) DrawThroughKit(d);
       handOver = false;
-    } else if (cls == OdDbMText::desc()) {
+    } else if (kind.Is == Id::MText) {
       classHandled = ProcessMText(entity);
     } else if (kind.OleFrame) {
       classHandled = ProcessOleFrame(entity);
-    } else if (cls == OdDbText::desc()) {
+    } else if (kind.Is == Id::Text) {
       classHandled = ProcessText(entity);
-    } else if (cls == OdDbCircle::desc()) {
+    } else if (kind.Is == Id::Circle) {
       classHandled = ProcessCircle(entity);
-    } else if (cls == OdDbEllipse::desc()) {
+    } else if (kind.Is == Id::Ellipse) {
       classHandled = ProcessEllipse(entity);
-    } else if (cls == OdDbSolid::desc()) {
+    } else if (kind.Is == Id::Solid) {
       classHandled = ProcessSolid(entity);
-    } else if (cls == OdDbLine::desc()) {
+    } else if (kind.Is == Id::Line) {
       // Lines take the generic path as they are.
-    } else if (cls == OdDb2dPolyline::desc()) {
+    } else if (kind.Is == Id::Polyline2d) {
       classHandled = Process2dPolyline(entity);
-    } else if (cls == OdDbPolyline::desc()) {
+    } else if (kind.Is == Id::Polyline) {
       classHandled = ProcessPolyline(entity);
     } else if (kind.Hatch) {
       classHandled = ProcessHatch(entity);
@@ -405,7 +414,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       if (m_writer) m_writer->DecrementHatchDepth();
       m_state->CurrentHatchHandle.clear();
     }
-    if (cls == OdDbMText::desc() || cls == OdDbText::desc()) m_state->Drawn->TextMode = false;
+    if (kind.Is == Id::MText || kind.Is == Id::Text) m_state->Drawn->TextMode = false;
     if (isTable) m_state->InsideTable = false;
     Traits().FillOn = savedFill;
   } catch (...) {
@@ -417,7 +426,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
   }
 }
 
-const ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
+ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
   auto known = m_classes.find(cls);
   if (known != m_classes.end()) return known->second;
   static const wchar_t* const genericClasses[] = {
@@ -446,24 +455,71 @@ const ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
   for (const wchar_t* name : genericClasses)
     if (!kind.Generic && is(name)) kind.Generic = true;
   kind.EmbeddedRaster = cls->dxfName().iCompare(L"AECIDBEMBEDDEDRASTERIMAGE") == 0;
+  using Id = EntityClass::Id;
+  const std::pair<const OdRxClass*, Id> identities[] = {
+      {OdDbPoint::desc(), Id::Point},         {OdDbSolid::desc(), Id::Solid},
+      {OdDbAttribute::desc(), Id::Attribute}, {OdDbViewport::desc(), Id::Viewport},
+      {OdDbBlockReference::desc(), Id::BlockReference}, {OdDbMInsertBlock::desc(), Id::MInsert},
+      {OdDbLine::desc(), Id::Line},           {OdDbArc::desc(), Id::Arc},
+      {OdDbEllipse::desc(), Id::Ellipse},     {OdDbPolyline::desc(), Id::Polyline},
+      {OdDb2dPolyline::desc(), Id::Polyline2d}, {OdDb3dPolyline::desc(), Id::Polyline3d},
+      {OdDbCircle::desc(), Id::Circle},       {OdDbMText::desc(), Id::MText},
+      {OdDbText::desc(), Id::Text}};
+  for (const auto& [known, id] : identities)
+    if (cls == known) {
+      kind.Is = id;
+      break;
+    }
+  kind.Weighted = kind.Is == Id::Line || kind.Is == Id::Arc || kind.Is == Id::Ellipse || kind.Is == Id::Polyline ||
+                  kind.Is == Id::Polyline2d || kind.Is == Id::Polyline3d || kind.Is == Id::Circle;
   return m_classes.emplace(cls, std::move(kind)).first->second;
 }
 
-const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString& missing) {
-  if (!id.isValid()) return missing;
+const ExSimpleView::SymbolRecordName* ExSimpleView::SymbolEntry(const OdDbObjectId& id) {
+  if (!id.isValid()) return nullptr;
   auto [entry, added] = m_symbolNames.try_emplace(id.stub());
   if (added) {
     if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(id.stub()->object)) {
       entry->second.Name = record->getName();
       entry->second.Named = true;
+      entry->second.Word = WordOf(entry->second.Name);
     }
   }
-  return entry->second.Named ? entry->second.Name : missing;
+  return entry->second.Named ? &entry->second : nullptr;
+}
+
+const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString& missing) {
+  const SymbolRecordName* entry = SymbolEntry(id);
+  return entry ? entry->Name : missing;
+}
+
+OdSmartPtr<OdDbLayerTableRecord> ExSimpleView::LayerOf(const OdDbEntity* entity) {
+  const OdDbStub* stub = entity ? entity->layerId().stub() : nullptr;
+  if (stub && stub == m_lastLayerStub && stub->object == m_lastLayerObject && stub->object &&
+      !(stub->flags & OdDbStub::kErased) && stub->object->isA() == m_lastLayerClass)
+    return OdSmartPtr<OdDbLayerTableRecord>(m_lastLayer);
+  OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+  m_lastLayerStub = stub;
+  m_lastLayerObject = stub ? stub->object : nullptr;
+  m_lastLayerClass = m_lastLayerObject ? m_lastLayerObject->isA() : nullptr;
+  m_lastLayer = layer.get();
+  return layer;
+}
+
+ExSimpleView::LineTypeWord ExSimpleView::WordOf(const OdString& name) {
+  if (name.iCompare(L"CONTINUOUS") == 0) return LineTypeWord::Continuous;
+  if (name.iCompare(L"BYBLOCK") == 0) return LineTypeWord::ByBlock;
+  if (name.iCompare(L"BYLAYER") == 0) return LineTypeWord::ByLayer;
+  return LineTypeWord::Other;
+}
+
+ExSimpleView::NamedLineType ExSimpleView::LineTypeName(const OdDbObjectId& id, const NamedLineType& missing) {
+  const SymbolRecordName* entry = SymbolEntry(id);
+  return entry ? NamedLineType{&entry->Name, entry->Word} : missing;
 }
 
 bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& kind, bool& switchedToContinuous,
                                   OdDbObjectId& ownLinetype) {
-  const OdRxClass* cls = entity->isA();
   if (!kind.Generic) {
     if (kind.EmbeddedRaster) {
       try {
@@ -513,14 +569,14 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
   // draws it from its graphics.
 
   AddEntityExtents(entity);
-  if (cls == OdDbPoint::desc() && RunSettings().IgnorePoints) return false;
-  if (cls == OdDbCircle::desc() || cls == OdDbArc::desc()) {
+  if (kind.Is == EntityClass::Id::Point && RunSettings().IgnorePoints) return false;
+  if (kind.Is == EntityClass::Id::Circle || kind.Is == EntityClass::Id::Arc) {
     if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get())
       writable->setLineWeight(OdDb::kLnWtByLwDefault, true);
   }
 
   try {
-    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
+    OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(entity);
     int code;
     if (m_state->BlockColorOverride) {
       code = m_state->PreviousBlockColorIndex;
@@ -542,25 +598,26 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     }
 
     static const OdString kByLayer(L"ByLayer"), kContinuous(L"CONTINUOUS");
+    static const NamedLineType byLayer{&kByLayer, LineTypeWord::ByLayer}, continuous{&kContinuous, LineTypeWord::Continuous};
     // The line type's name: the entity's own, or that of its block reference or of its layer.
-    const OdString* name = &SymbolName(entity->linetypeId(), kByLayer);
+    NamedLineType name = LineTypeName(entity->linetypeId(), byLayer);
     const double scale = entity->linetypeScale();
-    if (name->iCompare(L"CONTINUOUS") == 0) {
+    if (name.Word == LineTypeWord::Continuous) {
       Traits().ResetLineType();
     } else {
       m_state->BlockLineTypeId = entity->linetypeId();
       ownLinetype = m_state->BlockLineTypeId;
-      if (name->iCompare(L"BYBLOCK") == 0) {
-        name = BlockNameStack.empty() ? &kContinuous : &BlockLineType;
-      } else if (name->iCompare(L"BYLAYER") == 0) {
-        name = &kContinuous;
+      if (name.Word == LineTypeWord::ByBlock) {
+        name = BlockNameStack.empty() ? continuous : NamedLineType{&BlockLineType, WordOf(BlockLineType)};
+      } else if (name.Word == LineTypeWord::ByLayer) {
+        name = continuous;
         // (An erased line type does not open: the layer's line type is then drawn solid.)
         if (layer.get() && !layer->linetypeObjectId().isErased())
-          name = &SymbolName(layer->linetypeObjectId(), kContinuous);
+          name = LineTypeName(layer->linetypeObjectId(), continuous);
       }
-      if (name->iCompare(L"CONTINUOUS") == 0 || name->isEmpty()) {
+      if (name.Word == LineTypeWord::Continuous || name.Name->isEmpty()) {
         Traits().ResetLineType();
-      } else if (Traits().SetLineType(*name, scale, *m_state->Facts) == 1) {
+      } else if (Traits().SetLineType(*name.Name, scale, *m_state->Facts) == 1) {
         if (!m_state->ContinuousLineTypeId.isNull()) {
           if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {
             writable->setLinetype(m_state->ContinuousLineTypeId, true);
@@ -568,7 +625,8 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
           }
         }
       }
-      AddLineTypeName(*m_state->Findings, *name);
+      // Continuous, by block and by layer are no line types of their own.
+      if (name.Word == LineTypeWord::Other) AddLineTypeName(*m_state->Findings, *name.Name);
     }
   } catch (...) {
     RethrowRunFailure();

@@ -19,11 +19,35 @@ bool EqualsNoCaseAZ(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Whether every character of a name is written in ASCII as itself (no escape).
+bool IsPlainAscii(const std::wstring& text) {
+  for (const wchar_t c : text)
+    if (c < 32 || c > 127) return false;
+  return true;
+}
+
+// Whether two names are the same once written in ASCII, letters A-Z compared without case. Names
+// of plain characters are compared in place; others through their written form, where an escape
+// of one may equal plain characters of the other.
+bool SameAsciiName(const OdString& a, const OdString& b) {
+  const std::wstring& x = a.str();
+  const std::wstring& y = b.str();
+  if (!IsPlainAscii(x) || !IsPlainAscii(y)) return EqualsNoCaseAZ(Ascii(a), Ascii(b));
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    wchar_t p = x[i], q = y[i];
+    if (p >= L'A' && p <= L'Z') p = static_cast<wchar_t>(p - L'A' + L'a');
+    if (q >= L'A' && q <= L'Z') q = static_cast<wchar_t>(q - L'A' + L'a');
+    if (p != q) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int TRANS_BASE2::CheckAttributes(bool, bool) {
   try {
-    // Every primitive passes here: the colour is compared first and the name without a copy.
+    // The layer name as GetCurrentLayerName gives it ("0" for none), read in place.
     if (CurrentLayerName.isEmpty()) CurrentLayerName = OdString("0");
     if (CurrentColorIndex == LastColorIndex && CurrentLayerName.iCompare(LastLayerName) == 0) return 0;
   } catch (...) {
@@ -36,12 +60,13 @@ int TRANS_BASE2::CheckAttributes(bool, bool) {
 int TRANS_BASE2::SetAttributes() {
   KV_TRACE("SetAttributes");
   try {
-    const OdString layerName = GetCurrentLayerName();
-    if (CurrentColorIndex == LastColorIndex && EqualsNoCaseAZ(Ascii(layerName), Ascii(LastLayerName))) return 0;
+    if (CurrentLayerName.isEmpty()) CurrentLayerName = OdString("0");
+    const OdString& layerName = CurrentLayerName;
+    if (CurrentColorIndex == LastColorIndex && SameAsciiName(layerName, LastLayerName)) return 0;
     fdsCheckExistingPoints(CurrentLinetype, 1, 0, 1.0, 0.0);
     if (CurrentColorIndex == -1) CurrentColorIndex = 7;
 
-    if (layerName.str().starts_with(L"NODE_")) {
+    if (layerName.str().compare(0, 5, L"NODE_") == 0) {
       NodeId = layerName.getLength() >= 7 ? layerName.mid(5) : layerName;
       LastLayerName = layerName;
       InNodeLayer = true;

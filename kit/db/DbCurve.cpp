@@ -70,8 +70,10 @@ OdResult OdDbLine::transformBy(const OdGeMatrix3d& xform) {
   assertWriteEnabled();
   m_start.transformBy(xform);
   m_end.transformBy(xform);
-  m_normal.transformBy(xform);
-  if (!m_normal.isZeroLength()) m_normal.normalize();
+  OdGeVector3d n = normal();
+  n.transformBy(xform);
+  if (!n.isZeroLength()) n.normalize();
+  setRareNormal(n);
   return eOk;
 }
 
@@ -85,9 +87,9 @@ OdResult OdDbLine::getGripPoints(OdGePoint3dArray& points) const {
 OdResult OdDbLine::subGetGeomExtents(OdGeExtents3d& extents) const {
   extents.addPoint(m_start);
   extents.addPoint(m_end);
-  if (m_thickness != 0) {
-    extents.addPoint(m_start + m_normal * m_thickness);
-    extents.addPoint(m_end + m_normal * m_thickness);
+  if (thickness() != 0) {
+    extents.addPoint(m_start + normal() * thickness());
+    extents.addPoint(m_end + normal() * thickness());
   }
   return eOk;
 }
@@ -102,10 +104,10 @@ void OdDbLine::dxfInFields(OdDbDxfFiler& f) {
         case 11: m_end.x = item->d; continue;
         case 21: m_end.y = item->d; continue;
         case 31: m_end.z = item->d; continue;
-        case 39: m_thickness = item->d; continue;
-        case 210: m_normal.x = item->d; continue;
-        case 220: m_normal.y = item->d; continue;
-        case 230: m_normal.z = item->d; continue;
+        case 39: setRareThickness(item->d); continue;
+        case 210: { OdGeVector3d n = normal(); n.x = item->d; setRareNormal(n); } continue;
+        case 220: { OdGeVector3d n = normal(); n.y = item->d; setRareNormal(n); } continue;
+        case 230: { OdGeVector3d n = normal(); n.z = item->d; setRareNormal(n); } continue;
         default: break;
       }
     }
@@ -123,14 +125,14 @@ void OdDbCircle::setRadius(double r) {
 
 OdResult OdDbCircle::getPointAtParam(double param, OdGePoint3d& p) const {
   OdGeVector3d x, y;
-  planeAxes(m_normal, x, y);
+  planeAxes(normal(), x, y);
   p = m_center + x * (m_radius * std::cos(param)) + y * (m_radius * std::sin(param));
   return eOk;
 }
 
 OdResult OdDbCircle::getParamAtPoint(const OdGePoint3d& p, double& param) const {
   OdGeVector3d x, y;
-  planeAxes(m_normal, x, y);
+  planeAxes(normal(), x, y);
   OdGeVector3d v = p - m_center;
   param = normalizeAngle(std::atan2(v.dotProduct(y), v.dotProduct(x)));
   return std::fabs(v.length() - m_radius) <= 1e-9 * std::max(1.0, m_radius) ? eOk : eInvalidInput;
@@ -144,7 +146,7 @@ OdResult OdDbCircle::getParamAtDist(double dist, double& param) const {
 
 OdResult OdDbCircle::getFirstDeriv(double param, OdGeVector3d& d) const {
   OdGeVector3d x, y;
-  planeAxes(m_normal, x, y);
+  planeAxes(normal(), x, y);
   d = x * (-m_radius * std::sin(param)) + y * (m_radius * std::cos(param));
   return eOk;
 }
@@ -152,13 +154,15 @@ OdResult OdDbCircle::getFirstDeriv(double param, OdGeVector3d& d) const {
 OdResult OdDbCircle::transformBy(const OdGeMatrix3d& xform) {
   assertWriteEnabled();
   OdGeVector3d x, y;
-  planeAxes(m_normal, x, y);
+  planeAxes(normal(), x, y);
   OdGePoint3d onCircle = m_center + x * m_radius;
   m_center.transformBy(xform);
   onCircle.transformBy(xform);
   m_radius = m_center.distanceTo(onCircle);
-  m_normal.transformBy(xform);
-  if (!m_normal.isZeroLength()) m_normal.normalize();
+  OdGeVector3d n = normal();
+  n.transformBy(xform);
+  if (!n.isZeroLength()) n.normalize();
+  setRareNormal(n);
   return eOk;
 }
 
@@ -174,14 +178,14 @@ OdResult OdDbCircle::getGripPoints(OdGePoint3dArray& points) const {
 
 OdResult OdDbCircle::subGetGeomExtents(OdGeExtents3d& extents) const {
   // The box of a circle in any plane: per axis, centre +- r * sqrt(1 - n_axis^2).
-  OdGeVector3d n = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal.normal();
+  OdGeVector3d n = normal().isZeroLength() ? OdGeVector3d::kZAxis : normal().normal();
   OdGeVector3d half(m_radius * std::sqrt(std::max(0.0, 1 - n.x * n.x)), m_radius * std::sqrt(std::max(0.0, 1 - n.y * n.y)),
                     m_radius * std::sqrt(std::max(0.0, 1 - n.z * n.z)));
   extents.addPoint(m_center - half);
   extents.addPoint(m_center + half);
-  if (m_thickness != 0) {
-    extents.addPoint(m_center - half + n * m_thickness);
-    extents.addPoint(m_center + half + n * m_thickness);
+  if (thickness() != 0) {
+    extents.addPoint(m_center - half + n * thickness());
+    extents.addPoint(m_center + half + n * thickness());
   }
   return eOk;
 }
@@ -193,10 +197,10 @@ bool OdDbCircle::dxfInCircle(OdDbDxfFiler& f, const OdDbDxfItem& item) {
     case 20: m_center.y = item.d; return true;
     case 30: m_center.z = item.d; return true;
     case 40: m_radius = item.d; return true;
-    case 39: m_thickness = item.d; return true;
-    case 210: m_normal.x = item.d; return true;
-    case 220: m_normal.y = item.d; return true;
-    case 230: m_normal.z = item.d; return true;
+    case 39: setRareThickness(item.d); return true;
+    case 210: { OdGeVector3d n = normal(); n.x = item.d; setRareNormal(n); } return true;
+    case 220: { OdGeVector3d n = normal(); n.y = item.d; setRareNormal(n); } return true;
+    case 230: { OdGeVector3d n = normal(); n.z = item.d; setRareNormal(n); } return true;
     default: return false;
   }
 }
@@ -205,7 +209,7 @@ void OdDbCircle::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next())
     if (!dxfInCircle(f, *item)) dxfInEntity(f, *item);
   // The file gives the centre in the plane's coordinates.
-  m_center = ocsToWcs(m_normal, m_center);
+  m_center = ocsToWcs(normal(), m_center);
 }
 
 // ---- Arc ------------------------------------------------------------------------------------
@@ -250,7 +254,7 @@ OdResult OdDbArc::transformBy(const OdGeMatrix3d& xform) {
   e.transformBy(xform);
   if (mirrored) std::swap(s, e);
   OdGeVector3d x, y;
-  planeAxes(m_normal, x, y);
+  planeAxes(normal(), x, y);
   m_startAngle = normalizeAngle(std::atan2((s - m_center).dotProduct(y), (s - m_center).dotProduct(x)));
   m_endAngle = normalizeAngle(std::atan2((e - m_center).dotProduct(y), (e - m_center).dotProduct(x)));
   return eOk;
@@ -277,7 +281,7 @@ OdResult OdDbArc::subGetGeomExtents(OdGeExtents3d& extents) const {
   getPointAtParam(m_startAngle + sweep, p);
   extents.addPoint(p);
   OdGeVector3d x, y;
-  planeAxes(m_normal, x, y);
+  planeAxes(normal(), x, y);
   for (int axis = 0; axis < 3; ++axis) {
     // Extremes of x[axis]*cos t + y[axis]*sin t.
     double t0 = std::atan2(y[static_cast<unsigned>(axis)], x[static_cast<unsigned>(axis)]);
@@ -289,9 +293,9 @@ OdResult OdDbArc::subGetGeomExtents(OdGeExtents3d& extents) const {
       }
     }
   }
-  if (m_thickness != 0) {
+  if (thickness() != 0) {
     OdGeExtents3d top = extents;
-    OdGeVector3d n = m_normal.normal() * m_thickness;
+    OdGeVector3d n = normal().normal() * thickness();
     extents.addPoint(top.minPoint() + n);
     extents.addPoint(top.maxPoint() + n);
   }
@@ -306,7 +310,7 @@ void OdDbArc::dxfInFields(OdDbDxfFiler& f) {
     }
     if (!dxfInCircle(f, *item)) dxfInEntity(f, *item);
   }
-  m_center = ocsToWcs(m_normal, m_center);
+  m_center = ocsToWcs(normal(), m_center);
 }
 
 // ---- Ellipse --------------------------------------------------------------------------------
@@ -500,10 +504,10 @@ void OdDbRay::dxfInFields(OdDbDxfFiler& f) {
 void OdDbLine::dxfOutFields(OdDbDxfOutFiler& f) const {
   OdDbEntity::dxfOutFields(f);
   f.wrSubclass(OdDbDxfSub::Line);
-  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  if (thickness() != 0) f.wrDouble(39, thickness());
   f.wrPoint(10, m_start);
   f.wrPoint(11, m_end);
-  f.wrNormal(m_normal);
+  f.wrNormal(normal());
 }
 
 namespace {
@@ -518,13 +522,13 @@ void writeCircle(OdDbDxfOutFiler& f, const OdGePoint3d& center, double radius, d
 void OdDbCircle::dxfOutFields(OdDbDxfOutFiler& f) const {
   OdDbEntity::dxfOutFields(f);
   f.wrSubclass(OdDbDxfSub::Circle);
-  writeCircle(f, m_center, m_radius, m_thickness, m_normal);
+  writeCircle(f, m_center, m_radius, thickness(), normal());
 }
 
 void OdDbArc::dxfOutFields(OdDbDxfOutFiler& f) const {
   OdDbEntity::dxfOutFields(f);
   f.wrSubclass(OdDbDxfSub::Circle);
-  writeCircle(f, m_center, m_radius, m_thickness, m_normal);
+  writeCircle(f, m_center, m_radius, thickness(), normal());
   f.wrSubclass(OdDbDxfSub::Arc);
   f.wrAngle(50, m_startAngle);
   f.wrAngle(51, m_endAngle);

@@ -35,10 +35,10 @@ class OdDbLine : public OdDbCurve {
   OdGePoint3d endPoint() const { return m_end; }
   void setStartPoint(const OdGePoint3d& p) { assertWriteEnabled(); m_start = p; }
   void setEndPoint(const OdGePoint3d& p) { assertWriteEnabled(); m_end = p; }
-  double thickness() const { return m_thickness; }
-  void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
-  OdGeVector3d normal() const { return m_normal; }
-  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); m_normal = n; }
+  double thickness() const { return rareThickness(); }
+  void setThickness(double t) { assertWriteEnabled(); setRareThickness(t); }
+  OdGeVector3d normal() const { return rareNormal(); }
+  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); setRareNormal(n); }
 
   OdResult getStartParam(double& param) const override { param = 0; return eOk; }
   OdResult getEndParam(double& param) const override { param = m_start.distanceTo(m_end); return eOk; }
@@ -61,9 +61,7 @@ class OdDbLine : public OdDbCurve {
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
  private:
-  OdGePoint3d m_start, m_end;
-  double m_thickness = 0;
-  OdGeVector3d m_normal{0, 0, 1};
+  OdGePoint3d m_start, m_end;  // thickness and normal: OdDbEntity's rare part
 };
 using OdDbLinePtr = OdSmartPtr<OdDbLine>;
 
@@ -75,10 +73,10 @@ class OdDbCircle : public OdDbCurve {
   void setCenter(const OdGePoint3d& p) { assertWriteEnabled(); m_center = p; }
   double radius() const { return m_radius; }
   void setRadius(double r);
-  double thickness() const { return m_thickness; }
-  void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
-  OdGeVector3d normal() const { return m_normal; }
-  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); m_normal = n; }
+  double thickness() const { return rareThickness(); }
+  void setThickness(double t) { assertWriteEnabled(); setRareThickness(t); }
+  OdGeVector3d normal() const { return rareNormal(); }
+  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); setRareNormal(n); }
   double diameter() const { return 2 * m_radius; }
   double circumference() const { return Oda2PI * m_radius; }
 
@@ -103,8 +101,7 @@ class OdDbCircle : public OdDbCurve {
   bool dxfInCircle(OdDbDxfFiler& filer, const OdDbDxfItem& item);
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdGePoint3d m_center;  // world coordinates
-  double m_radius = 0, m_thickness = 0;
-  OdGeVector3d m_normal{0, 0, 1};
+  double m_radius = 0;  // thickness and normal: OdDbEntity's rare part
 };
 using OdDbCirclePtr = OdSmartPtr<OdDbCircle>;
 

@@ -179,7 +179,14 @@ void OdDbDatabase::hashInsert(OdUInt64 handle, OdDbStub* stub) {
 }
 
 void OdDbDatabase::rebuildMap(size_t denseSize, size_t mapSize) {
-  if (denseSize > m_dense.size()) m_dense.resize(denseSize, nullptr);
+  if (denseSize > m_dense.size()) {
+    // Exactly the size asked for (a vector's own growth would double it).
+    std::vector<OdDbStub*> grown;
+    grown.reserve(denseSize);
+    grown.assign(m_dense.begin(), m_dense.end());
+    grown.resize(denseSize, nullptr);
+    m_dense.swap(grown);
+  }
   std::vector<Slot> old(mapSize, Slot{0, nullptr});
   old.swap(m_map);
   m_mapUsed = 0;
@@ -215,10 +222,11 @@ void OdDbDatabase::insertStub(OdDbStub* stub) {
   if (h >= m_handseed) m_handseed = h + 1;
   ++m_records;
   if (h >= m_dense.size()) {
-    size_t dense = m_dense.size();
+    // A quarter more than the handle needs (fewer moves than growing to the handle, less
+    // room left empty than doubling), within the bound that keeps the array a quarter full.
     size_t limit = std::max<size_t>(4096, 4 * m_records);
-    while (h >= dense && dense * 2 <= limit) dense *= 2;
-    if (dense != m_dense.size()) rebuildMap(dense, m_map.size());
+    size_t dense = std::max<size_t>(h + 1 + h / 4, m_dense.size() + m_dense.size() / 4);
+    if (dense <= limit) rebuildMap(dense, m_map.size());
   }
   if (h < m_dense.size())
     m_dense[h] = stub;

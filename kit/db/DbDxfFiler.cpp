@@ -325,12 +325,19 @@ OdDbObjectId OdDbDxfFiler::id(const OdDbDxfItem& item) const {
 OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdDbDxfItem& item) {
   // A format that names records by handle (DWG) gives the handle itself.
   if (item.storage == OdDxfCode::kHandle) return id(item);
-  std::string key(item.text ? item.text : "", item.length);
+  // Objects on a layer (in a line type ...) often come one after another: the last name of the
+  // kind is checked first.
+  const std::string_view text = item.view();
+  LastName& last = m_lastNames[kind];
+  if (last.name && *last.name == text) return OdDbObjectId(last.stub);
+  std::string key(text);
   auto it = m_names[kind].find(key);
-  if (it != m_names[kind].end()) return OdDbObjectId(it->second);
-  OdDbObjectId id = named(kind, string(item));
-  m_names[kind].emplace(std::move(key), id.stub());
-  return id;
+  if (it == m_names[kind].end()) {
+    OdDbObjectId id = named(kind, string(item));
+    it = m_names[kind].emplace(std::move(key), id.stub()).first;
+  }
+  last = {&it->first, it->second};
+  return OdDbObjectId(it->second);
 }
 
 OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdString& name) {

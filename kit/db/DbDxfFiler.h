@@ -147,6 +147,11 @@ class OdDbDxfFiler {
   OdUInt16 m_section = 0;
   OdUInt64 m_handle = 0;
   std::unordered_map<std::string, OdDbStub*> m_names[kNameKinds];
+  struct LastName {
+    const std::string* name = nullptr;  // a key of m_names
+    OdDbStub* stub = nullptr;
+  };
+  LastName m_lastNames[kNameKinds];
   static constexpr int kRecentSubs = 4;
   std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
   int m_recentNext = 0;

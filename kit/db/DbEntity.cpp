@@ -47,7 +47,7 @@ OdString OdDbEntity::layer() const {
 
 OdDbDatabase* OdDbEntity::nameDatabase() const {
   OdDbDatabase* db = database();
-  return db ? db : m_rare ? m_rare->defaultsDb : nullptr;
+  return db ? db : rarePart() ? rarePart()->defaultsDb : nullptr;
 }
 
 void OdDbEntity::setColorNames(const OdString& color, const OdString& book) {
@@ -58,10 +58,11 @@ void OdDbEntity::setColorNames(const OdString& color, const OdString& book) {
 }
 
 void OdDbEntity::clearColorNames() {
-  if (!m_rare) return;
-  m_rare->hasColorNames = false;
-  m_rare->colorName.empty();
-  m_rare->bookName.empty();
+  Rare* r = rarePart();
+  if (!r) return;
+  r->hasColorNames = false;
+  r->colorName.empty();
+  r->bookName.empty();
 }
 
 void OdDbEntity::setLayer(const OdString& layerName, bool doSubents, bool allowHiddenLayer) {
@@ -83,14 +84,14 @@ void OdDbEntity::setLayer(OdDbObjectId layerId, bool doSubents, bool allowHidden
 
 OdCmColor OdDbEntity::color() const {
   OdCmColor c(m_color);
-  if (m_rare && m_rare->hasColorNames) c.setNames(m_rare->colorName, m_rare->bookName);
+  if (const Rare* r = rarePart(); r && r->hasColorNames) c.setNames(r->colorName, r->bookName);
   return c;
 }
 
 void OdDbEntity::setColor(const OdCmColor& color, bool doSubents) {
   assertWriteEnabled();
   removeKeptGroups(62, OdDbDxfSub::Entity);
-  m_trueColorIndex = 0;
+  setTrueColorIndex(0);
   m_color = color.entityColor();
   if (!color.colorName().isEmpty() || !color.bookName().isEmpty()) {
     setColorNames(color.colorName(), color.bookName());
@@ -104,7 +105,7 @@ void OdDbEntity::setColorIndex(OdUInt16 colorIndex, bool doSubents) {
   if (colorIndex > 257) throw OdError(eInvalidInput, OdString().format(L"colour index %u", colorIndex));
   assertWriteEnabled();
   removeKeptGroups(62, OdDbDxfSub::Entity);
-  m_trueColorIndex = 0;
+  setTrueColorIndex(0);
   m_color.setColorIndex(static_cast<OdInt16>(colorIndex));
   clearColorNames();
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setColorIndex(colorIndex, false); });
@@ -142,7 +143,7 @@ void OdDbEntity::setLinetype(OdDbObjectId id, bool doSubents) {
 void OdDbEntity::setLinetypeScale(double scale, bool doSubents) {
   if (!(scale > 0)) throw OdError(eInvalidInput, L"line type scale must be positive");
   assertWriteEnabled();
-  m_linetypeScale = scale;
+  storeLinetypeScale(scale);
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setLinetypeScale(scale, false); });
 }
 
@@ -161,7 +162,7 @@ void OdDbEntity::setVisibility(OdDb::Visibility visibility, bool doSubents) {
 
 void OdDbEntity::setTransparency(const OdCmTransparency& transparency, bool doSubents) {
   assertWriteEnabled();
-  m_transparency = transparency;
+  storeTransparency(transparency);
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setTransparency(transparency, false); });
 }
 
@@ -177,14 +178,14 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
   if (!database()) rare().defaultsDb = db;
   m_layer = db->getCLAYER().stub();
   m_linetype = db->getCELTYPE().stub();
-  m_linetypeScale = db->getCELTSCALE();
+  storeLinetypeScale(db->getCELTSCALE());
   m_lineWeight = static_cast<OdInt16>(db->getCELWEIGHT());
   OdCmColor c = db->getCECOLOR();
   removeKeptGroups(62, OdDbDxfSub::Entity);
-  m_trueColorIndex = 0;
+  setTrueColorIndex(0);
   m_color = c.entityColor();
   clearColorNames();
-  m_transparency = OdCmTransparency();
+  storeTransparency(OdCmTransparency());
   m_plotStyleType = OdDb::kPlotStyleNameByLayer;
   setPlotStyleStub(nullptr);
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setDatabaseDefaults(db, false); });
@@ -195,14 +196,15 @@ void OdDbEntity::setPropertiesFrom(const OdDbEntity* source, bool doSubents) {
   assertWriteEnabled();
   m_layer = source->m_layer;
   m_linetype = source->m_linetype;
-  m_linetypeScale = source->m_linetypeScale;
+  storeLinetypeScale(source->linetypeScale());
   m_lineWeight = source->m_lineWeight;
   removeKeptGroups(62, OdDbDxfSub::Entity);
   m_color = source->m_color;
-  m_trueColorIndex = source->m_trueColorIndex;
-  if (source->m_rare && source->m_rare->hasColorNames) setColorNames(source->m_rare->colorName, source->m_rare->bookName);
+  setTrueColorIndex(source->trueColorIndex());
+  m_entFlags |= source->m_entFlags & kIndexIsTrueColorIndex;
+  if (const Rare* r = source->rarePart(); r && r->hasColorNames) setColorNames(r->colorName, r->bookName);
   else clearColorNames();
-  m_transparency = source->m_transparency;
+  storeTransparency(source->transparency());
   setPlotStyleStub(source->plotStyleNameId().stub());
   m_plotStyleType = source->m_plotStyleType;
   setMaterialStub(source->materialId().stub());
@@ -257,13 +259,21 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
       }
       case 62: {
         OdInt16 index = static_cast<OdInt16>(item.i);
-        m_trueColorIndex = index > 0 && index < 256 ? index : 0;
-        if (!m_color.isByColor()) m_color.setColorIndex(index < 0 ? static_cast<OdInt16>(-index) : index);
+        OdInt16 trueIndex = index > 0 && index < 256 ? index : 0;
+        if (m_color.isByColor()) {
+          setTrueColorIndex(trueIndex);
+        } else {
+          // The index stays the colour's until a true colour follows (420 keeps it then).
+          setTrueColorIndex(0);
+          m_color.setColorIndex(index < 0 ? static_cast<OdInt16>(-index) : index);
+          if (trueIndex) m_entFlags |= kIndexIsTrueColorIndex;
+        }
         if (index < 0) f.keep(item);  // a negative entity colour is not meaningful; keep it as read
         return;
       }
       case 420: {
         OdUInt32 rgb = static_cast<OdUInt32>(item.i);
+        if (m_entFlags & kIndexIsTrueColorIndex) setTrueColorIndex(m_color.colorIndex());
         m_color.setRGB(static_cast<OdUInt8>(rgb >> 16), static_cast<OdUInt8>(rgb >> 8), static_cast<OdUInt8>(rgb));
         return;
       }
@@ -274,9 +284,14 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
         else setColorNames(name, OdString());
         return;
       }
-      case 440: m_transparency.serializeIn(static_cast<OdUInt32>(item.i)); return;
+      case 440: {
+        OdCmTransparency t;
+        t.serializeIn(static_cast<OdUInt32>(item.i));
+        storeTransparency(t);
+        return;
+      }
       case 370: m_lineWeight = static_cast<OdInt16>(item.i); return;
-      case 48: m_linetypeScale = item.d; return;
+      case 48: storeLinetypeScale(item.d); return;
       case 60: if (item.i) m_entFlags |= kInvisibleFlag; else m_entFlags &= ~kInvisibleFlag; return;
       case 67: if (item.i) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; return;
       case 347: setMaterialStub(f.id(item).stub()); return;
@@ -297,21 +312,22 @@ void OdDbEntity::dxfOutFields(OdDbDxfOutFiler& f) const {
   if (f.dwgVersion() >= OdDb::vAC21) f.wrIdOpt(347, materialId());
   // A colour kept as read (a negative index) is written as kept.
   if (!m_color.isByLayer() && !hasKeptGroup(62, OdDbDxfSub::Entity))
-    f.wrInt(62, m_color.isByColor() && m_trueColorIndex ? m_trueColorIndex : m_color.colorIndex());
+    f.wrInt(62, m_color.isByColor() && trueColorIndex() ? trueColorIndex() : m_color.colorIndex());
   if (m_color.isByColor() && f.dwgVersion() >= OdDb::vAC18) {
     f.wrInt(420, static_cast<OdInt64>(m_color.color() & 0xFFFFFF));
-    if (m_rare && m_rare->hasColorNames && !m_rare->colorName.isEmpty())
-      f.wrString(430, m_rare->bookName.isEmpty() ? m_rare->colorName : m_rare->bookName + L"$" + m_rare->colorName);
+    const Rare* r = rarePart();
+    if (r && r->hasColorNames && !r->colorName.isEmpty())
+      f.wrString(430, r->bookName.isEmpty() ? r->colorName : r->bookName + L"$" + r->colorName);
   }
   if (m_lineWeight != OdDb::kLnWtByLayer) f.wrInt(370, m_lineWeight);
-  if (m_linetypeScale != 1.0) f.wrDouble(48, m_linetypeScale);
+  if (linetypeScale() != 1.0) f.wrDouble(48, linetypeScale());
   if (m_entFlags & kInvisibleFlag) f.wrInt(60, 1);
   if (m_plotStyleType != OdDb::kPlotStyleNameByLayer) {
     f.wrInt(380, m_plotStyleType);
     f.wrIdOpt(390, plotStyleNameId());
   }
-  if (!m_transparency.isByLayer() && f.dwgVersion() >= OdDb::vAC18)
-    f.wrInt(440, static_cast<OdInt32>(m_transparency.serializeOut()));
+  if (!transparency().isByLayer() && f.dwgVersion() >= OdDb::vAC18)
+    f.wrInt(440, static_cast<OdInt32>(transparency().serializeOut()));
 }
 
 OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* traits) const {

@@ -38,7 +38,7 @@ class OdDbEntity : public OdDbObject {
   OdString linetype() const;  // the name ("ByLayer" when the entity names none)
   void setLinetype(const OdString& linetypeName, bool doSubents = true);
   void setLinetype(OdDbObjectId linetypeId, bool doSubents = true);
-  double linetypeScale() const { return m_linetypeScale; }
+  double linetypeScale() const { return rarePart() ? rarePart()->linetypeScale : 1.0; }
   void setLinetypeScale(double scale, bool doSubents = true);
 
   // Line weight, visibility, transparency, plot style, material.
@@ -46,11 +46,11 @@ class OdDbEntity : public OdDbObject {
   void setLineWeight(OdDb::LineWeight weight, bool doSubents = true);
   OdDb::Visibility visibility() const { return (m_entFlags & kInvisibleFlag) ? OdDb::kInvisible : OdDb::kVisible; }
   void setVisibility(OdDb::Visibility visibility, bool doSubents = true);
-  OdCmTransparency transparency() const { return m_transparency; }
+  OdCmTransparency transparency() const { return rarePart() ? rarePart()->transparency : OdCmTransparency(); }
   void setTransparency(const OdCmTransparency& transparency, bool doSubents = true);
   OdDb::PlotStyleNameType getPlotStyleNameId(OdDbObjectId& id) const;
-  OdDbObjectId plotStyleNameId() const { return OdDbObjectId(m_rare ? m_rare->plotStyle : nullptr); }
-  OdDbObjectId materialId() const { return OdDbObjectId(m_rare ? m_rare->material : nullptr); }
+  OdDbObjectId plotStyleNameId() const { return OdDbObjectId(rarePart() ? rarePart()->plotStyle : nullptr); }
+  OdDbObjectId materialId() const { return OdDbObjectId(rarePart() ? rarePart()->material : nullptr); }
   // Whether the entity lies in paper space (the 67 group).
   bool isInPaperSpace() const { return (m_entFlags & kPaperSpaceFlag) != 0; }
   void setInPaperSpace(bool paper) { if (paper) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; }
@@ -94,34 +94,65 @@ class OdDbEntity : public OdDbObject {
   // The box of the entity's own geometry for the classes that can tell it without drawing.
   virtual OdResult subGetGeomExtents(OdGeExtents3d& extents) const { return eInvalidExtents; }
 
+  // Thickness, normal and elevation of the classes that have them, nearly always 0, (0,0,1)
+  // and 0: held in the rare part, which a value other than those makes.
+  double rareThickness() const { return rarePart() ? rarePart()->thickness : 0.0; }
+  void setRareThickness(double t) { if (t != 0 || rarePart()) rare().thickness = t; }
+  OdGeVector3d rareNormal() const { return rarePart() ? rarePart()->normal : OdGeVector3d(0, 0, 1); }
+  void setRareNormal(const OdGeVector3d& n) { if (n != OdGeVector3d(0, 0, 1) || rarePart()) rare().normal = n; }
+  double rareElevation() const { return rarePart() ? rarePart()->elevation : 0.0; }
+  void setRareElevation(double e) { if (e != 0 || rarePart()) rare().elevation = e; }
+
  private:
-  enum EntFlags : OdUInt8 { kInvisibleFlag = 1, kPaperSpaceFlag = 2, kPlotStyleMask = 0x0C };
+  enum EntFlags : OdUInt8 {
+    kInvisibleFlag = 1,
+    kPaperSpaceFlag = 2,
+    // The colour index read (62, 1 to 255) is also the index to write with a true colour that
+    // follows it (420); see trueColorIndex.
+    kIndexIsTrueColorIndex = 16,
+  };
   // The database whose records names refer to: the entity's own, or (before it is added to one)
   // the database its defaults were taken from.
   OdDbDatabase* nameDatabase() const;
-  OdDbStub* m_layer = nullptr;
-  OdDbStub* m_linetype = nullptr;   // null: by layer
-  double m_linetypeScale = 1.0;
-  OdCmEntityColor m_color;
-  OdCmTransparency m_transparency;
-  OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
-  OdInt16 m_trueColorIndex = 0;  // the colour index a file gave with a true colour (written back)
-  OdUInt8 m_entFlags = 0;
-  OdUInt8 m_plotStyleType = OdDb::kPlotStyleNameByLayer;
   // What few entities have, held apart so that the many do not pay for it: the database whose
   // records names refer to before the entity is added to one, the plot style and material
-  // records, the colour book names (430).
-  struct Rare {
+  // records, the colour book names (430), a line type scale other than 1, a transparency, the
+  // colour index a file gave with a true colour, and the thickness, normal and elevation of the
+  // classes that have them when they are not 0, (0,0,1) and 0.
+  struct Rare : Extra {
+    Extra* clone() const override { return new Rare(*this); }
     OdDbDatabase* defaultsDb = nullptr;
     OdDbStub* plotStyle = nullptr;
     OdDbStub* material = nullptr;
+    double linetypeScale = 1.0;
+    double thickness = 0, elevation = 0;
+    OdGeVector3d normal{0, 0, 1};
+    OdCmTransparency transparency;
+    OdInt16 trueColorIndex = 0;  // the colour index a file gave with a true colour (written back)
     bool hasColorNames = false;
     OdString colorName, bookName;
   };
-  Rare& rare() { return m_rare.make(); }
-  void setPlotStyleStub(OdDbStub* s) { if (s || m_rare) rare().plotStyle = s; }
-  void setMaterialStub(OdDbStub* s) { if (s || m_rare) rare().material = s; }
+  Extra* newExtra() const override { return new Rare(); }
+  // Every part an entity has is a Rare (newExtra).
+  const Rare* rarePart() const { return static_cast<const Rare*>(extraPart()); }
+  Rare* rarePart() { return static_cast<Rare*>(extraPart()); }
+  Rare& rare() { return static_cast<Rare&>(extra()); }
+  void setPlotStyleStub(OdDbStub* s) { if (s || rarePart()) rare().plotStyle = s; }
+  void setMaterialStub(OdDbStub* s) { if (s || rarePart()) rare().material = s; }
   void setColorNames(const OdString& color, const OdString& book);
   void clearColorNames();
-  OdDbCopyPtr<Rare> m_rare;
+  // The colour index written with a true colour (0: the one the colour gives).
+  OdInt16 trueColorIndex() const { return rarePart() ? rarePart()->trueColorIndex : 0; }
+  void setTrueColorIndex(OdInt16 index) {
+    m_entFlags &= ~kIndexIsTrueColorIndex;
+    if (index || rarePart()) rare().trueColorIndex = index;
+  }
+  void storeLinetypeScale(double scale) { if (scale != 1.0 || rarePart()) rare().linetypeScale = scale; }
+  void storeTransparency(const OdCmTransparency& t) { if (t != OdCmTransparency() || rarePart()) rare().transparency = t; }
+  OdDbStub* m_layer = nullptr;
+  OdDbStub* m_linetype = nullptr;   // null: by layer
+  OdCmEntityColor m_color;
+  OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
+  OdUInt8 m_entFlags = 0;
+  OdUInt8 m_plotStyleType = OdDb::kPlotStyleNameByLayer;
 };

@@ -37,6 +37,26 @@ class OdDbCopyPtr {
   std::unique_ptr<T> m_p;
 };
 
+// An owning pointer to a class with derived kinds, copied through the class's clone().
+template <class T>
+class OdDbClonePtr {
+ public:
+  OdDbClonePtr() = default;
+  OdDbClonePtr(const OdDbClonePtr& o) : m_p(o.m_p ? o.m_p->clone() : nullptr) {}
+  OdDbClonePtr& operator=(const OdDbClonePtr& o) {
+    if (this != &o) m_p.reset(o.m_p ? o.m_p->clone() : nullptr);
+    return *this;
+  }
+  T* get() const { return m_p.get(); }
+  T* operator->() const { return m_p.get(); }
+  T& operator*() const { return *m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+  void reset(T* p = nullptr) { m_p.reset(p); }
+
+ private:
+  std::unique_ptr<T> m_p;
+};
+
 // The run-time class members of a database class, with copyFrom: the contents of another
 // object of the class (or a class derived from it) are copied, its identity (handle, owner,
 // database) is not.
@@ -144,19 +164,37 @@ class OdDbObject : public OdGiDrawable {
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
 
- private:
-  enum Flags : OdUInt32 { kModified = 1, kOpenForWrite = 2, kNew = 4 };
+ protected:
+  // What few objects have, held apart so that the many do not pay for it: the extension
+  // dictionary, reactors, extended data and the groups kept from a file. A class derived from
+  // OdDbObject may hold its own rarely-set fields in a kind of its own (newExtra makes it, and
+  // every part an object of that class gets is of that kind).
   struct Extra {
+    Extra() = default;
+    Extra(const Extra&) = default;
+    Extra& operator=(const Extra&) = delete;
+    virtual ~Extra() = default;
+    virtual Extra* clone() const { return new Extra(*this); }
     OdDbStub* xdict = nullptr;
     std::vector<OdDbStub*> reactors;
     OdDbDxfGroupArray xdata;
     OdDbDxfGroupArray residual;
   };
-  Extra& extra() { return m_extra.make(); }
+  virtual Extra* newExtra() const { return new Extra(); }
+  // The part, or null when the object has none yet.
+  Extra* extraPart() const { return m_extra.get(); }
+  Extra& extra() {
+    if (!m_extra) m_extra.reset(newExtra());
+    return *m_extra;
+  }
+
+ private:
+  enum Flags : OdUInt32 { kModified = 1, kOpenForWrite = 2, kNew = 4 };
+  // The flags first: they fill the space the reference count leaves before the next 8 bytes.
+  OdUInt32 m_flags = 0;
   OdDbStub* m_stub = nullptr;
   OdDbStub* m_owner = nullptr;
-  OdUInt32 m_flags = 0;
-  OdDbCopyPtr<Extra> m_extra;
+  OdDbClonePtr<Extra> m_extra;
 };
 using OdDbObjectPtr = OdSmartPtr<OdDbObject>;
 

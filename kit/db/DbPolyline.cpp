@@ -19,12 +19,12 @@ void OdDbPolyline::getPointAt(unsigned int index, OdGePoint2d& point) const {
 
 void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const {
   checkIndex(index);
-  point = ocsToWcs(m_normal, OdGePoint3d(m_points[index].x, m_points[index].y, m_elevation));
+  point = ocsToWcs(normal(), OdGePoint3d(m_points[index].x, m_points[index].y, elevation()));
 }
 
 double OdDbPolyline::getBulgeAt(unsigned int index) const {
   checkIndex(index);
-  return m_bulges[index];
+  return bulgeOf(index);
 }
 
 void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const {
@@ -46,6 +46,8 @@ void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point) {
 void OdDbPolyline::setBulgeAt(unsigned int index, double bulge) {
   checkIndex(index);
   assertWriteEnabled();
+  if (bulge == 0 && m_bulges.empty()) return;
+  m_bulges.resize(m_points.size());
   m_bulges[index] = bulge;
 }
 
@@ -63,7 +65,10 @@ void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, dou
   if (index > m_points.size()) index = static_cast<unsigned int>(m_points.size());
   assertWriteEnabled();
   m_points.insert(m_points.begin() + index, point);
-  m_bulges.insert(m_bulges.begin() + index, bulge);
+  if (bulge != 0 || !m_bulges.empty()) {
+    if (m_bulges.empty()) m_bulges.assign(m_points.size() - 1, 0.0);
+    m_bulges.insert(m_bulges.begin() + index, bulge);
+  }
   if (!m_vertexIds.empty()) m_vertexIds.insert(m_vertexIds.begin() + index, 0);
   double sw = startWidth < 0 ? m_constWidth : startWidth;
   double ew = endWidth < 0 ? m_constWidth : endWidth;
@@ -78,7 +83,7 @@ void OdDbPolyline::removeVertexAt(unsigned int index) {
   checkIndex(index);
   assertWriteEnabled();
   m_points.erase(m_points.begin() + index);
-  m_bulges.erase(m_bulges.begin() + index);
+  if (!m_bulges.empty()) m_bulges.erase(m_bulges.begin() + index);
   if (!m_vertexIds.empty()) m_vertexIds.erase(m_vertexIds.begin() + index);
   if (!m_widths.empty()) m_widths.erase(m_widths.begin() + 2 * index, m_widths.begin() + 2 * index + 2);
 }
@@ -88,7 +93,7 @@ void OdDbPolyline::reset(bool reuse, unsigned int n) {
   if (!reuse) n = 0;
   if (n > m_points.size()) n = static_cast<unsigned int>(m_points.size());
   m_points.resize(n);
-  m_bulges.resize(n);
+  if (!m_bulges.empty()) m_bulges.resize(n);
   if (!m_widths.empty()) m_widths.resize(2 * n);
   if (!m_vertexIds.empty()) m_vertexIds.resize(n);
 }
@@ -104,7 +109,7 @@ OdDbPolyline::SegType OdDbPolyline::segType(unsigned int index) const {
   const OdGePoint2d& a = m_points[index];
   const OdGePoint2d& b = m_points[segmentEnd(index)];
   if (a.x == b.x && a.y == b.y) return kCoincident;
-  return m_bulges[index] != 0 ? kArc : kLine;
+  return bulgeOf(index) != 0 ? kArc : kLine;
 }
 
 void OdDbPolyline::getLineSegAt(unsigned int index, OdGePoint2d& start, OdGePoint2d& end) const {
@@ -118,7 +123,7 @@ void OdDbPolyline::getArcSegAt(unsigned int index, OdGePoint2d& center, double& 
   checkIndex(index);
   const OdGePoint2d& a = m_points[index];
   const OdGePoint2d& b = m_points[segmentEnd(index)];
-  double bulge = m_bulges[index];
+  double bulge = bulgeOf(index);
   if (!bulgeArc(a, b, bulge, center, radius, startAngle, endAngle)) throw OdError(eNotApplicable, L"not an arc segment");
   ccw = bulge > 0;
 }
@@ -162,8 +167,8 @@ void OdDbPolyline::setConstantWidth(double width) {
 }
 
 OdGeMatrix3d OdDbPolyline::planeToWorld() const {
-  OdGeMatrix3d m = OdGeMatrix3d::planeToWorld(m_normal);
-  return m * OdGeMatrix3d::translation(OdGeVector3d(0, 0, m_elevation));
+  OdGeMatrix3d m = OdGeMatrix3d::planeToWorld(normal());
+  return m * OdGeMatrix3d::translation(OdGeVector3d(0, 0, elevation()));
 }
 
 // ---- Curve protocol -------------------------------------------------------------------------
@@ -203,19 +208,19 @@ OdResult OdDbPolyline::getPointAtParam(double param, OdGePoint3d& p) const {
   OdGePoint2d q;
   OdGePoint2d c;
   double r, sa, ea;
-  if (bulgeArc(a, b, m_bulges[i], c, r, sa, ea)) {
-    double sweep = 4 * std::atan(m_bulges[i]);
+  if (bulgeArc(a, b, bulgeOf(i), c, r, sa, ea)) {
+    double sweep = 4 * std::atan(bulgeOf(i));
     double ang = sa + sweep * t;
     q.set(c.x + r * std::cos(ang), c.y + r * std::sin(ang));
   } else {
     q.set(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
   }
-  p = ocsToWcs(m_normal, OdGePoint3d(q.x, q.y, m_elevation));
+  p = ocsToWcs(normal(), OdGePoint3d(q.x, q.y, elevation()));
   return eOk;
 }
 
 OdResult OdDbPolyline::getParamAtPoint(const OdGePoint3d& point, double& param) const {
-  OdGePoint3d local = wcsToOcs(m_normal, point);
+  OdGePoint3d local = wcsToOcs(normal(), point);
   OdGePoint2d q(local.x, local.y);
   double end;
   if (getEndParam(end) != eOk) return eDegenerateGeometry;
@@ -225,9 +230,9 @@ OdResult OdDbPolyline::getParamAtPoint(const OdGePoint3d& point, double& param) 
     const OdGePoint2d& b = m_points[segmentEnd(i)];
     OdGePoint2d c;
     double r, sa, ea;
-    if (bulgeArc(a, b, m_bulges[i], c, r, sa, ea)) {
+    if (bulgeArc(a, b, bulgeOf(i), c, r, sa, ea)) {
       if (std::fabs(q.distanceTo(c) - r) > 1e-9 * std::max(1.0, r)) continue;
-      double sweep = 4 * std::atan(m_bulges[i]);
+      double sweep = 4 * std::atan(bulgeOf(i));
       double ang = std::atan2(q.y - c.y, q.x - c.x);
       double rel = sweep > 0 ? normalizeAngle(ang - sa) : normalizeAngle(sa - ang);
       if (rel <= std::fabs(sweep) + 1e-12) { param = i + rel / std::fabs(sweep); return eOk; }
@@ -254,7 +259,7 @@ OdResult OdDbPolyline::getDistAtParam(double param, double& dist) const {
     const OdGePoint2d& b = m_points[segmentEnd(i)];
     OdGePoint2d c;
     double r, sa, ea;
-    if (bulgeArc(a, b, m_bulges[i], c, r, sa, ea)) dist += r * std::fabs(4 * std::atan(m_bulges[i])) * t;
+    if (bulgeArc(a, b, bulgeOf(i), c, r, sa, ea)) dist += r * std::fabs(4 * std::atan(bulgeOf(i))) * t;
     else dist += a.distanceTo(b) * t;
   }
   return eOk;
@@ -270,15 +275,15 @@ OdResult OdDbPolyline::getFirstDeriv(double param, OdGeVector3d& d) const {
   OdGePoint2d c;
   double r, sa, ea;
   OdGeVector2d v;
-  if (bulgeArc(a, b, m_bulges[i], c, r, sa, ea)) {
-    double sweep = 4 * std::atan(m_bulges[i]);
+  if (bulgeArc(a, b, bulgeOf(i), c, r, sa, ea)) {
+    double sweep = 4 * std::atan(bulgeOf(i));
     double ang = sa + sweep * t;
     v.set(-std::sin(ang) * r * sweep, std::cos(ang) * r * sweep);
   } else {
     v = b - a;
   }
   OdGeVector3d x, y;
-  planeAxes(m_normal, x, y);
+  planeAxes(normal(), x, y);
   d = x * v.x + y * v.y;
   return eOk;
 }
@@ -293,7 +298,7 @@ OdResult OdDbPolyline::getArea(double& area) const {
     const OdGePoint2d& b = m_points[(i + 1) % n];
     sum += a.x * b.y - b.x * a.y;
     // The closing segment's bulge counts only for a closed polyline.
-    if (i + 1 < n || isClosed()) sum += 2 * bulgeSegmentArea(a.distanceTo(b), m_bulges[i]);
+    if (i + 1 < n || isClosed()) sum += 2 * bulgeSegmentArea(a.distanceTo(b), bulgeOf(i));
   }
   area = std::fabs(sum) / 2;
   return eOk;
@@ -308,24 +313,24 @@ OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const {
     const OdGePoint2d& b = m_points[segmentEnd(i)];
     OdGePoint2d c;
     double r, sa, ea;
-    if (bulgeArc(a, b, m_bulges[i], c, r, sa, ea)) {
+    if (bulgeArc(a, b, bulgeOf(i), c, r, sa, ea)) {
       OdDbArcPtr arc = OdDbArc::createObject();
       arc->setPropertiesFrom(this, false);
-      arc->setNormal(m_normal);
-      arc->setCenter(ocsToWcs(m_normal, OdGePoint3d(c.x, c.y, m_elevation)));
+      arc->setNormal(normal());
+      arc->setCenter(ocsToWcs(normal(), OdGePoint3d(c.x, c.y, elevation())));
       arc->setRadius(r);
       // An arc runs counter-clockwise: a clockwise segment swaps its ends.
-      if (m_bulges[i] > 0) { arc->setStartAngle(normalizeAngle(sa)); arc->setEndAngle(normalizeAngle(ea)); }
+      if (bulgeOf(i) > 0) { arc->setStartAngle(normalizeAngle(sa)); arc->setEndAngle(normalizeAngle(ea)); }
       else { arc->setStartAngle(normalizeAngle(ea)); arc->setEndAngle(normalizeAngle(sa)); }
-      arc->setThickness(m_thickness);
+      arc->setThickness(thickness());
       entitySet.append(OdRxObjectPtr(arc.get()));
     } else {
       OdDbLinePtr line = OdDbLine::createObject();
       line->setPropertiesFrom(this, false);
-      line->setNormal(m_normal);
-      line->setStartPoint(ocsToWcs(m_normal, OdGePoint3d(a.x, a.y, m_elevation)));
-      line->setEndPoint(ocsToWcs(m_normal, OdGePoint3d(b.x, b.y, m_elevation)));
-      line->setThickness(m_thickness);
+      line->setNormal(normal());
+      line->setStartPoint(ocsToWcs(normal(), OdGePoint3d(a.x, a.y, elevation())));
+      line->setEndPoint(ocsToWcs(normal(), OdGePoint3d(b.x, b.y, elevation())));
+      line->setThickness(thickness());
       entitySet.append(OdRxObjectPtr(line.get()));
     }
   }
@@ -334,8 +339,8 @@ OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const {
 
 OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform) {
   // In the plane: transform every vertex in world coordinates and bring it back.
-  OdGeVector3d n = m_normal;
-  OdGePoint3d o = ocsToWcs(n, OdGePoint3d(0, 0, m_elevation));
+  OdGeVector3d n = normal();
+  OdGePoint3d o = ocsToWcs(n, OdGePoint3d(0, 0, elevation()));
   OdGePoint3d tip = o + n;
   o.transformBy(xform);
   tip.transformBy(xform);
@@ -347,16 +352,16 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform) {
   for (unsigned int i = 0; i < m_points.size(); ++i) getPointAt(i, world[i]);
   bool mirrored = xform.det() < 0;
   double scale = xform.scale();
-  m_normal = newNormal;
+  setRareNormal(newNormal);
   for (size_t i = 0; i < world.size(); ++i) {
-    OdGePoint3d local = wcsToOcs(m_normal, world[i].transformBy(xform));
+    OdGePoint3d local = wcsToOcs(normal(), world[i].transformBy(xform));
     m_points[i].set(local.x, local.y);
-    m_elevation = local.z;
-    if (mirrored) m_bulges[i] = -m_bulges[i];
+    setRareElevation(local.z);
+    if (mirrored && i < m_bulges.size()) m_bulges[i] = -m_bulges[i];
   }
   m_constWidth *= scale;
   for (double& w : m_widths) w *= scale;
-  m_thickness *= scale;
+  setRareThickness(thickness() * scale);
   return eOk;
 }
 
@@ -378,8 +383,8 @@ OdResult OdDbPolyline::subGetGeomExtents(OdGeExtents3d& extents) const {
     if (i + 1 == n && !isClosed()) break;
     OdGePoint2d c;
     double r, sa, ea;
-    if (bulgeArc(m_points[i], m_points[(i + 1) % n], m_bulges[i], c, r, sa, ea)) {
-      double sweep = 4 * std::atan(m_bulges[i]);
+    if (bulgeArc(m_points[i], m_points[(i + 1) % n], bulgeOf(i), c, r, sa, ea)) {
+      double sweep = 4 * std::atan(bulgeOf(i));
       for (int k = 0; k < 4; ++k) {
         double q = OdaPI2 * k;
         double rel = sweep > 0 ? normalizeAngle(q - sa) : normalizeAngle(sa - q);
@@ -393,8 +398,8 @@ OdResult OdDbPolyline::subGetGeomExtents(OdGeExtents3d& extents) const {
   lo.x -= w; lo.y -= w; hi.x += w; hi.y += w;
   OdGePoint2d corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
   for (const OdGePoint2d& c : corners) {
-    extents.addPoint(ocsToWcs(m_normal, OdGePoint3d(c.x, c.y, m_elevation)));
-    if (m_thickness != 0) extents.addPoint(ocsToWcs(m_normal, OdGePoint3d(c.x, c.y, m_elevation + m_thickness)));
+    extents.addPoint(ocsToWcs(normal(), OdGePoint3d(c.x, c.y, elevation())));
+    if (thickness() != 0) extents.addPoint(ocsToWcs(normal(), OdGePoint3d(c.x, c.y, elevation() + thickness())));
   }
   return eOk;
 }
@@ -404,23 +409,24 @@ void OdDbPolyline::dxfInFields(OdDbDxfFiler& f) {
     if (f.in(OdDbDxfSub::LwPolyline)) {
       switch (item->code) {
         case 90:
-          if (item->i > 0 && item->i < (1 << 24)) {
-            m_points.reserve(static_cast<size_t>(item->i));
-            m_bulges.reserve(static_cast<size_t>(item->i));
-          }
+          if (item->i > 0 && item->i < (1 << 24)) m_points.reserve(static_cast<size_t>(item->i));
           continue;
         case 70: m_flags = static_cast<OdInt16>(item->i); continue;
         case 43: m_constWidth = item->d; m_hasConstWidth = true; continue;
-        case 38: m_elevation = item->d; continue;
-        case 39: m_thickness = item->d; continue;
+        case 38: setRareElevation(item->d); continue;
+        case 39: setRareThickness(item->d); continue;
         case 10:
           m_points.emplace_back(item->d, 0.0);
-          m_bulges.push_back(0);
+          if (!m_bulges.empty()) m_bulges.push_back(0);
           if (!m_widths.empty()) m_widths.insert(m_widths.end(), {m_constWidth, m_constWidth});
           if (!m_vertexIds.empty()) m_vertexIds.push_back(0);
           continue;
         case 20: if (!m_points.empty()) m_points.back().y = item->d; continue;
-        case 42: if (!m_bulges.empty()) m_bulges.back() = item->d; continue;
+        case 42:
+          if (m_points.empty()) continue;
+          if (item->d != 0 && m_bulges.empty()) m_bulges.assign(m_points.size(), 0.0);
+          if (!m_bulges.empty()) m_bulges.back() = item->d;
+          continue;
         case 40: case 41:
           if (m_points.empty()) break;
           if (m_widths.empty()) m_widths.assign(2 * m_points.size(), m_constWidth);
@@ -431,9 +437,9 @@ void OdDbPolyline::dxfInFields(OdDbDxfFiler& f) {
           if (m_vertexIds.empty()) m_vertexIds.assign(m_points.size(), 0);
           m_vertexIds.back() = static_cast<OdInt32>(item->i);
           continue;
-        case 210: m_normal.x = item->d; continue;
-        case 220: m_normal.y = item->d; continue;
-        case 230: m_normal.z = item->d; continue;
+        case 210: { OdGeVector3d n = normal(); n.x = item->d; setRareNormal(n); } continue;
+        case 220: { OdGeVector3d n = normal(); n.y = item->d; setRareNormal(n); } continue;
+        case 230: { OdGeVector3d n = normal(); n.z = item->d; setRareNormal(n); } continue;
         default: break;
       }
     }
@@ -450,8 +456,8 @@ void OdDbPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
   f.wrInt(90, static_cast<OdInt64>(m_points.size()));
   f.wrInt(70, m_flags);
   if (m_hasConstWidth || (m_widths.empty() && m_constWidth != 0)) f.wrDouble(43, m_constWidth);
-  if (m_elevation != 0) f.wrDouble(38, m_elevation);
-  if (m_thickness != 0) f.wrDouble(39, m_thickness);
+  if (elevation() != 0) f.wrDouble(38, elevation());
+  if (thickness() != 0) f.wrDouble(39, thickness());
   for (size_t i = 0; i < m_points.size(); ++i) {
     f.wrPoint2d(10, m_points[i]);
     if (i < m_vertexIds.size()) f.wrInt(91, m_vertexIds[i]);
@@ -459,7 +465,7 @@ void OdDbPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
       f.wrDouble(40, m_widths[2 * i]);
       f.wrDouble(41, m_widths[2 * i + 1]);
     }
-    if (i < m_bulges.size() && m_bulges[i] != 0) f.wrDouble(42, m_bulges[i]);
+    if (bulgeOf(i) != 0) f.wrDouble(42, bulgeOf(i));
   }
-  f.wrNormal(m_normal);
+  f.wrNormal(normal());
 }

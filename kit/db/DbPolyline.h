@@ -44,12 +44,12 @@ class OdDbPolyline : public OdDbCurve {
   // A constant width (43) gives every segment that width; -1 when the widths differ.
   double getConstantWidth() const;
   void setConstantWidth(double width);
-  double elevation() const { return m_elevation; }
-  void setElevation(double elevation) { assertWriteEnabled(); m_elevation = elevation; }
-  double thickness() const { return m_thickness; }
-  void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
-  OdGeVector3d normal() const { return m_normal; }
-  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); m_normal = n; }
+  double elevation() const { return rareElevation(); }
+  void setElevation(double elevation) { assertWriteEnabled(); setRareElevation(elevation); }
+  double thickness() const { return rareThickness(); }
+  void setThickness(double t) { assertWriteEnabled(); setRareThickness(t); }
+  OdGeVector3d normal() const { return rareNormal(); }
+  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); setRareNormal(n); }
   // From the polyline's plane to world coordinates.
   OdGeMatrix3d planeToWorld() const;
 
@@ -80,11 +80,11 @@ class OdDbPolyline : public OdDbCurve {
   void checkIndex(unsigned int index) const;
   unsigned int segmentEnd(unsigned int index) const;
   std::vector<OdGePoint2d> m_points;
-  std::vector<double> m_bulges;
+  double bulgeOf(size_t index) const { return index < m_bulges.size() ? m_bulges[index] : 0.0; }
+  std::vector<double> m_bulges;       // one per vertex, or none while every bulge is 0
   std::vector<double> m_widths;       // start and end width per vertex, when any differs
   std::vector<OdInt32> m_vertexIds;   // vertex identifiers (91), when the file gives them
-  double m_constWidth = 0, m_elevation = 0, m_thickness = 0;
-  OdGeVector3d m_normal{0, 0, 1};
+  double m_constWidth = 0;  // elevation, thickness and normal: OdDbEntity's rare part
   OdInt16 m_flags = 0;
   bool m_hasConstWidth = false;
 };

@@ -46,6 +46,8 @@ class DwgObjectReader {
   // Whether the object's CRC matches.
   bool crcMatches() const;
   uint64_t sizeBytes() const { return m_size; }
+  // Where the object's bytes end in the objects data (after its CRC).
+  uint64_t endOffset() const { return m_start + m_size + 2; }
 
   // The common part of an object or an entity, up to its own fields; the owner, reactors,
   // extension dictionary (and for entities layer, line type, plot style ...) are read from the

@@ -13,6 +13,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbDictionary.h"
@@ -58,12 +61,74 @@ struct Entry {
   uint64_t offset = 0;
   uint64_t owner = 0;
   OdDbStub* stub = nullptr;
-  const DwgTypeInfo* info = nullptr;
-  int32_t type = -1;     // a class's type is 500 and its number in the classes section
+  int32_t type = -1;     // a class's type is 500 and its number in the classes section (-1: not read)
   int32_t links : 31 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
 };
-static_assert(sizeof(Entry) <= 48, "an object map entry should stay small");
+static_assert(sizeof(Entry) <= 40, "an object map entry should stay small");
+
+// Gives the memory of the objects data back page by page while the objects are loaded: each
+// whole page of the data goes once the last object (in the loading order) that lies on it is
+// loaded, so that the decompressed objects and the database built from them are not both held
+// whole at the end of the loading. Pages are given back in runs, a system call per run.
+class DwgPageRelease {
+ public:
+  // The data the objects are read from.
+  void plan(const uint8_t* data, size_t size) {
+    m_data = data;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    m_page = page > 0 ? size_t(page) : 4096;
+    m_first = (m_page - reinterpret_cast<uintptr_t>(data) % m_page) % m_page;
+    m_lastUse.assign(size > m_first ? (size - m_first) / m_page : 0, 0);
+    m_size = size;
+  }
+  // Object `index` lies on bytes [begin, end) of the data.
+  void use(size_t index, uint64_t begin, uint64_t end) {
+    end = std::min<uint64_t>(end, m_size);
+    if (m_lastUse.empty() || end <= m_first || begin >= end) return;
+    const size_t p0 = begin < m_first ? 0 : size_t((begin - m_first) / m_page);
+    const size_t p1 = std::min(m_lastUse.size() - 1, size_t((end - 1 - m_first) / m_page));
+    for (size_t p = p0; p <= p1; ++p) m_lastUse[p] = std::max(m_lastUse[p], static_cast<uint32_t>(index));
+  }
+  // No page is given back (an object whose place is not known was met).
+  void cancel() { m_lastUse.clear(); }
+  // The order in which the pages go.
+  void ready() {
+    m_order.resize(m_lastUse.size());
+    for (size_t p = 0; p < m_order.size(); ++p) m_order[p] = static_cast<uint32_t>(p);
+    std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return m_lastUse[a] < m_lastUse[b]; });
+  }
+  // Object `index` is loaded: the pages no later object lies on go.
+  void loaded(size_t index) {
+    while (m_next < m_order.size() && m_lastUse[m_order[m_next]] <= index) {
+      const size_t p = m_order[m_next++];
+      if (m_runEnd == p && m_runEnd - m_runBegin < kRun) {
+        ++m_runEnd;
+        continue;
+      }
+      flush();
+      m_runBegin = p;
+      m_runEnd = p + 1;
+    }
+  }
+  // Gives back the pages waiting in the run.
+  void flush() {
+#if defined(MADV_DONTNEED)
+    if (m_runEnd > m_runBegin)
+      ::madvise(const_cast<uint8_t*>(m_data) + m_first + m_runBegin * m_page, (m_runEnd - m_runBegin) * m_page, MADV_DONTNEED);
+#endif
+    m_runBegin = m_runEnd = 0;
+  }
+
+ private:
+  static constexpr size_t kRun = 64;  // pages given back at once at most
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0, m_page = 4096, m_first = 0;
+  std::vector<uint32_t> m_lastUse;  // per whole page: the last object that lies on it
+  std::vector<uint32_t> m_order;    // the pages by the last object on them
+  size_t m_next = 0;
+  size_t m_runBegin = 0, m_runEnd = 0;  // pages waiting to be given back together
+};
 
 class DwgReader {
  public:
@@ -116,6 +181,10 @@ class DwgReader {
                                [&](uint32_t i, uint64_t h) { return m_entries[i].handle < h; });
     return it != m_byHandle.end() && m_entries[*it].handle == handle ? &m_entries[*it] : nullptr;
   }
+  // What the reader knows of an object's kind, by its type (null when it knows nothing).
+  const DwgTypeInfo* infoOf(const Entry& e) const {
+    return e.type >= 0 && size_t(e.type) < m_infoByType.size() ? m_infoByType[size_t(e.type)] : nullptr;
+  }
   // The class of an object of a class type (null for the fixed types).
   const DwgClass* classOf(const Entry& e) const {
     if (e.type < 500) return nullptr;
@@ -150,6 +219,9 @@ class DwgReader {
   std::vector<DwgClass> m_classes;
   DwgDecodeContext m_ctx;
   std::vector<Entry> m_entries;
+  DwgPageRelease m_release;  // the objects data's pages, given back as their objects are loaded
+  // The kind of each type: the fixed types below 500, then the classes' types (500 and up).
+  std::vector<const DwgTypeInfo*> m_infoByType;
   std::vector<uint64_t> m_nextEntity;  // R13-R2000: the next entity of each entry's chain
   std::vector<uint32_t> m_byHandle;  // entries by handle, when the map is not in handle order
   static constexpr uint32_t kNoEntry = UINT32_MAX;
@@ -167,9 +239,9 @@ class DwgReader {
 };
 
 OdString DwgReader::describe(const Entry& e) const {
-  OdString kind = e.info && e.info->dxfName[0] ? OdString(e.info->dxfName)
+  OdString kind = infoOf(e) && infoOf(e)->dxfName[0] ? OdString(infoOf(e)->dxfName)
                   : classOf(e)                 ? OdCharMapper::utf8ToWide(classOf(e)->dxfName)
-                  : e.info && e.info->tableName ? OdString(e.info->tableName) + L" table"
+                  : infoOf(e) && infoOf(e)->tableName ? OdString(infoOf(e)->tableName) + L" table"
                                                 : OdString().format(L"type %d", e.type);
   OdString s;
   s.format(L"object %ls (%ls) at offset 0x%llX", hexText(e.handle).c_str(), kind.c_str(),
@@ -322,21 +394,25 @@ void DwgReader::sortOutDuplicates() {
 
 // The type of every object (the first fields of its frame).
 void DwgReader::indexObjects() {
+  m_infoByType.assign(500 + m_classes.size(), nullptr);
+  for (int type = 0; type < 500; ++type) m_infoByType[size_t(type)] = dwgFixedType(type);
+  for (size_t i = 0; i < m_classes.size(); ++i) m_infoByType[500 + i] = dwgClassType(m_classes[i].dxfName);
+  // Giving pages back is worth its system calls from a megabyte on.
+  const bool release = m_ctx.objectsSize >= (size_t(1) << 20);
+  if (release) m_release.plan(m_ctx.objects, m_ctx.objectsSize);
   DwgObjectReader r(m_ctx);
   for (Entry& e : m_entries) {
     try {
       r.open(e.offset);
     } catch (const DwgReadError& err) {
       if (!recovering()) throw OdError(eCorruptedFile, describe(e) + L": " + OdString(err.what()));
+      m_release.cancel();
       continue;  // reported when it is loaded
     }
     e.type = r.type();
-    if (e.type < 500) {
-      e.info = dwgFixedType(e.type);
-    } else {
-      if (const DwgClass* cls = classOf(e)) e.info = dwgClassType(cls->dxfName);
-    }
+    if (release) m_release.use(size_t(&e - m_entries.data()), e.offset, r.endOffset());
   }
+  m_release.ready();
 }
 
 // The names extended data refers to by handle (registered applications and layers), and the
@@ -346,7 +422,7 @@ void DwgReader::collectNames() {
   std::unordered_map<uint64_t, std::string> blockNames;
   std::vector<uint64_t> blockOrder;
   for (Entry& e : m_entries) {
-    bool book = classOf(e) && e.info && std::string_view(e.info->dxfName) == "DBCOLOR";
+    bool book = classOf(e) && infoOf(e) && std::string_view(infoOf(e)->dxfName) == "DBCOLOR";
     if (e.type != 67 && e.type != 51 && e.type != 49 && e.type != 48 && !book) continue;
     try {
       r.open(e.offset);
@@ -357,7 +433,7 @@ void DwgReader::collectNames() {
       }
       if (e.type == 48) {
         DwgLinks links;
-        e.info->program(r, links);
+        infoOf(e)->program(r, links);
         if (blockOrder.empty()) blockOrder = links.entries;
         continue;
       }
@@ -384,14 +460,14 @@ void DwgReader::collectNames() {
 OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
   OdRxClass* cls = nullptr;
   const DwgClass* fileClass = classOf(e);
-  bool entity = e.info ? e.info->entity : fileClass ? fileClass->isEntity : false;
-  if (!e.info || !e.info->program) {
+  bool entity = infoOf(e) ? infoOf(e)->entity : fileClass ? fileClass->isEntity : false;
+  if (!infoOf(e) || !infoOf(e)->program) {
     // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
     cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
-  } else if (e.info->cls) {
-    cls = e.info->cls();
+  } else if (infoOf(e)->cls) {
+    cls = infoOf(e)->cls();
   } else {
-    std::string name = e.info ? e.info->dxfName : fileClass ? fileClass->dxfName : std::string();
+    std::string name = infoOf(e) ? infoOf(e)->dxfName : fileClass ? fileClass->dxfName : std::string();
     auto cached = m_classCache.find(name);
     if (cached != m_classCache.end()) {
       cls = cached->second;
@@ -418,10 +494,11 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
 
 void DwgReader::loadObjects() {
   DwgObjectReader r(m_ctx);
-  for (Entry& e : m_entries) {
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    Entry& e = m_entries[i];
     if (recovering()) {
       try {
-        if (!loadOne(e, r)) continue;
+        loadOne(e, r);
       } catch (const DwgReadError& err) {
         ++m_stats.skipped;
         report(describe(e) + L": " + OdString(err.what()), L"left out");
@@ -438,7 +515,9 @@ void DwgReader::loadObjects() {
         throw OdError(err.code(), describe(e) + L": " + err.description());
       }
     }
+    m_release.loaded(i);
   }
+  m_release.flush();
 }
 
 bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
@@ -459,8 +538,8 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     report(describe(e) + L": its CRC does not match", L"read as it is");
   }
   const DwgClass* fileClass = classOf(e);
-  bool entity = e.info ? e.info->entity : fileClass ? fileClass->isEntity : false;
-  if (!e.info && !fileClass) {
+  bool entity = infoOf(e) ? infoOf(e)->entity : fileClass ? fileClass->isEntity : false;
+  if (!infoOf(e) && !fileClass) {
     // A type number of no kind: kept as an unknown object (or entity) with its common data.
     if (e.type < 0) throw DwgReadError("an object that cannot be read");
   }
@@ -468,18 +547,18 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   if (entity) r.beginEntity();
   else r.beginObject();
   DwgLinks links;
-  if (e.info && e.info->program) {
-    e.info->program(r, links);
+  if (infoOf(e) && infoOf(e)->program) {
+    infoOf(e)->program(r, links);
     ++m_stats.decoded;
     // The data read should end where the object says its data end.
     if (r.data().bitsLeft() >= 8) {
       ++m_stats.dataMisfits;
-      ++m_stats.misfitKinds[std::string(e.info->dxfName[0] ? e.info->dxfName : "table") + " " +
+      ++m_stats.misfitKinds[std::string(infoOf(e)->dxfName[0] ? infoOf(e)->dxfName : "table") + " " +
                             std::to_string(r.data().bitsLeft())];
     }
   } else {
     ++m_stats.unknown;
-    ++m_stats.unknownKinds[e.info ? e.info->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
+    ++m_stats.unknownKinds[infoOf(e) ? infoOf(e)->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
     // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
     // number, the drawing format they are in, and the handles they refer to.
     r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
@@ -504,7 +583,7 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   obj->setModified(false);
   e.stub = stub;
   ++m_loaded;
-  if (e.info && e.info->role != DwgRole::kPlain) {
+  if (infoOf(e) && infoOf(e)->role != DwgRole::kPlain) {
     e.links = static_cast<int>(m_links.size());
     m_links.push_back(std::move(links));
   }
@@ -535,7 +614,7 @@ void DwgReader::assemble() {
   placeOrphans();
   // Shapes: their number and text style.
   for (Entry& e : m_entries) {
-    if (!e.stub || !e.info || e.info->role != DwgRole::kShape || e.links < 0) continue;
+    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kShape || e.links < 0) continue;
     auto* s = dynamic_cast<OdDbShape*>(e.stub->object);
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
     if (!s) continue;
@@ -586,7 +665,7 @@ void DwgReader::assembleTables() {
   // The objects that name a table as their owner, by table, in one pass over the objects.
   std::unordered_map<uint64_t, std::vector<size_t>> ownedByTable;
   for (const Entry& e : m_entries)
-    if (e.stub && e.info && e.info->role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
+    if (e.stub && infoOf(e) && infoOf(e)->role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const Entry& r = m_entries[i];
     if (!r.stub) continue;
@@ -594,10 +673,10 @@ void DwgReader::assembleTables() {
     if (it != ownedByTable.end()) it->second.push_back(i);
   }
   for (Entry& e : m_entries) {
-    if (!e.stub || !e.info || e.info->role != DwgRole::kTable || e.links < 0) continue;
+    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kTable || e.links < 0) continue;
     auto* table = dynamic_cast<OdDbSymbolTable*>(e.stub->object);
     if (!table) continue;
-    OdString name(e.info->tableName);
+    OdString name(infoOf(e)->tableName);
     if (!m_db->tableId(name).isValid()) m_db->setTableId(name, OdDbObjectId(e.stub));
     else if (m_db->tableId(name).stub() != e.stub) continue;  // a second table of a kind: its records join nothing
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
@@ -628,7 +707,7 @@ void DwgReader::assembleTables() {
 
 void DwgReader::assembleBlocks() {
   for (Entry& e : m_entries) {
-    if (!e.stub || !e.info || e.info->role != DwgRole::kBlockRecord || e.links < 0) continue;
+    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kBlockRecord || e.links < 0) continue;
     auto* btr = dynamic_cast<OdDbBlockTableRecord*>(e.stub->object);
     if (!btr) continue;
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
@@ -665,7 +744,7 @@ void DwgReader::assembleBlocks() {
       Entry* x = find(h);
       if (!x || !x->stub || x->placed) continue;
       auto* ent = entityOf(x->stub->object);
-      DwgRole role = x->info ? x->info->role : DwgRole::kPlain;
+      DwgRole role = infoOf(*x) ? infoOf(*x)->role : DwgRole::kPlain;
       if (!ent || role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin ||
           role == DwgRole::kBlockEnd)
         continue;
@@ -690,20 +769,20 @@ void DwgReader::assembleBlocks() {
 
 void DwgReader::assembleComplex() {
   for (Entry& e : m_entries) {
-    if (!e.stub || !e.info || e.info->role != DwgRole::kComplex || e.links < 0) continue;
+    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kComplex || e.links < 0) continue;
     auto* parent = entityOf(e.stub->object);
     if (!parent) continue;
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
     std::vector<uint64_t> children = l.chain ? chain(l.first, l.last) : l.entries;
     for (uint64_t h : children) {
       Entry* c = find(h);
-      if (!c || !c->stub || c->placed || !c->info || c->info->role != DwgRole::kSubentity) continue;
+      if (!c || !c->stub || c->placed || !infoOf(*c) || infoOf(*c)->role != DwgRole::kSubentity) continue;
       c->stub->object->setOwnerId(OdDbObjectId(e.stub));
       parent->appendSubentityId(c->stub, false);
       c->placed = true;
     }
     if (Entry* s = find(l.end))
-      if (s->stub && !s->placed && s->info && s->info->role == DwgRole::kSeqEnd) {
+      if (s->stub && !s->placed && infoOf(*s) && infoOf(*s)->role == DwgRole::kSeqEnd) {
         s->stub->object->setOwnerId(OdDbObjectId(e.stub));
         parent->appendSubentityId(s->stub, true);
         s->placed = true;
@@ -721,7 +800,7 @@ void DwgReader::placeOrphans() {
     if (!e.stub || e.placed) continue;
     auto* ent = entityOf(e.stub->object);
     if (!ent) continue;
-    DwgRole role = e.info ? e.info->role : DwgRole::kPlain;
+    DwgRole role = infoOf(e) ? infoOf(e)->role : DwgRole::kPlain;
     if (role == DwgRole::kBlockBegin || role == DwgRole::kBlockEnd) continue;
     Entry* owner = find(e.owner);
     OdDbStub* ownerStub = owner ? owner->stub : nullptr;

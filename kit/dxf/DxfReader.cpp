@@ -1,8 +1,11 @@
 #include "kit/dxf/DxfReader.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -31,10 +34,11 @@ class DxfReader {
       : m_db(db), m_tok(data, size), m_filer(db), m_audit(audit), m_errorsBefore(audit ? audit->numErrors() : 0) {
     m_filer.setBinary(m_tok.isBinary());
     m_filer.setCodePage(CP_ANSI_1252);
-    m_items.reserve(256);
+    m_itemStore.reserve(256);
   }
 
   void run();
+  void readAhead(unsigned threads, size_t pieceBytes) { m_tok.readAhead(threads, pieceBytes); }
 
  private:
   // Groups.
@@ -82,7 +86,12 @@ class DxfReader {
   void finish();
 
   // Objects.
-  OdRxClass* classFor(std::string_view dxfName, bool entity);
+  // The class of a DXF name, with whether it is a class made for names this kit does not know.
+  struct KnownClass {
+    OdRxClass* cls;
+    enum Kind { kKnown, kUnknownEntity, kUnknownObject } kind;
+  };
+  const KnownClass& classFor(std::string_view dxfName, bool entity);
   OdDbObjectPtr newObject(std::string_view dxfName, bool entity);
   OdDbStub* load(OdDbObject* object);
   OdDbObjectPtr readEntity(OdDbBlockTableRecord* block);
@@ -99,9 +108,13 @@ class DxfReader {
   OdDbAuditInfo* m_audit;
   OdDbDxfItem m_cur;
   bool m_haveCur = false;
-  std::vector<OdDbDxfItem> m_items;
+  // The groups of the object collected last: where the tokenizer read them ahead, or m_itemStore.
+  std::span<const OdDbDxfItem> m_items;
+  std::vector<OdDbDxfItem> m_itemStore;
   std::vector<OdDbObject*> m_loaded;
-  std::unordered_map<std::string, OdRxClass*> m_classCache;
+  std::unordered_map<std::string, KnownClass> m_classCache;
+  std::string m_lastClassName;  // (as the file gave it)
+  const KnownClass* m_lastClass = nullptr;
   std::unordered_map<std::string, ClassInfo> m_classes;
   OdDb::DwgVersion m_version = OdDb::vAC12;
   bool m_versionSeen = false;
@@ -196,31 +209,38 @@ DxfReader::Step DxfReader::sectionStep(const char* section, const wchar_t* what)
 }
 
 bool DxfReader::collectUsable() {
-  OdDbDxfItem start = m_cur;
-  OdString type = m_filer.string(m_cur);
+  // (The item's text lies in the file's bytes: it outlives the collecting.)
+  const OdDbDxfItem start = m_cur;
   collectObject();
   if (!m_brokenObject) return true;
-  report(L"damaged object " + type, m_tok.where(start.where), L"left out");
+  report(L"damaged object " + m_filer.string(start), m_tok.where(start.where), L"left out");
   return false;
 }
 
 void DxfReader::collectObject() {
-  m_items.clear();
   m_brokenObject = false;
+  const OdDbDxfItem* next = nullptr;
+  if (m_tok.takeObject(m_items, next)) {
+    m_cur = *next;
+    m_haveCur = true;
+    return;
+  }
+  m_itemStore.clear();
   while (true) {
-    m_items.emplace_back();
-    if (!readGroup(m_items.back())) {
-      m_items.pop_back();
+    m_itemStore.emplace_back();
+    if (!readGroup(m_itemStore.back())) {
+      m_itemStore.pop_back();
       m_haveCur = false;
-      return;
+      break;
     }
-    if (m_items.back().code == 0) {
-      m_cur = m_items.back();
-      m_items.pop_back();
+    if (m_itemStore.back().code == 0) {
+      m_cur = m_itemStore.back();
+      m_itemStore.pop_back();
       m_haveCur = true;
-      return;
+      break;
     }
   }
+  m_items = m_itemStore;
 }
 
 // ---- The file -------------------------------------------------------------------------------
@@ -372,11 +392,17 @@ void DxfReader::readOtherSection(const std::string& name) {
 
 // ---- Objects --------------------------------------------------------------------------------
 
-OdRxClass* DxfReader::classFor(std::string_view dxfName, bool entity) {
+const DxfReader::KnownClass& DxfReader::classFor(std::string_view dxfName, bool entity) {
+  // Objects of a kind often come one after another: the last name is checked first.
+  if (m_lastClass && dxfName == m_lastClassName) return *m_lastClass;
   std::string key(dxfName);
   while (!key.empty() && (key.back() == ' ' || key.back() == '\r')) key.pop_back();
   auto it = m_classCache.find(key);
-  if (it != m_classCache.end()) return it->second;
+  if (it != m_classCache.end()) {
+    m_lastClassName.assign(dxfName);
+    m_lastClass = &it->second;
+    return it->second;
+  }
   OdString wide = OdCharMapper::utf8ToWide(key);
   OdRxClass* cls = OdRxClass::findByDxfName(wide);
   // A class of the kit's own that is no database object (or an entity name where an object
@@ -389,20 +415,26 @@ OdRxClass* DxfReader::classFor(std::string_view dxfName, bool entity) {
     OdString appName = info != m_classes.end() ? info->second.appName : OdString();
     cls = odDbUnknownClass(wide, className, isEntity ? OdDbUnknownEntity::desc() : OdDbUnknownObject::desc(), appName);
   }
-  m_classCache.emplace(std::move(key), cls);
-  return cls;
+  KnownClass known{cls, KnownClass::kKnown};
+  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) known.kind = KnownClass::kUnknownEntity;
+  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) known.kind = KnownClass::kUnknownObject;
+  const KnownClass& entry = m_classCache.emplace(std::move(key), known).first->second;
+  m_lastClassName.assign(dxfName);
+  m_lastClass = &entry;
+  return entry;
 }
 
 OdDbObjectPtr DxfReader::newObject(std::string_view dxfName, bool entity) {
-  OdRxClass* cls = classFor(dxfName, entity);
+  const KnownClass& known = classFor(dxfName, entity);
+  OdRxClass* cls = known.cls;
   // classFor gives database classes only.
   OdRxObjectPtr made = cls->create();
   OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
   if (obj.isNull()) {
     obj = entity ? OdDbObjectPtr(new OdDbUnknownEntity) : OdDbObjectPtr(new OdDbUnknownObject);
   }
-  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
-  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  if (known.kind == KnownClass::kUnknownEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
+  else if (known.kind == KnownClass::kUnknownObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
   return obj;
 }
 
@@ -599,13 +631,13 @@ void DxfReader::readTables() {
 namespace {
 
 // The value of a group among the collected ones (the first of its code), or a default.
-OdInt64 intGroup(const std::vector<OdDbDxfItem>& items, int code, OdInt64 def) {
+OdInt64 intGroup(std::span<const OdDbDxfItem> items, int code, OdInt64 def) {
   for (const OdDbDxfItem& it : items)
     if (it.code == code) return it.i;
   return def;
 }
 
-bool hasMarker(const std::vector<OdDbDxfItem>& items, const char* marker) {
+bool hasMarker(std::span<const OdDbDxfItem> items, const char* marker) {
   for (const OdDbDxfItem& it : items)
     if (it.code == 100 && it.view() == marker) return true;
   return false;
@@ -614,8 +646,9 @@ bool hasMarker(const std::vector<OdDbDxfItem>& items, const char* marker) {
 }  // namespace
 
 OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
-  std::string type(m_cur.view());
-  while (!type.empty() && (type.back() == ' ' || type.back() == '\r')) type.pop_back();
+  // (The name lies in the file's bytes: it outlives the collecting.)
+  std::string_view type = m_cur.view();
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\r')) type.remove_suffix(1);
   if (!collectUsable()) {
     // The vertices or attributes of an entity left out go with it.
     if (type == "POLYLINE" || type == "INSERT")
@@ -900,12 +933,22 @@ void DxfReader::audit() {
 // ---- Entry points ---------------------------------------------------------------------------
 
 void OdDxfReader::read(OdDbDatabase* database, const char* data, size_t size, OdDbAuditInfo* audit) {
+  read(database, data, size, audit, OdDxfReadOptions());
+}
+
+void OdDxfReader::read(OdDbDatabase* database, const char* data, size_t size, OdDbAuditInfo* audit,
+                       const OdDxfReadOptions& options) {
   if (!database) throw OdError(eNoDatabase);
   if (!data || size == 0) throw OdError(eNotADrawing, L"the DXF file is empty");
   database->setOriginalFileType(OdDb::kDxf);
   // Drawings hold an object for every 150 to 250 bytes of text or so: room for them at once.
   database->reserveRecords(size / 256);
   DxfReader reader(database, data, size, audit);
+  if (size >= options.parallelFrom) {
+    unsigned threads = options.threads;
+    if (threads == 0) threads = std::min(std::thread::hardware_concurrency(), 8u);
+    reader.readAhead(threads, options.pieceBytes);
+  }
   reader.run();
 }
 

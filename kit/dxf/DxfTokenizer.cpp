@@ -1,8 +1,18 @@
 #include "kit/dxf/DxfTokenizer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -112,7 +122,256 @@ inline T readLe(const char* p) {
   return v;
 }
 
+// The line feeds in [p, e).
+size_t countLineFeeds(const char* p, const char* e) {
+  size_t n = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a lane counts down by one per line feed (at most 255 blocks
+  // before the lanes are summed).
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (e - p >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int i = 0; i < 255 && e - p >= 16; ++i, p += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    n += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; p < e; ++p) n += *p == '\n';
+  return n;
+}
+
 }  // namespace
+
+// ---- Reading ahead --------------------------------------------------------------------------
+
+// The pieces of an ASCII file and the worker threads that split them into groups. A piece
+// begins at a group code line: every group takes two lines, so the lines of a piece's start
+// that have the parity of the first group's line are code lines (as long as no group before
+// is malformed; the reading stops using pieces at the first malformed group anyway).
+struct OdDxfTokenizer::ReadAhead {
+  struct Piece {
+    const char* begin;
+    const char* end;
+    OdUInt64 line;  // the line number of begin
+  };
+  enum class Status { kWaiting, kDone, kStopped };
+  // The groups of one piece. A piece whose reading stopped early (a malformed group, blanks
+  // at the end of the file, a group running past the piece's end) says where it stopped: the
+  // reading goes on from there on the reading thread.
+  struct Slot {
+    std::vector<OdDbDxfItem> items;
+    size_t piece = static_cast<size_t>(-1);
+    Status status = Status::kWaiting;
+    const char* stopAt = nullptr;
+    OdUInt64 stopLine = 0;
+  };
+
+  const char* fileBegin;
+  const char* fileEnd;
+  std::vector<Piece> pieces;
+  std::vector<Slot> slots;  // piece k goes into slot k % slots.size()
+  std::mutex mutex;
+  std::condition_variable ready;  // a piece was read
+  std::condition_variable room;   // a piece was handed out (its slot is free again)
+  size_t nextPiece = 0;           // the next piece a worker takes
+  size_t current = 0;             // the piece being handed out
+  bool handing = false;           // whether the current piece's groups were taken up
+  bool stop = false;
+  bool readerWaiting = false;  // (the notifications go only to threads that wait)
+  int workersWaiting = 0;
+  std::vector<std::thread> workers;
+
+  ReadAhead(const char* begin, const char* end) : fileBegin(begin), fileEnd(end) {}
+  ~ReadAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    room.notify_all();
+    for (std::thread& t : workers) t.join();
+  }
+  Slot& slotOf(size_t piece) { return slots[piece % slots.size()]; }
+
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+      if (!(stop || nextPiece >= pieces.size() || nextPiece < current + slots.size())) {
+        ++workersWaiting;
+        room.wait(lock, [&] { return stop || nextPiece >= pieces.size() || nextPiece < current + slots.size(); });
+        --workersWaiting;
+      }
+      if (stop || nextPiece >= pieces.size()) return;
+      const size_t k = nextPiece++;
+      Slot& slot = slotOf(k);
+      slot.piece = k;
+      slot.status = Status::kWaiting;
+      lock.unlock();
+      const Status status = tokenize(pieces[k], slot);
+      lock.lock();
+      slot.status = status;
+      if (readerWaiting) ready.notify_one();
+    }
+  }
+
+  Status tokenize(const Piece& piece, Slot& slot) const {
+    OdDxfTokenizer t(fileBegin, fileEnd, piece.begin, piece.line);
+    slot.items.clear();
+    const char* at = t.m_p;
+    OdUInt64 atLine = t.m_line;
+    try {
+      OdDbDxfItem item;
+      while (t.m_p < piece.end) {
+        at = t.m_p;
+        atLine = t.m_line;
+        if (!t.nextAscii(item)) break;  // blanks at the end of the file
+        slot.items.push_back(item);
+      }
+    } catch (const OdError&) {
+      // The reading thread reads the group again and meets the same error.
+      slot.stopAt = at;
+      slot.stopLine = atLine;
+      return Status::kStopped;
+    }
+    if (t.m_p == piece.end && t.m_p < fileEnd) {
+      slot.stopAt = t.m_p;
+      slot.stopLine = t.m_line;
+      return Status::kDone;
+    }
+    if (t.m_p > piece.end) {
+      // A group ran past the end of the piece: read again on the reading thread.
+      slot.items.pop_back();
+      slot.stopAt = at;
+      slot.stopLine = atLine;
+      return Status::kStopped;
+    }
+    // The end of the file.
+    slot.stopAt = t.m_p;
+    slot.stopLine = t.m_line;
+    return Status::kStopped;
+  }
+};
+
+OdDxfTokenizer::OdDxfTokenizer(const char* begin, const char* end, const char* p, OdUInt64 line)
+    : m_begin(begin), m_p(p), m_end(end), m_line(line) {}
+
+OdDxfTokenizer::~OdDxfTokenizer() = default;
+
+void OdDxfTokenizer::readAhead(unsigned threads, size_t pieceBytes) {
+  if (m_binary || threads < 2 || m_ahead || m_aheadPos != m_aheadEnd) return;
+  pieceBytes = std::max<size_t>(pieceBytes, 64);
+  const char* start = m_p;
+  const size_t bytes = static_cast<size_t>(m_end - start);
+  const size_t wanted = bytes / pieceBytes;
+  if (wanted < 2) return;
+  // Cuts at line starts near every pieceBytes.
+  std::vector<const char*> cuts{start};
+  for (size_t k = 1; k < wanted; ++k) {
+    const char* q = start + k * pieceBytes;
+    if (q <= cuts.back()) continue;
+    const char* nl = static_cast<const char*>(std::memchr(q - 1, '\n', static_cast<size_t>(m_end - (q - 1))));
+    if (!nl || nl + 1 >= m_end) break;
+    if (nl + 1 > cuts.back()) cuts.push_back(nl + 1);
+  }
+  if (cuts.size() < 2) return;
+  cuts.push_back(m_end);
+  // The line number of every cut: the line feeds between them, counted on the threads.
+  const size_t ranges = cuts.size() - 1;
+  std::vector<size_t> feeds(ranges, 0);
+  {
+    const size_t counters = std::min<size_t>(threads, ranges);
+    std::vector<std::thread> counting;
+    auto count = [&](size_t first, size_t last) {
+      for (size_t i = first; i < last; ++i) feeds[i] = countLineFeeds(cuts[i], cuts[i + 1]);
+    };
+    size_t done = 0;
+    for (size_t c = 1; c < counters; ++c) {
+      const size_t last = ranges * c / counters;
+      try {
+        counting.emplace_back(count, done, last);
+      } catch (const std::system_error&) {
+        count(done, last);
+      }
+      done = last;
+    }
+    count(done, ranges);
+    for (std::thread& t : counting) t.join();
+  }
+  auto ahead = std::make_unique<ReadAhead>(m_begin, m_end);
+  OdUInt64 line = m_line;
+  ahead->pieces.push_back({start, nullptr, m_line});
+  for (size_t i = 1; i < ranges; ++i) {
+    line += feeds[i - 1];
+    const char* at = cuts[i];
+    OdUInt64 atLine = line;
+    if ((atLine - m_line) % 2 != 0) {
+      // A value line: the piece begins with the next line.
+      const char* nl = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(m_end - at)));
+      if (!nl || nl + 1 >= m_end) break;
+      at = nl + 1;
+      ++atLine;
+    }
+    if (at <= ahead->pieces.back().begin) continue;
+    ahead->pieces.back().end = at;
+    ahead->pieces.push_back({at, nullptr, atLine});
+  }
+  ahead->pieces.back().end = m_end;
+  if (ahead->pieces.size() < 2) return;
+  const size_t workers = std::min<size_t>(threads - 1, ahead->pieces.size());
+  ahead->slots.resize(std::min<size_t>(ahead->pieces.size(), 2 * workers + 2));
+  for (ReadAhead::Slot& slot : ahead->slots) slot.items.reserve(pieceBytes / 12);
+  for (size_t w = 0; w < workers; ++w) {
+    try {
+      ahead->workers.emplace_back([a = ahead.get()] { a->work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (ahead->workers.empty()) return;
+  m_ahead = std::move(ahead);
+}
+
+bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
+  ReadAhead& a = *m_ahead;
+  while (true) {
+    if (a.handing) {
+      // The current piece is handed out: reading goes on where it ended.
+      ReadAhead::Slot& done = a.slotOf(a.current);
+      m_p = done.stopAt;
+      m_line = done.stopLine;
+      if (done.status != ReadAhead::Status::kDone || a.current + 1 >= a.pieces.size()) {
+        m_aheadPos = m_aheadEnd = nullptr;
+        m_ahead.reset();
+        return nextAscii(item);
+      }
+      bool wake;
+      {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        ++a.current;
+        wake = a.workersWaiting > 0;
+      }
+      if (wake) a.room.notify_one();
+    }
+    a.handing = true;
+    ReadAhead::Slot& slot = a.slotOf(a.current);
+    {
+      std::unique_lock<std::mutex> lock(a.mutex);
+      auto isReady = [&] { return slot.piece == a.current && slot.status != ReadAhead::Status::kWaiting; };
+      if (!isReady()) {
+        a.readerWaiting = true;
+        a.ready.wait(lock, isReady);
+        a.readerWaiting = false;
+      }
+    }
+    m_aheadPos = slot.items.data();
+    m_aheadEnd = m_aheadPos + slot.items.size();
+    if (m_aheadPos != m_aheadEnd) {
+      item = *m_aheadPos++;
+      m_line = item.where + 2;
+      return true;
+    }
+  }
+}
 
 OdDxfTokenizer::OdDxfTokenizer(const char* data, size_t size) : m_begin(data), m_p(data), m_end(data + size) {
   if (hasBinarySentinel(data, size)) {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "kit/db/DbDxfFiler.h"
 #include "kit/kernel/OdError.h"
@@ -16,11 +18,42 @@ class OdDxfTokenizer {
   }
 
   OdDxfTokenizer(const char* data, size_t size);
+  ~OdDxfTokenizer();
 
   bool isBinary() const { return m_binary; }
   // Reads the next group; false at the end of the data. A malformed group raises OdError
   // (eDxfSyntaxError) naming the line or byte offset.
-  bool next(OdDbDxfItem& item) { return m_binary ? nextBinary(item) : nextAscii(item); }
+  bool next(OdDbDxfItem& item) {
+    if (m_aheadPos != m_aheadEnd) {
+      item = *m_aheadPos++;
+      m_line = item.where + 2;
+      return true;
+    }
+    if (m_ahead) return nextAhead(item);
+    return m_binary ? nextBinary(item) : nextAscii(item);
+  }
+  // Read ahead: the groups from here up to the next 0 group (`items`), and that 0 group
+  // (`next`), when all lie in the piece at hand and none is a comment (999). They stay valid
+  // until the next call of next() or takeObject(). False (nothing taken) otherwise.
+  bool takeObject(std::span<const OdDbDxfItem>& items, const OdDbDxfItem*& next) {
+    for (const OdDbDxfItem* p = m_aheadPos; p != m_aheadEnd; ++p) {
+      if (p->code == 999) return false;
+      if (p->code == 0) {
+        items = std::span<const OdDbDxfItem>(m_aheadPos, p);
+        next = p;
+        m_aheadPos = p + 1;
+        m_line = p->where + 2;
+        return true;
+      }
+    }
+    return false;
+  }
+  // ASCII files: the groups from here to the end are split on up to `threads` worker threads
+  // ahead of the reading, in pieces of about `pieceBytes`; next() hands them out in file order.
+  // Every group, line number and message is what reading on one thread gives: a piece that
+  // meets a malformed group stops there, and the reading goes on from that group on this
+  // thread (the rest read ahead is dropped). Binary files and threads < 2 read on one thread.
+  void readAhead(unsigned threads, size_t pieceBytes);
   // After a failure: moves to where reading can go on (ASCII: after the bad line; binary: the
   // next 0 group that names an object). False at the end of the data.
   bool resync();
@@ -29,6 +62,10 @@ class OdDxfTokenizer {
   OdString where(OdUInt64 pos) const;
 
  private:
+  struct ReadAhead;
+  // A tokenizer for the worker threads: from p (at the start of line `line`) to the end.
+  OdDxfTokenizer(const char* begin, const char* end, const char* p, OdUInt64 line);
+  bool nextAhead(OdDbDxfItem& item);
   bool nextAscii(OdDbDxfItem& item);
   bool nextBinary(OdDbDxfItem& item);
   [[noreturn]] void fail(OdUInt64 pos, const OdString& what) const;
@@ -40,4 +77,8 @@ class OdDxfTokenizer {
   OdUInt64 m_line = 1;
   bool m_binary = false;
   bool m_byteCodes = false;  // binary files before R13: 1-byte group codes
+  // Reading ahead: the groups of the current piece not handed out yet.
+  std::unique_ptr<ReadAhead> m_ahead;
+  const OdDbDxfItem* m_aheadPos = nullptr;
+  const OdDbDxfItem* m_aheadEnd = nullptr;
 };

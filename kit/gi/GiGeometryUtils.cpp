@@ -26,7 +26,7 @@ bool bulgeArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, OdGePo
 }
 
 void appendPlineSegment(const OdGiPolyline& pl, unsigned i, const OdGeMatrix3d& m, OdGePoint3dArray& pts,
-                        const ArcSegmentsFn& segments) {
+                        const ArcSegmentsFn& segments, bool follows) {
   unsigned n = pl.numVerts();
   if (n == 0) return;
   OdGePoint2d a, b;
@@ -34,8 +34,13 @@ void appendPlineSegment(const OdGiPolyline& pl, unsigned i, const OdGeMatrix3d& 
   pl.getPointAt((i + 1) % n, b);
   double bulge = 0;
   pl.getBulgeAt(i % n, bulge);
-  OdGePoint3d wa = m * OdGePoint3d(a);
-  if (pts.isEmpty() || !pts.last().isEqualTo(wa)) pts.append(wa);
+  // The start point equals the finite last point exactly: it would not be appended.
+  const bool known = follows && !pts.isEmpty() && OdGeContext::gTol.equalPoint() >= 0 && std::isfinite(pts.last().x) &&
+                     std::isfinite(pts.last().y) && std::isfinite(pts.last().z);
+  if (!known) {
+    OdGePoint3d wa = m * OdGePoint3d(a);
+    if (pts.isEmpty() || !pts.last().isEqualTo(wa)) pts.append(wa);
+  }
   OdGePoint2d c;
   double r, a0, sweep;
   if (bulgeArc(a, b, bulge, c, r, a0, sweep)) {

@@ -16,9 +16,11 @@ bool bulgeArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, OdGePo
               double& startAngle, double& sweep);
 
 // Appends the points of polyline segment i (its start point only when it differs from the last
-// point already there), transformed by m.
+// point already there), transformed by m. With follows, the caller says the last point there is
+// the end point of segment i - 1 appended by this function with the same m: the start point is then
+// that very point and is not worked out again (unless it is not finite, when it is as usual).
 void appendPlineSegment(const OdGiPolyline& pl, unsigned i, const OdGeMatrix3d& m, OdGePoint3dArray& pts,
-                        const ArcSegmentsFn& segments);
+                        const ArcSegmentsFn& segments, bool follows = false);
 // The outline of a wide polyline segment (start and end widths): a closed polygon, first point
 // not repeated; two points for a segment without width.
 void widePlineSegment(const OdGiPolyline& pl, unsigned i, const OdGeMatrix3d& m, OdGePoint3dArray& outline,

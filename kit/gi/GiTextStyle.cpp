@@ -15,6 +15,16 @@ int lastSeparator(const OdString& path) {
 }
 
 bool isTrueTypeExtension(const OdString& ext) { return ext == L"ttf" || ext == L"ttc" || ext == L"otf"; }
+
+// isTrueTypeExtension(odFontFileExtension(path)), read in place: asked for every text drawn.
+bool hasTrueTypeExtension(const OdString& path) {
+  const std::wstring& s = path.str();
+  const size_t nameStart = static_cast<size_t>(lastSeparator(path) + 1);
+  const size_t dot = s.rfind(L'.');
+  if (dot == std::wstring::npos || dot < nameStart || s.size() - dot - 1 != 3) return false;
+  const OdChar a = odToLower(s[dot + 1]), b = odToLower(s[dot + 2]), c = odToLower(s[dot + 3]);
+  return (a == L't' && b == L't' && (c == L'f' || c == L'c')) || (a == L'o' && b == L't' && c == L'f');
+}
 }  // namespace
 
 void odGiSetTextStyleLoader(OdGiTextStyleLoader loader) { g_loader = loader; }
@@ -101,7 +111,7 @@ bool OdGiTextStyle::isShxFont() const {
   if (has(kShxFontSet)) return has(kShxFont);
   if (isShape()) return false;
   if (!m_ttf.typeface().isEmpty()) return false;
-  return !isTrueTypeExtension(odFontFileExtension(m_fileName));
+  return !hasTrueTypeExtension(m_fileName);
 }
 
 void OdGiTextStyle::unload() {

@@ -78,6 +78,8 @@ void OdGiBaseVectorizer::setGiContext(OdGiContext* context) {
   m_pContext = context ? context : emptyContext();
   m_layerCache.clear();
   m_linetypeCache.clear();
+  m_recentLayers.clear();
+  m_recentLinetypes.clear();
   m_traitsDirty = true;
 }
 
@@ -96,6 +98,8 @@ void OdGiBaseVectorizer::setWorldToOutputTransform(const OdGeMatrix3d& m) {
 void OdGiBaseVectorizer::beginViewVectorization() {
   m_layerCache.clear();
   m_linetypeCache.clear();
+  m_recentLayers.clear();
+  m_recentLinetypes.clear();
   m_traits = freshTraits();
   m_traitsDirty = true;
   m_reportPending = true;
@@ -128,22 +132,30 @@ const OdGiDrawable* OdGiBaseVectorizer::drawableAt(int depth) const {
 
 const OdGiLayerTraitsData& OdGiBaseVectorizer::layerTraits(OdDbStub* layerId) const {
   if (!layerId) return defaultLayerTraits();
+  if (const OdGiLayerTraitsData* recent = m_recentLayers.find(layerId)) return *recent;
   auto it = m_layerCache.find(layerId);
-  if (it != m_layerCache.end()) return it->second;
-  OdGiLayerTraitsData d;
-  if (!m_pContext->layerTraits(layerId, d)) d = OdGiLayerTraitsData();
-  return m_layerCache.emplace(layerId, d).first->second;
+  if (it == m_layerCache.end()) {
+    OdGiLayerTraitsData d;
+    if (!m_pContext->layerTraits(layerId, d)) d = OdGiLayerTraitsData();
+    it = m_layerCache.emplace(layerId, d).first;
+  }
+  m_recentLayers.remember(layerId, &it->second);
+  return it->second;
 }
 
 const OdGiBaseVectorizer::LinetypeEntry& OdGiBaseVectorizer::linetypeEntry(OdDbStub* id) const {
   static const LinetypeEntry solid{OdGiContext::kLinetypeContinuous, OdGiLinetype()};
   if (!id) return solid;
+  if (const LinetypeEntry* recent = m_recentLinetypes.find(id)) return *recent;
   auto it = m_linetypeCache.find(id);
-  if (it != m_linetypeCache.end()) return it->second;
-  LinetypeEntry e{OdGiContext::kLinetypeContinuous, OdGiLinetype()};
-  e.kind = m_pContext->linetype(id, &e.pattern);
-  if (e.kind == OdGiContext::kLinetypePattern && e.pattern.isContinuous()) e.kind = OdGiContext::kLinetypeContinuous;
-  return m_linetypeCache.emplace(id, std::move(e)).first->second;
+  if (it == m_linetypeCache.end()) {
+    LinetypeEntry e{OdGiContext::kLinetypeContinuous, OdGiLinetype()};
+    e.kind = m_pContext->linetype(id, &e.pattern);
+    if (e.kind == OdGiContext::kLinetypePattern && e.pattern.isContinuous()) e.kind = OdGiContext::kLinetypeContinuous;
+    it = m_linetypeCache.emplace(id, std::move(e)).first;
+  }
+  m_recentLinetypes.remember(id, &it->second);
+  return it->second;
 }
 
 bool OdGiBaseVectorizer::isLayerFrozen(OdDbStub* layerId) const {
@@ -213,8 +225,12 @@ void OdGiBaseVectorizer::resolveEffective() {
 void OdGiBaseVectorizer::updateLinetypeStage() {
   const LinetypeEntry& e = linetypeEntry(m_effective.lineType());
   const OdGiLinetype* pattern = e.kind == OdGiContext::kLinetypePattern ? &e.pattern : nullptr;
-  double scale = m_effective.lineTypeScale() * m_pContext->commonLinetypeScale() * viewLinetypeScale();
-  if (!m_modelIdentity) scale *= m_modelToWorld.scale();
+  // The scale only matters to a pattern: without one the drawing's scale is not looked up.
+  double scale = 1.0;
+  if (pattern) {
+    scale = m_effective.lineTypeScale() * m_pContext->commonLinetypeScale() * viewLinetypeScale();
+    if (!m_modelIdentity) scale *= m_modelToWorld.scale();
+  }
   bool wasActive = m_linetyper.linetype() != nullptr;
   m_linetyper.setLinetype(pattern, scale, m_pContext.get());
   if (wasActive != (m_linetyper.linetype() != nullptr)) m_chainDirty = true;

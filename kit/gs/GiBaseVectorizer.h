@@ -273,5 +273,26 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
 
   mutable std::unordered_map<OdDbStub*, OdGiLayerTraitsData> m_layerCache;
   mutable std::unordered_map<OdDbStub*, LinetypeEntry> m_linetypeCache;
+  // The entries found last (an entity asks for the same layer and line types several times):
+  // references into the caches above, which keep their elements in place; emptied with them.
+  template <typename Entry>
+  struct RecentEntries {
+    OdDbStub* ids[2] = {nullptr, nullptr};
+    const Entry* entries[2] = {nullptr, nullptr};
+    unsigned next = 0;
+    const Entry* find(OdDbStub* id) const {
+      if (entries[0] && ids[0] == id) return entries[0];
+      if (entries[1] && ids[1] == id) return entries[1];
+      return nullptr;
+    }
+    void remember(OdDbStub* id, const Entry* entry) {
+      ids[next] = id;
+      entries[next] = entry;
+      next ^= 1u;
+    }
+    void clear() { *this = RecentEntries(); }
+  };
+  mutable RecentEntries<OdGiLayerTraitsData> m_recentLayers;
+  mutable RecentEntries<LinetypeEntry> m_recentLinetypes;
   OdGiTextStyle m_defaultTextStyle;
 };

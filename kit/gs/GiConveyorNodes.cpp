@@ -665,6 +665,62 @@ void OdGiClipNode::filledAreaProc(OdInt32 n, const OdGePoint3d* pts) {
   else clipFilled(pts, static_cast<unsigned>(n), nullptr, true);
 }
 
+namespace {
+
+// Whether every point the polyline's segments are drawn with lies inside every region, judged
+// without drawing them: the plane box that holds the vertices and the whole circle of each bulged
+// segment, carried to the world (m) and to each region, must lie inside the region's rectangle
+// with a margin far above rounding. False when not sure (a region that is not a rectangle, a
+// perspective, values that are not finite): the points themselves are then judged.
+bool SurelyInside(const OdGiPolyline& pl, const OdGeMatrix3d& m, const OdArray<OdGiClipRegion>& regions) {
+  const unsigned n = pl.numVerts();
+  if (n < 2) return false;
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  auto include = [&](double xa, double ya, double xb, double yb) {
+    x0 = std::min(x0, xa);
+    y0 = std::min(y0, ya);
+    x1 = std::max(x1, xb);
+    y1 = std::max(y1, yb);
+  };
+  OdGePoint2d a, b;
+  pl.getPointAt(0, a);
+  for (unsigned i = 0; i < n; ++i) {
+    pl.getPointAt((i + 1) % n, b);
+    include(a.x, a.y, a.x, a.y);
+    double bulge = 0;
+    pl.getBulgeAt(i, bulge);
+    OdGePoint2d c;
+    double r, a0, sweep;
+    if (OdGiGeometryUtils::bulgeArc(a, b, bulge, c, r, a0, sweep)) include(c.x - r, c.y - r, c.x + r, c.y + r);
+    a = b;
+  }
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+  if (m.isPerspective()) return false;
+  for (const OdGiClipRegion& r : regions) {
+    if (!r.isRect || r.toClip.isPerspective()) return false;
+    // Both maps are affine: the points lie in the parallelogram the plane box's corners span.
+    const OdGeMatrix3d toClip = r.toClip * m;
+    double scale = 1 + std::fabs(r.rmin.x) + std::fabs(r.rmax.x) + std::fabs(r.rmin.y) + std::fabs(r.rmax.y);
+    OdGePoint3d clip[4];
+    for (int k = 0; k < 4; ++k) {
+      clip[k] = toClip * OdGePoint3d((k & 1) ? x1 : x0, (k & 2) ? y1 : y0, 0);
+      if (!std::isfinite(clip[k].x) || !std::isfinite(clip[k].y) || !std::isfinite(clip[k].z)) return false;
+      scale += std::fabs(clip[k].x) + std::fabs(clip[k].y) + std::fabs(clip[k].z);
+    }
+    if (r.clipFront || r.clipBack) scale += std::fabs(r.front) + std::fabs(r.back);
+    const double margin = 1e-9 * scale;
+    for (const OdGePoint3d& c : clip) {
+      if (c.x < r.rmin.x + margin || c.x > r.rmax.x - margin || c.y < r.rmin.y + margin || c.y > r.rmax.y - margin)
+        return false;
+      if (r.clipFront && c.z > r.front - margin) return false;
+      if (r.clipBack && c.z < r.back + margin) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void OdGiClipNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, OdUInt32 fromIndex,
                              OdUInt32 numSegs) {
   OdGeMatrix3d m = pl.planeToWorld();
@@ -672,15 +728,10 @@ void OdGiClipNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, O
   OdGePoint3dArray pts;
   unsigned total = pl.numSegments();
   unsigned last = numSegs ? std::min(total, fromIndex + numSegs) : total;
-  double size = 0;
-  {
-    OdGeExtents3d box;
-    for (unsigned i = 0; i < pl.numVerts(); ++i) {
-      OdGePoint2d p;
-      pl.getPointAt(i, p);
-      box.addPoint(m * OdGePoint3d(p));
-    }
-    if (box.isValidExtents()) size = (box.maxPoint() - box.minPoint()).length();
+  // A polyline surely inside goes on whole, as its drawn points would have sent it.
+  if (pl.numVerts() >= 2 && fromIndex < last && SurelyInside(pl, m, m_regions)) {
+    m_next->plineProc(pl, pXfm, fromIndex, numSegs);
+    return;
   }
   auto segs = [&](double r, double sweep, const OdGePoint3d& c) {
     double dev = stageDeviation(c, r);
@@ -719,7 +770,6 @@ void OdGiClipNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, O
     if (outline.size() >= 3) clipFilled(outline.getPtr(), outline.size(), nullptr, true);
     else clipChain(outline.getPtr(), outline.size(), nullptr);
   }
-  (void)size;
 }
 
 void OdGiClipNode::polylineProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal,

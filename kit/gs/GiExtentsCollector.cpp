@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
 #include "kit/gi/GiGeometryUtils.h"
 #include "kit/gs/GsDbDraw.h"
 #include "kit/gi/GiTextStyle.h"
@@ -102,6 +105,77 @@ bool OdGiExtentsCollector::drawFromBlockBox(const OdGiDrawable* drawable) {
   return true;
 }
 
+bool OdGiExtentsCollector::dashed(OdDbStub* linetypeId) {
+  if (!linetypeId) return false;
+  if (const auto known = m_dashed.find(linetypeId); known != m_dashed.end()) return known->second;
+  OdGiLinetype pattern;
+  const bool isDashed =
+      giContext().linetype(linetypeId, &pattern) == OdGiContext::kLinetypePattern && !pattern.isContinuous();
+  m_dashed.emplace(linetypeId, isDashed);
+  return isDashed;
+}
+
+bool OdGiExtentsCollector::drawDirect(const OdGiDrawable* drawable, int depth) {
+  // Well inside the vectorizer's nesting limit, with no clip boundary in force and no plot (which
+  // leaves out layers that do not plot).
+  constexpr int kDeepestDirect = 60;
+  if (!m_directEntities || !drawable || depth < 1 || depth >= kDeepestDirect || m_clips != 0) return false;
+  const OdRxClass* cls = drawable->isA();
+  const bool isLine = cls == OdDbLine::desc();
+  if (!isLine && cls != OdDbCircle::desc()) return false;
+  const auto* entity = static_cast<const OdDbEntity*>(static_cast<const OdDbObject*>(drawable));
+  const double thickness = isLine ? static_cast<const OdDbLine*>(entity)->thickness()
+                                  : static_cast<const OdDbCircle*>(entity)->thickness();
+  if (thickness != 0 || entity->visibility() == OdDb::kInvisible || giContext().isPlotGeneration()) return false;
+  // The drawable being drawn is the entity's parent: a block (a space) or a plain reference,
+  // which leave the traits they were resolved with in force for their entities.
+  const OdGiDrawable* parent = currentDrawable();
+  if (!parent) return false;
+  const OdRxClass* parentClass = parent->isA();
+  if (parentClass != OdDbBlockTableRecord::desc() && parentClass != OdDbBlockReference::desc()) return false;
+  // The entity's line type resolves to its own, its layer's, its parent's layer's or its
+  // parent's: when none of them is dashed, no line type pattern breaks its primitive up.
+  const OdGiSubEntityTraitsData& inherited = effectiveTraits();
+  if (dashed(entity->linetypeId().stub()) || dashed(inherited.lineType()) ||
+      dashed(layerTraits(entity->layerId().stub()).lineType) || dashed(layerTraits(inherited.layer()).lineType))
+    return false;
+
+  // The primitive goes where the vectorizer sends it: through the model transform unless that is
+  // the identity, then to the box.
+  OdGiConveyorGeometry* head = &m_sink;
+  const OdGeMatrix3d toWorld = getModelToWorldTransform();
+  if (!toWorld.isEqualTo(OdGeMatrix3d::kIdentity, OdGeTol(1e-14))) {
+    if (!m_directSet || std::memcmp(m_direct.transform().entry, toWorld.entry, sizeof(toWorld.entry)) != 0) {
+      m_direct.setTransform(toWorld);
+      m_direct.setNext(&m_sink);
+      m_directSet = true;
+    }
+    head = &m_direct;
+  }
+  if (isLine) {
+    const auto* line = static_cast<const OdDbLine*>(entity);
+    const OdGePoint3d points[2] = {line->startPoint(), line->endPoint()};
+    head->polylineProc(2, points, nullptr, nullptr, -1);
+  } else {
+    const auto* circle = static_cast<const OdDbCircle*>(entity);
+    const double radius = circle->radius();
+    if (!(radius > 0) || !std::isfinite(radius)) return true;
+    const OdGeVector3d normal = circle->normal().isZeroLength() ? OdGeVector3d::kZAxis : circle->normal().normal();
+    head->circleProc(circle->center(), radius, normal, nullptr);
+  }
+  return true;
+}
+
+void OdGiExtentsCollector::pushClipBoundary(OdGiClipBoundary* boundary) {
+  ++m_clips;
+  OdGiBaseVectorizer::pushClipBoundary(boundary);
+}
+
+void OdGiExtentsCollector::popClipBoundary() {
+  if (m_clips > 0) --m_clips;
+  OdGiBaseVectorizer::popClipBoundary();
+}
+
 void OdGiExtentsCollector::draw(const OdGiDrawable* drawable) {
   const int depth = drawableDepth();
   if (m_childBoxes && depth == 1) {
@@ -111,13 +185,14 @@ void OdGiExtentsCollector::draw(const OdGiDrawable* drawable) {
       // running one.
       m_sink.child = OdGeExtents3d();
       m_deepest = depth + 1;
-      if (!drawFromBlockBox(drawable)) OdGiBaseVectorizer::draw(drawable);
+      if (!drawDirect(drawable, depth) && !drawFromBlockBox(drawable)) OdGiBaseVectorizer::draw(drawable);
       wanted->second = ChildBox{m_sink.child, m_deepest, true};
       m_sink.child = OdGeExtents3d();
       return;
     }
   }
   m_deepest = std::max(m_deepest, depth + 1);
+  if (drawDirect(drawable, depth)) return;
   if (drawFromBlockBox(drawable)) return;
   OdGiBaseVectorizer::draw(drawable);
 }
@@ -265,13 +340,12 @@ void OdGiExtentsCollector::Sink::textProc(const OdGePoint3d& pos, const OdGeVect
                                           const OdChar* msg, OdInt32 n, bool raw, const OdGiTextStyle* st,
                                           const OdGeVector3d*) {
   if (!msg || !(up.length() > 0)) return;
-  OdGiTextStyle fallback;
-  const OdGiTextStyle& style = st ? *st : fallback;
+  std::optional<OdGiTextStyle> fallback;
+  const OdGiTextStyle& style = st ? *st : fallback.emplace();
   // The text's box (baseline to cap height along its advance) and its ink.
   OdGePoint3d corners[4];
-  odTextBoundingPoints(pos, dir, up, msg, n, raw, style, corners);
+  const OdGeExtents3d ink = odTextBoundsAndInk(pos, dir, up, msg, n, raw, style, corners);
   for (const auto& c : corners) add(c);
-  OdGeExtents3d ink = odTextInkExtents(pos, dir, up, msg, n, raw, style);
   if (ink.isValidExtents()) {
     add(ink.minPoint());
     add(ink.maxPoint());

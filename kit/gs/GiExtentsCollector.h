@@ -22,6 +22,12 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   // boxes onto boxes, adds its block's box (measured once per collector and reused for every
   // such reference) instead of drawing the block again; everything else is drawn.
   void draw(const OdGiDrawable* drawable) override;
+  // With off, every entity goes through the vectorizer, lines and circles too (the check of
+  // their direct hand-over; on by default).
+  void setDirectEntities(bool on) { m_directEntities = on; }
+  // Clip boundaries pushed are counted: while one is in force, everything is drawn.
+  void pushClipBoundary(OdGiClipBoundary* boundary) override;
+  void popClipBoundary() override;
 
   // The box a direct child of a measured drawable (an entity of a block) drew, as it drew it
   // inside its parent, and how deep the drawables it drew nested (the number of drawables
@@ -48,6 +54,13 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
     std::map<OdDbStub*, double> sizes;
   };
   bool drawFromBlockBox(const OdGiDrawable* drawable);
+  // A line or circle without thickness, drawn inside a block or a plain block reference where
+  // no dashed line type can reach it, is handed to the box as the vectorizer would hand it (its
+  // primitive through the model transform) without the vectorizer's per-entity work; false when
+  // it is to be drawn.
+  bool drawDirect(const OdGiDrawable* drawable, int depth);
+  // Whether a line type id stands for a dashed pattern (remembered per id).
+  bool dashed(OdDbStub* linetypeId);
   double nestedSize(OdDbStub* blockId);
   std::shared_ptr<BlockMemo> m_memo = std::make_shared<BlockMemo>();
 
@@ -104,4 +117,10 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   Sink m_sink;
   ChildBoxes* m_childBoxes = nullptr;
   int m_deepest = 0;
+  int m_clips = 0;
+  bool m_directEntities = true;
+  std::unordered_map<OdDbStub*, bool> m_dashed;
+  // The model transform of the entities handed on directly, and whether it is set.
+  OdGiXformNode m_direct;
+  bool m_directSet = false;
 };

@@ -87,11 +87,12 @@ void OdGiGeometrySimplifier::plineProc(const OdGiPolyline& pl, const OdGeMatrix3
   }
   if (!wide) {
     OdGePoint3dArray pts;
-    for (unsigned i = fromIndex; i < last; ++i) {
-      OdGiGeometryUtils::appendPlineSegment(pl, i, m, pts, [&](double r, double sweep, const OdGePoint3d& c) {
-        return arcSegments(r, sweep, c);
-      });
-    }
+    pts.reserve(last - fromIndex + 1);
+    const OdGiGeometryUtils::ArcSegmentsFn segments = [&](double r, double sweep, const OdGePoint3d& c) {
+      return arcSegments(r, sweep, c);
+    };
+    for (unsigned i = fromIndex; i < last; ++i)
+      OdGiGeometryUtils::appendPlineSegment(pl, i, m, pts, segments, i > fromIndex);
     if (!pts.isEmpty()) polylineOut(static_cast<OdInt32>(pts.size()), pts.getPtr());
     return;
   }

@@ -48,7 +48,9 @@ void drawBlockEntities(const OdDbBlockTableRecord* btr, OdGiWorldDraw* wd, bool 
   for (; !it->done(); it->step()) {
     OdDbObjectPtr obj = it->objectId().openObject();
     if (!obj.get()) continue;
-    if (inReference) {
+    // The class chain is tested first: a failing dynamic_cast compares type names, and most
+    // entities are no attribute definitions.
+    if (inReference && obj->isKindOf(OdDbAttributeDefinition::desc())) {
       if (const auto* def = dynamic_cast<const OdDbAttributeDefinition*>(obj.get()))
         if (!def->isConstant()) continue;
     }
@@ -95,7 +97,11 @@ class BlockReferencePE : public OdGsDbCompoundDrawPE {
     const auto* ref = static_cast<const OdDbBlockReference*>(o);
     OdDbObjectPtr b = ref->blockTableRecord().openObject();
     const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(b.get());
-    const std::vector<OdGeVector3d> cells = cellOffsets(ref);
+    // A plain reference draws one cell at no offset (without building the list of cells).
+    static const std::vector<OdGeVector3d> kOneCell{OdGeVector3d()};
+    const bool multiple = ref->isKindOf(OdDbMInsertBlock::desc());
+    const std::vector<OdGeVector3d> manyCells = multiple ? cellOffsets(ref) : std::vector<OdGeVector3d>();
+    const std::vector<OdGeVector3d>& cells = multiple ? manyCells : kOneCell;
     if (btr) {
       BlockGuard guard(wd, btr->objectId().stub());
       if (guard.ok) {

@@ -73,7 +73,8 @@ class OdRxObject {
   virtual OdRxObjectPtr clone() const;
 
  private:
-  std::atomic<long> m_refs{0};
+  // 32 bits: the classes derived from this one put a 4-byte field in the rest of the 8 bytes.
+  std::atomic<OdInt32> m_refs{0};
 };
 
 using OdRxObjectPtrArray = OdArray<OdRxObjectPtr>;

@@ -177,7 +177,8 @@ OdGiTextStyle drawStyleOf(const OdDbEntity* entity, const OdDbObjectId& styleId,
 void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
   OdTextData data = odTextDataFromDb(text);
   if (data.text.isEmpty() || !(data.height > 0) || !std::isfinite(data.height)) return;
-  OdTextPlacement p = odLayoutText(data, drawStyleOf(text, text->textStyle(), wd));
+  // The text call needs the placement alone: the conveyor measures the text where it needs to.
+  OdTextPlacement p = odLayoutText(data, drawStyleOf(text, text->textStyle(), wd), true);
   if (!(p.height > 0) || !std::isfinite(p.height)) return;
   wd->geometry().text(p.position, p.normal, p.direction, data.text.c_str(), data.text.getLength(), false, &p.style);
 }

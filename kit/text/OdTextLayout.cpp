@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/text/OdFontServices.h"
@@ -174,11 +175,12 @@ struct RememberedLine {
   OdCodePageId codePage = CP_UNDEFINED;
   double tracking = 0;
   bool vertical = false, underlined = false, overlined = false, striked = false;
+  bool valid = false;  // line holds the layout of the rest
   OdTextLine line;
 
   bool matches(const OdChar* chars, size_t count, bool isRaw, double wf, const OdGiTextStyle& style, const OdFont* f,
                const OdFont* big) const {
-    return font.get() == f && bigFont.get() == big && raw == isRaw && text.size() == count &&
+    return valid && font.get() == f && bigFont.get() == big && raw == isRaw && text.size() == count &&
            widthFactor == wf && codePage == style.codePage() && tracking == style.trackingPercent() &&
            vertical == style.isVertical() && underlined == style.isUnderlined() &&
            overlined == style.isOverlined() && striked == style.isStriked() &&
@@ -193,6 +195,7 @@ constexpr size_t kRememberedLines = 4;
 struct RememberedLines {
   RememberedLine lines[kRememberedLines];
   size_t next = 0;
+  std::vector<OdTextChar> chars;  // the decoded characters of the text being laid out
 };
 
 RememberedLines& rememberedLines() {
@@ -200,35 +203,30 @@ RememberedLines& rememberedLines() {
   return lines;
 }
 
-}  // namespace
-
-void OdTextLine::layout(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor) {
+// The line laid out from a text, from the remembered lines when it is one of them (then kept
+// there until the next layout); null when the text is too long to be remembered.
+const OdTextLine* rememberedLayout(const OdChar* text, int length, bool raw, const OdGiTextStyle& style,
+                                   double widthFactor) {
   size_t count = 0;
   if (text) {
     // The characters layout reads: up to the length, or to the first terminating zero.
     const size_t limit = length < 0 ? std::wcslen(text) : static_cast<size_t>(length);
     while (count < limit && text[count] != 0) ++count;
   }
-  if (count > kLongestRemembered) {
-    std::vector<OdTextChar> chars;
-    odDecodeTextCodes(text, length, raw, chars);
-    layout(chars, style, widthFactor);
-    return;
-  }
+  if (count > kLongestRemembered) return nullptr;
   odFontServices();  // text styles load their fonts through the font services
   const OdFont* font = style.getFont();
   const OdFont* big = style.getBigFont();
   RememberedLines& remembered = rememberedLines();
   for (const RememberedLine& r : remembered.lines)
-    if (r.matches(text, count, raw, widthFactor, style, font, big)) {
-      *this = r.line;
-      return;
-    }
-  std::vector<OdTextChar> chars;
-  odDecodeTextCodes(text, length, raw, chars);
-  layout(chars, style, widthFactor);
+    if (r.matches(text, count, raw, widthFactor, style, font, big)) return &r.line;
   RememberedLine& r = remembered.lines[remembered.next];
   remembered.next = (remembered.next + 1) % kRememberedLines;
+  // Should the layout fail, the entry is left out of the look-ups.
+  r.valid = false;
+  std::vector<OdTextChar>& chars = remembered.chars;
+  odDecodeTextCodes(text, length, raw, chars);
+  r.line.layout(chars, style, widthFactor);
   r.text.assign(text ? text : L"", count);
   r.raw = raw;
   r.widthFactor = widthFactor;
@@ -240,7 +238,30 @@ void OdTextLine::layout(const OdChar* text, int length, bool raw, const OdGiText
   r.underlined = style.isUnderlined();
   r.overlined = style.isOverlined();
   r.striked = style.isStriked();
-  r.line = *this;
+  r.valid = true;
+  return &r.line;
+}
+
+// Reads a text's line: the remembered one, or for a long text one laid out into own.
+const OdTextLine& laidOut(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor,
+                          OdTextLine& own) {
+  if (const OdTextLine* line = rememberedLayout(text, length, raw, style, widthFactor)) return *line;
+  std::vector<OdTextChar> chars;
+  odDecodeTextCodes(text, length, raw, chars);
+  own.layout(chars, style, widthFactor);
+  return own;
+}
+
+}  // namespace
+
+void OdTextLine::layout(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor) {
+  if (const OdTextLine* line = rememberedLayout(text, length, raw, style, widthFactor)) {
+    if (line != this) *this = *line;
+    return;
+  }
+  std::vector<OdTextChar> chars;
+  odDecodeTextCodes(text, length, raw, chars);
+  layout(chars, style, widthFactor);
 }
 
 void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyle& style, double widthFactor) {
@@ -258,7 +279,11 @@ void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyl
   m_ascent = font->getAbove() * s;
   m_vertical = style.isVertical() && (font->getFlags() & OdFont::kVertical) != 0;
 
-  std::vector<double> starts(chars.size()), ends(chars.size());
+  // Where each character's advance starts and ends (scratch kept between layouts).
+  thread_local std::vector<double> starts, ends;
+  starts.assign(chars.size(), 0.0);
+  ends.assign(chars.size(), 0.0);
+  m_glyphs.reserve(chars.size());
   double x = 0, y = 0, widest = 0;
   OdChar prev = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
@@ -370,11 +395,9 @@ void odDrawText(const OdGePoint3d& position, const OdGeVector3d& direction, cons
   }
 }
 
-void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
-                          const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdGePoint3d points[4]) {
-  OdTextLine line;
-  line.layout(msg, length, raw, style, 1.0);
-  OdTextFrame frame(position, direction, upVector, style);
+namespace {
+
+void boundingPointsOf(const OdTextLine& line, const OdTextFrame& frame, OdGePoint3d points[4]) {
   OdGeExtents2d b = line.box();
   points[0] = frame.point(b.minPoint().x, b.maxPoint().y);
   points[1] = frame.point(b.maxPoint().x, b.maxPoint().y);
@@ -382,12 +405,7 @@ void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direc
   points[3] = frame.point(b.maxPoint().x, b.minPoint().y);
 }
 
-OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
-                               const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
-                               const OdGiTextStyle& style) {
-  OdTextLine line;
-  line.layout(msg, length, raw, style, 1.0);
-  OdTextFrame frame(position, direction, upVector, style);
+OdGeExtents3d inkExtentsOf(const OdTextLine& line, const OdTextFrame& frame) {
   OdGeExtents3d ext;
   for (const OdPlacedGlyph& g : line.glyphs()) {
     if (g.glyph->contours.empty()) continue;
@@ -411,6 +429,33 @@ OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& 
   return ext;
 }
 
+}  // namespace
+
+void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
+                          const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdGePoint3d points[4]) {
+  OdTextLine own;
+  const OdTextLine& line = laidOut(msg, length, raw, style, 1.0, own);
+  boundingPointsOf(line, OdTextFrame(position, direction, upVector, style), points);
+}
+
+OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
+                               const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
+                               const OdGiTextStyle& style) {
+  OdTextLine own;
+  const OdTextLine& line = laidOut(msg, length, raw, style, 1.0, own);
+  return inkExtentsOf(line, OdTextFrame(position, direction, upVector, style));
+}
+
+OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d& direction,
+                                 const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
+                                 const OdGiTextStyle& style, OdGePoint3d points[4]) {
+  OdTextLine own;
+  const OdTextLine& line = laidOut(msg, length, raw, style, 1.0, own);
+  const OdTextFrame frame(position, direction, upVector, style);
+  boundingPointsOf(line, frame, points);
+  return inkExtentsOf(line, frame);
+}
+
 OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& text) {
   base.getFont();  // load once, so that the copy shares the fonts
   OdGiTextStyle style(base);
@@ -422,10 +467,17 @@ OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& 
   return style;
 }
 
-OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseStyle) {
+OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseStyle, bool placementOnly) {
   OdTextPlacement out;
   OdGiTextStyle style = odTextStyleForEntity(baseStyle, text);
-  out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
+  const bool measured = !placementOnly || text.horizontalMode != 0 || text.verticalMode != 0;
+  if (measured) {
+    out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
+  } else {
+    // The fonts load as the layout would load them.
+    odFontServices();
+    style.getBigFont();
+  }
   const OdTextLine& line = out.line;
 
   double h = text.height;
@@ -481,6 +533,12 @@ OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseSt
   out.widthFactor = wf;
   out.rotation = rot;
 
+  if (!measured) {
+    style.setTextSize(h);
+    style.setXScale(wf);
+    out.style = std::move(style);
+    return out;
+  }
   OdTextFrame frame(out.position, out.direction, out.upVector, style);
   OdGeExtents2d b = line.box();
   out.boundingPoints[0] = frame.point(b.minPoint().x, b.maxPoint().y);
@@ -497,6 +555,6 @@ OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseSt
   }
   style.setTextSize(h);
   style.setXScale(wf);
-  out.style = style;
+  out.style = std::move(style);
   return out;
 }

@@ -102,6 +102,10 @@ void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direc
 OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
                                const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
                                const OdGiTextStyle& style);
+// Both of the above from one layout: the bounding points into points, the ink's box returned.
+OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d& direction,
+                                 const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
+                                 const OdGiTextStyle& style, OdGePoint3d points[4]);
 
 // The properties of a TEXT, ATTRIB or ATTDEF entity that decide where it lies. Points are in
 // the entity's object coordinate system, angles in radians.
@@ -138,4 +142,8 @@ OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& 
 // Lays a text entity out. Left-aligned texts start at position; the other alignments place the
 // text from the alignment point; aligned and fit texts fill the baseline between both points
 // (aligned keeps the proportions and changes the height, fit changes the width factor).
-OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& style);
+// With placementOnly, a text whose placement does not hang on its width (left aligned on its
+// baseline) is not measured: its line, bounding points and extents are left empty; the text
+// call's arguments (position, direction, up vector, normal, height, width factor, rotation and
+// style) are those of the whole layout.
+OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& style, bool placementOnly = false);

@@ -104,6 +104,27 @@ TEST(FixTextTest, ControlCodes) {
   EXPECT_TRUE(underline);
 }
 
+// The output takes a style for an SHX one unless its file's extension (after the last dot of the
+// file name, not of a folder) is ttf, ttc or otf in any case.
+TEST(TextStyleKind, ShxUnlessTheFileIsTrueType) {
+  struct Case {
+    std::wstring file;
+    bool shx;
+  };
+  const Case cases[] = {
+      {L"romans.shx", true},         {L"arial.ttf", false},          {L"ARIAL.TTF", false},
+      {L"msgothic.TTC", false},      {L"Font.OtF", false},           {L"noextension", true},
+      {L"fonts.ttf/romans", true},   {L"fonts.ttf\\romans", true},  {L"dir/x.ttf", false},
+      {L"a.ttfx", true},             {L".ttf", false},               {L"x.tt", true},
+      {L"", true},                   {std::wstring(L"x.tt\0f", 6), true},
+  };
+  for (const Case& c : cases) {
+    OdGiTextStyle style;
+    style.setFileName(OdString(c.file));
+    EXPECT_EQ(style.isShxFont(), c.shx) << OdCharMapper::wideToUtf8(OdString(c.file));
+  }
+}
+
 TEST_F(TextOutputTest, EmptyAndBlankTextsDrawNothing) {
   const OdGiTextStyle style = TrueTypeStyle();
   Sink->textProc(OdGePoint3d(), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), L"abc", 0, false, &style);

@@ -1,6 +1,8 @@
 // The model-space set-up measures lines, circles and straight polylines without drawing them:
 // the boxes must be those the kit's drawn extents give. Measuring a block and the block's box as
-// the kit draws it in one pass gives, to the bit, what the two passes gave apart.
+// the kit draws it in one pass gives, to the bit, what the two passes gave apart. The extents
+// collector hands lines and circles to the box without the vectorizer: the boxes are, to the
+// bit, those of drawing them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +14,12 @@
 #include "tests/foundation/TestSupport.h"
 #include "app/KitSession.h"
 #include "engine/EntityExtents.h"
+#include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"
+#include "kit/db/DbTables.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/gs/GiExtentsCollector.h"
 #include "kit/db/DbGiHooks.h"
 #include "kit/db/DbPolyline.h"
 #include "services/HostServices.h"
@@ -180,6 +186,154 @@ TEST_F(EntityExtentsTest, OnePassGivesWhatTwoGave) {
   ExpectOnePassLikeTwo(database_.get(), model_.get(), "built drawing");
 }
 
+// The box of a drawable with lines and circles handed to the box directly, against the same
+// drawn through the vectorizer.
+void ExpectDirectLikeDrawn(OdDbDatabase* database, const OdGiDrawable* drawable, const std::string& what) {
+  SCOPED_TRACE(what);
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(database, false);
+  OdGiExtentsCollector direct, drawn;
+  direct.setGiContext(&context);
+  drawn.setGiContext(&context);
+  drawn.setDirectEntities(false);
+  const OdGeExtents3d a = direct.extentsOf(drawable), b = drawn.extentsOf(drawable);
+  EXPECT_TRUE(SameBits(a, b)) << "direct " << a.minPoint().x << " " << a.minPoint().y << " " << a.maxPoint().x << " "
+                              << a.maxPoint().y << ", drawn " << b.minPoint().x << " " << b.minPoint().y << " "
+                              << b.maxPoint().x << " " << b.maxPoint().y;
+}
+
+// Lines and circles in blocks referenced through turned, mirrored, unevenly scaled, tilted and
+// nested transforms, on layers and with line types that dash them or not (layer 0 and BYBLOCK
+// take the reference's), with thickness, invisible or without radius; and in model space.
+TEST_F(EntityExtentsTest, DirectLinesAndCirclesGiveTheDrawnBoxes) {
+  OdDbLinetypeTablePtr types = database_->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbLinetypeTableRecordPtr pattern = OdDbLinetypeTableRecord::createObject();
+  pattern->setName(L"DASHEDX");
+  pattern->setNumDashes(2);
+  pattern->setDashLengthAt(0, 0.7);
+  pattern->setDashLengthAt(1, -5.0);
+  pattern->setPatternLength(5.7);
+  const OdDbObjectId dashed = types->add(pattern);
+  types.release();
+  OdDbLayerTablePtr layers = database_->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbLayerTableRecordPtr dashedLayer = OdDbLayerTableRecord::createObject();
+  dashedLayer->setName(L"DashedLayer");
+  dashedLayer->setLinetypeObjectId(dashed);
+  const OdDbObjectId dashedLayerId = layers->add(dashedLayer);
+  OdDbLayerTableRecordPtr plainLayer = OdDbLayerTableRecord::createObject();
+  plainLayer->setName(L"PlainLayer");
+  const OdDbObjectId plainLayerId = layers->add(plainLayer);
+  layers.release();
+
+  OdDbBlockTablePtr blocks = database_->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+  auto newBlock = [&](const wchar_t* name) {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(name);
+    blocks->add(block);
+    return block;
+  };
+  const OdGeVector3d tilted = OdGeVector3d(0.3, -0.4, 0.87).normal();
+  auto fill = [&](OdDbBlockTableRecord* block) {
+    for (int k = 0; k < 5; ++k) {
+      OdDbLinePtr line = OdDbLine::createObject();
+      line->setStartPoint(OdGePoint3d(0.1 * k, 1.3, 0.2));
+      line->setEndPoint(OdGePoint3d(7.7, -2.9 + k, 0.1 * k));
+      line->setLinetype(database_->getLinetypeByLayerId());
+      if (k == 1) line->setLinetype(database_->getLinetypeByBlockId());
+      if (k == 2) line->setLayer(plainLayerId);
+      if (k == 3) line->setLinetype(dashed);
+      if (k == 4) line->setLayer(dashedLayerId);
+      block->appendOdDbEntity(line);
+    }
+    for (const OdGeVector3d& normal : {OdGeVector3d::kZAxis, tilted, OdGeVector3d()}) {
+      OdDbCirclePtr circle = OdDbCircle::createObject();
+      circle->setCenter(OdGePoint3d(3.3, 4.1, -0.5));
+      circle->setRadius(2.75);
+      circle->setNormal(normal);
+      circle->setLinetype(normal == tilted ? database_->getLinetypeByLayerId() : database_->getLinetypeByBlockId());
+      if (normal.isZeroLength()) {
+        circle->setLayer(dashedLayerId);
+        circle->setLinetype(database_->getLinetypeByLayerId());
+      }
+      block->appendOdDbEntity(circle);
+    }
+    OdDbLinePtr thick = OdDbLine::createObject();
+    thick->setStartPoint(OdGePoint3d(-3, 0, 0));
+    thick->setEndPoint(OdGePoint3d(-1, 0.5, 0));
+    thick->setThickness(2.5);
+    block->appendOdDbEntity(thick);
+    OdDbLinePtr hidden = OdDbLine::createObject();
+    hidden->setStartPoint(OdGePoint3d(-90, -90, 0));
+    hidden->setEndPoint(OdGePoint3d(-80, -85, 0));
+    hidden->setVisibility(OdDb::kInvisible);
+    block->appendOdDbEntity(hidden);
+    OdDbCirclePtr none = OdDbCircle::createObject();
+    none->setCenter(OdGePoint3d(50, 50, 0));
+    block->appendOdDbEntity(none);
+  };
+  OdDbBlockTableRecordPtr inner = newBlock(L"INNER");
+  fill(inner.get());
+  OdDbBlockTableRecordPtr outer = newBlock(L"OUTER");
+  fill(outer.get());
+  blocks.release();
+
+  auto reference = [&](OdDbBlockTableRecord* into, const OdDbObjectId& block, const OdGeMatrix3d& transform,
+                       const OdDbObjectId& layer, const OdDbObjectId& linetype) {
+    OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+    ref->setBlockTableRecord(block);
+    into->appendOdDbEntity(ref);
+    ref->setBlockTransform(transform);
+    if (!layer.isNull()) ref->setLayer(layer);
+    if (!linetype.isNull()) ref->setLinetype(linetype);
+    if (into == model_.get()) entities_.push_back(ref);
+    return ref;
+  };
+  const OdGeMatrix3d turned = OdGeMatrix3d::translation(OdGeVector3d(100, -20, 0)) *
+                              OdGeMatrix3d::rotation(0.523598775598, OdGeVector3d::kZAxis);
+  const OdGeMatrix3d uneven = OdGeMatrix3d::translation(OdGeVector3d(-35, 12.5, 0)) *
+                              OdGeMatrix3d::scaling(OdGeScale3d(2.0, 0.5, 1.0)) *
+                              OdGeMatrix3d::rotation(1.1, OdGeVector3d::kZAxis);
+  const OdGeMatrix3d mirrored = OdGeMatrix3d::scaling(OdGeScale3d(-1.0, 1.0, 1.0)) *
+                                OdGeMatrix3d::translation(OdGeVector3d(7.25, 3.5, 0));
+  const OdGeMatrix3d lifted = OdGeMatrix3d::planeToWorld(tilted) * OdGeMatrix3d::translation(OdGeVector3d(1, 2, 3));
+  reference(outer.get(), inner->objectId(), turned, OdDbObjectId(), OdDbObjectId());
+  reference(outer.get(), inner->objectId(), uneven, dashedLayerId, OdDbObjectId());
+  const OdDbObjectId none;
+  const OdDbObjectId byBlock = database_->getLinetypeByBlockId();
+  for (const OdGeMatrix3d& m : {OdGeMatrix3d(), turned, uneven, mirrored, lifted}) {
+    reference(model_.get(), inner->objectId(), m, none, none);
+    reference(model_.get(), inner->objectId(), m, dashedLayerId, none);
+    reference(model_.get(), inner->objectId(), m, dashedLayerId, database_->getLinetypeContinuousId());
+    reference(model_.get(), inner->objectId(), m, plainLayerId, dashed);
+    reference(model_.get(), outer->objectId(), m, none, byBlock);
+    reference(model_.get(), outer->objectId(), m * turned, dashedLayerId, none);
+  }
+  {
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(-5, -7, 0));
+    line->setEndPoint(OdGePoint3d(300, 210, 4));
+    line->setLayer(dashedLayerId);
+    line->setLinetype(database_->getLinetypeByLayerId());
+    Add(line);
+    OdDbLinePtr own = OdDbLine::createObject();
+    own->setStartPoint(OdGePoint3d(1000, 3, 0));
+    own->setEndPoint(OdGePoint3d(1010.5, 312, 0));
+    own->setLinetype(dashed);
+    Add(own);
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setCenter(OdGePoint3d(-200, 40, 0));
+    circle->setRadius(33);
+    circle->setNormal(tilted);
+    Add(circle);
+  }
+  inner.release();
+  outer.release();
+
+  ExpectDirectLikeDrawn(database_.get(), model_.get(), "model space");
+  for (size_t i = 0; i < entities_.size(); ++i)
+    ExpectDirectLikeDrawn(database_.get(), entities_[i].get(), "entity " + std::to_string(i));
+}
+
 TEST(EntityExtentsSamples, OnePassGivesWhatTwoGaveForEverySample) {
   StartKit();
   const std::vector<std::string> samples = kvtest::SampleFiles("dxf", ".dxf");
@@ -194,6 +348,7 @@ TEST(EntityExtentsSamples, OnePassGivesWhatTwoGaveForEverySample) {
     }
     OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject();
     ExpectOnePassLikeTwo(database.get(), model.get(), path);
+    ExpectDirectLikeDrawn(database.get(), model.get(), path);
   }
   StopKit();
 }

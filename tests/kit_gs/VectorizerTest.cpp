@@ -247,6 +247,51 @@ TEST(Vectorizer, NonRectangularClipRegion) {
   EXPECT_NEAR(prims[0].points[1].x, -2, 1e-9);  // the hypotenuse x + y = 0 at y = 2
 }
 
+// Polylines inside the clip area arrive whole; the box judged for a bulge is its whole circle, so a
+// bulge that leaves the area through an edge is cut even though its vertices lie inside, and one
+// whose circle reaches past an edge while its arc stays inside is judged by its points and arrives
+// whole too.
+TEST(Vectorizer, PolylinesInsideTheClipAreaArriveWhole) {
+  auto pline = [](std::vector<std::pair<OdGePoint2d, double>> vertices) {
+    return TestDrawable::create([vertices](OdGiWorldDraw* wd) {
+      OdGiPolylineData p;
+      for (const auto& [at, bulge] : vertices) p.addVertex(at, bulge);
+      wd->geometry().pline(p);
+    });
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<OdGePoint2d, double>> vertices;
+    bool whole;  // arrives as the polyline itself
+    bool drawn;  // anything arrives
+  };
+  const Case cases[] = {
+      {"straight, inside", {{OdGePoint2d(-4, -4), 0}, {OdGePoint2d(4, -4), 0}, {OdGePoint2d(4, 4), 0}}, true, true},
+      {"bulge inside", {{OdGePoint2d(-2, 0), 1.0}, {OdGePoint2d(2, 0), 0}}, true, true},
+      {"bulge out through the top", {{OdGePoint2d(-4, 4.5), -0.5}, {OdGePoint2d(4, 4.5), 0}}, false, true},
+      {"circle past the top, arc inside", {{OdGePoint2d(-4, 4.5), 0.5}, {OdGePoint2d(4, 4.5), 0}}, true, true},
+      {"vertex on the edge", {{OdGePoint2d(-5, 0), 0}, {OdGePoint2d(0, 0), 0}}, true, true},
+      {"crossing", {{OdGePoint2d(-4, 0), 0}, {OdGePoint2d(8, 0), 0}}, false, true},
+      {"outside", {{OdGePoint2d(6, 6), 0}, {OdGePoint2d(9, 9), 0}}, false, false},
+  };
+  for (const Case& c : cases) {
+    TestScene s;
+    s.view->setView(P(0, 0, 1), P(0, 0, 0), OdGeVector3d::kYAxis, 10, 10);
+    s.viewDef()->setClipToViewport(true);
+    auto d = pline(c.vertices);
+    s.add(d.get());
+    auto& prims = s.run();
+    EXPECT_EQ(!prims.empty(), c.drawn) << c.name;
+    if (prims.empty()) continue;
+    EXPECT_EQ(prims.size() == 1 && prims[0].kind == OdGsRecordedPrimitive::kPline, c.whole) << c.name;
+    for (const auto& prim : prims)
+      for (const auto& q : prim.points) {
+        EXPECT_LE(std::fabs(q.x), 5 + 1e-9) << c.name;
+        EXPECT_LE(std::fabs(q.y), 5 + 1e-9) << c.name;
+      }
+  }
+}
+
 // Circles and ellipses that lie inside the clip area arrive whole, however close they come to its
 // edges; a circle that crosses an edge keeps its visible parts as arcs, an ellipse that does is
 // cut into polylines.

@@ -115,6 +115,46 @@ TEST(TextEntity, EveryAlignment) {
   }
 }
 
+// The placement alone gives the text call the arguments of the whole layout, to the bit, for
+// every alignment, turned, mirrored, obliqued, in a tilted plane and with codes in the text.
+TEST(TextEntity, PlacementAloneGivesTheTextCallOfTheWholeLayout) {
+  OdGiTextStyle style = boxStyle();
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int h : {0, 1, 2, 3, 4, 5})
+    for (int v : {0, 1, 2, 3}) {
+      SCOPED_TRACE("horizontal " + std::to_string(h) + " vertical " + std::to_string(v));
+      OdTextData t;
+      t.text = L"A%%dA";
+      t.height = 2.5;
+      t.widthFactor = 0.8;
+      t.rotation = 0.7;
+      t.oblique = 0.2;
+      t.backward = v == 1;
+      t.upsideDown = h == 2;
+      t.normal = OdGeVector3d(0.2, -0.1, 0.97).normal();
+      t.position = OdGePoint3d(1.5, -2, 0.25);
+      t.alignmentPoint = OdGePoint3d(10, 20, 0.25);
+      t.horizontalMode = h;
+      t.verticalMode = v;
+      const OdTextPlacement whole = odLayoutText(t, style), placed = odLayoutText(t, style, true);
+      EXPECT_TRUE(same(whole.position, placed.position));
+      EXPECT_TRUE(same(whole.direction, placed.direction));
+      EXPECT_TRUE(same(whole.upVector, placed.upVector));
+      EXPECT_TRUE(same(whole.normal, placed.normal));
+      EXPECT_TRUE(same(whole.height, placed.height));
+      EXPECT_TRUE(same(whole.widthFactor, placed.widthFactor));
+      EXPECT_TRUE(same(whole.rotation, placed.rotation));
+      EXPECT_TRUE(same(whole.style.textSize(), placed.style.textSize()));
+      EXPECT_TRUE(same(whole.style.xScale(), placed.style.xScale()));
+      EXPECT_TRUE(same(whole.style.obliquingAngle(), placed.style.obliquingAngle()));
+      EXPECT_EQ(whole.style.isBackward(), placed.style.isBackward());
+      EXPECT_EQ(whole.style.isUpsideDown(), placed.style.isUpsideDown());
+      EXPECT_EQ(whole.style.getFont(), placed.style.getFont());
+      // Texts placed by their width are measured all the same.
+      EXPECT_EQ(placed.extents.isValidExtents(), h != 0 || v != 0);
+    }
+}
+
 TEST(TextEntity, AlignedAndFitFillTheBaseline) {
   OdGiTextStyle style = boxStyle();
   OdTextData t;
