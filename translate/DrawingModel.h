@@ -19,6 +19,7 @@
 #include "kit/ge/GeExtents.h"
 #include "kit/ge/GePoint.h"
 #include "kit/kernel/OdString.h"
+#include "translate/RecordList.h"
 #include "translate/SharedText.h"
 
 using Extents2d = OdGeExtents2d;
@@ -99,6 +100,10 @@ struct EllipseRecord : PathRecord {
   EllipseRecord() : PathRecord(4) {}
 };
 using CircleRecord = EllipseRecord;
+
+using LineList = RecordList<LineRecord>;
+using ArcList = RecordList<ArcRecord>;
+using EllipseList = RecordList<EllipseRecord>;
 
 struct PolylineRecord : PathRecord {
   int PointCount = 0;
@@ -209,11 +214,11 @@ struct ColorGroupRecord {
   OdString LayerName;
   int ColorIndex = 7;
   std::vector<PolylineRecord> Polylines;
-  std::vector<LineRecord> Lines;
-  std::vector<ArcRecord> Arcs;
+  LineList Lines;
+  ArcList Arcs;
   PointList Points;
   std::vector<PolylineRecord> Fills;
-  std::vector<EllipseRecord> Ellipses;
+  EllipseList Ellipses;
   std::vector<FontGroupRecord> FontGroups;
   std::vector<ImageRecord> Images;
 

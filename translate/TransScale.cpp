@@ -123,10 +123,7 @@ int TRANS_BASE2::ScaleLayers(std::list<LayerRecord>& layers, double s, double ox
       // The view's intake is over: the record lists give back the room they grew into, which the
       // writer's output would otherwise have to live beside.
       group.Polylines.shrink_to_fit();
-      group.Lines.shrink_to_fit();
-      group.Arcs.shrink_to_fit();
       group.Fills.shrink_to_fit();
-      group.Ellipses.shrink_to_fit();
       auto guarded = [](bool empty, const char* message, auto&& scale) {
         if (empty) return;
         try {
@@ -156,7 +153,7 @@ bool TRANS_BASE2::ScalePath(std::vector<PolylineRecord>& paths, double s, double
   return true;
 }
 
-bool TRANS_BASE2::ScaleLines(std::vector<LineRecord>& lines, double s, double ox, double oy) {
+bool TRANS_BASE2::ScaleLines(LineList& lines, double s, double ox, double oy) {
   for (LineRecord& line : lines) {
     MapPoint(line.Start, s, ox, oy);
     MapPoint(line.End, s, ox, oy);
@@ -164,7 +161,7 @@ bool TRANS_BASE2::ScaleLines(std::vector<LineRecord>& lines, double s, double ox
   return true;
 }
 
-bool TRANS_BASE2::ScaleArcs(std::vector<ArcRecord>& arcs, double s, double ox, double oy) {
+bool TRANS_BASE2::ScaleArcs(ArcList& arcs, double s, double ox, double oy) {
   for (ArcRecord& arc : arcs) {
     MapPoint(arc.Center, s, ox, oy);
     arc.Radius *= s;
@@ -172,7 +169,7 @@ bool TRANS_BASE2::ScaleArcs(std::vector<ArcRecord>& arcs, double s, double ox, d
   return true;
 }
 
-bool TRANS_BASE2::ScaleEllipses(std::vector<EllipseRecord>& ellipses, double s, double ox, double oy) {
+bool TRANS_BASE2::ScaleEllipses(EllipseList& ellipses, double s, double ox, double oy) {
   for (EllipseRecord& e : ellipses) {
     MapPoint(e.Center, s, ox, oy);
     if (e.Type == 4) {

@@ -200,7 +200,7 @@ TEST_F(Elements, ArcsPointsCirclesAndEllipses) {
   ellipse.RadiusY = 4;
   ellipse.Rotation = 30;
   ellipse.LineWidth = 0.5;
-  std::vector<EllipseRecord> shapes = {tiny, circle, round, ellipse};
+  EllipseList shapes = {tiny, circle, round, ellipse};
   writer->OutputEllipses(shapes, 0);
   out = Out();
   EXPECT_WELL_FORMED(Doc(out));
