@@ -100,7 +100,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool GetGroupExtents(const GroupRecord& group, double& minX, double& minY, double& maxX, double& maxY);
 
   // ---- Filled areas ----
-  bool OutputFill(const std::vector<PolylineRecord>& fills);
+  bool OutputFill(const PolylineList& fills);
   int GetPolylineDirection(PointList& points);
 
   // ---- Head, trailer, metadata and style sheet ----
@@ -129,7 +129,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool OutputEllipse(EllipseList& ellipses, double width, double opacity);
   int OutputArcs(const ArcList& arcs);
   int OutputPoints(PointList points);
-  bool OutputPath(const std::vector<PolylineRecord>& polylines, bool styled, bool handles);
+  bool OutputPath(const PolylineList& polylines, bool styled, bool handles);
   int OutputLines(const LineList& lines, bool styled);
 
   // ---- State (public like the model's: the engine and the tests read it) ----

@@ -111,7 +111,7 @@ void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, do
   }
 }
 
-bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styled, bool handles) {
+bool DRAWSVG::OutputPath(const PolylineList& polylines, bool styled, bool handles) {
   if (polylines.empty()) return false;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;

@@ -131,6 +131,7 @@ struct PolylineRecord : PathRecord {
   bool ComputeCenter();
   double DistanceToCenter(double x, double y);
 };
+using PolylineList = RecordList<PolylineRecord>;
 
 struct TextRecord {
   OdGePoint2d Position;        // insertion point
@@ -213,11 +214,11 @@ struct AttributeEntry {
 struct ColorGroupRecord {
   OdString LayerName;
   int ColorIndex = 7;
-  std::vector<PolylineRecord> Polylines;
+  PolylineList Polylines;
   LineList Lines;
   ArcList Arcs;
   PointList Points;
-  std::vector<PolylineRecord> Fills;
+  PolylineList Fills;
   EllipseList Ellipses;
   std::vector<FontGroupRecord> FontGroups;
   std::vector<ImageRecord> Images;
@@ -335,7 +336,7 @@ struct TextNode {
 
 struct NodeRecord {
   OdString Id;
-  std::vector<PolylineRecord> Polylines;
+  PolylineList Polylines;
 };
 
 // One text found in the drawing (an attribute text with its position), as the data-mining base

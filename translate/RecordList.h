@@ -1,7 +1,8 @@
-// A list of drawing-model records kept in blocks that never move: appending a record neither copies
-// the records already held (as a growing vector does each time it doubles) nor leaves room that
-// has to be given back afterwards with another copy. Blocks grow from a few records to a fixed
-// size of about 64 KiB, so a short list stays small and a long one wastes at most one block.
+// A list of drawing-model records kept in blocks of about 64 KiB that never move once full:
+// appending to a long list neither copies the records already held (as a growing vector does each
+// time it doubles) nor leaves room that has to be given back afterwards with another copy. The
+// first block grows like a vector (doubling, up to the block size), so that a short list costs no
+// more than a vector would, and a list of one block can give back its free room.
 #pragma once
 
 #include <algorithm>
@@ -16,21 +17,9 @@
 
 template <class T>
 class RecordList {
-  // Block k holds kFirst << k records, up to kLargest records per block.
-  static constexpr std::size_t kFirst = 8;
-  static constexpr std::size_t kLargest =
-      std::bit_floor(65536 / sizeof(T) > kFirst ? 65536 / sizeof(T) : kFirst);
-  // The growing blocks hold kLargest - kFirst records together; the blocks after them hold kLargest.
-  static constexpr std::size_t kGrowing = std::countr_zero(kLargest / kFirst);
-  static constexpr std::size_t kGrowingRecords = kLargest - kFirst;
-
-  static constexpr std::size_t Capacity(std::size_t block) {
-    return block < kGrowing ? kFirst << block : kLargest;
-  }
-  static constexpr std::size_t Start(std::size_t block) {
-    return block < kGrowing ? kFirst * ((std::size_t{1} << block) - 1)
-                            : kGrowingRecords + (block - kGrowing) * kLargest;
-  }
+  static_assert(std::is_nothrow_move_constructible_v<T>, "records move between blocks while the first one grows");
+  // The records a full block holds (a power of two).
+  static constexpr std::size_t kBlock = std::bit_floor(65536 / sizeof(T) > 1 ? 65536 / sizeof(T) : std::size_t{1});
 
  public:
   using value_type = T;
@@ -58,7 +47,7 @@ class RecordList {
     pointer operator->() const { return at_; }
     Iterator& operator++() {
       ++at_;
-      if (at_ == list_->blocks_[block_] + Capacity(block_) && block_ + 1 < list_->blocks_.size())
+      if (at_ == list_->blocks_[block_] + list_->Capacity(block_) && block_ + 1 < list_->blocks_.size())
         at_ = list_->blocks_[++block_];
       return *this;
     }
@@ -70,7 +59,6 @@ class RecordList {
     friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
 
    private:
-    friend class RecordList;
     template <bool>
     friend class Iterator;
     List* list_ = nullptr;
@@ -87,7 +75,10 @@ class RecordList {
   RecordList(const RecordList& other) {
     for (const T& record : other) push_back(record);
   }
-  RecordList(RecordList&& other) noexcept : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)) {
+  RecordList(RecordList&& other) noexcept
+      : blocks_(std::move(other.blocks_)),
+        size_(std::exchange(other.size_, 0)),
+        firstCapacity_(std::exchange(other.firstCapacity_, 0)) {
     other.blocks_.clear();
   }
   RecordList& operator=(const RecordList& other) {
@@ -103,6 +94,7 @@ class RecordList {
       blocks_ = std::move(other.blocks_);
       other.blocks_.clear();
       size_ = std::exchange(other.size_, 0);
+      firstCapacity_ = std::exchange(other.firstCapacity_, 0);
     }
     return *this;
   }
@@ -111,27 +103,60 @@ class RecordList {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  T& operator[](std::size_t index) { return *Address(index); }
-  const T& operator[](std::size_t index) const { return *Address(index); }
+  T& operator[](std::size_t index) { return blocks_[index / kBlock][index % kBlock]; }
+  const T& operator[](std::size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
   T& front() { return *blocks_.front(); }
   const T& front() const { return *blocks_.front(); }
-  T& back() { return *Address(size_ - 1); }
-  const T& back() const { return *Address(size_ - 1); }
+  T& back() { return (*this)[size_ - 1]; }
+  const T& back() const { return (*this)[size_ - 1]; }
 
   void push_back(const T& record) { emplace_back(record); }
   void push_back(T&& record) { emplace_back(std::move(record)); }
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    const std::size_t block = blocks_.size();
-    if (block == 0 || size_ == Start(block - 1) + Capacity(block - 1)) {
-      blocks_.reserve(block + 1);
-      blocks_.push_back(static_cast<T*>(::operator new(Capacity(block) * sizeof(T), std::align_val_t(alignof(T)))));
+    if (size_ < kBlock && size_ == firstCapacity_) {
+      // The first block grows: the new record is made in the new room before the others move
+      // there (it may be made from one of them).
+      const std::size_t capacity = std::min(std::max<std::size_t>(2 * firstCapacity_, 1), kBlock);
+      T* room = Allocate(capacity);
+      try {
+        new (room + size_) T(std::forward<Args>(args)...);
+      } catch (...) {
+        Free(room);
+        throw;
+      }
+      if (!blocks_.empty()) {
+        T* old = blocks_[0];
+        for (std::size_t i = 0; i < size_; ++i) {
+          new (room + i) T(std::move(old[i]));
+          old[i].~T();
+        }
+        Free(old);
+        blocks_[0] = room;
+      } else {
+        try {
+          blocks_.push_back(room);
+        } catch (...) {
+          room[size_].~T();
+          Free(room);
+          throw;
+        }
+      }
+      firstCapacity_ = capacity;
+      return room[size_++];
     }
-    T* at = blocks_.back() + (size_ - Start(blocks_.size() - 1));
+    if (size_ % kBlock == 0 && size_ / kBlock == blocks_.size()) {
+      blocks_.reserve(blocks_.size() + 1);
+      blocks_.push_back(Allocate(kBlock));
+    }
+    T* at = blocks_.back() + size_ % kBlock;
     try {
       new (at) T(std::forward<Args>(args)...);
     } catch (...) {
-      if (size_ == Start(blocks_.size() - 1)) FreeBlock(blocks_.size() - 1);
+      if (size_ % kBlock == 0 && blocks_.size() > 1) {
+        Free(blocks_.back());
+        blocks_.pop_back();
+      }
       throw;
     }
     ++size_;
@@ -139,11 +164,29 @@ class RecordList {
   }
 
   void clear() {
-    for (std::size_t block = blocks_.size(); block-- > 0;) FreeBlock(block);
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      const std::size_t count = std::min(size_ - std::min(size_, block * kBlock), Capacity(block));
+      for (std::size_t i = count; i-- > 0;) blocks_[block][i].~T();
+      Free(blocks_[block]);
+    }
+    blocks_.clear();
     size_ = 0;
+    firstCapacity_ = 0;
   }
-  // Nothing to give back: a list holds no more than its last block's free room.
-  void shrink_to_fit() {}
+  // A list of one block gives back the free room of that block (a longer one has none but in
+  // its last block, which is left as it is).
+  void shrink_to_fit() {
+    if (blocks_.size() != 1 || size_ == firstCapacity_) return;
+    T* room = Allocate(size_);
+    T* old = blocks_[0];
+    for (std::size_t i = 0; i < size_; ++i) {
+      new (room + i) T(std::move(old[i]));
+      old[i].~T();
+    }
+    Free(old);
+    blocks_[0] = room;
+    firstCapacity_ = size_;
+  }
 
   iterator begin() { return size_ ? iterator(this, 0, blocks_[0]) : iterator(); }
   iterator end() { return size_ ? iterator(this, blocks_.size() - 1, EndAddress()) : iterator(); }
@@ -153,27 +196,15 @@ class RecordList {
   const_iterator cend() const { return end(); }
 
  private:
-  static std::size_t BlockOf(std::size_t index) {
-    if (index < kGrowingRecords) return static_cast<std::size_t>(std::bit_width(index / kFirst + 1)) - 1;
-    return kGrowing + (index - kGrowingRecords) / kLargest;
-  }
-  T* Address(std::size_t index) const {
-    const std::size_t block = BlockOf(index);
-    return blocks_[block] + (index - Start(block));
-  }
+  std::size_t Capacity(std::size_t block) const { return block == 0 ? firstCapacity_ : kBlock; }
   // Just past the last record (the end of the last block when it is full).
-  T* EndAddress() const { return blocks_.back() + (size_ - Start(blocks_.size() - 1)); }
-  // Destroys the records of the last block and frees it.
-  void FreeBlock(std::size_t block) {
-    T* records = blocks_[block];
-    const std::size_t start = Start(block);
-    const std::size_t count = size_ > start ? std::min(size_ - start, Capacity(block)) : 0;
-    for (std::size_t i = count; i-- > 0;) records[i].~T();
-    ::operator delete(records, std::align_val_t(alignof(T)));
-    blocks_.pop_back();
-    if (size_ > start) size_ = start;
+  T* EndAddress() const { return blocks_.back() + (size_ - (blocks_.size() - 1) * kBlock); }
+  static T* Allocate(std::size_t count) {
+    return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t(alignof(T))));
   }
+  static void Free(T* records) { ::operator delete(records, std::align_val_t(alignof(T))); }
 
   std::vector<T*> blocks_;
   std::size_t size_ = 0;
+  std::size_t firstCapacity_ = 0;  // the records the first block has room for
 };

@@ -38,7 +38,7 @@ class OdDbDatabase;
 struct HyperlinkArea {
   OdString Address;
   OdString Id;
-  std::vector<PolylineRecord> Outlines;
+  PolylineList Outlines;
   LineList Lines;
   EllipseList Ellipses;
   int Kind = 0;
@@ -320,7 +320,7 @@ class TRANS_BASE2 {
   // ---- Scaling and page output ----
   bool ScaleAndOutputDrawing(bool flag);
   int ScaleLayers(std::list<LayerRecord>& layers, double s, double ox, double oy);
-  bool ScalePath(std::vector<PolylineRecord>& paths, double s, double ox, double oy);
+  bool ScalePath(PolylineList& paths, double s, double ox, double oy);
   bool ScaleLines(LineList& lines, double s, double ox, double oy);
   bool ScaleArcs(ArcList& arcs, double s, double ox, double oy);
   bool ScaleEllipses(EllipseList& ellipses, double s, double ox, double oy);

@@ -120,10 +120,13 @@ bool TRANS_BASE2::ScaleAndOutputDrawing(bool flag) {
 int TRANS_BASE2::ScaleLayers(std::list<LayerRecord>& layers, double s, double ox, double oy) {
   for (LayerRecord& layer : layers) {
     for (ColorGroupRecord& group : layer.ColorGroups) {
-      // The view's intake is over: the record lists give back the room they grew into, which the
-      // writer's output would otherwise have to live beside.
+      // The view's intake is over: a short record list gives back the room its block grew into
+      // (a long one has none to give but in its last block).
       group.Polylines.shrink_to_fit();
+      group.Lines.shrink_to_fit();
+      group.Arcs.shrink_to_fit();
       group.Fills.shrink_to_fit();
+      group.Ellipses.shrink_to_fit();
       auto guarded = [](bool empty, const char* message, auto&& scale) {
         if (empty) return;
         try {
@@ -147,7 +150,7 @@ int TRANS_BASE2::ScaleLayers(std::list<LayerRecord>& layers, double s, double ox
   return 0;
 }
 
-bool TRANS_BASE2::ScalePath(std::vector<PolylineRecord>& paths, double s, double ox, double oy) {
+bool TRANS_BASE2::ScalePath(PolylineList& paths, double s, double ox, double oy) {
   for (PolylineRecord& path : paths)
     for (OdGePoint2d& p : path.Points) MapPoint(p, s, ox, oy);
   return true;

@@ -64,8 +64,8 @@ class DRAWSIMPLESVG : public TRANS_BASE2, public SMEMORYFILE {
   // Whether a layer is written: the on list, else the off list, else the layer's state in the
   // drawing corrected by the part-on and part-off lists (whole names, letter case ignored).
   bool LayerWritten(const LayerRecord& layer);
-  bool OutputFill(std::vector<PolylineRecord> fills);
-  bool OutputPath(std::vector<PolylineRecord> paths);
+  bool OutputFill(const PolylineList& fills);
+  bool OutputPath(const PolylineList& paths);
   int OutputLinePaths(const LineList& lines);
   int OutputPoints(PointList points);
   int OutputArcs(const ArcList& arcs);

@@ -127,7 +127,7 @@ void DRAWSIMPLESVG::WriteDashAttribute(const PathRecord& path) {
 
 // ---- Geometry -------------------------------------------------------------------------------------
 
-bool DRAWSIMPLESVG::OutputFill(std::vector<PolylineRecord> fills) {
+bool DRAWSIMPLESVG::OutputFill(const PolylineList& fills) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   bool wrote = false;
@@ -156,7 +156,7 @@ bool DRAWSIMPLESVG::OutputFill(std::vector<PolylineRecord> fills) {
   return wrote;
 }
 
-bool DRAWSIMPLESVG::OutputPath(std::vector<PolylineRecord> paths) {
+bool DRAWSIMPLESVG::OutputPath(const PolylineList& paths) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;

@@ -35,8 +35,8 @@ class Elements : public svgtest::SvgFixture {
 };
 
 TEST_F(Elements, PolylinesShareOnePathUntilAnAttributeChanges) {
-  std::vector<PolylineRecord> paths = {Polyline({{10, 10}, {20, 10}}), Polyline({{10, 20}, {20, 20}}),
-                                       Polyline({{10, 30}, {20, 30}})};
+  PolylineList paths = {Polyline({{10, 10}, {20, 10}}), Polyline({{10, 20}, {20, 20}}),
+                   Polyline({{10, 30}, {20, 30}})};
   writer->OutputPath(paths, true, false);
   std::string out = Out();
   EXPECT_EQ(CountOf(out, "<path "), 1);
