@@ -473,20 +473,43 @@ OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d
   return inkExtentsOf(line, frame);
 }
 
-OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& text) {
-  base.getFont();  // load once, so that the copy shares the fonts
-  OdGiTextStyle style(base);
+namespace {
+
+// A style given the entity's own height, width factor, obliquing and mirror flags.
+void applyEntityLook(OdGiTextStyle& style, const OdTextData& text) {
   style.setTextSize(text.height);
   style.setXScale(text.widthFactor);
   style.setObliquingAngle(text.oblique);
   style.setBackward(text.backward);
   style.setUpsideDown(text.upsideDown);
+}
+
+OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly);
+
+}  // namespace
+
+OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& text) {
+  base.getFont();  // load once, so that the copy shares the fonts
+  OdGiTextStyle style(base);
+  applyEntityLook(style, text);
   return style;
 }
 
 OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseStyle, bool placementOnly) {
+  return layoutInStyle(text, odTextStyleForEntity(baseStyle, text), placementOnly);
+}
+
+OdTextPlacement odLayoutText(const OdTextData& text, OdGiTextStyle&& baseStyle, bool placementOnly) {
+  baseStyle.getFont();  // loaded as odTextStyleForEntity loads it
+  applyEntityLook(baseStyle, text);
+  return layoutInStyle(text, std::move(baseStyle), placementOnly);
+}
+
+namespace {
+
+// Lays a text out in the style already made the entity's (see odTextStyleForEntity).
+OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly) {
   OdTextPlacement out;
-  OdGiTextStyle style = odTextStyleForEntity(baseStyle, text);
   const bool measured = !placementOnly || text.horizontalMode != 0 || text.verticalMode != 0;
   if (measured) {
     out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
@@ -575,3 +598,5 @@ OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& baseSt
   out.style = std::move(style);
   return out;
 }
+
+}  // namespace

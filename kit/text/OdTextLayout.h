@@ -149,3 +149,5 @@ OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& 
 // call's arguments (position, direction, up vector, normal, height, width factor, rotation and
 // style) are those of the whole layout.
 OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& style, bool placementOnly = false);
+// The same with a style of the caller's own, made the entity's in place instead of copied.
+OdTextPlacement odLayoutText(const OdTextData& text, OdGiTextStyle&& style, bool placementOnly = false);
