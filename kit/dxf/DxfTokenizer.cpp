@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -263,12 +264,28 @@ struct OdDxfTokenizer::ReadAhead {
     slot.items.clear();
     const char* at = t.m_p;
     OdUInt64 atLine = t.m_line;
+    constexpr size_t kRecent = 4;
+    std::pair<std::string_view, OdDbDxfSub> recent[kRecent];
+    size_t nextRecent = 0;
     try {
       OdDbDxfItem item;
       while (t.m_p < piece.end) {
         at = t.m_p;
         atLine = t.m_line;
         if (!t.nextAscii(item)) break;  // blanks at the end of the file
+        // A subclass marker is looked up here, off the reading thread (the few markers of the
+        // last objects first).
+        if (item.code == 100) {
+          const std::string_view marker = item.view();
+          size_t k = 0;
+          while (k < kRecent && recent[k].first != marker) ++k;
+          if (k == kRecent) {
+            k = nextRecent;
+            nextRecent = (nextRecent + 1) % kRecent;
+            recent[k] = {marker, OdDbDxfFiler::subclassOf(marker)};
+          }
+          item.i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(recent[k].second);
+        }
         slot.items.push_back(item);
       }
     } catch (const OdError&) {
