@@ -318,7 +318,7 @@ OdDxfTokenizer::OdDxfTokenizer(const char* begin, const char* end, const char* p
 
 OdDxfTokenizer::~OdDxfTokenizer() = default;
 
-void OdDxfTokenizer::readAhead(unsigned threads, size_t pieceBytes) {
+void OdDxfTokenizer::readAhead(unsigned threads, size_t pieceBytes, const std::function<void(size_t, size_t)>& releasePages) {
   if (m_binary || threads < 2 || m_ahead || m_aheadPos != m_aheadEnd) return;
   pieceBytes = std::max<size_t>(pieceBytes, 64);
   const char* start = m_p;
@@ -390,6 +390,7 @@ void OdDxfTokenizer::readAhead(unsigned threads, size_t pieceBytes) {
   }
   if (ahead->workers.empty()) return;
   m_ahead = std::move(ahead);
+  m_releasePages = releasePages;
 }
 
 bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
@@ -413,6 +414,15 @@ bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
         wake = a.workersWaiting > 0;
       }
       if (wake) a.room.notify_one();
+      // The bytes before the piece just read are behind the reading for good (groups of an
+      // object that began there may still be in use; pages touched again come back anyway).
+      if (m_releasePages && a.current >= 2) {
+        const size_t upTo = static_cast<size_t>(a.pieces[a.current - 1].begin - m_begin);
+        if (upTo > m_released) {
+          m_releasePages(m_released, upTo);
+          m_released = upTo;
+        }
+      }
     }
     a.handing = true;
     ReadAhead::Slot& slot = a.slotOf(a.current);
