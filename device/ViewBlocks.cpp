@@ -23,6 +23,8 @@ namespace {
 
 // Tags are written into the SVG output: the characters XML reserves are escaped.
 std::string EscapeTag(std::string tag) {
+  // A tag without any of the characters below (most tags) has nothing to escape.
+  if (tag.find_first_of("&'\"<>+") == std::string::npos) return tag;
   ReplaceAll(tag, "&", "&amp;");
   ReplaceAll(tag, "'", "&apos;");
   ReplaceAll(tag, "\"", "&quot;");
@@ -178,7 +180,9 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   m_state->CurrentLayerName = layerName;
   Traits().ColorRefreshPending = true;
   const ColorRecord color = ColorOf(ref);
-  AddLineTypeName(*m_state->Findings, ref->linetype());
+  // The reference's line type name, read once: it becomes the line type of its by-block content.
+  const OdString referenceLinetype = ref->linetype();
+  AddLineTypeName(*m_state->Findings, referenceLinetype);
   if (m_writer) {
     m_writer->SetCurrentLayerName(layerName);
     m_writer->SetLayerColor(color);
@@ -186,8 +190,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   }
 
   m_state->BlockColorOverride = layerName != OdString(L"0") && !external;
-  BlockLineType = ref->linetype();
-  AddLineTypeName(*m_state->Findings, BlockLineType);
+  BlockLineType = referenceLinetype;  // (already among the names used, or not a line type's own)
   m_state->PreviousBlockColorIndex = ref->colorIndex();
   if (m_state->PreviousBlockColorIndex == 256) {
     OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(ref);
@@ -282,11 +285,11 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
   insideBlockReference = true;
 }
 
-void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
+void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity, const SymbolRecordName* layerEntry) {
   static const OdString kLayerZero(L"0");
   // The entity's own layer, or inside a block reference on a layer other than "0" the
   // reference's layer.
-  const OdString& own = SymbolName(entity->layerId(), kLayerZero);
+  const OdString& own = layerEntry ? layerEntry->Name : kLayerZero;
   const OdString& layer =
       !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
   // The writer's current layer as GetCurrentLayerName gives it ("0" for none), copied into the

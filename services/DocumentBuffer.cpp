@@ -2,7 +2,10 @@
 #include "services/DocumentBuffer.h"
 
 #include <sched.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <climits>
@@ -28,12 +31,69 @@ unsigned UsableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Writes all bytes at the file's position; false when a write failed (errno tells why).
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads `size` bytes from `offset` of a file into `out` (appended); false when they are not there.
+bool ReadAt(int fd, std::size_t offset, std::size_t size, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* data = out.data() + start;
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.resize(start);
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies `size` bytes from `offset` of one file to the position of another, in the kernel where it
+// can, else through a buffer.
+bool CopyRange(int from, std::size_t offset, std::size_t size, int to) {
+  off_t at = static_cast<off_t>(offset);
+  while (size > 0) {
+    const ssize_t n = ::copy_file_range(from, &at, to, nullptr, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // not possible between these files (or nothing copied): the buffer does it
+    size -= static_cast<std::size_t>(n);
+  }
+  std::string piece;
+  while (size > 0) {
+    const std::size_t step = std::min<std::size_t>(size, std::size_t{1} << 20);
+    piece.clear();
+    if (!ReadAt(from, static_cast<std::size_t>(at), step, piece) || !WriteAll(to, piece.data(), piece.size()))
+      return false;
+    at += static_cast<off_t>(step);
+    size -= step;
+  }
+  return true;
+}
+
 }  // namespace
 
 DocumentBuffer::DocumentBuffer() = default;
 
 DocumentBuffer::~DocumentBuffer() {
   StopWorkers();
+  EndStreaming();
 }
 
 void DocumentBuffer::Reset(Form form) {
@@ -42,12 +102,76 @@ void DocumentBuffer::Reset(Form form) {
   setp(nullptr, nullptr);
   m_offsetOfLast = 0;
   m_form = form;
+  EndStreaming();
+  m_spillFailed = false;
 }
 
 std::size_t DocumentBuffer::Size() const {
   if (m_blocks.empty()) return 0;
-  const std::size_t last = pbase() ? static_cast<std::size_t>(pptr() - pbase()) : m_blocks.back()->text.size();
+  const std::size_t last = pbase() ? static_cast<std::size_t>(pptr() - pbase()) : Length(*m_blocks.back());
   return m_offsetOfLast + last;
+}
+
+bool DocumentBuffer::StreamTo(int fd) {
+  if (m_form != Form::Plain || Streamed() || fd < 0) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  Sync();
+  for (const auto& block : m_blocks) block->closed = true;
+  m_spillFd = fd;
+  m_heldBlocks = m_blocks.size();
+  m_spilledBytes = 0;
+  return true;
+}
+
+void DocumentBuffer::EndStreaming() {
+  if (m_spillFd >= 0) ::close(m_spillFd);
+  m_spillFd = -1;
+  m_heldBlocks = 0;
+  m_spilledBytes = 0;
+}
+
+void DocumentBuffer::Spill(Block& block) {
+  const std::size_t size = block.text.size();
+  if (::lseek(m_spillFd, static_cast<off_t>(m_spilledBytes), SEEK_SET) < 0 ||
+      !WriteAll(m_spillFd, block.text.data(), size)) {
+    // The text stays in memory; the document is reported as not whole when it is written.
+    m_spillFailed = true;
+    return;
+  }
+  block.fileOffset = m_spilledBytes;
+  block.length = size;
+  block.spilled = true;
+  m_spilledBytes += size;
+  std::string().swap(block.text);
+}
+
+bool DocumentBuffer::Unspill(Block& block) {
+  if (!block.spilled) return true;
+  std::string text;
+  if (!ReadAt(m_spillFd, block.fileOffset, block.length, text)) return false;
+  block.text = std::move(text);
+  block.spilled = false;
+  return true;
+}
+
+std::size_t DocumentBuffer::BytesInMemory() {
+  Sync();
+  std::size_t bytes = 0;
+  for (const auto& block : m_blocks)
+    if (!block->spilled) bytes += block->text.size();
+  return bytes;
+}
+
+bool DocumentBuffer::WriteTo(int fd) {
+  Sync();
+  for (const auto& block : m_blocks) {
+    const bool ok = block->spilled ? CopyRange(m_spillFd, block->fileOffset, block->length, fd)
+                                   : WriteAll(fd, block->text.data(), block->text.size());
+    if (!ok) return false;
+  }
+  return true;
 }
 
 void DocumentBuffer::Sync() {
@@ -58,7 +182,7 @@ void DocumentBuffer::Sync() {
 void DocumentBuffer::Reopen() {
   if (!m_blocks.empty() && !m_blocks.back()->closed && m_blocks.back()->text.size() >= kBlockSize) CloseLast();
   if (m_blocks.empty() || m_blocks.back()->closed) {
-    if (!m_blocks.empty()) m_offsetOfLast += m_blocks.back()->text.size();
+    if (!m_blocks.empty()) m_offsetOfLast += Length(*m_blocks.back());
     m_blocks.push_back(std::make_unique<Block>());
   }
   Block& last = *m_blocks.back();
@@ -72,6 +196,7 @@ void DocumentBuffer::CloseLast() {
   Block& last = *m_blocks.back();
   last.closed = true;
   Submit(m_blocks.size() - 1);
+  if (Streamed() && m_blocks.size() > m_heldBlocks) Spill(last);
 }
 
 DocumentBuffer::int_type DocumentBuffer::overflow(int_type c) {
@@ -106,12 +231,21 @@ void DocumentBuffer::Truncate(std::size_t size) {
   Sync();
   if (size >= Size()) return;
   std::size_t offset = 0, b = 0;
-  while (b + 1 < m_blocks.size() && offset + m_blocks[b]->text.size() < size) offset += m_blocks[b++]->text.size();
+  while (b + 1 < m_blocks.size() && offset + Length(*m_blocks[b]) < size) offset += Length(*m_blocks[b++]);
   WithdrawFrom(b + 1);
   m_blocks.resize(b + 1);
+  // Cut back into the kept text: nothing streamed is left, and the document is in memory again.
+  if (Streamed() && b < m_heldBlocks) EndStreaming();
   Block& block = *m_blocks[b];
   const std::size_t keep = size - offset;
-  if (keep < block.text.size()) {
+  if (block.spilled) {
+    // The block stays in the file, shorter; later text goes into a new block after it.
+    block.length = std::min(block.length, keep);
+    m_spilledBytes = block.fileOffset + block.length;
+    if (::ftruncate(m_spillFd, static_cast<off_t>(m_spilledBytes)) != 0) {
+      // The bytes past the end are never read: the next block is written over them.
+    }
+  } else if (keep < block.text.size()) {
     Withdraw(block);
     block.text.resize(keep);
     block.closed = false;
@@ -123,8 +257,10 @@ bool DocumentBuffer::ReplaceFirst(std::string_view find, std::string_view replac
   Sync();
   if (find.empty()) return false;
   // The first place: inside a block, or across the end of a block into the ones after it.
+  // A streamed document is searched in the text kept in memory only.
+  const std::size_t searched = Streamed() ? m_heldBlocks : m_blocks.size();
   std::size_t at = std::string::npos, offset = 0;
-  for (std::size_t b = 0; b < m_blocks.size() && at == std::string::npos; ++b) {
+  for (std::size_t b = 0; b < searched && at == std::string::npos; ++b) {
     const std::string_view text = m_blocks[b]->text;
     const std::size_t inside = text.find(find);
     if (inside != std::string::npos) {
@@ -134,7 +270,7 @@ bool DocumentBuffer::ReplaceFirst(std::string_view find, std::string_view replac
     const std::size_t reach = find.size() - 1;
     const std::size_t start = text.size() > reach ? text.size() - reach : 0;
     std::string window(text.substr(start));
-    for (std::size_t n = b + 1; n < m_blocks.size() && window.size() < text.size() - start + reach; ++n)
+    for (std::size_t n = b + 1; n < searched && window.size() < text.size() - start + reach; ++n)
       window += std::string_view(m_blocks[n]->text).substr(0, text.size() - start + reach - window.size());
     const std::size_t across = window.find(find);
     if (across != std::string::npos) at = offset + start + across;
@@ -156,8 +292,9 @@ bool DocumentBuffer::ReplaceFirst(std::string_view find, std::string_view replac
   m_blocks[first]->closed = m_blocks[last]->closed;
   m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(first + 1),
                  m_blocks.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  if (Streamed()) m_heldBlocks -= last - first;
   m_offsetOfLast = 0;
-  for (std::size_t b = 0; b + 1 < m_blocks.size(); ++b) m_offsetOfLast += m_blocks[b]->text.size();
+  for (std::size_t b = 0; b + 1 < m_blocks.size(); ++b) m_offsetOfLast += Length(*m_blocks[b]);
   for (std::size_t b = first; b <= first + 1 && b < m_blocks.size(); ++b)
     if (m_blocks[b]->closed) Submit(b);
   return true;
@@ -167,12 +304,21 @@ std::string DocumentBuffer::Text() {
   Sync();
   std::string text;
   text.reserve(Size());
-  for (const auto& block : m_blocks) text += block->text;
+  for (const auto& block : m_blocks) {
+    if (!block->spilled) text += block->text;
+    else if (!ReadAt(m_spillFd, block->fileOffset, block->length, text)) m_spillFailed = true;
+  }
   return text;
 }
 
 std::vector<std::string_view> DocumentBuffer::PlainPieces() {
   Sync();
+  // The pieces lie in memory: a streamed document's text is read back and streaming ends.
+  if (Streamed()) {
+    for (const auto& block : m_blocks)
+      if (!Unspill(*block)) m_spillFailed = true;
+    if (!m_spillFailed) EndStreaming();
+  }
   std::vector<std::string_view> pieces;
   for (const auto& block : m_blocks)
     if (!block->text.empty()) pieces.emplace_back(block->text);

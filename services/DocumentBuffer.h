@@ -5,6 +5,11 @@
 // independent piece of one gzip stream (each piece ends byte-aligned with a sync flush, the last
 // one with the final block; the check sums are combined), so that only the last block is left to
 // compress when the document is finished.
+//
+// A plain document can also be streamed: from a point the writer chooses (the end of its head),
+// every block that fills is written to a nameless file beside the output and leaves memory; the
+// text before that point stays in memory, where the writer can still change it. The output is
+// then made from the kept text and the streamed file when the document is finished.
 #pragma once
 
 #include <condition_variable>
@@ -53,6 +58,20 @@ class DocumentBuffer : public std::streambuf {
   // A copy of the whole text.
   std::string Text();
 
+  // Streams the plain document from here on into the open file `fd` (read and write; the buffer
+  // owns it from now on and closes it): the text written so far stays in memory, and ReplaceFirst
+  // searches only that text. False (the descriptor closed, nothing else changed) for a gzip
+  // document or one already streamed.
+  bool StreamTo(int fd);
+  bool Streamed() const { return m_spillFd >= 0; }
+  // Whether a block could not be written to the streamed file (the document is not whole).
+  bool StreamFailed() const { return m_spillFailed; }
+  // The bytes of text held in memory (all of them unless streamed).
+  std::size_t BytesInMemory();
+  // Writes the whole plain document, in order, to the file `fd` (the streamed part copied from its
+  // file); false when a write failed (errno tells why).
+  bool WriteTo(int fd);
+
   // The plain text as it lies in the blocks, in order (valid until the document changes).
   std::vector<std::string_view> PlainPieces();
   // Finishes the gzip form: the pieces of the whole gzip file, in order (valid until the
@@ -73,7 +92,18 @@ class DocumentBuffer : public std::streambuf {
     std::string packed;    // the deflated piece, once Done
     unsigned long crc = 0;  // the check sum of the text, once Done
     const Block* before = nullptr;  // the block whose end primes the dictionary
+    bool spilled = false;       // the text lies in the streamed file, from fileOffset on
+    std::size_t length = 0;     // the text's length once spilled
+    std::size_t fileOffset = 0;
   };
+  // The length of a block's text, in memory or spilled.
+  static std::size_t Length(const Block& block) { return block.spilled ? block.length : block.text.size(); }
+  // Writes a closed block to the streamed file and frees its text.
+  void Spill(Block& block);
+  // Reads a spilled block's text back into memory.
+  bool Unspill(Block& block);
+  // Ends streaming: the file is closed (what it held must be dropped or read back before).
+  void EndStreaming();
 
   // Makes the last block's size its used size (before the blocks are read or changed).
   void Sync();
@@ -97,6 +127,11 @@ class DocumentBuffer : public std::streambuf {
   bool m_primed = true;
   std::size_t m_offsetOfLast = 0;  // the bytes in the blocks before the last
   std::string m_header, m_trailer;
+  // Streaming: the file, how many leading blocks stay in memory, how much the file holds.
+  int m_spillFd = -1;
+  std::size_t m_heldBlocks = 0;
+  std::size_t m_spilledBytes = 0;
+  bool m_spillFailed = false;
 
   std::mutex m_mutex;
   std::condition_variable m_work, m_finished;

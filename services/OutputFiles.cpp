@@ -1,6 +1,9 @@
 #include "services/OutputFiles.h"
 #include "common/WholeFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -17,6 +20,35 @@ namespace {
 
 void ReportWriteError(const std::string& name, int error) {
   CriticalError("Error writing " + name, std::string(error ? std::strerror(error) : ""));
+}
+
+// A file without a name in the folder of `target` (so that it leaves nothing behind), open for
+// reading and writing; -1 when none can be made there, or when the target exists and is not a
+// regular file.
+int OpenNamelessFileBeside(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return -1;
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = folder + (folder.back() == '/' ? "" : "/") + ".kvstream-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+// Writes a streamed document to its file as a whole (temporary name, renamed when complete).
+bool WriteStreamedFile(const std::string& target, DocumentBuffer& buffer) {
+  PendingFile pending(target);
+  if (!pending.IsOpen()) return false;
+  const int fd = ::open(pending.TemporaryName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = buffer.WriteTo(fd);
+  const int saved = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok && saved != 0) errno = saved;
+  return ok && pending.Commit();
 }
 
 }  // namespace
@@ -219,9 +251,14 @@ int SMEMORYFILE::Close() {
     DocumentBuffer& buffer = m_buffer.Buffer();
     const bool gzip = buffer.GetForm() == DocumentBuffer::Form::Gzip;
     std::vector<std::string_view> pieces;
-    if (!m_buffer.good() || (gzip && !buffer.GzipPieces(pieces))) {
-      error = ENOMEM;
+    if (!m_buffer.good() || buffer.StreamFailed() || (gzip && !buffer.GzipPieces(pieces))) {
+      error = buffer.StreamFailed() ? EIO : ENOMEM;
       result = 1;
+    } else if (buffer.Streamed()) {
+      if (!WriteStreamedFile(name, buffer)) {
+        error = errno;
+        result = 1;
+      }
     } else {
       if (!gzip) pieces = buffer.PlainPieces();
       if (!WriteWholeFile(name, pieces)) {
@@ -250,6 +287,15 @@ int SMEMORYFILE::Close() {
   m_buffer.flush();
   m_open = false;
   return result;
+}
+
+bool SMEMORYFILE::StreamFromHere(std::string_view pinned) {
+  DocumentBuffer& buffer = m_buffer.Buffer();
+  if (!m_open || m_keepInMemory || m_fileName.empty() || buffer.GetForm() != DocumentBuffer::Form::Plain ||
+      buffer.Streamed())
+    return false;
+  if (!pinned.empty() && buffer.Text().find(pinned) == std::string::npos) return false;
+  return buffer.StreamTo(OpenNamelessFileBeside(m_fileName));
 }
 
 std::string SMEMORYFILE::GetText() {

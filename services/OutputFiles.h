@@ -1,6 +1,7 @@
 // The program's text output files: SFILE, a buffered disk file stream (also read line by line),
-// and SMEMORYFILE, a document kept in memory and written to its named file in one piece when it
-// is closed, as it is or as a gzip file compressed while it was written. A failed create or write
+// and SMEMORYFILE, a document kept in memory (or, past its head, streamed to a nameless file beside
+// the output) and written to its named file in one piece when it is closed, as it is or as a gzip
+// file compressed while it was written. A failed create or write
 // is reported as the critical error "Error writing <name>" and returned, so that the writers can
 // pass it on.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "kit/kernel/OdString.h"
 #include "services/DocumentBuffer.h"
@@ -75,6 +77,12 @@ class SMEMORYFILE {
   // removed). A gzip document also prints its sizes and compression factor.
   int Close();
   std::string GetText();
+  // Streams the rest of a plain document to a nameless file beside the output while it is written,
+  // instead of holding it in memory; the text written so far stays in memory, where ReplaceFirst
+  // can still change it, and must hold `pinned` (the text a writer replaces at the end). The
+  // output is still made whole when the document is closed. False (nothing changes) for a gzip
+  // or kept document, or when no such file can be made.
+  bool StreamFromHere(std::string_view pinned);
   void SetKeepInMemory() { m_keepInMemory = true; }
   void ClearKeepInMemory() { m_keepInMemory = false; }
   bool IsOpen() const { return m_open; }

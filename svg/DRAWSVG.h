@@ -100,7 +100,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool GetGroupExtents(const GroupRecord& group, double& minX, double& minY, double& maxX, double& maxY);
 
   // ---- Filled areas ----
-  bool OutputFill(const std::vector<PolylineRecord>& fills);
+  bool OutputFill(const PolylineList& fills);
   int GetPolylineDirection(PointList& points);
 
   // ---- Head, trailer, metadata and style sheet ----
@@ -125,12 +125,12 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
                   bool inComment);
   bool IsFontPending(std::vector<FontGroupRecord>& fonts, const std::string& name);
   bool OutputEmbeddedImages(std::vector<ImageRecord>& images);
-  bool OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacity);
-  bool OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, double opacity);
-  int OutputArcs(const std::vector<ArcRecord>& arcs);
+  bool OutputEllipses(EllipseList& ellipses, double opacity);
+  bool OutputEllipse(EllipseList& ellipses, double width, double opacity);
+  int OutputArcs(const ArcList& arcs);
   int OutputPoints(PointList points);
-  bool OutputPath(const std::vector<PolylineRecord>& polylines, bool styled, bool handles);
-  int OutputLines(const std::vector<LineRecord>& lines, bool styled);
+  bool OutputPath(const PolylineList& polylines, bool styled, bool handles);
+  int OutputLines(const LineList& lines, bool styled);
 
   // ---- State (public like the model's: the engine and the tests read it) ----
   DocumentStream* OutputStream = nullptr;
@@ -237,6 +237,19 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::string X(double value) { return p2x(value); }
   std::string Y(double value) { return p2y(value); }
   void WriteStep(double dx, double dy, double x, double y, double tolerance, bool atMost);
+  // The writers' fast road: element texts gathered in a string and handed to the document in
+  // pieces (the same bytes as the stream inserts they replace).
+  void AppendStep(std::string& out, double dx, double dy, double x, double y, double tolerance, bool atMost);
+  // Appends NextId(prefix).
+  void AppendNextId(std::string& out, const char* prefix = "pw_");
+  // Hands the gathered text to the document and empties it.
+  void FlushText(std::string& out) {
+    if (out.empty()) return;
+    OutputStream->write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
+  }
+  // Gathered text is handed on once it holds this many bytes.
+  static constexpr std::size_t kTextPiece = 64 * 1024;
   std::string OutputWidthClass(const PathRecord& path, bool polyWidth);
   void WriteDashAttribute(const PathRecord& path);
 

@@ -17,7 +17,7 @@ double Clamp01(double value) {
 
 }  // namespace
 
-bool DRAWSVG::OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacity) {
+bool DRAWSVG::OutputEllipses(EllipseList& ellipses, double opacity) {
   opacity = Clamp01(opacity);
   bool result = false;
   // Every width is handed on once, so no record stays unwritten.
@@ -31,7 +31,7 @@ bool DRAWSVG::OutputEllipses(std::vector<EllipseRecord>& ellipses, double opacit
   return result;
 }
 
-bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, double opacity) {
+bool DRAWSVG::OutputEllipse(EllipseList& ellipses, double width, double opacity) {
   if (ellipses.empty()) return false;
   if (FailureHook) FailureHook("OutputEllipse");
   std::ostream& os = *OutputStream;
@@ -50,6 +50,8 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
     else os << "stroke=\"" << XmlAttr(WriterColorText) << "\" >";
   }
   bool wrote = false;
+  // The elements are gathered here and handed to the document in pieces.
+  std::string text;
   for (EllipseRecord& record : ellipses) {
     if (SuppressLineTypes) {
       record.LinetypeName = OdString(L"CONTINUOUS");
@@ -64,30 +66,67 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
     if (!(radius > 0.25)) continue;  // too small to draw; marked written all the same
 
     auto commonClass = [&]() {
-      if (HandleLayer) os << "class=\"pwjs_handles " << XmlAttr(record.EntityClass) << " ";
-      else os << "class=\"";
-      if (!Facts().ModelSpacePass) os << "sLO_" << record.SpaceIndex << " ";
-      if (!record.IsContinuous && record.LinetypeScale == 1.0)
-        os << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, record.LinetypeName)) << " ";
-      if (record.LineWidth == 0) os << "ZW ";
-      else os << "nZW " << OutputWidthClass(record, record.IsNormalWidth);
-      os << "\" ";
       if (HandleLayer) {
-        os << "pwjs:handle='" << XmlAttr(record.Handle) << "' ";
-        if (!record.BlockHandle.empty()) os << "pwjs:bhandle='" << XmlAttr(record.BlockHandle) << "' ";
+        text += "class=\"pwjs_handles ";
+        text += XmlAttr(record.EntityClass);
+        text += ' ';
+      } else {
+        text += "class=\"";
+      }
+      if (!Facts().ModelSpacePass) {
+        text += "sLO_";
+        text += std::to_string(record.SpaceIndex);
+        text += ' ';
+      }
+      if (!record.IsContinuous && record.LinetypeScale == 1.0) {
+        text += XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, record.LinetypeName));
+        text += ' ';
+      }
+      if (record.LineWidth == 0) {
+        text += "ZW ";
+      } else {
+        text += "nZW ";
+        text += OutputWidthClass(record, record.IsNormalWidth);
+      }
+      text += "\" ";
+      if (HandleLayer) {
+        text += "pwjs:handle='";
+        text += XmlAttr(record.Handle);
+        text += "' ";
+        if (!record.BlockHandle.empty()) {
+          text += "pwjs:bhandle='";
+          text += XmlAttr(record.BlockHandle);
+          text += "' ";
+        }
         DumpHandleCSV(static_cast<long>(ElementCounter), record.Handle, record.BlockHandle, record.EntityClass);
       }
-      WriteDashAttribute(record);
+      if (!record.IsContinuous && record.LinetypeScale != 1.0) {
+        FlushText(text);
+        WriteDashAttribute(record);
+      }
     };
 
     const double cx = record.Center.x - minX, cy = maxY - record.Center.y;
     if (circle) {
-      os << "<circle id=\"" << NextId() << "\" ";
+      text += "<circle id=\"";
+      AppendNextId(text);
+      text += "\" ";
       commonClass();
-      os << "cx=\"" << X(cx) << "\" cy=\"" << Y(cy) << "\" r=\"" << X(radius) << "\" />\n";
+      text += "cx=\"";
+      AppendCoordinate(text, cx);
+      text += "\" cy=\"";
+      AppendCoordinate(text, cy);
+      text += "\" r=\"";
+      AppendCoordinate(text, radius);
+      text += "\" />\n";
+      if (text.size() >= kTextPiece) FlushText(text);
     } else {
-      os << "<ellipse id=\"" << NextId() << "\" ";
+      text += "<ellipse id=\"";
+      AppendNextId(text);
+      text += "\" ";
       commonClass();
+      FlushText(text);
+      // The radii in the stream's number format.
       os << "cx=\"" << X(cx) << "\" cy=\"" << Y(cy) << "\" rx=\"" << record.RadiusX << "\" ry=\"" << record.RadiusY
          << "\" ";
       // Rotated about its own centre.
@@ -98,14 +137,15 @@ bool DRAWSVG::OutputEllipse(std::vector<EllipseRecord>& ellipses, double width, 
     }
     wrote = true;
   }
+  FlushText(text);
   os << "</g>\n";
   return wrote;
 }
 
-int DRAWSVG::OutputArcs(const std::vector<ArcRecord>& records) {
+int DRAWSVG::OutputArcs(const ArcList& records) {
   if (records.empty()) return 0;
   // With line types suppressed every arc is written as a continuous one: a copy carries that.
-  std::vector<ArcRecord> continuous;
+  ArcList continuous;
   if (SuppressLineTypes) {
     continuous = records;
     for (ArcRecord& arc : continuous) {
@@ -113,7 +153,7 @@ int DRAWSVG::OutputArcs(const std::vector<ArcRecord>& records) {
       arc.IsContinuous = true;
     }
   }
-  const std::vector<ArcRecord>& arcs = SuppressLineTypes ? continuous : records;
+  const ArcList& arcs = SuppressLineTypes ? continuous : records;
   if (FailureHook) FailureHook("OutputArcs");
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;

@@ -33,7 +33,7 @@ int DRAWSVG::GetPolylineDirection(PointList& points) {
   return result;
 }
 
-bool DRAWSVG::OutputFill(const std::vector<PolylineRecord>& fills) {
+bool DRAWSVG::OutputFill(const PolylineList& fills) {
   std::ostream& os = *OutputStream;
   bool result = false;
   bool open = false;

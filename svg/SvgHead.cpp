@@ -168,6 +168,9 @@ void DRAWSVG::OutputHeader(ViewRecord& view) {
   }
   os << "<g id=\"pw_main_drawing\">\n";
   MarkSafePoint();
+  // The head stays in memory (the trailer puts the line-width rules in place of the placeholder
+  // there); the body goes to the output's file as it is written.
+  StreamFromHere(".sLW_DUMMY{}");
 }
 
 int DRAWSVG::OutputTrailer() {

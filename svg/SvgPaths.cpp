@@ -24,22 +24,44 @@ bool IsImageLink(const std::string& link) {
 
 }  // namespace
 
-void DRAWSVG::WriteStep(double dx, double dy, double x, double y, double tolerance, bool atMost) {
-  std::ostream& os = *OutputStream;
+void DRAWSVG::AppendStep(std::string& out, double dx, double dy, double x, double y, double tolerance,
+                         bool atMost) {
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   const bool horizontal = atMost ? std::fabs(dy) <= tolerance : std::fabs(dy) < tolerance;
   const bool vertical = atMost ? std::fabs(dx) <= tolerance : std::fabs(dx) < tolerance;
   if (horizontal) {
-    if (std::fabs(dx) < 100) os << "h" << X(dx);
-    else os << "H" << X(x - minX);
+    if (std::fabs(dx) < 100) {
+      out += 'h';
+      AppendCoordinate(out, dx);
+    } else {
+      out += 'H';
+      AppendCoordinate(out, x - minX);
+    }
   } else if (vertical) {
-    if (std::fabs(dy) < 100) os << "v" << Y(-dy);
-    else os << "V" << Y(maxY - y);
+    if (std::fabs(dy) < 100) {
+      out += 'v';
+      AppendCoordinate(out, -dy);
+    } else {
+      out += 'V';
+      AppendCoordinate(out, maxY - y);
+    }
   } else if (std::fabs(dx) < 100 && std::fabs(dy) < 100) {
-    os << "l" << X(dx) << "," << Y(-dy);
+    out += 'l';
+    AppendCoordinate(out, dx);
+    out += ',';
+    AppendCoordinate(out, -dy);
   } else {
-    os << "L" << X(x - minX) << "," << Y(maxY - y);
+    out += 'L';
+    AppendCoordinate(out, x - minX);
+    out += ',';
+    AppendCoordinate(out, maxY - y);
   }
+}
+
+void DRAWSVG::WriteStep(double dx, double dy, double x, double y, double tolerance, bool atMost) {
+  std::string text;
+  AppendStep(text, dx, dy, x, y, tolerance, atMost);
+  FlushText(text);
 }
 
 std::string DRAWSVG::OutputWidthClass(const PathRecord& path, bool polyWidth) {
@@ -89,7 +111,7 @@ void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, do
   }
 }
 
-bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styled, bool handles) {
+bool DRAWSVG::OutputPath(const PolylineList& polylines, bool styled, bool handles) {
   if (polylines.empty()) return false;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
@@ -109,6 +131,7 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
     closed = true;
   };
 
+  std::string pointText;
   // Writes the points of one polyline into the open path element.
   auto writePoints = [&](const PointList& p, int contour) {
     lastContour = contour;
@@ -116,7 +139,12 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
     std::size_t j = 1;
     while (j < p.size() && std::fabs(p[j].x - p[0].x) < tol && std::fabs(p[j].y - p[0].y) < tol) ++j;
     if (j >= p.size()) return;
-    os << "M" << X(p[0].x - minX) << "," << Y(maxY - p[0].y);
+    std::string& data = pointText;
+    data.clear();
+    data += 'M';
+    AppendCoordinate(data, p[0].x - minX);
+    data += ',';
+    AppendCoordinate(data, maxY - p[0].y);
     result = true;
     OdGePoint2d previous = p[0];
     const double coordinateTolerance = CoordinateTolerance;
@@ -131,19 +159,27 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
       const OdGePoint2d& end = p[k];
       const double sx = end.x - previous.x, sy = end.y - previous.y;
       if (std::fabs(sx) > coordinateTolerance || std::fabs(sy) > coordinateTolerance) {
-        WriteStep(sx, sy, end.x, end.y, coordinateTolerance, true);
+        AppendStep(data, sx, sy, end.x, end.y, coordinateTolerance, true);
         previous = end;
       }
       i = k + 1;
     }
+    FlushText(data);
   };
 
   std::streamoff mark = 0;
   bool closedAtMark = true, wrapperAtMark = false;
+  static const std::string kViewportClass("AcDbViewport");
+  // The thinned points of the polyline being written, and the copy of a record whose link or line
+  // type the writing changes (the others are read in place).
+  PointList points;
+  PolylineRecord altered;
   try {
     for (const PolylineRecord& record : polylines) {
       // Writing thins and turns the points; the records stay as they are.
-      PolylineRecord polyline = record;
+      const bool alter = SuppressLineTypes || !record.Hyperlink.empty();
+      if (alter) altered = record;
+      const PolylineRecord& polyline = alter ? altered : record;
       mark = static_cast<std::streamoff>(os.tellp());
       closedAtMark = closed;
       wrapperAtMark = wrapperOpen;
@@ -152,18 +188,16 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
       first = false;
 
       // Points closer than the SVG tolerance to the last kept point are left out.
-      PointList& points = polyline.Points;
       {
-        PointList kept;
-        kept.reserve(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-          if (RoomNodePending) AddBoxPoint(RoomNodeBox, points[i].x, points[i].y);
-          if (i > 0 && std::fabs(points[i].x - kept.back().x) < Options().PathTolerance &&
-              std::fabs(points[i].y - kept.back().y) < Options().PathTolerance)
+        const PointList& given = record.Points;
+        points.clear();
+        for (std::size_t i = 0; i < given.size(); ++i) {
+          if (RoomNodePending) AddBoxPoint(RoomNodeBox, given[i].x, given[i].y);
+          if (i > 0 && std::fabs(given[i].x - points.back().x) < Options().PathTolerance &&
+              std::fabs(given[i].y - points.back().y) < Options().PathTolerance)
             continue;
-          kept.push_back(points[i]);
+          points.push_back(given[i]);
         }
-        points.swap(kept);
       }
       if (points.size() < 2) continue;
       if (points.size() > 2 && !Options().StrokeAllShx) GetPolylineDirection(points);
@@ -177,26 +211,27 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
       if (!polyline.Hyperlink.empty()) {
         bool accepted = true;
         link = LinkAttr(EscapeLinkText(polyline.Hyperlink), accepted);
-        if (!accepted) polyline.Hyperlink.clear();
+        if (!accepted) altered.Hyperlink.clear();
       }
       const bool linked = !polyline.Hyperlink.empty();
       if (linked) {
         closeElement();
         hyperimage = IsImageLink(link);
         Extents2d extents;
-        polyline.UpdateBox(extents);
+        altered.Points = points;
+        altered.UpdateBox(extents);
         WriteHyperlinkWrapper(link, hyperimage, polyline.Box.MinY, polyline.Box.MaxX, polyline.Box.MaxY);
         wrapperOpen = true;
       }
 
-      auto compareHit = Facts().CompareResults.find(polyline.Handle);
-      if (polyline.IsRoom || compareHit != Facts().CompareResults.end()) handles = true;
+      if (polyline.IsRoom || (!Facts().CompareResults.empty() && Facts().CompareResults.count(polyline.Handle.str())))
+        handles = true;
       if (SuppressLineTypes) {
-        polyline.LinetypeName = OdString(L"CONTINUOUS");
-        polyline.IsContinuous = true;
+        altered.LinetypeName = OdString(L"CONTINUOUS");
+        altered.IsContinuous = true;
       }
 
-      if (EqualsNoCase(polyline.EntityClass, std::string("AcDbViewport")) && !Facts().ModelSpacePass) {
+      if (EqualsNoCase(polyline.EntityClass, kViewportClass) && !Facts().ModelSpacePass) {
         closeElement();
         os << "<path id=\"" << NextId() << "\" " << "class=\"sLO_" << polyline.SpaceIndex << " AcDbViewport nZW\" d=\"";
         closed = false;
@@ -223,8 +258,10 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
         closeElement();
         closed = false;
         os << "<path id=\"" << NextId() << "\" ";
-        auto mapped = Facts().RoomIdMap.find(polyline.Handle);
-        if (mapped != Facts().RoomIdMap.end()) roomId = mapped->second;
+        if (!Facts().RoomIdMap.empty()) {
+          auto mapped = Facts().RoomIdMap.find(polyline.Handle);
+          if (mapped != Facts().RoomIdMap.end()) roomId = mapped->second;
+        }
         std::string compare;
         const std::string ltClass =
             (!polyline.IsContinuous && polyline.LinetypeScale == 1.0) ? GetLineTypeClass(Facts().SolidLineTypes, polyline.LinetypeName) : "";
@@ -336,10 +373,10 @@ bool DRAWSVG::OutputPath(const std::vector<PolylineRecord>& polylines, bool styl
   return result;
 }
 
-int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
+int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   if (records.empty()) return 0;
   // With line types suppressed every line is written as a continuous one: a copy carries that.
-  std::vector<LineRecord> continuous;
+  LineList continuous;
   if (SuppressLineTypes) {
     continuous = records;
     for (LineRecord& line : continuous) {
@@ -347,7 +384,7 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
       line.IsContinuous = true;
     }
   }
-  const std::vector<LineRecord>& lines = SuppressLineTypes ? continuous : records;
+  const LineList& lines = SuppressLineTypes ? continuous : records;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
@@ -360,12 +397,18 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
   bool wrapperOpen = false;
   bool first = true;
   std::string currentHandle;
+  // The path data of the lines is gathered here and handed to the document before anything else
+  // is written to it.
+  std::string data;
+  data.reserve(kTextPiece + 256);
   auto closeElement = [&]() {
+    FlushText(data);
     if (!closed) os << "\" />\n";
     closed = true;
   };
   const double tolerance = CoordinateTolerance;
   for (const LineRecord& line : lines) {
+    if (data.size() >= kTextPiece) FlushText(data);
     if (FailureHook) FailureHook("OutputLines");
     if (RoomNodePending) {
       AddBoxPoint(RoomNodeBox, line.Start.x, line.Start.y);
@@ -384,6 +427,7 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
     const bool consider = line.LineWidth != lastWidth || line.LinetypeName != lastLinetype ||
                           line.SpaceIndex != lastSpace || first || hasLink || previousHadLink || HandleLayer;
     if (consider) {
+      FlushText(data);
       bool continuing = false;
       if (previousHadLink) {
         if (!EqualsNoCase(link, lastLink)) {
@@ -453,10 +497,14 @@ int DRAWSVG::OutputLines(const std::vector<LineRecord>& records, bool styled) {
     previousHadLink = hasLink;
     first = false;
     if (std::fabs(line.Start.x - lastEnd.x) > tolerance || std::fabs(line.Start.y - lastEnd.y) > tolerance ||
-        newElement)
-      os << "M" << X(line.Start.x - minX) << "," << Y(maxY - line.Start.y);
+        newElement) {
+      data += 'M';
+      AppendCoordinate(data, line.Start.x - minX);
+      data += ',';
+      AppendCoordinate(data, maxY - line.Start.y);
+    }
     lastEnd = line.End;
-    WriteStep(dx, dy, line.End.x, line.End.y, tolerance, false);
+    AppendStep(data, dx, dy, line.End.x, line.End.y, tolerance, false);
   }
   closeElement();
   if (wrapperOpen) os << "</a>\n";

@@ -1,6 +1,7 @@
 // DRAWSVG: construction, the file loop, file names, document and element ids, and the recovery
 // of a document after a failure.
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <random>
 
@@ -106,6 +107,15 @@ std::string DRAWSVG::NextId(const char* prefix) {
   if (FailureHook) FailureHook("NextId");
   ++ElementCounter;
   return prefix + Postfix() + std::to_string(ElementCounter);
+}
+
+void DRAWSVG::AppendNextId(std::string& out, const char* prefix) {
+  if (FailureHook) FailureHook("NextId");
+  ++ElementCounter;
+  out += prefix;
+  if (GetPostfix()) out += IdPostfix;
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof(digits), ElementCounter).ptr);
 }
 
 std::string DRAWSVG::MetadataSuffix() const {

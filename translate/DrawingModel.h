@@ -19,6 +19,7 @@
 #include "kit/ge/GeExtents.h"
 #include "kit/ge/GePoint.h"
 #include "kit/kernel/OdString.h"
+#include "translate/RecordList.h"
 #include "translate/SharedText.h"
 
 using Extents2d = OdGeExtents2d;
@@ -100,6 +101,10 @@ struct EllipseRecord : PathRecord {
 };
 using CircleRecord = EllipseRecord;
 
+using LineList = RecordList<LineRecord>;
+using ArcList = RecordList<ArcRecord>;
+using EllipseList = RecordList<EllipseRecord>;
+
 struct PolylineRecord : PathRecord {
   int PointCount = 0;
   PointList Points;
@@ -126,6 +131,7 @@ struct PolylineRecord : PathRecord {
   bool ComputeCenter();
   double DistanceToCenter(double x, double y);
 };
+using PolylineList = RecordList<PolylineRecord>;
 
 struct TextRecord {
   OdGePoint2d Position;        // insertion point
@@ -208,12 +214,12 @@ struct AttributeEntry {
 struct ColorGroupRecord {
   OdString LayerName;
   int ColorIndex = 7;
-  std::vector<PolylineRecord> Polylines;
-  std::vector<LineRecord> Lines;
-  std::vector<ArcRecord> Arcs;
+  PolylineList Polylines;
+  LineList Lines;
+  ArcList Arcs;
   PointList Points;
-  std::vector<PolylineRecord> Fills;
-  std::vector<EllipseRecord> Ellipses;
+  PolylineList Fills;
+  EllipseList Ellipses;
   std::vector<FontGroupRecord> FontGroups;
   std::vector<ImageRecord> Images;
 
@@ -330,7 +336,7 @@ struct TextNode {
 
 struct NodeRecord {
   OdString Id;
-  std::vector<PolylineRecord> Polylines;
+  PolylineList Polylines;
 };
 
 // One text found in the drawing (an attribute text with its position), as the data-mining base

@@ -38,9 +38,9 @@ class OdDbDatabase;
 struct HyperlinkArea {
   OdString Address;
   OdString Id;
-  std::vector<PolylineRecord> Outlines;
-  std::vector<LineRecord> Lines;
-  std::vector<EllipseRecord> Ellipses;
+  PolylineList Outlines;
+  LineList Lines;
+  EllipseList Ellipses;
   int Kind = 0;
 };
 
@@ -320,10 +320,10 @@ class TRANS_BASE2 {
   // ---- Scaling and page output ----
   bool ScaleAndOutputDrawing(bool flag);
   int ScaleLayers(std::list<LayerRecord>& layers, double s, double ox, double oy);
-  bool ScalePath(std::vector<PolylineRecord>& paths, double s, double ox, double oy);
-  bool ScaleLines(std::vector<LineRecord>& lines, double s, double ox, double oy);
-  bool ScaleArcs(std::vector<ArcRecord>& arcs, double s, double ox, double oy);
-  bool ScaleEllipses(std::vector<EllipseRecord>& ellipses, double s, double ox, double oy);
+  bool ScalePath(PolylineList& paths, double s, double ox, double oy);
+  bool ScaleLines(LineList& lines, double s, double ox, double oy);
+  bool ScaleArcs(ArcList& arcs, double s, double ox, double oy);
+  bool ScaleEllipses(EllipseList& ellipses, double s, double ox, double oy);
   bool ScaleEmbeddedImages(std::vector<ImageRecord>& images, double s, double ox, double oy);
   bool ScaleFonts(std::vector<FontGroupRecord>& fonts, double s, double ox, double oy);
   bool ScaleText(std::vector<TextRecord>& texts, double s, double ox, double oy);
@@ -358,6 +358,8 @@ class TRANS_BASE2 {
   // ---- Coordinate text and layer-name standardization ----
   const char* p2x(double value);
   const char* p2y(double value);
+  // Appends the text p2x gives for the value to out (the writers' fast road: no string of its own).
+  void AppendCoordinate(std::string& out, double value) const;
   int StandardizeLayerNames();
   int StandardizeLayerName(std::list<LayerRecord>& layers);
 

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "translate/TRANS_BASE2.h"
@@ -62,7 +63,66 @@ std::string FixedText(double value, int decimals) {
   return text;
 }
 
+// Appends FixedText(value, decimals) to out without making a string of its own: the common case
+// (at most 6 decimals, a scaled value below 1e11 not next to a half) is written from the scaled
+// integer's digits, every other one takes FixedText itself.
+void AppendFixedText(std::string& out, double value, int decimals) {
+  static const double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  if (!std::isfinite(value) || decimals < 0 || decimals > 6) {
+    out += FixedText(value, decimals);
+    return;
+  }
+  const double scaled = value * kScale[decimals];
+  if (!(std::fabs(scaled) < 1e11)) {
+    out += FixedText(value, decimals);
+    return;
+  }
+  const double fraction = std::fabs(scaled - std::trunc(scaled));
+  if (std::fabs(fraction - 0.5) < 1e-4) {
+    out += FixedText(value, decimals);
+    return;
+  }
+  // Rounded half away from zero, as llround does (no value here lies next to a half, so adding the
+  // half cannot carry into the next integer by a rounding of its own).
+  long long units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  if (units == 0) {
+    out += '0';
+    return;
+  }
+  // A sign, 12 integer digits, a point and 6 decimals at most.
+  char text[32];
+  char* p = text;
+  if (units < 0) {
+    *p++ = '-';
+    units = -units;
+  }
+  static const long long kOne[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const long long one = kOne[decimals];
+  p = std::to_chars(p, text + sizeof(text), units / one).ptr;
+  long long rest = units % one;
+  if (rest != 0) {
+    int digits = decimals;
+    while (rest % 10 == 0) {
+      rest /= 10;
+      --digits;
+    }
+    *p++ = '.';
+    // The decimals with their leading zeros, written from the last digit back.
+    char* end = p + digits;
+    for (char* q = end; q != p;) {
+      *--q = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    p = end;
+  }
+  out.append(text, static_cast<std::size_t>(p - text));
+}
+
 }  // namespace
+
+void TRANS_BASE2::AppendCoordinate(std::string& out, double value) const {
+  AppendFixedText(out, value, CoordinateDecimals);
+}
 
 const char* TRANS_BASE2::FormatCoordinate(double value, std::string& buffer, const char* errorText) {
   try {

@@ -120,8 +120,8 @@ bool TRANS_BASE2::ScaleAndOutputDrawing(bool flag) {
 int TRANS_BASE2::ScaleLayers(std::list<LayerRecord>& layers, double s, double ox, double oy) {
   for (LayerRecord& layer : layers) {
     for (ColorGroupRecord& group : layer.ColorGroups) {
-      // The view's intake is over: the record lists give back the room they grew into, which the
-      // writer's output would otherwise have to live beside.
+      // The view's intake is over: a short record list gives back the room its block grew into
+      // (a long one has none to give but in its last block).
       group.Polylines.shrink_to_fit();
       group.Lines.shrink_to_fit();
       group.Arcs.shrink_to_fit();
@@ -150,13 +150,13 @@ int TRANS_BASE2::ScaleLayers(std::list<LayerRecord>& layers, double s, double ox
   return 0;
 }
 
-bool TRANS_BASE2::ScalePath(std::vector<PolylineRecord>& paths, double s, double ox, double oy) {
+bool TRANS_BASE2::ScalePath(PolylineList& paths, double s, double ox, double oy) {
   for (PolylineRecord& path : paths)
     for (OdGePoint2d& p : path.Points) MapPoint(p, s, ox, oy);
   return true;
 }
 
-bool TRANS_BASE2::ScaleLines(std::vector<LineRecord>& lines, double s, double ox, double oy) {
+bool TRANS_BASE2::ScaleLines(LineList& lines, double s, double ox, double oy) {
   for (LineRecord& line : lines) {
     MapPoint(line.Start, s, ox, oy);
     MapPoint(line.End, s, ox, oy);
@@ -164,7 +164,7 @@ bool TRANS_BASE2::ScaleLines(std::vector<LineRecord>& lines, double s, double ox
   return true;
 }
 
-bool TRANS_BASE2::ScaleArcs(std::vector<ArcRecord>& arcs, double s, double ox, double oy) {
+bool TRANS_BASE2::ScaleArcs(ArcList& arcs, double s, double ox, double oy) {
   for (ArcRecord& arc : arcs) {
     MapPoint(arc.Center, s, ox, oy);
     arc.Radius *= s;
@@ -172,7 +172,7 @@ bool TRANS_BASE2::ScaleArcs(std::vector<ArcRecord>& arcs, double s, double ox, d
   return true;
 }
 
-bool TRANS_BASE2::ScaleEllipses(std::vector<EllipseRecord>& ellipses, double s, double ox, double oy) {
+bool TRANS_BASE2::ScaleEllipses(EllipseList& ellipses, double s, double ox, double oy) {
   for (EllipseRecord& e : ellipses) {
     MapPoint(e.Center, s, ox, oy);
     if (e.Type == 4) {

@@ -64,13 +64,13 @@ class DRAWSIMPLESVG : public TRANS_BASE2, public SMEMORYFILE {
   // Whether a layer is written: the on list, else the off list, else the layer's state in the
   // drawing corrected by the part-on and part-off lists (whole names, letter case ignored).
   bool LayerWritten(const LayerRecord& layer);
-  bool OutputFill(std::vector<PolylineRecord> fills);
-  bool OutputPath(std::vector<PolylineRecord> paths);
-  int OutputLinePaths(std::vector<LineRecord> lines);
+  bool OutputFill(const PolylineList& fills);
+  bool OutputPath(const PolylineList& paths);
+  int OutputLinePaths(const LineList& lines);
   int OutputPoints(PointList points);
-  int OutputArcs(std::vector<ArcRecord> arcs);
-  bool OutputCircleGroup(std::vector<EllipseRecord>& circles);
-  bool OutputCircles(std::vector<EllipseRecord>& circles, double width);
+  int OutputArcs(const ArcList& arcs);
+  bool OutputCircleGroup(EllipseList& circles);
+  bool OutputCircles(EllipseList& circles, double width);
   bool OutputTextGroups(std::vector<FontGroupRecord> fonts, const std::string& blockHandle);
   bool OutputText(const std::vector<TextRecord>& texts, const std::string& blockHandle);
   bool OutputEmbeddedImages(std::vector<ImageRecord>& images);

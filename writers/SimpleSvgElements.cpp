@@ -127,7 +127,7 @@ void DRAWSIMPLESVG::WriteDashAttribute(const PathRecord& path) {
 
 // ---- Geometry -------------------------------------------------------------------------------------
 
-bool DRAWSIMPLESVG::OutputFill(std::vector<PolylineRecord> fills) {
+bool DRAWSIMPLESVG::OutputFill(const PolylineList& fills) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   bool wrote = false;
@@ -156,7 +156,7 @@ bool DRAWSIMPLESVG::OutputFill(std::vector<PolylineRecord> fills) {
   return wrote;
 }
 
-bool DRAWSIMPLESVG::OutputPath(std::vector<PolylineRecord> paths) {
+bool DRAWSIMPLESVG::OutputPath(const PolylineList& paths) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
@@ -209,7 +209,7 @@ bool DRAWSIMPLESVG::OutputPath(std::vector<PolylineRecord> paths) {
   return wrote;
 }
 
-int DRAWSIMPLESVG::OutputLinePaths(std::vector<LineRecord> lines) {
+int DRAWSIMPLESVG::OutputLinePaths(const LineList& lines) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
@@ -268,7 +268,7 @@ int DRAWSIMPLESVG::OutputPoints(PointList points) {
   return 0;
 }
 
-int DRAWSIMPLESVG::OutputArcs(std::vector<ArcRecord> arcs) {
+int DRAWSIMPLESVG::OutputArcs(const ArcList& arcs) {
   if (arcs.empty()) return 0;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
@@ -305,14 +305,14 @@ int DRAWSIMPLESVG::OutputArcs(std::vector<ArcRecord> arcs) {
   return 0;
 }
 
-bool DRAWSIMPLESVG::OutputCircleGroup(std::vector<EllipseRecord>& circles) {
+bool DRAWSIMPLESVG::OutputCircleGroup(EllipseList& circles) {
   bool wrote = false;
   for (std::size_t i = 0; i < circles.size(); ++i)
     if (!circles[i].Written && OutputCircles(circles, circles[i].LineWidth)) wrote = true;
   return wrote;
 }
 
-bool DRAWSIMPLESVG::OutputCircles(std::vector<EllipseRecord>& circles, double width) {
+bool DRAWSIMPLESVG::OutputCircles(EllipseList& circles, double width) {
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   bool wrote = false;

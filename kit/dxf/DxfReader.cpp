@@ -706,7 +706,7 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
       m_lastOwnerBlock = block;
     }
     if (!block) {
-      if (recovering() && owner && owner->database == m_db && !(owner->flags & OdDbStub::kPending) &&
+      if (recovering() && owner && owner->database() == m_db && !(owner->flags & OdDbStub::kPending) &&
           !(owner->object && owner->object->isKindOf(OdDbBlockTableRecord::desc())))
         report(L"entity " + ent->dxfName() + L" " + OdDbHandle(stub->handle).ascii() + L" names a missing owner " +
                    owner->handle.ascii(),
@@ -891,7 +891,7 @@ void DxfReader::audit() {
     explicit DanglingFinder(OdDbDatabase* db) : OdDbDxfOutFiler(db, OdDb::vAC32, 16), m_db(db) {}
     std::set<OdUInt64> found;
     bool isWritten(const OdDbStub* stub) const override {
-      if (stub && stub->database == m_db && !stub->object && !stub->handle.isNull())
+      if (stub && stub->database() == m_db && !stub->object && !stub->handle.isNull())
         const_cast<DanglingFinder*>(this)->found.insert(stub->handle.value());
       return OdDbDxfOutFiler::isWritten(stub);
     }

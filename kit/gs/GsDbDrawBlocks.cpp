@@ -75,7 +75,8 @@ class BlockReferencePE : public OdGsDbCompoundDrawPE {
 
   static void drawContent(const OdDbBlockTableRecord* btr, OdGiWorldDraw* wd, const OdGeMatrix3d& xfm) {
     // A transform that collapses the block draws nothing.
-    if (!(std::fabs(xfm.det()) > 1e-300) || !std::isfinite(xfm.det())) return;
+    const double det = xfm.det();
+    if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return;
     wd->geometry().pushModelTransform(xfm);
     drawBlockEntities(btr, wd, true);
     wd->geometry().popModelTransform();

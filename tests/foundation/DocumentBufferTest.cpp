@@ -2,7 +2,10 @@
 // the replacement of a placeholder, kept as plain text and as a gzip stream compressed on worker
 // threads; both forms must give back exactly the text written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -194,6 +197,83 @@ TEST(DocumentGzip, ReusedForTheNextDocumentAndEveryLevel) {
     ASSERT_TRUE(doc.Buffer().GzipPieces(pieces)) << level;
     EXPECT_EQ(Gunzip(Join(pieces)), text) << level;
   }
+}
+
+// A plain document streamed to a file from a point on: the text before it stays in memory, the
+// blocks after it go to the file. Whatever is cut and written, the document gives back (by its
+// text, the file it writes out, and its pieces read back) exactly the text written; the
+// placeholder in the kept head is still replaced.
+std::string FileText(int fd) {
+  std::string text;
+  char buffer[65536];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+int NamelessFile() {
+  std::FILE* file = std::tmpfile();
+  const int fd = file ? ::dup(::fileno(file)) : -1;
+  if (file) std::fclose(file);
+  return fd;
+}
+
+TEST(DocumentStreamed, GivesBackTheTextWrittenWhereverItIsCut) {
+  for (const Case& c : Cases()) {
+    // Streamed from the start, and after a head of half a block (with the placeholder in it).
+    for (std::size_t head : {std::size_t{0}, kBlock / 2}) {
+      DocumentStream doc;
+      doc.Buffer().Reset(DocumentBuffer::Form::Plain);
+      const std::string mark = ".sLW_DUMMY{}";
+      std::string expected = head ? Elements(head, 9) + mark : std::string();
+      doc << expected;
+      const int fd = NamelessFile();
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(doc.Buffer().StreamTo(fd)) << c.name;
+      EXPECT_FALSE(doc.Buffer().StreamTo(NamelessFile())) << "streamed twice: " << c.name;
+      Case shifted = c;
+      for (Step& step : shifted.steps)
+        if (step.kind == Step::Cut) step.size += expected.size();
+      Apply(shifted, doc, expected);
+      if (head) {
+        EXPECT_TRUE(doc.ReplaceFirst(mark, "rules")) << c.name;
+        expected.replace(head, mark.size(), "rules");
+      }
+      doc << "</svg>";
+      expected += "</svg>";
+      EXPECT_TRUE(doc.good()) << c.name;
+      EXPECT_FALSE(doc.Buffer().StreamFailed()) << c.name;
+      EXPECT_EQ(doc.Size(), expected.size()) << c.name;
+      EXPECT_EQ(doc.str(), expected) << c.name << " head " << head;
+      const int out = NamelessFile();
+      ASSERT_GE(out, 0);
+      EXPECT_TRUE(doc.Buffer().WriteTo(out)) << c.name;
+      EXPECT_EQ(FileText(out), expected) << c.name << " head " << head;
+      ::close(out);
+      EXPECT_EQ(Join(doc.Buffer().PlainPieces()), expected) << c.name << " head " << head;
+      EXPECT_FALSE(doc.Buffer().Streamed()) << "read back whole: " << c.name;
+    }
+  }
+}
+
+// Only a plain document is streamed; a gzip one stays as it is (and the file is closed).
+TEST(DocumentStreamed, GzipDocumentIsNotStreamed) {
+  DocumentStream doc;
+  doc.Buffer().Reset(DocumentBuffer::Form::Gzip);
+  EXPECT_FALSE(doc.Buffer().StreamTo(NamelessFile()));
+  EXPECT_FALSE(doc.Buffer().Streamed());
+}
+
+// Streamed blocks leave memory: a document of many blocks keeps only its head and its open block.
+TEST(DocumentStreamed, BlocksLeaveMemory) {
+  DocumentStream doc;
+  doc.Buffer().Reset(DocumentBuffer::Form::Plain);
+  doc << "head";
+  ASSERT_TRUE(doc.Buffer().StreamTo(NamelessFile()));
+  const std::string body = Elements(20 * kBlock + 7, 2);
+  doc << body;
+  EXPECT_LE(doc.Buffer().BytesInMemory(), kBlock + 4);
+  EXPECT_EQ(doc.str(), "head" + body);
 }
 
 }  // namespace

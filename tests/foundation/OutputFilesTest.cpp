@@ -187,6 +187,62 @@ TEST_F(OutputFiles, GzipDocumentIsWholeOrAbsent) {
     EXPECT_EQ(entry.path().filename().string().find(".kvpart"), std::string::npos) << entry.path();
 }
 
+// A plain document streamed past its head: the body leaves memory for a nameless file beside the
+// output, the head keeps its placeholder for the end, and the output appears whole only when the
+// document is closed, with nothing else left in the folder. A document whose head lacks the text
+// to keep, a kept or gzip one, and one whose output is not a regular file or has no folder stay in
+// memory (and fail as before).
+TEST_F(OutputFiles, StreamedDocumentIsWholeOrAbsent) {
+  const std::string mark = ".sLW_DUMMY{}";
+  std::string body;
+  for (int i = 0; body.size() < 5 * DocumentBuffer::kBlockSize; ++i) body += "<line x1=\"" + std::to_string(i) + "\" />\n";
+  SMEMORYFILE memory;
+  ASSERT_EQ(memory.Open(dir_ / "plan.svg"), 0);
+  memory.GetStream() << "<style>" << mark << "</style>";
+  ASSERT_TRUE(memory.StreamFromHere(mark));
+  EXPECT_FALSE(memory.StreamFromHere(mark));  // once per document
+  memory.GetStream() << body;
+  EXPECT_LE(memory.GetStream().Buffer().BytesInMemory(), DocumentBuffer::kBlockSize + 40);
+  EXPECT_TRUE(memory.GetStream().ReplaceFirst(mark, ".sLW_1{}"));
+  EXPECT_FALSE(fileExists(dir_ / "plan.svg"));
+  EXPECT_EQ(memory.Close(), 0);
+  EXPECT_EQ(ReadFile(dir_ / "plan.svg"), "<style>.sLW_1{}</style>" + body);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    ++files;
+    EXPECT_EQ(entry.path().filename().string(), "plan.svg");
+  }
+  EXPECT_EQ(files, 1u);
+
+  memory.Open(dir_ / "other.svg");
+  memory.GetStream() << "<style></style>";
+  EXPECT_FALSE(memory.StreamFromHere(mark));
+  memory.SetKeepInMemory();
+  memory.GetStream() << mark;
+  EXPECT_FALSE(memory.StreamFromHere(mark));
+  memory.ClearKeepInMemory();
+  memory.OpenGzip(dir_ / "plan.svgz");
+  memory.GetStream() << mark;
+  EXPECT_FALSE(memory.StreamFromHere(mark));
+
+  KV_REQUIRE_TOOL(fileExists(std::string("/dev/full")), "/dev/full");
+  const struct {
+    std::string name;
+    std::string message;
+  } failures[] = {
+      {"/dev/full", "Error writing /dev/full: No space left on device\n"},
+      {dir_ / "no/such/folder/x.svg", "Error writing " + dir_.path() + "/no/such/folder/x.svg: No such file or directory\n"},
+  };
+  for (const auto& failure : failures) {
+    memory.Open(failure.name);
+    memory.GetStream() << mark;
+    EXPECT_FALSE(memory.StreamFromHere(mark)) << failure.name;
+    memory.GetStream() << body;
+    const std::string out = CaptureOut([&] { EXPECT_EQ(memory.Close(), 1) << failure.name; });
+    EXPECT_EQ(out, failure.message);
+  }
+}
+
 TEST_F(OutputFiles, MarksAndRawReads) {
   SFILE file;
   ASSERT_EQ(file.Open(dir_ / "m.txt", 1, 1), 0);

@@ -35,8 +35,8 @@ class Elements : public svgtest::SvgFixture {
 };
 
 TEST_F(Elements, PolylinesShareOnePathUntilAnAttributeChanges) {
-  std::vector<PolylineRecord> paths = {Polyline({{10, 10}, {20, 10}}), Polyline({{10, 20}, {20, 20}}),
-                                       Polyline({{10, 30}, {20, 30}})};
+  PolylineList paths = {Polyline({{10, 10}, {20, 10}}), Polyline({{10, 20}, {20, 20}}),
+                   Polyline({{10, 30}, {20, 30}})};
   writer->OutputPath(paths, true, false);
   std::string out = Out();
   EXPECT_EQ(CountOf(out, "<path "), 1);
@@ -200,7 +200,7 @@ TEST_F(Elements, ArcsPointsCirclesAndEllipses) {
   ellipse.RadiusY = 4;
   ellipse.Rotation = 30;
   ellipse.LineWidth = 0.5;
-  std::vector<EllipseRecord> shapes = {tiny, circle, round, ellipse};
+  EllipseList shapes = {tiny, circle, round, ellipse};
   writer->OutputEllipses(shapes, 0);
   out = Out();
   EXPECT_WELL_FORMED(Doc(out));

@@ -1,6 +1,6 @@
 // The coordinate text of the writers: fixed notation with the writer's decimals, trailing zeros
 // and a trailing point dropped, no minus sign on zero; always the text of the exactly rounded
-// value, also where the quick scaled form is not used.
+// value, also where the quick scaled form is not used, and the same in the writers' appending form.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -41,6 +41,10 @@ TEST(CoordinateText, TableOfCases) {
   for (const Row& row : rows) {
     w.SetCoordinateDecimals(row.decimals);
     EXPECT_EQ(std::string(w.p2x(row.value)), row.text) << row.value << " with " << row.decimals;
+    // The writers' appending form gives the same text after what the string held.
+    std::string appended = "M";
+    w.AppendCoordinate(appended, row.value);
+    EXPECT_EQ(appended, std::string("M") + row.text) << row.value << " with " << row.decimals;
   }
   w.SetCoordinateDecimals(2);
   EXPECT_EQ(std::string(w.p2x(-1e300)), Exact(-1e300, 2));
@@ -59,6 +63,9 @@ TEST(CoordinateText, AgreesWithTheExactConversion) {
       if (i % 4 == 0) value = (halves(rng) + 0.5) / std::pow(10.0, decimals);
       if (i % 4 == 1) value = std::nextafter((halves(rng) + 0.5) / std::pow(10.0, decimals), 0.0);
       ASSERT_EQ(std::string(w.p2y(value)), Exact(value, decimals)) << value << " with " << decimals;
+      std::string appended;
+      w.AppendCoordinate(appended, value);
+      ASSERT_EQ(appended, Exact(value, decimals)) << value << " with " << decimals << " (appended)";
     }
   }
 }

@@ -211,7 +211,7 @@ TEST_F(ModelTest, RecordsOfOneEntityShareTheirNames) {
   w.SetCurrentEntityHandle("2B");
   w.SetCurrentEntityClass("AcDbLine");
   w.Line(5, 5, 6, 6);
-  const std::vector<LineRecord>& lines = w.Model().CurrentColorGroup()->Lines;
+  const LineList& lines = w.Model().CurrentColorGroup()->Lines;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].Handle.str(), "2A");
   EXPECT_EQ(lines[2].Handle.str(), "2B");
