@@ -183,6 +183,12 @@ const char* OdDbDxfFiler::subclassName(OdDbDxfSub sub) {
 }
 
 void OdDbDxfFiler::enterSubclass(const OdDbDxfItem& item) {
+  if ((item.i & ~OdInt64{0xFFFF}) == OdDbDxfItem::kSubclassTag) {
+    m_sub = static_cast<OdDbDxfSub>(item.i & 0xFFFF);
+    if (m_sub != OdDbDxfSub::Unknown) m_lastKnown = m_sub;
+    ++m_section;
+    return;
+  }
   // The same few markers come object after object: the last ones are remembered.
   std::string_view v = item.view();
   for (const auto& c : m_recentSubs)

@@ -28,6 +28,8 @@ struct OdDbDxfItem {
     OdUInt64 h;
   };
   OdUInt64 where = 0;                  // line of the group code (ASCII) or its byte offset (binary)
+  // A 100 group whose subclass a reader looked up already: kSubclassTag | OdDbDxfSub in i.
+  static constexpr OdInt64 kSubclassTag = 0x5375624300000000;
   OdDbDxfItem() : i(0) {}
   std::string_view view() const { return std::string_view(text ? text : "", length); }
   bool is(const char* s) const { return view() == s; }

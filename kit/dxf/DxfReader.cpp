@@ -38,7 +38,9 @@ class DxfReader {
   }
 
   void run();
-  void readAhead(unsigned threads, size_t pieceBytes) { m_tok.readAhead(threads, pieceBytes); }
+  void readAhead(unsigned threads, size_t pieceBytes, const std::function<void(size_t, size_t)>& releasePages) {
+    m_tok.readAhead(threads, pieceBytes, releasePages);
+  }
 
  private:
   // Groups.
@@ -949,7 +951,7 @@ void OdDxfReader::read(OdDbDatabase* database, const char* data, size_t size, Od
   if (size >= options.parallelFrom) {
     unsigned threads = options.threads;
     if (threads == 0) threads = std::min(std::thread::hardware_concurrency(), 8u);
-    reader.readAhead(threads, options.pieceBytes);
+    reader.readAhead(threads, options.pieceBytes, options.releasePages);
   }
   reader.run();
 }
@@ -957,7 +959,11 @@ void OdDxfReader::read(OdDbDatabase* database, const char* data, size_t size, Od
 void OdDxfReader::read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit) {
   if (!stream) throw OdError(eNullObjectPointer, L"no input stream");
   if (auto* file = dynamic_cast<OdRdFileBuf*>(stream)) {
-    read(database, file->data().data(), file->data().size(), audit);
+    // The pages of the mapped file go as the reading passes them: the drawing's memory grows
+    // while the file's shrinks.
+    OdDxfReadOptions options;
+    options.releasePages = [file](size_t from, size_t to) { file->releaseResidentPages(from, to); };
+    read(database, file->data().data(), file->data().size(), audit, options);
     return;
   }
   if (auto* mem = dynamic_cast<OdMemoryStream*>(stream)) {

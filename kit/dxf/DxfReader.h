@@ -1,6 +1,8 @@
 // Reading DXF files (ASCII and binary, every release from AC1003 on) into a drawing database.
 #pragma once
 
+#include <functional>
+
 #include "kit/db/DbHostAppServices.h"
 
 // How a large ASCII file is read: its groups are split into pieces on worker threads ahead of
@@ -9,6 +11,9 @@ struct OdDxfReadOptions {
   unsigned threads = 0;               // threads in all, the reading one included (0: the machine's, at most 8)
   size_t parallelFrom = size_t{4} << 20;  // files smaller than this are read on one thread
   size_t pieceBytes = size_t{256} << 10;  // the bytes of one piece
+  // Called with byte ranges [from, to) of the data that the reading has passed for good (a piece
+  // behind the one being read): a mapped file can let their pages go.
+  std::function<void(size_t from, size_t to)> releasePages;
 };
 
 class OdDxfReader {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -263,12 +264,28 @@ struct OdDxfTokenizer::ReadAhead {
     slot.items.clear();
     const char* at = t.m_p;
     OdUInt64 atLine = t.m_line;
+    constexpr size_t kRecent = 4;
+    std::pair<std::string_view, OdDbDxfSub> recent[kRecent];
+    size_t nextRecent = 0;
     try {
       OdDbDxfItem item;
       while (t.m_p < piece.end) {
         at = t.m_p;
         atLine = t.m_line;
         if (!t.nextAscii(item)) break;  // blanks at the end of the file
+        // A subclass marker is looked up here, off the reading thread (the few markers of the
+        // last objects first).
+        if (item.code == 100) {
+          const std::string_view marker = item.view();
+          size_t k = 0;
+          while (k < kRecent && recent[k].first != marker) ++k;
+          if (k == kRecent) {
+            k = nextRecent;
+            nextRecent = (nextRecent + 1) % kRecent;
+            recent[k] = {marker, OdDbDxfFiler::subclassOf(marker)};
+          }
+          item.i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(recent[k].second);
+        }
         slot.items.push_back(item);
       }
     } catch (const OdError&) {
@@ -301,7 +318,7 @@ OdDxfTokenizer::OdDxfTokenizer(const char* begin, const char* end, const char* p
 
 OdDxfTokenizer::~OdDxfTokenizer() = default;
 
-void OdDxfTokenizer::readAhead(unsigned threads, size_t pieceBytes) {
+void OdDxfTokenizer::readAhead(unsigned threads, size_t pieceBytes, const std::function<void(size_t, size_t)>& releasePages) {
   if (m_binary || threads < 2 || m_ahead || m_aheadPos != m_aheadEnd) return;
   pieceBytes = std::max<size_t>(pieceBytes, 64);
   const char* start = m_p;
@@ -373,6 +390,7 @@ void OdDxfTokenizer::readAhead(unsigned threads, size_t pieceBytes) {
   }
   if (ahead->workers.empty()) return;
   m_ahead = std::move(ahead);
+  m_releasePages = releasePages;
 }
 
 bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
@@ -396,6 +414,15 @@ bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
         wake = a.workersWaiting > 0;
       }
       if (wake) a.room.notify_one();
+      // The bytes before the piece just read are behind the reading for good (groups of an
+      // object that began there may still be in use; pages touched again come back anyway).
+      if (m_releasePages && a.current >= 2) {
+        const size_t upTo = static_cast<size_t>(a.pieces[a.current - 1].begin - m_begin);
+        if (upTo > m_released) {
+          m_releasePages(m_released, upTo);
+          m_released = upTo;
+        }
+      }
     }
     a.handing = true;
     ReadAhead::Slot& slot = a.slotOf(a.current);

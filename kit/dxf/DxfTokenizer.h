@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -58,7 +59,9 @@ class OdDxfTokenizer {
   // Every group, line number and message is what reading on one thread gives: a piece that
   // meets a malformed group stops there, and the reading goes on from that group on this
   // thread (the rest read ahead is dropped). Binary files and threads < 2 read on one thread.
-  void readAhead(unsigned threads, size_t pieceBytes);
+  // `releasePages` (may be empty) is told of the bytes behind the piece before the one being
+  // read, as the reading moves on.
+  void readAhead(unsigned threads, size_t pieceBytes, const std::function<void(size_t, size_t)>& releasePages = {});
   // After a failure: moves to where reading can go on (ASCII: after the bad line; binary: the
   // next 0 group that names an object). False at the end of the data.
   bool resync();
@@ -88,4 +91,6 @@ class OdDxfTokenizer {
   const OdDbDxfItem* m_aheadEnd = nullptr;
   const OdDbDxfItem* const* m_aheadZeros = nullptr;  // the piece's 0 groups not passed yet
   const OdDbDxfItem* const* m_aheadZerosEnd = nullptr;
+  std::function<void(size_t, size_t)> m_releasePages;
+  size_t m_released = 0;  // the bytes told to m_releasePages
 };

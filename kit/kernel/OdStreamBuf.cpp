@@ -68,6 +68,15 @@ void OdRdFileBuf::releaseResidentPages() const {
   if (m_mapping) ::madvise(m_mapping, m_size, MADV_DONTNEED);
 }
 
+void OdRdFileBuf::releaseResidentPages(size_t from, size_t to) const {
+  if (!m_mapping || from >= to) return;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  to = std::min(to, m_size);
+  const size_t first = (from + page - 1) / page * page;
+  const size_t last = to / page * page;
+  if (first < last) ::madvise(static_cast<char*>(m_mapping) + first, last - first, MADV_DONTNEED);
+}
+
 void OdRdFileBuf::open(const OdString& fileName) {
   closeFile();
   m_name = fileName;

@@ -59,6 +59,8 @@ class OdRdFileBuf : public OdStreamBuf {
   // has copied out what it needs): pages touched again are read again from the file. A file
   // read into memory keeps its bytes.
   void releaseResidentPages() const;
+  // The same for the whole pages within bytes [from, to) only (a reader past them).
+  void releaseResidentPages(size_t from, size_t to) const;
 
  private:
   void closeFile();
