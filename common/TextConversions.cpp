@@ -92,16 +92,16 @@ const char* AccentReplacement(unsigned follower) {
 std::string ToAsciiString(const OdString& text, const OdString& prefix, const OdString& suffix, bool extended) {
   const int bound = extended ? 255 : 127;
   const std::wstring& source = text.str();
-  std::string out;
-  out.reserve(source.size());
-  // Most texts are plain ASCII: they are copied as they are, and the escape texts are only
-  // made when a character needs one.
+  // Most texts are plain ASCII: they are copied as they are (written in place, without a check of
+  // room per character), and the escape texts are only made when a character needs one.
+  std::string out(source.size(), '\0');
   size_t i = 0;
   for (; i < source.size(); ++i) {
     const int32_t code = static_cast<int32_t>(source[i]);
     if (code < 32 || code > bound) break;
-    out += static_cast<char>(code);
+    out[i] = static_cast<char>(code);
   }
+  out.resize(i);
   std::string pre, suf;
   bool texts = false;
   auto escapeTexts = [&]() {

@@ -141,7 +141,8 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   void ProcessHyperlinks(const OdDbEntity* entity, EntityClass& kind);
   bool ProcessBlockReference(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
   void ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference);
-  void ProcessEntityLayer(const OdDbEntity* entity);
+  // layerEntry: SymbolEntry of the entity's layer id.
+  void ProcessEntityLayer(const OdDbEntity* entity, const SymbolRecordName* layerEntry);
   bool ProcessAttribute(const OdDbEntity* entity);
   bool ProcessMText(const OdDbEntity* entity);
   bool ProcessText(const OdDbEntity* entity);

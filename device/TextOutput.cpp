@@ -1,5 +1,7 @@
 // The geometry sink's text output: font face resolution, control-code fixes, metrics and the
 // text record handed to the writer.
+#include <algorithm>
+#include <cwctype>
 #include <cmath>
 #include <cstdio>
 
@@ -180,7 +182,11 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     if (zero != std::wstring::npos) w.resize(zero);
     message = OdString(w.c_str());
   }
-  if (numChars == 0 || TrimString(message).isEmpty()) {
+  // Blank: nothing left once trimmed, that is every character a space (told without a copy).
+  const std::wstring& chars = message.str();
+  const bool blank =
+      std::all_of(chars.begin(), chars.end(), [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; });
+  if (numChars == 0 || blank) {
     if (IsDebugLevel(0)) WriteStdoutLine("Empty text string");
     return;
   }
@@ -203,7 +209,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   OdString styleName = style.styleName();
   const int hash = styleName.find(L'#');
   if (hash > 0) styleName = styleName.left(hash);
-  const OdString descriptorFace = style.ttfDescriptor().typeface();
+  const OdString& descriptorFace = style.ttfDescriptor().typeface();
 
   FontFaceRecord face;
   bool found = CheckFontFace(m_fontFaces, styleName, face);
@@ -405,10 +411,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   record.Text = text;
   const double g = deg * 0.017453;
   const double cg = std::cos(g), sg = std::sin(g);
-  const std::string ascii = AsciiText(text);
-  int dots = 0;
-  for (char ch : ascii)
-    if (ch == '.') ++dots;
+  // The dots of the text as written in ASCII: the escapes written for other characters hold none.
+  int dots = static_cast<int>(std::count(text.str().begin(), text.str().end(), L'.'));
   int k = text.find(L"\\P");
   if (k < 0) {
     k = text.getLength();
@@ -420,10 +424,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   record.AlignmentPoint = OdGePoint2d(p.x + dX / 2, p.y + dY / 2);
   record.IsStroked = stroked;
   record.IsHidden = stroked;
-  if (writer) {
-    TextDescription copy = record;
-    writer->fdsDrawText(copy);
-  }
+  // The record is not used after it is handed over: the writer takes it as it is.
+  if (writer) writer->fdsDrawText(record);
 }
 
 // ---- The complete resolution ---------------------------------------------------------------------------

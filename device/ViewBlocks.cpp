@@ -282,11 +282,11 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
   insideBlockReference = true;
 }
 
-void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity) {
+void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity, const SymbolRecordName* layerEntry) {
   static const OdString kLayerZero(L"0");
   // The entity's own layer, or inside a block reference on a layer other than "0" the
   // reference's layer.
-  const OdString& own = SymbolName(entity->layerId(), kLayerZero);
+  const OdString& own = layerEntry ? layerEntry->Name : kLayerZero;
   const OdString& layer =
       !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
   // The writer's current layer as GetCurrentLayerName gives it ("0" for none), copied into the

@@ -228,7 +228,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
 
     const OdRxClass* cls = entity->isA();
     EntityClass& kind = ClassOf(cls);
-    m_state->Drawn->EntityType = kind.DxfName;
+    // (Texts the same as the last entity's are left as they are instead of copied again.)
+    if (m_state->Drawn->EntityType != kind.DxfName) m_state->Drawn->EntityType = kind.DxfName;
     Meaning().MarkerPoint = false;
     if (kind.DxfName.empty()) return;
     using Id = EntityClass::Id;
@@ -243,8 +244,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     Meaning().Circle = false;
     Meaning().CircleRadius = 0;
     Traits().FillOpacity = RunSettings().Opacity;
-    m_state->CurrentEntityDxfName = m_state->Drawn->EntityType;
-    if (m_writer) m_writer->SetCurrentEntityClass(kind.Name);
+    if (m_state->CurrentEntityDxfName != m_state->Drawn->EntityType)
+      m_state->CurrentEntityDxfName = m_state->Drawn->EntityType;
+    if (m_writer && m_writer->CurrentEntityClass != kind.Name) m_writer->SetCurrentEntityClass(kind.Name);
 
     if (entity->objectId().isNull() || !entity->objectId().isValid()) return;
     bool handOver = true;
@@ -265,9 +267,11 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     const bool isAttribute = kind.Is == Id::Attribute;
     OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(entity);
     static const OdString kNoName;
-    // The layer's name as read once per vectorization (no copy per entity).
+    // The layer's name as read once per vectorization (no copy per entity), found once here for
+    // the layer branch too.
+    const SymbolRecordName* layerEntry = SymbolEntry(entity->layerId());
     const bool layerHidden = layer.get() && (layer->isOff() || layer->isFrozen() || [&]() {
-                               const OdString& name = SymbolName(entity->layerId(), kNoName);
+                               const OdString& name = layerEntry ? layerEntry->Name : kNoName;
                                return !name.isEmpty() && name[0] == L'*';
                              }());
     if (!isAttribute && !RunSettings().ShowAllLayers && !RunSettings().IncludeAllLayersOption && layerHidden) return;
@@ -277,7 +281,8 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       m_state->HatchLoopHandles.pop_back();
       hatchContentEnds = m_state->HatchLoopHandles.empty();
     }
-    const std::string blockHandle = BlockHandleStack.empty() ? std::string() : BlockHandleStack.back();
+    static const std::string kNoBlockHandle;
+    const std::string& blockHandle = BlockHandleStack.empty() ? kNoBlockHandle : BlockHandleStack.back();
     if (m_state->CurrentHatchHandle.empty()) {
       // The entity's handle as HandleText writes it, straight into the text kept for it.
       char digits[17];
@@ -334,7 +339,7 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     } else if (kind.Dimension) {
       ProcessDimension(entity, pushed, insideBlockReference);
     } else {
-      ProcessEntityLayer(entity);
+      ProcessEntityLayer(entity, layerEntry);
     }
     if (isAttribute) {
       if (!ProcessAttribute(entity)) return;

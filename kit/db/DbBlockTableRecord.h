@@ -92,7 +92,11 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
   void dxfOutFields(OdDbDxfOutFiler& filer) const override;
 
   // The reader's bookkeeping.
-  void appendEntityId(OdDbStub* entity) { m_entities.push_back(entity); }
+  void appendEntityId(OdDbStub* entity) {
+    // A quarter more room at a time: a block of a million entities leaves less unused than doubling.
+    if (m_entities.size() == m_entities.capacity()) m_entities.reserve(m_entities.size() + m_entities.size() / 4 + 16);
+    m_entities.push_back(entity);
+  }
   void setBlockBegin(OdDbBlockBegin* begin);
   void setBlockEndId(OdDbObjectId end) { m_end = end; }
   void setBlockBeginId(OdDbObjectId begin) { m_begin = begin; }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,7 +119,7 @@ void OdDbHeaderVars::setHandle(const char* name, int code, OdUInt64 value) {
 
 OdDbDatabase::OdDbDatabase() {
   odDbRegisterClasses();
-  m_dense.assign(4096, nullptr);
+  m_dense.assign(4096, 0);
   m_map.assign(64, Slot{0, nullptr});
 }
 
@@ -146,10 +148,25 @@ inline size_t mix(OdUInt64 h) {
 }
 }  // namespace
 
-OdDbStub* OdDbDatabase::newStub() {
-  m_stubs.emplace_back();
-  OdDbStub* s = &m_stubs.back();
-  s->database = this;
+OdDbStub* OdDbDatabase::newStub() { return m_stubs.add(); }
+
+OdDbStubStore::~OdDbStubStore() {
+  for (OdDbStub* first : m_blocks)
+    ::operator delete(reinterpret_cast<char*>(first) - kHeader, std::align_val_t(OdDbStub::kBlockBytes));
+}
+
+OdDbStub* OdDbStubStore::add() {
+  static_assert(kHeader >= sizeof(OdDbDatabase*) && kHeader % alignof(OdDbStub) == 0);
+  static_assert(std::is_trivially_destructible_v<OdDbStub>);
+  if (m_size == m_blocks.size() * kPerBlock) {
+    char* block = static_cast<char*>(::operator new(OdDbStub::kBlockBytes, std::align_val_t(OdDbStub::kBlockBytes)));
+    *reinterpret_cast<OdDbDatabase**>(block) = m_database;
+    m_blocks.push_back(reinterpret_cast<OdDbStub*>(block + kHeader));
+  }
+  if (m_size >= 0xFFFFFFFEu) throw OdError(eOutOfMemory, L"too many objects");
+  OdDbStub* s = new (m_blocks.back() + m_size % kPerBlock) OdDbStub();
+  s->m_storeIndex = static_cast<OdUInt32>(m_size);
+  ++m_size;
   return s;
 }
 
@@ -159,7 +176,7 @@ OdDbStub* OdDbDatabase::newStub() {
 // other handles, far apart or huge, are hashed (open addressing, the handle kept beside its
 // record), so that no pattern of handles makes them pile up.
 OdDbStub* OdDbDatabase::findStub(OdUInt64 handle) const {
-  if (handle < m_dense.size()) return m_dense[handle];
+  if (handle < m_dense.size()) return m_dense[handle] ? m_stubs.at(m_dense[handle] - 1) : nullptr;
   if (!m_mapUsed) return nullptr;
   size_t mask = m_map.size() - 1;
   for (size_t i = mix(handle) & mask;; i = (i + 1) & mask) {
@@ -181,10 +198,10 @@ void OdDbDatabase::hashInsert(OdUInt64 handle, OdDbStub* stub) {
 void OdDbDatabase::rebuildMap(size_t denseSize, size_t mapSize) {
   if (denseSize > m_dense.size()) {
     // Exactly the size asked for (a vector's own growth would double it).
-    std::vector<OdDbStub*> grown;
+    std::vector<OdUInt32> grown;
     grown.reserve(denseSize);
     grown.assign(m_dense.begin(), m_dense.end());
-    grown.resize(denseSize, nullptr);
+    grown.resize(denseSize, 0);
     m_dense.swap(grown);
   }
   std::vector<Slot> old(mapSize, Slot{0, nullptr});
@@ -193,7 +210,7 @@ void OdDbDatabase::rebuildMap(size_t denseSize, size_t mapSize) {
   for (const Slot& slot : old) {
     if (!slot.stub) continue;
     if (slot.handle < m_dense.size())
-      m_dense[slot.handle] = slot.stub;
+      m_dense[slot.handle] = slot.stub->storeIndex() + 1;
     else
       hashInsert(slot.handle, slot.stub);
   }
@@ -212,9 +229,9 @@ void OdDbDatabase::reserveRecords(size_t n, OdUInt64 largest) {
 
 void OdDbDatabase::reserveRecords(size_t n) {
   n = std::min<size_t>(n, size_t(1) << 26);
-  size_t dense = m_dense.size();
-  while (dense < 2 * n) dense *= 2;
-  if (dense != m_dense.size()) rebuildMap(dense, m_map.size());
+  // Room for the n and a quarter more; the array grows later when the guess was short.
+  size_t dense = n + n / 4;
+  if (dense > m_dense.size()) rebuildMap(dense, m_map.size());
 }
 
 void OdDbDatabase::insertStub(OdDbStub* stub) {
@@ -229,7 +246,7 @@ void OdDbDatabase::insertStub(OdDbStub* stub) {
     if (dense <= limit) rebuildMap(dense, m_map.size());
   }
   if (h < m_dense.size())
-    m_dense[h] = stub;
+    m_dense[h] = stub->storeIndex() + 1;
   else
     hashInsert(h, stub);
 }

@@ -2,7 +2,9 @@
 // OdDbStub), hands out handles, and keeps the header variables.
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <iterator>
 #include <memory>
 
 #include "kit/db/CmColor.h"
@@ -64,6 +66,58 @@ class OdDbBaseDatabase : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbBaseDatabase)
 };
 
+// The records of a database in the order they were made, in blocks of OdDbStub::kBlockBytes
+// bytes aligned to their size, each starting with the database's address (OdDbStub::database).
+// A record keeps its address for the life of the database.
+class OdDbStubStore {
+ public:
+  explicit OdDbStubStore(OdDbDatabase* database) : m_database(database) {}
+  ~OdDbStubStore();
+  OdDbStubStore(const OdDbStubStore&) = delete;
+  OdDbStubStore& operator=(const OdDbStubStore&) = delete;
+
+  // A new record (null handle, no object) after the others.
+  OdDbStub* add();
+  size_t size() const { return m_size; }
+  // The record at a place (below size()).
+  OdDbStub* at(size_t index) const { return m_blocks[index / kPerBlock] + index % kPerBlock; }
+
+  template <class Stub>
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = OdDbStub;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Stub*;
+    using reference = Stub&;
+    Iterator(OdDbStub* const* blocks, size_t index) : m_blocks(blocks), m_index(index) {}
+    Stub& operator*() const { return m_blocks[m_index / kPerBlock][m_index % kPerBlock]; }
+    Stub* operator->() const { return &**this; }
+    Iterator& operator++() { ++m_index; return *this; }
+    Iterator operator++(int) { Iterator old = *this; ++m_index; return old; }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_index == b.m_index; }
+    friend bool operator!=(const Iterator& a, const Iterator& b) { return a.m_index != b.m_index; }
+
+   private:
+    OdDbStub* const* m_blocks;
+    size_t m_index;
+  };
+  using iterator = Iterator<OdDbStub>;
+  using const_iterator = Iterator<const OdDbStub>;
+  iterator begin() { return iterator(m_blocks.data(), 0); }
+  iterator end() { return iterator(m_blocks.data(), m_size); }
+  const_iterator begin() const { return const_iterator(m_blocks.data(), 0); }
+  const_iterator end() const { return const_iterator(m_blocks.data(), m_size); }
+
+ private:
+  // The database's address, then the records (8 bytes keep them aligned).
+  static constexpr size_t kHeader = 8;
+  static constexpr size_t kPerBlock = (OdDbStub::kBlockBytes - kHeader) / sizeof(OdDbStub);
+  OdDbDatabase* m_database;
+  std::vector<OdDbStub*> m_blocks;  // the first record of each block
+  size_t m_size = 0;
+};
+
 class OdDbDatabase : public OdDbBaseDatabase {
  public:
   ODRX_DECLARE_MEMBERS(OdDbDatabase)
@@ -94,7 +148,7 @@ class OdDbDatabase : public OdDbBaseDatabase {
   OdUInt64 numObjects() const { return m_numObjects; }
   // Every record of the database in the order they were made (for a drawing read from a file,
   // the order of the file; objects added later follow).
-  const std::deque<OdDbStub>& records() const { return m_stubs; }
+  const OdDbStubStore& records() const { return m_stubs; }
 
   // ---- Tables and dictionaries ----
   OdDbObjectId getBlockTableId() const { return m_blockTable; }
@@ -285,12 +339,12 @@ class OdDbDatabase : public OdDbBaseDatabase {
   OdDbObjectId addDefaultObject(OdDbObject* object, OdDbObjectId owner);
 
   OdDbHostAppServices* m_services = nullptr;
-  std::deque<OdDbStub> m_stubs;
+  OdDbStubStore m_stubs{this};
   struct Slot {
     OdUInt64 handle;
     OdDbStub* stub;
   };
-  std::vector<OdDbStub*> m_dense;  // records by handle, for handles below its size
+  std::vector<OdUInt32> m_dense;   // records by handle, for handles below its size: place + 1 (0: none)
   std::vector<Slot> m_map;         // the other records: open addressing by handle
   size_t m_mapUsed = 0;
   size_t m_records = 0;            // records with a handle

@@ -325,16 +325,17 @@ OdDbObjectId OdDbDxfFiler::id(const OdDbDxfItem& item) const {
 OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdDbDxfItem& item) {
   // A format that names records by handle (DWG) gives the handle itself.
   if (item.storage == OdDxfCode::kHandle) return id(item);
-  // Objects on a layer (in a line type ...) often come one after another: the last name of the
-  // kind is checked first.
+  // The same few layers (line types ...) come object after object: names seen lately are
+  // checked first, in a slot chosen by their length and last byte.
   const std::string_view text = item.view();
-  LastName& last = m_lastNames[kind];
-  if (last.name && *last.name == text) return OdDbObjectId(last.stub);
-  std::string key(text);
-  auto it = m_names[kind].find(key);
+  const size_t slot = text.empty() ? 0 : (text.size() * 7 + static_cast<unsigned char>(text.back())) % kRecentNames;
+  LastName& last = m_recentNames[kind][slot];
+  if (last.name && last.name->size() == text.size() && std::memcmp(last.name->data(), text.data(), text.size()) == 0)
+    return OdDbObjectId(last.stub);
+  auto it = m_names[kind].find(text);
   if (it == m_names[kind].end()) {
     OdDbObjectId id = named(kind, string(item));
-    it = m_names[kind].emplace(std::move(key), id.stub()).first;
+    it = m_names[kind].emplace(std::string(text), id.stub()).first;
   }
   last = {&it->first, it->second};
   return OdDbObjectId(it->second);

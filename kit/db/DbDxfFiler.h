@@ -3,6 +3,7 @@
 // groups they have typed fields for and keep the rest, so that nothing read is lost.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,6 +128,12 @@ class OdDbDxfFiler {
   [[noreturn]] void error(const OdDbDxfItem& item, const OdString& what) const;
   OdString where(const OdDbDxfItem& item) const;
 
+  // Hashing for maps keyed by text that are looked up with the bytes of a file (no copy).
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+
   // Decodes drawing text: code page or UTF-8 bytes, "\U+XXXX" and "\M+NXXXX" escapes.
   static OdString decodeText(const char* bytes, size_t length, OdCodePageId codePage);
 
@@ -146,12 +153,14 @@ class OdDbDxfFiler {
   OdDbDxfSub m_lastKnown = OdDbDxfSub::None;
   OdUInt16 m_section = 0;
   OdUInt64 m_handle = 0;
-  std::unordered_map<std::string, OdDbStub*> m_names[kNameKinds];
+  std::unordered_map<std::string, OdDbStub*, TextHash, std::equal_to<>> m_names[kNameKinds];
   struct LastName {
     const std::string* name = nullptr;  // a key of m_names
     OdDbStub* stub = nullptr;
   };
-  LastName m_lastNames[kNameKinds];
+  // Names seen lately, by their length and last byte.
+  static constexpr size_t kRecentNames = 16;
+  LastName m_recentNames[kNameKinds][kRecentNames];
   static constexpr int kRecentSubs = 4;
   std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
   int m_recentNext = 0;

@@ -22,7 +22,7 @@ bool OdDbDxfOutFiler::codeInRelease(int code, OdDb::DwgVersion version) {
 }
 
 bool OdDbDxfOutFiler::isWritten(const OdDbStub* stub) const {
-  return stub && stub->database == m_db && stub->object && !(stub->flags & OdDbStub::kErased);
+  return stub && stub->database() == m_db && stub->object && !(stub->flags & OdDbStub::kErased);
 }
 
 // ---- Texts ----------------------------------------------------------------------------------

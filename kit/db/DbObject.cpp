@@ -26,7 +26,7 @@ OdDbObject& OdDbObject::operator=(const OdDbObject& other) {
   return *this;
 }
 
-OdDbDatabase* OdDbObject::database() const { return m_stub ? m_stub->database : nullptr; }
+OdDbDatabase* OdDbObject::database() const { return m_stub ? m_stub->database() : nullptr; }
 
 OdDbHandle OdDbObject::getDbHandle() const { return m_stub ? m_stub->handle : OdDbHandle(); }
 

@@ -8,6 +8,7 @@
 #include "kit/db/DbObjectId.h"
 #include "kit/gi/GiDrawable.h"
 #include "kit/db/ResBuf.h"
+#include "kit/kernel/OdSmallObjectPool.h"
 
 class OdDbDatabase;
 
@@ -75,6 +76,11 @@ class OdDbObject : public OdGiDrawable {
   OdDbObject(const OdDbObject& other);
   OdDbObject& operator=(const OdDbObject& other);
   ~OdDbObject() override;
+
+  // Objects of every database class come from the pool of small objects (no allocator header
+  // per object, and freeing the many objects of a closing database is cheap).
+  static void* operator new(std::size_t size) { return OdSmallObjectPool::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { OdSmallObjectPool::release(p, size); }
 
   // Identity.
   OdDbObjectId objectId() const { return OdDbObjectId(m_stub); }

@@ -3,6 +3,8 @@
 // name in the drawing file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "kit/kernel/OdArray.h"
@@ -42,17 +44,29 @@ class OdDbHandle {
   OdUInt64 m_value = 0;
 };
 
-// The database's record of one object: its handle, its database and the object itself.
+// The database's record of one object: its handle, the object itself and its state. Records
+// live in blocks of kBlockBytes bytes aligned to their size whose first bytes hold the database
+// (OdDbStubStore), so that a record finds its database without holding it.
 class OdDbStub {
  public:
   enum Flags : OdUInt32 {
     kErased = 1,        // the object is erased
     kPending = 2,       // named before it was read (a forward reference by name)
   };
+  static constexpr std::size_t kBlockBytes = 16384;
   OdDbHandle handle;
-  OdDbDatabase* database = nullptr;
   OdDbObject* object = nullptr;  // the database's reference to the object, or null
   OdUInt32 flags = 0;
+  // The record's place among its database's records (OdDbStubStore).
+  OdUInt32 storeIndex() const { return m_storeIndex; }
+  OdDbDatabase* database() const {
+    std::uintptr_t block = reinterpret_cast<std::uintptr_t>(this) & ~std::uintptr_t(kBlockBytes - 1);
+    return *reinterpret_cast<OdDbDatabase* const*>(block);
+  }
+
+ private:
+  friend class OdDbStubStore;
+  OdUInt32 m_storeIndex = 0;
 };
 
 class OdDbObjectId {
@@ -70,7 +84,7 @@ class OdDbObjectId {
 
   const OdDbHandle& getHandle() const;
   const OdDbHandle& handle() const { return getHandle(); }
-  OdDbDatabase* database() const { return m_stub ? m_stub->database : nullptr; }
+  OdDbDatabase* database() const { return m_stub ? m_stub->database() : nullptr; }
   OdDbDatabase* originalDatabase() const { return database(); }
   // The class of the object, or null.
   OdRxClass* objectClass() const;

@@ -29,11 +29,11 @@ double OdDbPolyline::getBulgeAt(unsigned int index) const {
 
 void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const {
   checkIndex(index);
-  if (m_widths.empty()) {
+  if (vd().widths.empty()) {
     startWidth = endWidth = m_constWidth;
   } else {
-    startWidth = m_widths[2 * index];
-    endWidth = m_widths[2 * index + 1];
+    startWidth = vd().widths[2 * index];
+    endWidth = vd().widths[2 * index + 1];
   }
 }
 
@@ -46,17 +46,17 @@ void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point) {
 void OdDbPolyline::setBulgeAt(unsigned int index, double bulge) {
   checkIndex(index);
   assertWriteEnabled();
-  if (bulge == 0 && m_bulges.empty()) return;
-  m_bulges.resize(m_points.size());
-  m_bulges[index] = bulge;
+  if (bulge == 0 && vd().bulges.empty()) return;
+  vdw().bulges.resize(m_points.size());
+  vdw().bulges[index] = bulge;
 }
 
 void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth) {
   checkIndex(index);
   assertWriteEnabled();
-  if (m_widths.empty()) m_widths.assign(2 * m_points.size(), m_constWidth);
-  m_widths[2 * index] = startWidth;
-  m_widths[2 * index + 1] = endWidth;
+  if (vd().widths.empty()) vdw().widths.assign(2 * m_points.size(), m_constWidth);
+  vdw().widths[2 * index] = startWidth;
+  vdw().widths[2 * index + 1] = endWidth;
   m_hasConstWidth = false;
 }
 
@@ -65,16 +65,16 @@ void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, dou
   if (index > m_points.size()) index = static_cast<unsigned int>(m_points.size());
   assertWriteEnabled();
   m_points.insert(m_points.begin() + index, point);
-  if (bulge != 0 || !m_bulges.empty()) {
-    if (m_bulges.empty()) m_bulges.assign(m_points.size() - 1, 0.0);
-    m_bulges.insert(m_bulges.begin() + index, bulge);
+  if (bulge != 0 || !vd().bulges.empty()) {
+    if (vd().bulges.empty()) vdw().bulges.assign(m_points.size() - 1, 0.0);
+    vdw().bulges.insert(vdw().bulges.begin() + index, bulge);
   }
-  if (!m_vertexIds.empty()) m_vertexIds.insert(m_vertexIds.begin() + index, 0);
+  if (!vd().ids.empty()) vdw().ids.insert(vdw().ids.begin() + index, 0);
   double sw = startWidth < 0 ? m_constWidth : startWidth;
   double ew = endWidth < 0 ? m_constWidth : endWidth;
-  if (!m_widths.empty() || sw != m_constWidth || ew != m_constWidth) {
-    if (m_widths.empty()) m_widths.assign(2 * (m_points.size() - 1), m_constWidth);
-    m_widths.insert(m_widths.begin() + 2 * index, {sw, ew});
+  if (!vd().widths.empty() || sw != m_constWidth || ew != m_constWidth) {
+    if (vd().widths.empty()) vdw().widths.assign(2 * (m_points.size() - 1), m_constWidth);
+    vdw().widths.insert(vdw().widths.begin() + 2 * index, {sw, ew});
     if (sw != m_constWidth || ew != m_constWidth) m_hasConstWidth = false;
   }
 }
@@ -83,9 +83,9 @@ void OdDbPolyline::removeVertexAt(unsigned int index) {
   checkIndex(index);
   assertWriteEnabled();
   m_points.erase(m_points.begin() + index);
-  if (!m_bulges.empty()) m_bulges.erase(m_bulges.begin() + index);
-  if (!m_vertexIds.empty()) m_vertexIds.erase(m_vertexIds.begin() + index);
-  if (!m_widths.empty()) m_widths.erase(m_widths.begin() + 2 * index, m_widths.begin() + 2 * index + 2);
+  if (!vd().bulges.empty()) vdw().bulges.erase(vdw().bulges.begin() + index);
+  if (!vd().ids.empty()) vdw().ids.erase(vdw().ids.begin() + index);
+  if (!vd().widths.empty()) vdw().widths.erase(vdw().widths.begin() + 2 * index, vdw().widths.begin() + 2 * index + 2);
 }
 
 void OdDbPolyline::reset(bool reuse, unsigned int n) {
@@ -93,9 +93,9 @@ void OdDbPolyline::reset(bool reuse, unsigned int n) {
   if (!reuse) n = 0;
   if (n > m_points.size()) n = static_cast<unsigned int>(m_points.size());
   m_points.resize(n);
-  if (!m_bulges.empty()) m_bulges.resize(n);
-  if (!m_widths.empty()) m_widths.resize(2 * n);
-  if (!m_vertexIds.empty()) m_vertexIds.resize(n);
+  if (!vd().bulges.empty()) vdw().bulges.resize(n);
+  if (!vd().widths.empty()) vdw().widths.resize(2 * n);
+  if (!vd().ids.empty()) vdw().ids.resize(n);
 }
 
 unsigned int OdDbPolyline::segmentEnd(unsigned int index) const {
@@ -129,14 +129,14 @@ void OdDbPolyline::getArcSegAt(unsigned int index, OdGePoint2d& center, double& 
 }
 
 bool OdDbPolyline::hasBulges() const {
-  for (double b : m_bulges)
+  for (double b : vd().bulges)
     if (b != 0) return true;
   return false;
 }
 
 bool OdDbPolyline::hasWidth() const {
-  if (m_widths.empty()) return m_constWidth != 0;
-  for (double w : m_widths)
+  if (vd().widths.empty()) return m_constWidth != 0;
+  for (double w : vd().widths)
     if (w != 0) return true;
   return false;
 }
@@ -152,9 +152,9 @@ void OdDbPolyline::setPlinegen(bool plinegen) {
 }
 
 double OdDbPolyline::getConstantWidth() const {
-  if (m_widths.empty()) return m_constWidth;
-  double w = m_widths.front();
-  for (double x : m_widths)
+  if (vd().widths.empty()) return m_constWidth;
+  double w = vd().widths.front();
+  for (double x : vd().widths)
     if (x != w) return -1;
   return w;
 }
@@ -163,7 +163,7 @@ void OdDbPolyline::setConstantWidth(double width) {
   assertWriteEnabled();
   m_constWidth = width;
   m_hasConstWidth = true;
-  m_widths.clear();
+  if (!vd().widths.empty()) vdw().widths.clear();
 }
 
 OdGeMatrix3d OdDbPolyline::planeToWorld() const {
@@ -357,10 +357,11 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform) {
     OdGePoint3d local = wcsToOcs(normal(), world[i].transformBy(xform));
     m_points[i].set(local.x, local.y);
     setRareElevation(local.z);
-    if (mirrored && i < m_bulges.size()) m_bulges[i] = -m_bulges[i];
+    if (mirrored && i < vd().bulges.size()) vdw().bulges[i] = -vdw().bulges[i];
   }
   m_constWidth *= scale;
-  for (double& w : m_widths) w *= scale;
+  if (!vd().widths.empty())
+    for (double& w : vdw().widths) w *= scale;
   setRareThickness(thickness() * scale);
   return eOk;
 }
@@ -393,7 +394,7 @@ OdResult OdDbPolyline::subGetGeomExtents(OdGeExtents3d& extents) const {
     }
   }
   double w = std::max(0.0, getConstantWidth()) / 2;
-  for (double x : m_widths) w = std::max(w, x / 2);
+  for (double x : vd().widths) w = std::max(w, x / 2);
   OdGePoint2d lo = box.minPoint(), hi = box.maxPoint();
   lo.x -= w; lo.y -= w; hi.x += w; hi.y += w;
   OdGePoint2d corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
@@ -417,25 +418,25 @@ void OdDbPolyline::dxfInFields(OdDbDxfFiler& f) {
         case 39: setRareThickness(item->d); continue;
         case 10:
           m_points.emplace_back(item->d, 0.0);
-          if (!m_bulges.empty()) m_bulges.push_back(0);
-          if (!m_widths.empty()) m_widths.insert(m_widths.end(), {m_constWidth, m_constWidth});
-          if (!m_vertexIds.empty()) m_vertexIds.push_back(0);
+          if (!vd().bulges.empty()) vdw().bulges.push_back(0);
+          if (!vd().widths.empty()) vdw().widths.insert(vdw().widths.end(), {m_constWidth, m_constWidth});
+          if (!vd().ids.empty()) vdw().ids.push_back(0);
           continue;
         case 20: if (!m_points.empty()) m_points.back().y = item->d; continue;
         case 42:
           if (m_points.empty()) continue;
-          if (item->d != 0 && m_bulges.empty()) m_bulges.assign(m_points.size(), 0.0);
-          if (!m_bulges.empty()) m_bulges.back() = item->d;
+          if (item->d != 0 && vd().bulges.empty()) vdw().bulges.assign(m_points.size(), 0.0);
+          if (!vd().bulges.empty()) vdw().bulges.back() = item->d;
           continue;
         case 40: case 41:
           if (m_points.empty()) break;
-          if (m_widths.empty()) m_widths.assign(2 * m_points.size(), m_constWidth);
-          m_widths[2 * (m_points.size() - 1) + (item->code == 41 ? 1 : 0)] = item->d;
+          if (vd().widths.empty()) vdw().widths.assign(2 * m_points.size(), m_constWidth);
+          vdw().widths[2 * (m_points.size() - 1) + (item->code == 41 ? 1 : 0)] = item->d;
           continue;
         case 91:
           if (m_points.empty()) break;
-          if (m_vertexIds.empty()) m_vertexIds.assign(m_points.size(), 0);
-          m_vertexIds.back() = static_cast<OdInt32>(item->i);
+          if (vd().ids.empty()) vdw().ids.assign(m_points.size(), 0);
+          vdw().ids.back() = static_cast<OdInt32>(item->i);
           continue;
         case 210: { OdGeVector3d n = normal(); n.x = item->d; setRareNormal(n); } continue;
         case 220: { OdGeVector3d n = normal(); n.y = item->d; setRareNormal(n); } continue;
@@ -455,15 +456,15 @@ void OdDbPolyline::dxfOutFields(OdDbDxfOutFiler& f) const {
   f.wrSubclass(OdDbDxfSub::LwPolyline);
   f.wrInt(90, static_cast<OdInt64>(m_points.size()));
   f.wrInt(70, m_flags);
-  if (m_hasConstWidth || (m_widths.empty() && m_constWidth != 0)) f.wrDouble(43, m_constWidth);
+  if (m_hasConstWidth || (vd().widths.empty() && m_constWidth != 0)) f.wrDouble(43, m_constWidth);
   if (elevation() != 0) f.wrDouble(38, elevation());
   if (thickness() != 0) f.wrDouble(39, thickness());
   for (size_t i = 0; i < m_points.size(); ++i) {
     f.wrPoint2d(10, m_points[i]);
-    if (i < m_vertexIds.size()) f.wrInt(91, m_vertexIds[i]);
-    if (2 * i + 1 < m_widths.size()) {
-      f.wrDouble(40, m_widths[2 * i]);
-      f.wrDouble(41, m_widths[2 * i + 1]);
+    if (i < vd().ids.size()) f.wrInt(91, vd().ids[i]);
+    if (2 * i + 1 < vd().widths.size()) {
+      f.wrDouble(40, vd().widths[2 * i]);
+      f.wrDouble(41, vd().widths[2 * i + 1]);
     }
     if (bulgeOf(i) != 0) f.wrDouble(42, bulgeOf(i));
   }

@@ -79,11 +79,22 @@ class OdDbPolyline : public OdDbCurve {
  private:
   void checkIndex(unsigned int index) const;
   unsigned int segmentEnd(unsigned int index) const;
-  std::vector<OdGePoint2d> m_points;
-  double bulgeOf(size_t index) const { return index < m_bulges.size() ? m_bulges[index] : 0.0; }
-  std::vector<double> m_bulges;       // one per vertex, or none while every bulge is 0
-  std::vector<double> m_widths;       // start and end width per vertex, when any differs
-  std::vector<OdInt32> m_vertexIds;   // vertex identifiers (91), when the file gives them
+  // What many polylines do without, held apart: the bulges (one per vertex, or none while every
+  // bulge is 0), the start and end widths (two per vertex, when any differs from the constant
+  // width) and the vertex identifiers (91, when the file gives them).
+  struct VertexData {
+    std::vector<double> bulges;
+    std::vector<double> widths;
+    std::vector<OdInt32> ids;
+  };
+  const VertexData& vd() const {
+    static const VertexData none;
+    return m_vertexData ? *m_vertexData : none;
+  }
+  VertexData& vdw() { return m_vertexData.make(); }
+  double bulgeOf(size_t index) const { return m_vertexData && index < m_vertexData->bulges.size() ? m_vertexData->bulges[index] : 0.0; }
+  std::vector<OdGePoint2d, OdSmallObjectAllocator<OdGePoint2d>> m_points;
+  OdDbCopyPtr<VertexData> m_vertexData;
   double m_constWidth = 0;  // elevation, thickness and normal: OdDbEntity's rare part
   OdInt16 m_flags = 0;
   bool m_hasConstWidth = false;

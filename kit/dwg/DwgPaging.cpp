@@ -1,7 +1,11 @@
 // Shared parts of the paged file organisations (see DwgPaging.h).
 #include "kit/dwg/DwgPaging.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "kit/db/DbHostAppServices.h"
@@ -77,4 +81,26 @@ bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const O
   if (!audit || section != "AcDb:AcDbObjects") return false;
   dwgReportRepair(audit, error, "page left empty");
   return true;
+}
+
+unsigned dwgPageThreads(size_t pages) {
+  if (pages < kDwgParallelPages) return 1;
+  return std::max(1u, std::min(kDwgPageThreads, std::thread::hardware_concurrency()));
+}
+
+void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job) {
+  std::atomic<size_t> next{0};
+  auto run = [&](unsigned worker) {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) job(i, worker);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned w = 1; w < threads && w < n; ++w) {
+    try {
+      pool.emplace_back(run, w);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the others (and this one) do the rest
+    }
+  }
+  run(0);
+  for (std::thread& t : pool) t.join();
 }

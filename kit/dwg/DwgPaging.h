@@ -71,5 +71,16 @@ void dwgReadSections(DwgSections& sections, const std::vector<std::string>& name
 // raises the error again).
 bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const OdError& error);
 
+// How many threads decode the data pages of a section: one below kDwgParallelPages pages, else
+// up to kDwgPageThreads (as the machine has processors).
+constexpr size_t kDwgParallelPages = 8;
+constexpr unsigned kDwgPageThreads = 4;
+unsigned dwgPageThreads(size_t pages);
+
+// Runs job(i, worker) for every i below n on `threads` threads, this one among them; `worker`
+// (below `threads`) names the thread running the job, for scratch space of its own. The jobs
+// must not throw (they keep what they raise for the caller to raise in order).
+void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job);
+
 // "0x1A2B".
 std::string dwgHex(uint64_t value);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -28,6 +30,7 @@
 #include "kit/db/DbViewport.h"
 #include "kit/db/DbUnknown.h"
 #include "kit/dwg/DwgHeader.h"
+#include "kit/dwg/DwgPaging.h"
 #include "kit/dwg/DwgPrograms.h"
 #include "kit/dwg/DwgSections.h"
 #include "kit/dwg/DwgWriter.h"
@@ -61,9 +64,11 @@ struct Entry {
   uint64_t offset = 0;
   uint64_t owner = 0;
   OdDbStub* stub = nullptr;
-  int32_t type = -1;     // a class's type is 500 and its number in the classes section (-1: not read)
-  int32_t links : 31 = -1;  // index into the links kept for the assembly
+  int32_t type : 24 = -1;  // a class's type is 500 and its number in the classes section (-1: not read)
+  DwgRole role : 8 = DwgRole::kPlain;  // the role of its kind (kept here: the passes over all objects ask it)
+  int32_t links : 30 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
+  uint32_t crcBad : 1 = 0;  // its CRC does not match (checked when the map is indexed)
 };
 static_assert(sizeof(Entry) <= 40, "an object map entry should stay small");
 
@@ -129,6 +134,13 @@ class DwgPageRelease {
   size_t m_next = 0;
   size_t m_runBegin = 0, m_runEnd = 0;  // pages waiting to be given back together
 };
+
+// The object map is indexed on several threads when the objects data has kParallelScan bytes or
+// more (most of the work is the objects' CRCs), in runs of at least kScanRun entries; an entry
+// can keep links for the assembly for fewer than kMostLinks objects.
+constexpr size_t kParallelScan = size_t(512) << 10;
+constexpr size_t kScanRun = 32;
+constexpr size_t kMostLinks = size_t(1) << 29;
 
 class DwgReader {
  public:
@@ -400,18 +412,62 @@ void DwgReader::indexObjects() {
   // Giving pages back is worth its system calls from a megabyte on.
   const bool release = m_ctx.objectsSize >= (size_t(1) << 20);
   if (release) m_release.plan(m_ctx.objects, m_ctx.objectsSize);
-  DwgObjectReader r(m_ctx);
-  for (Entry& e : m_entries) {
-    try {
-      r.open(e.offset);
-    } catch (const DwgReadError& err) {
-      if (!recovering()) throw OdError(eCorruptedFile, describe(e) + L": " + OdString(err.what()));
-      m_release.cancel();
-      continue;  // reported when it is loaded
+  // Each object's frame is read and its CRC checked, on several threads for a large drawing:
+  // each thread takes runs of entries and writes only those. A failure is raised for the first
+  // entry (in the map's order) that fails, as reading them in turn would.
+  const size_t n = m_entries.size();
+  std::vector<uint64_t> ends(release ? n : 0);  // where each object's bytes end
+  struct Scan {
+    size_t failedAt = SIZE_MAX;  // the first entry of the run whose failure ends the reading
+    std::exception_ptr error;
+    bool unread = false;         // (recovery) an entry whose frame could not be read
+  };
+  const unsigned threads = m_ctx.objectsSize >= kParallelScan ? dwgPageThreads(n / kScanRun) : 1;
+  // Eight runs a thread (some runs take longer than others), one run on one thread.
+  const size_t run = threads > 1 ? std::max(kScanRun, (n + 8 * threads - 1) / (8 * threads)) : std::max<size_t>(n, 1);
+  const size_t runs = (n + run - 1) / run;
+  std::vector<Scan> scans(runs);
+  std::deque<DwgObjectReader> readers;
+  for (unsigned t = 0; t < threads; ++t) readers.emplace_back(m_ctx);
+  dwgForEachParallel(runs, threads, [&](size_t k, unsigned worker) {
+    DwgObjectReader& r = readers[worker];
+    Scan& s = scans[k];
+    for (size_t i = k * run, last = std::min(n, i + run); i < last; ++i) {
+      Entry& e = m_entries[i];
+      try {
+        r.open(e.offset);
+        e.type = r.type();
+        if (const DwgTypeInfo* info = infoOf(e)) e.role = info->role;
+        e.crcBad = !r.crcMatches();
+        if (release) ends[i] = r.endOffset();
+      } catch (const DwgReadError&) {
+        if (recovering()) {
+          s.unread = true;  // reported when it is loaded
+          continue;
+        }
+        s.failedAt = i;
+        s.error = std::current_exception();
+        return;
+      } catch (...) {
+        s.failedAt = i;
+        s.error = std::current_exception();
+        return;
+      }
     }
-    e.type = r.type();
-    if (release) m_release.use(size_t(&e - m_entries.data()), e.offset, r.endOffset());
+  });
+  bool unread = false;
+  for (const Scan& s : scans) {
+    unread = unread || s.unread;
+    if (!s.error) continue;
+    try {
+      std::rethrow_exception(s.error);
+    } catch (const DwgReadError& err) {
+      throw OdError(eCorruptedFile, describe(m_entries[s.failedAt]) + L": " + OdString(err.what()));
+    }
   }
+  if (unread) m_release.cancel();
+  for (size_t i = 0; i < ends.size(); ++i)
+    if (ends[i]) m_release.use(i, m_entries[i].offset, ends[i]);
   m_release.ready();
 }
 
@@ -458,16 +514,17 @@ void DwgReader::collectNames() {
 }
 
 OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
+  const DwgTypeInfo* info = infoOf(e);
   OdRxClass* cls = nullptr;
   const DwgClass* fileClass = classOf(e);
-  bool entity = infoOf(e) ? infoOf(e)->entity : fileClass ? fileClass->isEntity : false;
-  if (!infoOf(e) || !infoOf(e)->program) {
+  bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
+  if (!info || !info->program) {
     // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
     cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
-  } else if (infoOf(e)->cls) {
-    cls = infoOf(e)->cls();
+  } else if (info->cls) {
+    cls = info->cls();
   } else {
-    std::string name = infoOf(e) ? infoOf(e)->dxfName : fileClass ? fileClass->dxfName : std::string();
+    std::string name = info ? info->dxfName : fileClass ? fileClass->dxfName : std::string();
     auto cached = m_classCache.find(name);
     if (cached != m_classCache.end()) {
       cls = cached->second;
@@ -521,6 +578,7 @@ void DwgReader::loadObjects() {
 }
 
 bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
+  const DwgTypeInfo* info = infoOf(e);
   // Objects the database has no place for: the viewport entity headers of R13-R2000 and
   // objects of no known kind that are not of a class either.
   if (e.type == 70 || e.type == 71) {
@@ -532,14 +590,14 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
     report(describe(e) + L": the object's own handle is " + hexText(r.handle()), L"the object map's kept");
   }
-  if (!r.crcMatches()) {
+  if (e.crcBad) {
     ++m_stats.crcMismatches;
     if (!recovering()) throw DwgReadError("its CRC does not match");
     report(describe(e) + L": its CRC does not match", L"read as it is");
   }
   const DwgClass* fileClass = classOf(e);
-  bool entity = infoOf(e) ? infoOf(e)->entity : fileClass ? fileClass->isEntity : false;
-  if (!infoOf(e) && !fileClass) {
+  bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
+  if (!info && !fileClass) {
     // A type number of no kind: kept as an unknown object (or entity) with its common data.
     if (e.type < 0) throw DwgReadError("an object that cannot be read");
   }
@@ -547,18 +605,18 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   if (entity) r.beginEntity();
   else r.beginObject();
   DwgLinks links;
-  if (infoOf(e) && infoOf(e)->program) {
-    infoOf(e)->program(r, links);
+  if (info && info->program) {
+    info->program(r, links);
     ++m_stats.decoded;
     // The data read should end where the object says its data end.
     if (r.data().bitsLeft() >= 8) {
       ++m_stats.dataMisfits;
-      ++m_stats.misfitKinds[std::string(infoOf(e)->dxfName[0] ? infoOf(e)->dxfName : "table") + " " +
+      ++m_stats.misfitKinds[std::string(info->dxfName[0] ? info->dxfName : "table") + " " +
                             std::to_string(r.data().bitsLeft())];
     }
   } else {
     ++m_stats.unknown;
-    ++m_stats.unknownKinds[infoOf(e) ? infoOf(e)->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
+    ++m_stats.unknownKinds[info ? info->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
     // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
     // number, the drawing format they are in, and the handles they refer to.
     r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
@@ -583,7 +641,8 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
   obj->setModified(false);
   e.stub = stub;
   ++m_loaded;
-  if (infoOf(e) && infoOf(e)->role != DwgRole::kPlain) {
+  if (e.role != DwgRole::kPlain) {
+    if (m_links.size() >= kMostLinks) throw DwgReadError("too many tables, blocks and complex entities");
     e.links = static_cast<int>(m_links.size());
     m_links.push_back(std::move(links));
   }
@@ -614,7 +673,7 @@ void DwgReader::assemble() {
   placeOrphans();
   // Shapes: their number and text style.
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kShape || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kShape || e.links < 0) continue;
     auto* s = dynamic_cast<OdDbShape*>(e.stub->object);
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
     if (!s) continue;
@@ -665,7 +724,7 @@ void DwgReader::assembleTables() {
   // The objects that name a table as their owner, by table, in one pass over the objects.
   std::unordered_map<uint64_t, std::vector<size_t>> ownedByTable;
   for (const Entry& e : m_entries)
-    if (e.stub && infoOf(e) && infoOf(e)->role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
+    if (e.stub && e.role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const Entry& r = m_entries[i];
     if (!r.stub) continue;
@@ -673,7 +732,7 @@ void DwgReader::assembleTables() {
     if (it != ownedByTable.end()) it->second.push_back(i);
   }
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kTable || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kTable || e.links < 0) continue;
     auto* table = dynamic_cast<OdDbSymbolTable*>(e.stub->object);
     if (!table) continue;
     OdString name(infoOf(e)->tableName);
@@ -707,7 +766,7 @@ void DwgReader::assembleTables() {
 
 void DwgReader::assembleBlocks() {
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kBlockRecord || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kBlockRecord || e.links < 0) continue;
     auto* btr = dynamic_cast<OdDbBlockTableRecord*>(e.stub->object);
     if (!btr) continue;
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
@@ -744,7 +803,7 @@ void DwgReader::assembleBlocks() {
       Entry* x = find(h);
       if (!x || !x->stub || x->placed) continue;
       auto* ent = entityOf(x->stub->object);
-      DwgRole role = infoOf(*x) ? infoOf(*x)->role : DwgRole::kPlain;
+      DwgRole role = x->role;
       if (!ent || role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin ||
           role == DwgRole::kBlockEnd)
         continue;
@@ -769,20 +828,20 @@ void DwgReader::assembleBlocks() {
 
 void DwgReader::assembleComplex() {
   for (Entry& e : m_entries) {
-    if (!e.stub || !infoOf(e) || infoOf(e)->role != DwgRole::kComplex || e.links < 0) continue;
+    if (!e.stub || e.role != DwgRole::kComplex || e.links < 0) continue;
     auto* parent = entityOf(e.stub->object);
     if (!parent) continue;
     const DwgLinks& l = m_links[static_cast<size_t>(e.links)];
     std::vector<uint64_t> children = l.chain ? chain(l.first, l.last) : l.entries;
     for (uint64_t h : children) {
       Entry* c = find(h);
-      if (!c || !c->stub || c->placed || !infoOf(*c) || infoOf(*c)->role != DwgRole::kSubentity) continue;
+      if (!c || !c->stub || c->placed || c->role != DwgRole::kSubentity) continue;
       c->stub->object->setOwnerId(OdDbObjectId(e.stub));
       parent->appendSubentityId(c->stub, false);
       c->placed = true;
     }
     if (Entry* s = find(l.end))
-      if (s->stub && !s->placed && infoOf(*s) && infoOf(*s)->role == DwgRole::kSeqEnd) {
+      if (s->stub && !s->placed && s->role == DwgRole::kSeqEnd) {
         s->stub->object->setOwnerId(OdDbObjectId(e.stub));
         parent->appendSubentityId(s->stub, true);
         s->placed = true;
@@ -800,7 +859,7 @@ void DwgReader::placeOrphans() {
     if (!e.stub || e.placed) continue;
     auto* ent = entityOf(e.stub->object);
     if (!ent) continue;
-    DwgRole role = infoOf(e) ? infoOf(e)->role : DwgRole::kPlain;
+    DwgRole role = e.role;
     if (role == DwgRole::kBlockBegin || role == DwgRole::kBlockEnd) continue;
     Entry* owner = find(e.owner);
     OdDbStub* ownerStub = owner ? owner->stub : nullptr;

@@ -3,6 +3,7 @@
 // and the data pages with their masked headers, checksums and LZ77 compression.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "kit/db/DbHostAppServices.h"
@@ -195,7 +196,38 @@ class R2004Reader {
     m_budget.take(info.size, where, m_sectionMapAddress);
     std::vector<uint8_t> out(info.size, 0);  // pages of zeros are left out of files
     uint64_t filled = 0;
-    for (size_t j = 0; j < info.pages.size(); ++j) {
+    size_t j0 = 0;
+    // Compressed pages that lie a page size apart, in order, are decompressed on several threads,
+    // each into its own place, all but the last (which may need the scratch buffer); what they
+    // raise is raised (or reported) in the pages' order, as reading them in turn would.
+    const unsigned threads = info.compressed == 2 && inOrder(info) ? dwgPageThreads(info.pages.size()) : 1;
+    if (threads > 1) {
+      const size_t n = info.pages.size() - 1;
+      std::vector<std::exception_ptr> errors(n);
+      std::vector<uint64_t> ends(n);
+      dwgForEachParallel(n, threads, [&](size_t j, unsigned) {
+        try {
+          ends[j] = readPage(info, info.pages[j], out, 0);
+        } catch (...) {
+          errors[j] = std::current_exception();
+        }
+      });
+      for (size_t j = 0; j < n; ++j) {
+        const SectionPage& page = info.pages[j];
+        if (!errors[j]) {
+          filled = ends[j];
+          continue;
+        }
+        try {
+          std::rethrow_exception(errors[j]);
+        } catch (const OdError& e) {
+          if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
+          if (page.start <= info.size) filled = std::max<uint64_t>(filled, std::min<uint64_t>(info.size, page.start + info.maxPageSize));
+        }
+      }
+      j0 = n;
+    }
+    for (size_t j = j0; j < info.pages.size(); ++j) {
       const SectionPage& page = info.pages[j];
       try {
         filled = readPage(info, page, out, filled);
@@ -209,7 +241,17 @@ class R2004Reader {
     return out;
   }
 
+  // Whether each page starts at least a page size after the one before and the last one starts
+  // inside the section: then every page but the last decompresses in its own place.
+  static bool inOrder(const SectionInfo& info) {
+    for (size_t j = 1; j < info.pages.size(); ++j)
+      if (info.pages[j].start < info.pages[j - 1].start || info.pages[j].start - info.pages[j - 1].start < info.maxPageSize)
+        return false;
+    return !info.pages.empty() && info.pages.back().start <= info.size;
+  }
+
   // Reads one data page into its place in `out`; returns where the section is filled up to.
+  // Pages but the last of a section in order (see inOrder) touch nothing but their place.
   uint64_t readPage(const SectionInfo& info, const SectionPage& page, std::vector<uint8_t>& out, uint64_t filled) {
     std::string where = "section " + info.name + ", page " + std::to_string(page.number);
     auto at = m_pages.find(page.number);

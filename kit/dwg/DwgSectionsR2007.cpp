@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "kit/db/DbHostAppServices.h"
@@ -294,9 +295,39 @@ class R2007Reader {
     m_budget.take(info.size, where, m_sectionMapOffset);
     std::vector<uint8_t> out(size_t(info.size), 0);  // pages of zeros are left out of files
     uint64_t filled = 0;
+    // Pages that lie one after the other without overlapping are decoded on several threads,
+    // each into its own place; what they raise is raised (or reported) in the pages' order, as
+    // reading them in turn would.
+    const unsigned threads = inOrder(info) ? dwgPageThreads(info.pages.size()) : 1;
+    if (threads > 1) {
+      std::vector<std::vector<uint8_t>> scratch(threads);
+      std::vector<std::exception_ptr> errors(info.pages.size());
+      std::vector<uint64_t> ends(info.pages.size());
+      dwgForEachParallel(info.pages.size(), threads, [&](size_t j, unsigned worker) {
+        try {
+          ends[j] = readPage(info, info.pages[j], out, 0, scratch[worker]);
+        } catch (...) {
+          errors[j] = std::current_exception();
+        }
+      });
+      for (size_t j = 0; j < info.pages.size(); ++j) {
+        const SectionPage& page = info.pages[j];
+        if (!errors[j]) {
+          filled = ends[j];
+          continue;
+        }
+        try {
+          std::rethrow_exception(errors[j]);
+        } catch (const OdError& e) {
+          if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
+          if (page.offset <= info.size) filled = std::max(filled, std::min(info.size, page.offset + page.size));
+        }
+      }
+      return out;
+    }
     for (const SectionPage& page : info.pages) {
       try {
-        filled = readPage(info, page, out, filled);
+        filled = readPage(info, page, out, filled, m_coded);
       } catch (const OdError& e) {
         if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
         if (page.offset <= info.size) filled = std::max(filled, std::min(info.size, page.offset + page.size));
@@ -305,7 +336,20 @@ class R2007Reader {
     return out;
   }
 
-  uint64_t readPage(const SectionInfo& info, const SectionPage& page, std::vector<uint8_t>& out, uint64_t filled) {
+  // Whether the pages lie in the section one after the other, each inside it.
+  static bool inOrder(const SectionInfo& info) {
+    uint64_t end = 0;
+    for (const SectionPage& page : info.pages) {
+      if (page.offset < end || page.offset > info.size || page.size > info.size - page.offset) return false;
+      end = page.offset + page.size;
+    }
+    return true;
+  }
+
+  // Reads one page into its place in `out` (`coded`: room for its code words); returns where
+  // the section is filled up to.
+  uint64_t readPage(const SectionInfo& info, const SectionPage& page, std::vector<uint8_t>& out, uint64_t filled,
+                    std::vector<uint8_t>& coded) const {
     const std::string where = "section " + info.name + ", page " + std::to_string(page.id);
     auto at = m_pages.find(page.id);
     if (at == m_pages.end()) dwgDamaged(where, m_sectionMapOffset, "the page is not in the page map");
@@ -325,32 +369,32 @@ class R2007Reader {
       if (words > (m_size - offset) / 255) dwgDamaged(where, offset, "the page runs past the end of the file");
       // A sound page (its check value agrees) needs no correction: the code words are only
       // taken apart; a page that disagrees is corrected word by word and checked again.
-      deinterleave(m_data + offset, words, size_t(code.dataSize()), m_coded);
-      if (!kDwgCheckValues || dwgCrc64Mirrored(crcSeed, m_coded.data(), compressedSize) != page.crc) {
+      deinterleave(m_data + offset, words, size_t(code.dataSize()), coded);
+      if (!kDwgCheckValues || dwgCrc64Mirrored(crcSeed, coded.data(), compressedSize) != page.crc) {
         std::vector<bool> bad;
-        if (decodeInterleaved(m_data + offset, words, code, m_coded, bad))
+        if (decodeInterleaved(m_data + offset, words, code, coded, bad))
           dwgDamaged(where, offset, "the page is damaged beyond repair");
-        if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, m_coded.data(), compressedSize) == page.crc))
+        if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, coded.data(), compressedSize) == page.crc))
           dwgDamaged(where, offset, "the page's data does not match its check value");
       }
-      data = m_coded.data();
+      data = coded.data();
     } else if (kDwgCheckValues && dwgCrc64Mirrored(crcSeed, m_data + offset, compressedSize) == page.crc) {
       // Data first, then the parity of each word: a sound page is read where it lies.
       data = m_data + offset;
     } else {
       // The last word's filler is not stored, so only the full words can be corrected.
-      m_coded.assign(m_data + offset, m_data + offset + compressedSize);
+      coded.assign(m_data + offset, m_data + offset + compressedSize);
       if (aligned + words * 4 <= m_size - offset) {
         const uint8_t* parity = m_data + offset + aligned;
         uint8_t word[255];
         for (size_t w = 0; (w + 1) * 251 <= compressedSize; ++w) {
-          std::memcpy(word, &m_coded[w * 251], 251);
+          std::memcpy(word, &coded[w * 251], 251);
           std::memcpy(word + 251, parity + w * 4, 4);
           if (dwgCheckFails(code.correct(word) >= 0)) dwgDamaged(where, offset + w * 251, "the page is damaged beyond repair");
-          std::memcpy(&m_coded[w * 251], word, 251);
+          std::memcpy(&coded[w * 251], word, 251);
         }
       }
-      data = m_coded.data();
+      data = coded.data();
       if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, data, compressedSize) == page.crc))
         dwgDamaged(where, offset, "the page's data does not match its check value");
     }
@@ -378,7 +422,7 @@ class R2007Reader {
   uint64_t m_crcSeed = 0;
   std::unordered_map<uint64_t, PageLocation> m_pages;
   uint64_t m_sectionMapOffset = 0;
-  std::vector<uint8_t> m_coded;
+  std::vector<uint8_t> m_coded;  // the code words of a page
 };
 
 }  // namespace

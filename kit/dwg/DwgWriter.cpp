@@ -203,7 +203,7 @@ void DwgWriterRun::collect() {
     for (int depth = 0; s && s->object && depth < 64; ++depth) {
       if (s->flags & OdDbStub::kErased) return true;
       OdDbStub* owner = s->object->ownerId().stub();
-      if (!owner || owner == s || owner->database != m_db) return false;
+      if (!owner || owner == s || owner->database() != m_db) return false;
       s = owner;
     }
     return false;

@@ -45,11 +45,12 @@ class DxfReader {
   bool readGroup(OdDbDxfItem& item);
   void advance();  // reads the next group into m_cur (m_haveCur false at the end)
   // A 0 group's name is compared without the blanks some writers leave after it.
-  bool curIsZero(const char* value) const {
+  bool curIsZero(std::string_view value) const {
     if (!m_haveCur || m_cur.code != 0) return false;
     std::string_view name = m_cur.view();
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
-    return name == value;
+    if (name.size() < value.size()) return false;
+    while (name.size() > value.size() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
+    return name.size() == value.size() && std::memcmp(name.data(), value.data(), value.size()) == 0;
   }
   // Collects the groups of the object whose 0 group is current, up to the next 0 group.
   void collectObject();
@@ -112,7 +113,7 @@ class DxfReader {
   std::span<const OdDbDxfItem> m_items;
   std::vector<OdDbDxfItem> m_itemStore;
   std::vector<OdDbObject*> m_loaded;
-  std::unordered_map<std::string, KnownClass> m_classCache;
+  std::unordered_map<std::string, KnownClass, OdDbDxfFiler::TextHash, std::equal_to<>> m_classCache;
   std::string m_lastClassName;  // (as the file gave it)
   const KnownClass* m_lastClass = nullptr;
   std::unordered_map<std::string, ClassInfo> m_classes;
@@ -395,14 +396,15 @@ void DxfReader::readOtherSection(const std::string& name) {
 const DxfReader::KnownClass& DxfReader::classFor(std::string_view dxfName, bool entity) {
   // Objects of a kind often come one after another: the last name is checked first.
   if (m_lastClass && dxfName == m_lastClassName) return *m_lastClass;
-  std::string key(dxfName);
-  while (!key.empty() && (key.back() == ' ' || key.back() == '\r')) key.pop_back();
-  auto it = m_classCache.find(key);
+  std::string_view trimmed = dxfName;
+  while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r')) trimmed.remove_suffix(1);
+  auto it = m_classCache.find(trimmed);
   if (it != m_classCache.end()) {
     m_lastClassName.assign(dxfName);
     m_lastClass = &it->second;
     return it->second;
   }
+  std::string key(trimmed);
   OdString wide = OdCharMapper::utf8ToWide(key);
   OdRxClass* cls = OdRxClass::findByDxfName(wide);
   // A class of the kit's own that is no database object (or an entity name where an object
@@ -702,7 +704,7 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
       m_lastOwnerBlock = block;
     }
     if (!block) {
-      if (recovering() && owner && owner->database == m_db && !(owner->flags & OdDbStub::kPending) &&
+      if (recovering() && owner && owner->database() == m_db && !(owner->flags & OdDbStub::kPending) &&
           !(owner->object && owner->object->isKindOf(OdDbBlockTableRecord::desc())))
         report(L"entity " + ent->dxfName() + L" " + OdDbHandle(stub->handle).ascii() + L" names a missing owner " +
                    owner->handle.ascii(),
@@ -887,7 +889,7 @@ void DxfReader::audit() {
     explicit DanglingFinder(OdDbDatabase* db) : OdDbDxfOutFiler(db, OdDb::vAC32, 16), m_db(db) {}
     std::set<OdUInt64> found;
     bool isWritten(const OdDbStub* stub) const override {
-      if (stub && stub->database == m_db && !stub->object && !stub->handle.isNull())
+      if (stub && stub->database() == m_db && !stub->object && !stub->handle.isNull())
         const_cast<DanglingFinder*>(this)->found.insert(stub->handle.value());
       return OdDbDxfOutFiler::isWritten(stub);
     }

@@ -63,11 +63,13 @@ inline OdUInt64 digitsValue(OdUInt64 word, int n) {
 }
 
 // Reads the digits at p (up to e) into mant, counting them; false when more than 19 significant
-// digits would overflow the mantissa.
-inline bool readDigits(const char*& p, const char* e, OdUInt64& mant, int& count) {
-  while (e - p >= 8) {
+// digits would overflow the mantissa. The bytes up to `limit` (the end of the data, at or after
+// e) may be loaded: words are read whole while they lie before it.
+inline bool readDigits(const char*& p, const char* e, const char* limit, OdUInt64& mant, int& count) {
+  while (limit - p >= 8 && p < e) {
     const OdUInt64 word = loadWord(p);
-    const int n = leadingDigits(word);
+    int n = leadingDigits(word);
+    if (n > e - p) n = static_cast<int>(e - p);
     if (n == 0) return true;
     if ((count += n) > 19) return false;
     mant = mant * kPow10Int[n] + digitsValue(word, n);
@@ -83,7 +85,7 @@ inline bool readDigits(const char*& p, const char* e, OdUInt64& mant, int& count
   return true;
 }
 
-inline bool fastDouble(const char* s, const char* e, double& out) {
+inline bool fastDouble(const char* s, const char* e, const char* limit, double& out) {
   bool neg = false;
   if (s < e && *s == '-') {
     neg = true;
@@ -96,14 +98,14 @@ inline bool fastDouble(const char* s, const char* e, double& out) {
   OdUInt64 mant = 0;
   int significant = 0, frac = 0;
   const char* whole = p;
-  if (!readDigits(p, e, mant, significant)) return false;
+  if (!readDigits(p, e, limit, mant, significant)) return false;
   any = any || p > whole;
   if (p < e && *p == '.') {
     ++p;
     const char* fraction = p;
     if (mant == 0)
       while (p < e && *p == '0') ++p;
-    if (!readDigits(p, e, mant, significant)) return false;
+    if (!readDigits(p, e, limit, mant, significant)) return false;
     frac = static_cast<int>(p - fraction);
     any = any || frac > 0;
   }
@@ -120,6 +122,40 @@ inline T readLe(const char* p) {
   T v;
   std::memcpy(&v, p, sizeof(T));
   return v;
+}
+
+// The first line feed in [p, e), or null: lines of a DXF file are mostly short, so the first
+// sixteen bytes are looked at in place before memchr is called.
+inline const char* findLineFeed(const char* p, const char* e) {
+#ifdef __SSE2__
+  if (e - p >= 16) {
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('\n'))));
+    if (mask) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+}
+
+// A group code: [s, e) holds an optional '-' and decimal digits, nothing else, and the number
+// fits an int (as std::from_chars reads it).
+inline bool parseCode(const char* s, const char* e, int& code) {
+  const char* q = s;
+  const bool neg = q < e && *q == '-';
+  if (neg) ++q;
+  if (q < e && e - q <= 9) {
+    int v = 0;
+    for (; q < e; ++q) {
+      const unsigned d = static_cast<unsigned>(*q - '0');
+      if (d > 9) return false;
+      v = v * 10 + static_cast<int>(d);
+    }
+    code = neg ? -v : v;
+    return true;
+  }
+  auto r = std::from_chars(s, e, code);
+  return s != e && r.ec == std::errc() && r.ptr == e;
 }
 
 // The line feeds in [p, e).
@@ -161,6 +197,8 @@ struct OdDxfTokenizer::ReadAhead {
   // reading goes on from there on the reading thread.
   struct Slot {
     std::vector<OdDbDxfItem> items;
+    std::vector<const OdDbDxfItem*> zeros;  // the 0 groups among the items
+    bool comments = false;                  // whether a comment (999) is among them
     size_t piece = static_cast<size_t>(-1);
     Status status = Status::kWaiting;
     const char* stopAt = nullptr;
@@ -208,6 +246,12 @@ struct OdDxfTokenizer::ReadAhead {
       slot.status = Status::kWaiting;
       lock.unlock();
       const Status status = tokenize(pieces[k], slot);
+      slot.zeros.clear();
+      slot.comments = false;
+      for (const OdDbDxfItem& item : slot.items) {
+        if (item.code == 0) slot.zeros.push_back(&item);
+        else if (item.code == 999) slot.comments = true;
+      }
       lock.lock();
       slot.status = status;
       if (readerWaiting) ready.notify_one();
@@ -341,6 +385,7 @@ bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
       m_line = done.stopLine;
       if (done.status != ReadAhead::Status::kDone || a.current + 1 >= a.pieces.size()) {
         m_aheadPos = m_aheadEnd = nullptr;
+        m_aheadZeros = m_aheadZerosEnd = nullptr;
         m_ahead.reset();
         return nextAscii(item);
       }
@@ -365,6 +410,8 @@ bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
     }
     m_aheadPos = slot.items.data();
     m_aheadEnd = m_aheadPos + slot.items.size();
+    m_aheadZeros = slot.comments ? nullptr : slot.zeros.data();
+    m_aheadZerosEnd = slot.comments ? nullptr : slot.zeros.data() + slot.zeros.size();
     if (m_aheadPos != m_aheadEnd) {
       item = *m_aheadPos++;
       m_line = item.where + 2;
@@ -421,7 +468,7 @@ void OdDxfTokenizer::parseAsciiValue(OdDbDxfItem& item, const char* v, size_t n,
   if (s == e) fail(line + 1, OdString().format(L"group %d has no value", item.code));
   if (item.storage == OdDxfCode::kDouble) {
     double d = 0;
-    if (fastDouble(s, e, d)) {
+    if (fastDouble(s, e, m_end, d)) {
       item.d = d;
       return;
     }
@@ -448,7 +495,7 @@ bool OdDxfTokenizer::nextAscii(OdDbDxfItem& item) {
   if (m_p >= m_end) return false;
   // The group code line.
   const char* lineStart = m_p;
-  const char* nl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
+  const char* nl = findLineFeed(m_p, m_end);
   const char* lineEnd = nl ? nl : m_end;
   OdUInt64 codeLine = m_line;
   const char* s = lineStart;
@@ -457,11 +504,11 @@ bool OdDxfTokenizer::nextAscii(OdDbDxfItem& item) {
   while (e > s && isBlank(e[-1])) --e;
   if (s == e && !nl) return false;  // blanks at the very end of the file
   int code = 0;
-  auto r = std::from_chars(s, e, code);
+  const bool isCode = parseCode(s, e, code);
   // (A failure leaves the reading after the bad line, where a recovering reader goes on.)
   m_p = nl ? nl + 1 : m_end;
   ++m_line;
-  if (s == e || r.ec != std::errc() || r.ptr != e)
+  if (!isCode)
     fail(codeLine, OdString(L"the group code '") + shown(s, static_cast<size_t>(e - s)) + L"' is not a number");
   item.code = static_cast<OdInt16>(code);
   item.storage = static_cast<OdUInt8>(OdDxfCode::storage(code));
@@ -470,7 +517,7 @@ bool OdDxfTokenizer::nextAscii(OdDbDxfItem& item) {
   item.where = codeLine;
   // The value line.
   if (!nl || m_p >= m_end) fail(codeLine, OdString().format(L"the file ends after group code %d without its value", code));
-  const char* vnl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
+  const char* vnl = findLineFeed(m_p, m_end);
   const char* vEnd = vnl ? vnl : m_end;
   const char* v = m_p;
   if (vEnd > v && vEnd[-1] == '\r') --vEnd;

@@ -36,17 +36,22 @@ class OdDxfTokenizer {
   // (`next`), when all lie in the piece at hand and none is a comment (999). They stay valid
   // until the next call of next() or takeObject(). False (nothing taken) otherwise.
   bool takeObject(std::span<const OdDbDxfItem>& items, const OdDbDxfItem*& next) {
-    for (const OdDbDxfItem* p = m_aheadPos; p != m_aheadEnd; ++p) {
-      if (p->code == 999) return false;
-      if (p->code == 0) {
-        items = std::span<const OdDbDxfItem>(m_aheadPos, p);
-        next = p;
-        m_aheadPos = p + 1;
-        m_line = p->where + 2;
-        return true;
-      }
+    const OdDbDxfItem* p = nullptr;
+    if (m_aheadZeros) {
+      // The piece's 0 groups were listed as it was read (it holds no comment).
+      while (m_aheadZeros != m_aheadZerosEnd && *m_aheadZeros < m_aheadPos) ++m_aheadZeros;
+      if (m_aheadZeros == m_aheadZerosEnd) return false;
+      p = *m_aheadZeros++;
+    } else {
+      for (p = m_aheadPos; p != m_aheadEnd && p->code != 0; ++p)
+        if (p->code == 999) return false;
+      if (p == m_aheadEnd) return false;
     }
-    return false;
+    items = std::span<const OdDbDxfItem>(m_aheadPos, p);
+    next = p;
+    m_aheadPos = p + 1;
+    m_line = p->where + 2;
+    return true;
   }
   // ASCII files: the groups from here to the end are split on up to `threads` worker threads
   // ahead of the reading, in pieces of about `pieceBytes`; next() hands them out in file order.
@@ -81,4 +86,6 @@ class OdDxfTokenizer {
   std::unique_ptr<ReadAhead> m_ahead;
   const OdDbDxfItem* m_aheadPos = nullptr;
   const OdDbDxfItem* m_aheadEnd = nullptr;
+  const OdDbDxfItem* const* m_aheadZeros = nullptr;  // the piece's 0 groups not passed yet
+  const OdDbDxfItem* const* m_aheadZerosEnd = nullptr;
 };

@@ -414,7 +414,7 @@ void DxfWriter::markSkipped() {
     bool g = (s->flags & OdDbStub::kErased) != 0;
     if (!g && depth < 64) {
       OdDbStub* owner = s->object->ownerId().stub();
-      if (owner && owner != s && owner->database == m_db) g = ownerGone(owner, depth + 1);
+      if (owner && owner != s && owner->database() == m_db) g = ownerGone(owner, depth + 1);
     }
     gone[s] = g;
     return g;

@@ -135,23 +135,29 @@ bool OdGiExtentsCollector::drawDirect(const OdGiDrawable* drawable, int depth) {
   if (parentClass != OdDbBlockTableRecord::desc() && parentClass != OdDbBlockReference::desc()) return false;
   // The entity's line type resolves to its own, its layer's, its parent's layer's or its
   // parent's: when none of them is dashed, no line type pattern breaks its primitive up.
+  // (The answer for the last four ids asked is kept: neighbours mostly share them.)
   const OdGiSubEntityTraitsData& inherited = effectiveTraits();
-  if (dashed(entity->linetypeId().stub()) || dashed(inherited.lineType()) ||
-      dashed(layerTraits(entity->layerId().stub()).lineType) || dashed(layerTraits(inherited.layer()).lineType))
-    return false;
+  const LinetypeSources sources{entity->linetypeId().stub(), inherited.lineType(), entity->layerId().stub(),
+                                inherited.layer()};
+  if (!m_lastSourcesSet || std::memcmp(&sources, &m_lastSources, sizeof sources) != 0) {
+    m_lastSourcesDashed = dashed(sources.own) || dashed(sources.parent) ||
+                          dashed(layerTraits(sources.layer).lineType) ||
+                          dashed(layerTraits(sources.parentLayer).lineType);
+    m_lastSources = sources;
+    m_lastSourcesSet = true;
+  }
+  if (m_lastSourcesDashed) return false;
 
   // The primitive goes where the vectorizer sends it: through the model transform unless that is
   // the identity, then to the box.
-  OdGiConveyorGeometry* head = &m_sink;
   const OdGeMatrix3d toWorld = getModelToWorldTransform();
-  if (!toWorld.isEqualTo(OdGeMatrix3d::kIdentity, OdGeTol(1e-14))) {
-    if (!m_directSet || std::memcmp(m_direct.transform().entry, toWorld.entry, sizeof(toWorld.entry)) != 0) {
-      m_direct.setTransform(toWorld);
-      m_direct.setNext(&m_sink);
-      m_directSet = true;
-    }
-    head = &m_direct;
+  if (!m_directSet || std::memcmp(m_direct.transform().entry, toWorld.entry, sizeof(toWorld.entry)) != 0) {
+    m_direct.setTransform(toWorld);
+    m_direct.setNext(&m_sink);
+    m_directIdentity = toWorld.isEqualTo(OdGeMatrix3d::kIdentity, OdGeTol(1e-14));
+    m_directSet = true;
   }
+  OdGiConveyorGeometry* head = m_directIdentity ? static_cast<OdGiConveyorGeometry*>(&m_sink) : &m_direct;
   if (isLine) {
     const auto* line = static_cast<const OdDbLine*>(entity);
     const OdGePoint3d points[2] = {line->startPoint(), line->endPoint()};

@@ -120,7 +120,20 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   int m_clips = 0;
   bool m_directEntities = true;
   std::unordered_map<OdDbStub*, bool> m_dashed;
-  // The model transform of the entities handed on directly, and whether it is set.
+  // The model transform of the entities handed on directly, whether it is set and whether the
+  // vectorizer would take it for the identity (and hand primitives on untransformed).
   OdGiXformNode m_direct;
   bool m_directSet = false;
+  bool m_directIdentity = false;
+  // The ids an entity's line type resolves from: its own line type, its parent's, its layer and
+  // its parent's layer; the last ones looked at and whether one of them was dashed.
+  struct LinetypeSources {
+    OdDbStub* own;
+    OdDbStub* parent;
+    OdDbStub* layer;
+    OdDbStub* parentLayer;
+  };
+  LinetypeSources m_lastSources{};
+  bool m_lastSourcesSet = false;
+  bool m_lastSourcesDashed = false;
 };

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <map>
+#include <string>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "kit/text/OdFontServices.h"
 
@@ -62,15 +66,101 @@ struct Measure {
   bool hasInk = false;
 };
 
-Measure measure(const OdString& text, const OdGiTextStyle& style, const OdMTextFormat& f) {
+// The advance and ink of words measured before, in line units, with what they were measured
+// with. The words and spaces of texts repeat across a drawing's texts, and each word is measured
+// on its own; an entry holds its fonts, so that a font's address cannot come back for another
+// font while it is remembered.
+struct MeasuredWord {
+  OdFontPtr font, bigFont;
+  OdCodePageId codePage = CP_UNDEFINED;
+  double tracking = 0, widthFactor = 0;
+  bool vertical = false, underlined = false, overlined = false, striked = false;
+  double width = 0;
+  OdGeExtents2d ink;
+
+  bool matches(const OdGiTextStyle& style, const OdFont* f, const OdFont* big, double wf) const {
+    return font.get() == f && bigFont.get() == big && widthFactor == wf && codePage == style.codePage() &&
+           tracking == style.trackingPercent() && vertical == style.isVertical() &&
+           underlined == style.isUnderlined() && overlined == style.isOverlined() && striked == style.isStriked();
+  }
+};
+
+// Words longer than this are measured every time; the memory holds at most kMostMeasuredWords
+// entries and starts again empty when full.
+constexpr int kLongestMeasuredWord = 64;
+constexpr size_t kMostMeasuredWords = 4096;
+
+struct MeasuredWords {
+  std::unordered_map<std::wstring, std::vector<MeasuredWord>> words;
+  size_t count = 0;
+};
+
+MeasuredWords& measuredWords() {
+  thread_local MeasuredWords words;
+  return words;
+}
+
+// The advance (line units) and ink box of raw text laid out in a style, as OdTextLine gives them.
+void measureLine(const OdString& text, const OdGiTextStyle& style, double widthFactor, double& width,
+                 OdGeExtents2d& ink) {
+  const int length = text.getLength();
+  const bool remembered = length <= kLongestMeasuredWord && std::wmemchr(text.c_str(), 0, length) == nullptr;
+  MeasuredWords& memory = measuredWords();
+  std::vector<MeasuredWord>* variants = nullptr;
+  const OdFont* font = nullptr;
+  const OdFont* big = nullptr;
+  if (remembered) {
+    odFontServices();  // text styles load their fonts through the font services
+    font = style.getFont();
+    big = style.getBigFont();
+    auto found = memory.words.find(std::wstring(text.c_str(), static_cast<size_t>(length)));
+    if (found != memory.words.end()) {
+      for (const MeasuredWord& w : found->second)
+        if (w.matches(style, font, big, widthFactor)) {
+          width = w.width;
+          ink = w.ink;
+          return;
+        }
+      variants = &found->second;
+    }
+  }
   OdTextLine line;
-  line.layout(text.c_str(), text.getLength(), true, style, f.widthFactor);
+  line.layout(text.c_str(), length, true, style, widthFactor);
+  width = line.width();
+  ink = line.inkExtents();
+  if (!remembered) return;
+  if (memory.count >= kMostMeasuredWords) {
+    memory.words.clear();
+    memory.count = 0;
+    variants = nullptr;
+  }
+  if (!variants) variants = &memory.words[std::wstring(text.c_str(), static_cast<size_t>(length))];
+  MeasuredWord w;
+  w.font = const_cast<OdFont*>(font);
+  w.bigFont = const_cast<OdFont*>(big);
+  w.codePage = style.codePage();
+  w.tracking = style.trackingPercent();
+  w.widthFactor = widthFactor;
+  w.vertical = style.isVertical();
+  w.underlined = style.isUnderlined();
+  w.overlined = style.isOverlined();
+  w.striked = style.isStriked();
+  w.width = width;
+  w.ink = ink;
+  variants->push_back(std::move(w));
+  ++memory.count;
+}
+
+Measure measure(const OdString& text, const OdGiTextStyle& style, const OdMTextFormat& f) {
+  double width = 0;
+  OdGeExtents2d ink;
+  measureLine(text, style, f.widthFactor, width, ink);
   Measure m;
-  m.width = line.width() * f.height;
-  if (line.inkExtents().isValidExtents()) {
+  m.width = width * f.height;
+  if (ink.isValidExtents()) {
     m.hasInk = true;
-    m.inkMin = line.inkExtents().minPoint().y * f.height;
-    m.inkMax = line.inkExtents().maxPoint().y * f.height;
+    m.inkMin = ink.minPoint().y * f.height;
+    m.inkMax = ink.maxPoint().y * f.height;
   }
   return m;
 }
@@ -107,8 +197,19 @@ struct Line {
 bool isBlank(Item::Kind k) { return k == Item::kSpace || k == Item::kTab; }
 
 std::vector<Paragraph> buildParagraphs(const std::vector<OdMTextToken>& tokens, StyleCache& styles) {
+  // The items of each paragraph, counted first so that each paragraph's list is made once.
+  std::vector<size_t> itemCounts(1, 0);
+  for (const OdMTextToken& t : tokens) {
+    if (t.type == OdMTextToken::kParagraph || t.type == OdMTextToken::kColumn) itemCounts.push_back(0);
+    else ++itemCounts.back();
+  }
   std::vector<Paragraph> paragraphs(1);
+  paragraphs.back().items.reserve(itemCounts[0]);
   bool started = false;
+  // The style of the last format measured: runs of tokens share their format.
+  OdGiTextStyle style;
+  OdMTextFormat styleFormat;
+  bool hasStyle = false;
   for (const OdMTextToken& t : tokens) {
     Paragraph& p = paragraphs.back();
     p.endFormat = t.format;
@@ -117,6 +218,7 @@ std::vector<Paragraph> buildParagraphs(const std::vector<OdMTextToken>& tokens, 
       p.columnBreakAfter = t.type == OdMTextToken::kColumn;
       paragraphs.emplace_back();
       paragraphs.back().endFormat = t.format;
+      paragraphs.back().items.reserve(itemCounts[paragraphs.size() - 1]);
       started = false;
       continue;
     }
@@ -126,7 +228,13 @@ std::vector<Paragraph> buildParagraphs(const std::vector<OdMTextToken>& tokens, 
     }
     Item item;
     item.format = t.format;
-    OdGiTextStyle style = styles.styleFor(t.format);
+    const bool measured = t.type == OdMTextToken::kWord || t.type == OdMTextToken::kSpace ||
+                          t.type == OdMTextToken::kNonBreakingSpace || t.type == OdMTextToken::kStack;
+    if (measured && (!hasStyle || !(styleFormat == t.format))) {
+      style = styles.styleFor(t.format);
+      styleFormat = t.format;
+      hasStyle = true;
+    }
     switch (t.type) {
       case OdMTextToken::kWord:
         item.kind = Item::kWord;

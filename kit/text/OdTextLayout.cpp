@@ -1,5 +1,6 @@
 #include "kit/text/OdTextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -367,9 +368,6 @@ OdTextFrame::OdTextFrame(const OdGePoint3d& position, const OdGeVector3d& direct
                 m_shear.x == 0 && m_shear.y == 0 && m_shear.z == 0;
 }
 
-OdGePoint3d OdTextFrame::point(double x, double y) const {
-  return m_origin + (m_dir * x + m_shear * y) * m_mirrorX + m_up * (y * m_mirrorY);
-}
 
 void odDrawText(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
                 const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdTextGeometrySink& sink) {
@@ -405,8 +403,27 @@ void boundingPointsOf(const OdTextLine& line, const OdTextFrame& frame, OdGePoin
   points[3] = frame.point(b.maxPoint().x, b.minPoint().y);
 }
 
+// A box grown point by point exactly as OdGeExtents3d::addPoint grows one (an invalid box starts
+// again at the point), kept in registers for the many points of stroked glyphs.
+class GrowingBox {
+ public:
+  explicit GrowingBox(const OdGeExtents3d& start) : m_lo(start.minPoint()), m_hi(start.maxPoint()) {}
+  void addPoint(const OdGePoint3d& p) {
+    if (!(m_hi.x >= m_lo.x && m_hi.y >= m_lo.y && m_hi.z >= m_lo.z)) {
+      m_lo = m_hi = p;
+    } else {
+      m_lo.set(std::min(m_lo.x, p.x), std::min(m_lo.y, p.y), std::min(m_lo.z, p.z));
+      m_hi.set(std::max(m_hi.x, p.x), std::max(m_hi.y, p.y), std::max(m_hi.z, p.z));
+    }
+  }
+  OdGeExtents3d box() const { return OdGeExtents3d(m_lo, m_hi); }
+
+ private:
+  OdGePoint3d m_lo, m_hi;
+};
+
 OdGeExtents3d inkExtentsOf(const OdTextLine& line, const OdTextFrame& frame) {
-  OdGeExtents3d ext;
+  GrowingBox ext{OdGeExtents3d()};
   for (const OdPlacedGlyph& g : line.glyphs()) {
     if (g.glyph->contours.empty()) continue;
     // A filled glyph's box is the box of its contours' points; in a frame that keeps the axes,
@@ -426,7 +443,7 @@ OdGeExtents3d inkExtentsOf(const OdTextLine& line, const OdTextFrame& frame) {
     ext.addPoint(frame.point(d.x0, d.y));
     ext.addPoint(frame.point(d.x1, d.y));
   }
-  return ext;
+  return ext.box();
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ class OdTextFrame {
   OdTextFrame(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
               const OdGiTextStyle& style);
   // A point given in line units.
-  OdGePoint3d point(double x, double y) const;
+  OdGePoint3d point(double x, double y) const {
+    return m_origin + (m_dir * x + m_shear * y) * m_mirrorX + m_up * (y * m_mirrorY);
+  }
   // The frame keeps the axes of the world: the world x of a point follows its line x alone, the
   // world y its line y alone, and z is fixed (no rotation, no obliquing, all finite). point() is
   // then monotone in each coordinate, so the box of placed points is the box of the placed

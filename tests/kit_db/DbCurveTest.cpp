@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "kit/db/DbCurve.h"
 #include "kit/db/DbGeomUtil.h"
@@ -146,4 +148,51 @@ TEST(DbGeomUtil, PlanarAreaOfATiltedPolygon) {
   for (auto it = rect.rbegin(); it != rect.rend(); ++it) backwards.append(*it);
   EXPECT_NEAR(OdDbGeomUtil::planarArea(backwards), 6, 1e-12);
   EXPECT_EQ(OdDbGeomUtil::planarArea(std::vector<OdGePoint3d>{}), 0);
+}
+
+TEST(DbPolyline, BulgesWidthsAndIdentifiersFollowTheirVertices) {
+  // Per-vertex data held only once some vertex needs it; every edit keeps it beside its vertex.
+  struct Case {
+    const char* name;
+    std::function<void(OdDbPolyline&)> edit;
+    std::vector<double> bulges;  // expected, one per vertex
+    std::vector<double> startWidths;
+  };
+  auto square = [] {
+    return polyline({{{0, 0}, 0}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 0}}, true);
+  };
+  const std::vector<Case> cases = {
+      {"none", [](OdDbPolyline&) {}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"bulge set on a polyline without any", [](OdDbPolyline& p) { p.setBulgeAt(2, 0.5); }, {0, 0, 0.5, 0}, {0, 0, 0, 0}},
+      {"bulge of 0 set", [](OdDbPolyline& p) { p.setBulgeAt(1, 0); }, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"vertex with a bulge inserted first", [](OdDbPolyline& p) { p.addVertexAt(0, OdGePoint2d(-1, 0), 0.25); },
+       {0.25, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+      {"vertex without bulge inserted after one with",
+       [](OdDbPolyline& p) { p.setBulgeAt(3, -1); p.addVertexAt(1, OdGePoint2d(0.5, 0)); }, {0, 0, 0, 0, -1}, {0, 0, 0, 0, 0}},
+      {"vertex removed before a bulge",
+       [](OdDbPolyline& p) { p.setBulgeAt(3, -1); p.removeVertexAt(0); }, {0, 0, -1}, {0, 0, 0}},
+      {"widths set, then a vertex inserted",
+       [](OdDbPolyline& p) { p.setWidthsAt(1, 2, 3); p.addVertexAt(0, OdGePoint2d(-1, 0)); }, {0, 0, 0, 0, 0}, {0, 0, 2, 0, 0}},
+      {"reset to two vertices", [](OdDbPolyline& p) { p.setBulgeAt(1, 1); p.setWidthsAt(3, 4, 4); p.reset(true, 2); },
+       {0, 1}, {0, 0}},
+      {"mirrored", [](OdDbPolyline& p) { p.setBulgeAt(0, 0.5); p.transformBy(OdGeMatrix3d::mirroring(OdGePoint3d::kOrigin, OdGeVector3d(1, 0, 0))); },
+       {-0.5, 0, 0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    OdDbPolylinePtr pl = square();
+    c.edit(*pl);
+    ASSERT_EQ(pl->numVerts(), c.bulges.size()) << c.name;
+    for (unsigned i = 0; i < pl->numVerts(); ++i) {
+      EXPECT_EQ(pl->getBulgeAt(i), c.bulges[i]) << c.name << " vertex " << i;
+      double sw, ew;
+      pl->getWidthsAt(i, sw, ew);
+      EXPECT_EQ(sw, c.startWidths[i]) << c.name << " vertex " << i;
+    }
+    bool anyBulge = false;
+    for (double b : c.bulges) anyBulge = anyBulge || b != 0;
+    EXPECT_EQ(pl->hasBulges(), anyBulge) << c.name;
+    // A copy holds the same.
+    OdDbPolylinePtr copy = OdDbPolyline::cast(pl->clone());
+    for (unsigned i = 0; i < pl->numVerts(); ++i) EXPECT_EQ(copy->getBulgeAt(i), c.bulges[i]) << c.name;
+  }
 }

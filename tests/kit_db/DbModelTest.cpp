@@ -106,7 +106,18 @@ TEST(DbDatabase, HandlesFarApartOrAlignedAreFoundQuickly) {
   for (size_t i = 0; i < handles.size(); ++i) {
     ASSERT_EQ(db->getOdDbObjectId(OdDbHandle(handles[i])), ids[i]) << std::hex << handles[i];
     ASSERT_EQ(ids[i].getHandle(), OdDbHandle(handles[i]));
+    ASSERT_EQ(ids[i].database(), db.get());
   }
+  // Every record is listed once, in the order made (the new ones last).
+  std::vector<const OdDbStub*> listed;
+  for (const OdDbStub& s : db->records()) listed.push_back(&s);
+  ASSERT_GE(listed.size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(listed[listed.size() - ids.size() + i], ids[i].stub()) << i;
+  // Records of two databases tell their own database.
+  OdDbDatabasePtr other = newDatabase();
+  OdDbObjectId there = other->getOdDbObjectId(OdDbHandle(handles[0]), true);
+  EXPECT_EQ(there.database(), other.get());
+  EXPECT_NE(there, ids[0]);
 }
 
 TEST(DbDatabase, ClassTestsAreExact) {
@@ -348,4 +359,51 @@ TEST(DbColor, TrueColourGivesTheNearestIndex) {
   EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByLayer), 192);
   EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByColor), 194);
   EXPECT_EQ(static_cast<int>(OdCmEntityColor::kByACI), 195);
+}
+
+TEST(DbEntity, RarelySetPropertiesKeepTheirValuesThroughCopies) {
+  // Properties most entities leave at their defaults: the defaults when unset, the values set
+  // otherwise, and copies (clone, setPropertiesFrom) carry them with the extended data.
+  OdDbDatabasePtr db = newDatabase();
+  OdDbLinePtr line = OdDbLine::createObject();
+  EXPECT_EQ(line->linetypeScale(), 1.0);
+  EXPECT_TRUE(line->transparency().isByLayer());
+  EXPECT_EQ(line->thickness(), 0.0);
+  EXPECT_TRUE(line->normal() == OdGeVector3d(0, 0, 1));
+  OdDbObjectId id = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0));
+  line = id.safeOpenObject(OdDb::kForWrite);
+  OdCmTransparency half;
+  half.setAlpha(128);
+  line->setLinetypeScale(2.5);
+  line->setTransparency(half);
+  line->setThickness(3);
+  line->setNormal(OdGeVector3d(0, 0, -1));
+  OdResBufPtr x = OdResBuf::newRb(1001, L"ACAD");
+  x->setNext(OdResBuf::newRb(1000, L"kept"));
+  line->setXData(x);
+
+  OdDbLinePtr copy = OdDbLine::cast(line->clone());
+  ASSERT_FALSE(copy.isNull());
+  for (const OdDbLine* l : {line.get(), copy.get()}) {
+    EXPECT_EQ(l->linetypeScale(), 2.5);
+    EXPECT_EQ(l->transparency(), half);
+    EXPECT_EQ(l->thickness(), 3.0);
+    EXPECT_TRUE(l->normal() == OdGeVector3d(0, 0, -1));
+    EXPECT_FALSE(l->xData(L"ACAD").isNull());
+  }
+  // Changing the copy leaves the original.
+  copy->setThickness(0);
+  copy->setNormal(OdGeVector3d(0, 0, 1));
+  EXPECT_EQ(line->thickness(), 3.0);
+  EXPECT_TRUE(line->normal() == OdGeVector3d(0, 0, -1));
+
+  OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setPropertiesFrom(line);
+  EXPECT_EQ(circle->linetypeScale(), 2.5);
+  EXPECT_EQ(circle->transparency(), half);
+  EXPECT_EQ(circle->thickness(), 0.0);  // not an entity property
+  line->setLinetypeScale(1.0);
+  line->setTransparency(OdCmTransparency());
+  EXPECT_EQ(line->linetypeScale(), 1.0);
+  EXPECT_TRUE(line->transparency().isByLayer());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -90,6 +91,55 @@ TEST(DwgRecover, DamagedObjectsAreLeftOutAndReported) {
   // Most of the drawing is still there.
   EXPECT_GE(modelSpaceCount(db.get()) * 10, entities * 9) << modelSpaceCount(db.get()) << " of " << entities;
   EXPECT_GT(stats.decoded, 0u);
+}
+
+// The frames of the objects are read and their CRCs checked on several threads for a large
+// drawing: with objects damaged in several places, the plain reading names the first of them in
+// the object map's order, and a recovery reports each in that order.
+TEST(DwgRecover, DamagedFramesAreNamedInTheObjectMapsOrder) {
+  const std::string path = kvtest::SamplePath("dwg/acadsharp_sample_AC1015.dwg");
+  KV_REQUIRE_FILE(path);
+  std::vector<uint8_t> bytes = bytesOf(path);
+  // R2000: the object map gives file offsets.
+  const std::vector<DwgMapEntry> map = decodeDwgObjectMap(readDwgSections(bytes.data(), bytes.size()), nullptr);
+  ASSERT_GT(map.size(), 900u);
+  auto hex = [](uint64_t v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "object %llX ", static_cast<unsigned long long>(v));
+    return std::string(buf);
+  };
+  // Two objects whose size runs past the end of the file, and one whose CRC does not match
+  // (a byte of its data changed), far apart in the map.
+  const DwgMapEntry first = map[100], crc = map[500], last = map[800];
+  for (const DwgMapEntry& e : {first, last}) {
+    bytes[e.offset] = 0xFF;
+    bytes[e.offset + 1] = 0xFF;
+    bytes[e.offset + 2] = 0xFF;
+    bytes[e.offset + 3] = 0x7F;
+  }
+  bytes[crc.offset + 4] ^= 0x01;
+  ExHostAppServices services;
+  OdDbDatabasePtr strict = services.createDatabase(false);
+  try {
+    OdDwgReader::read(strict.get(), bytes.data(), bytes.size());
+    ADD_FAILURE() << "a damaged file read without complaint";
+  } catch (const OdError& e) {
+    EXPECT_NE(std::string(e.what()).find(hex(first.handle)), std::string::npos) << e.what();
+  }
+  OdDbDatabasePtr db = services.createDatabase(false);
+  OdDbAuditInfo audit;
+  OdDwgReadStats stats;
+  OdDwgReader::read(db.get(), bytes.data(), bytes.size(), &audit, &stats);
+  EXPECT_EQ(stats.crcMismatches, 1u);
+  std::vector<size_t> at;
+  for (const DwgMapEntry* e : {&first, &crc, &last}) {
+    size_t found = SIZE_MAX;
+    for (unsigned i = 0; i < audit.messages().size() && found == SIZE_MAX; ++i)
+      if (OdCharMapper::wideToUtf8(audit.messages()[i]).find(hex(e->handle)) != std::string::npos) found = i;
+    EXPECT_NE(found, SIZE_MAX) << hex(e->handle) << "not reported";
+    at.push_back(found);
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
 }
 
 TEST(DwgRecover, TheHostServicesRecoverDwgFiles) {

@@ -181,6 +181,48 @@ TEST(DwgSections, CutShortFilesEndInOdError) {
   }
 }
 
+// The pages of a large section are decompressed on several threads: damage to several of them
+// is named and reported in the pages' order, as a reading in turn would, and a recovery loses
+// those pages only (the last page, read after the others, among them).
+TEST(DwgSections, DamagedPagesOfALargeSectionComeInPageOrder) {
+  std::string path = sample("acadsharp_sample_AC1018.dwg");
+  KV_REQUIRE_FILE(path);
+  const Bytes sound = load(path);
+  const DwgSections original = readSections(sound);
+  const std::vector<uint64_t> pages = layoutOf(sound).pages.at("AcDb:AcDbObjects");
+  ASSERT_GE(pages.size(), 8u);
+  const size_t pageSize = 0x7400;
+  ASSERT_EQ((original.objects.size() + pageSize - 1) / pageSize, pages.size());
+  const std::vector<size_t> damaged = {2, 5, pages.size() - 1};
+  Bytes f = sound;
+  for (size_t j : damaged) f[pages[j] + 200] ^= 0x5A;
+  try {
+    readSections(f);
+    ADD_FAILURE() << "damage not noticed";
+  } catch (const OdError& e) {
+    EXPECT_NE(message(e).find("at file offset " + dwgHex(pages[2]) + ":"), std::string::npos) << message(e);
+  }
+  OdDbAuditInfo audit;
+  const DwgSections r = readSections(f, &audit);
+  EXPECT_EQ(audit.numErrors(), int(damaged.size()));
+  ASSERT_EQ(audit.messages().size(), damaged.size());
+  for (size_t k = 0; k < damaged.size(); ++k)
+    EXPECT_NE(OdCharMapper::wideToUtf8(audit.messages()[k]).find("at file offset " + dwgHex(pages[damaged[k]]) + ":"),
+              std::string::npos)
+        << OdCharMapper::wideToUtf8(audit.messages()[k]);
+  ASSERT_EQ(r.objects.size(), original.objects.size());
+  for (size_t j = 0; j < pages.size(); ++j) {
+    SCOPED_TRACE("page " + std::to_string(j));
+    const size_t begin = j * pageSize, end = std::min(original.objects.size(), begin + pageSize);
+    const bool lost = std::find(damaged.begin(), damaged.end(), j) != damaged.end();
+    if (lost) {
+      EXPECT_TRUE(std::all_of(r.objects.begin() + begin, r.objects.begin() + end, [](uint8_t b) { return b == 0; }));
+    } else {
+      EXPECT_TRUE(std::equal(r.objects.begin() + begin, r.objects.begin() + end, original.objects.begin() + begin));
+    }
+  }
+}
+
 // Every byte the reader depends on is checked: a change anywhere gives the same sections (the
 // byte was padding, or R2007's code mended it) or OdError naming a file offset; recovery keeps
 // the main sections whole whenever the damage lies elsewhere.

@@ -147,6 +147,23 @@ TEST(MTextLayout, WrapsAtTheReferenceWidth) {
   EXPECT_DOUBLE_EQ(r.actualWidth, 5);
 }
 
+// Words are measured once per look of them: the same word in another width factor or tracking
+// (or plain again) has its own width, whatever was measured before.
+TEST(MTextLayout, RepeatedWordsKeepTheWidthOfTheirFormat) {
+  OdGiTextStyle style = boxStyle();
+  struct Case {
+    const wchar_t* contents;
+    double width;
+  } cases[] = {
+      {L"AA AA", 5},          {L"{\\W2;AA} AA", 7},   {L"AA {\\W0.5;AA}", 4},
+      {L"{\\T2;AA} AA", 7}, {L"AA AA", 5},           {L"{\\W2;AA} {\\W2;AA}", 9},
+  };
+  for (const Case& c : cases) {
+    OdMTextLayoutResult r = odLayoutMText(boxText(c.contents), style);
+    EXPECT_DOUBLE_EQ(r.actualWidth, c.width) << utf8(c.contents);
+  }
+}
+
 TEST(MTextLayout, LineSpacing) {
   OdGiTextStyle style = boxStyle();
   auto baselines = [&](const OdMTextData& m) {
