@@ -9,7 +9,11 @@
 #include "common/NameRoutines.h"
 #include "common/TextConversions.h"
 
-void AppendUtf8(std::string& out, unsigned int c) { out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(c))); }
+void AppendUtf8(std::string& out, unsigned int c) {
+  // An ASCII character is its own byte; the others go through the encoder.
+  if (c < 0x80) out += static_cast<char>(c);
+  else out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(c)));
+}
 
 unsigned int NextCodePoint(const std::string& s, std::size_t& pos) {
   const unsigned char b0 = static_cast<unsigned char>(s[pos]);
