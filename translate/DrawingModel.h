@@ -51,12 +51,14 @@ inline bool ColorRecordIsRgb(const ColorRecord& c) { return c.IsRgb; }
 
 // The common head of every geometric record. Type: 1 arc, 2 polyline, 3 line, 4 circle, 5 ellipse.
 // The names a record carries are shared with the other records of its entity and line type.
+// Type and the four flags share the head's first four bytes with no gap before SpaceIndex (a
+// line record is 8 bytes shorter than with a whole int and a byte for each flag).
 struct PathRecord {
-  int Type = 0;
-  bool IsContinuous = false;
-  bool IsTextGeometry = false;
-  bool IsNormalWidth = false;
-  bool Written = false;  // kept for the writers (a circle or ellipse already written)
+  int Type : 8 = 0;
+  bool IsContinuous : 1 = false;
+  bool IsTextGeometry : 1 = false;
+  bool IsNormalWidth : 1 = false;
+  bool Written : 1 = false;  // kept for the writers (a circle or ellipse already written)
   int SpaceIndex = 0;
   SharedWideString LinetypeName;
   double LinetypeScale = 1.0;
@@ -82,6 +84,8 @@ struct LineRecord : PathRecord {
   OdGePoint2d End;
   LineRecord() : PathRecord(3) {}
 };
+// A drawing of a million lines holds a million of these: the head stays packed.
+static_assert(sizeof(void*) != 8 || sizeof(LineRecord) <= 96, "a line record grew");
 
 struct ArcRecord : PathRecord {
   OdGePoint2d Center;
