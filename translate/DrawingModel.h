@@ -111,6 +111,7 @@ using EllipseList = RecordList<EllipseRecord>;
 
 struct PolylineRecord : PathRecord {
   int PointCount = 0;
+  int OutlineMode = 0;  // beside PointCount: the two ints fill one 8-byte slot
   PointList Points;
   BoundingBox Box;
   SharedString LinkId;
@@ -121,7 +122,6 @@ struct PolylineRecord : PathRecord {
   bool WhiteSubstituted = false;
   bool IsMask = false;
   double FillOpacity = 0.5;
-  int OutlineMode = 0;
   double Area = 0;
   OdGePoint2d Center;
 

@@ -225,3 +225,76 @@ TEST_F(ModelTest, RecordsOfOneEntityShareTheirNames) {
   EXPECT_EQ(lines[0].LinetypeName.get(), OdString("CONTINUOUS"));
   EXPECT_EQ(changed.LinetypeName.get(), OdString("DASHED"));
 }
+
+// The record head keeps the type and the four flags in one packed word: every combination of
+// flags, with the types and space indices the model uses, comes back unchanged through a record
+// list (append, copy, move) and does not touch the fields beside it.
+TEST(Records, PackedHeadKeepsTypeFlagsAndSpaceThroughRecordLists) {
+  struct Case {
+    int type;
+    int spaceIndex;
+  };
+  const Case cases[] = {{1, 0}, {2, -1}, {3, 7}, {4, 65536}, {5, -2147483647 - 1}, {0, 2147483647}};
+  for (const Case& c : cases) {
+    for (int flags = 0; flags < 16; ++flags) {
+      SCOPED_TRACE("type " + std::to_string(c.type) + " flags " + std::to_string(flags));
+      auto stamp = [&](PathRecord& r) {
+        r.Type = c.type;
+        r.IsContinuous = flags & 1;
+        r.IsTextGeometry = flags & 2;
+        r.IsNormalWidth = flags & 4;
+        r.Written = flags & 8;
+        r.SpaceIndex = c.spaceIndex;
+        r.LinetypeScale = 2.5;
+      };
+      auto check = [&](const PathRecord& r) {
+        EXPECT_EQ(r.Type, c.type);
+        EXPECT_EQ(r.IsContinuous, (flags & 1) != 0);
+        EXPECT_EQ(r.IsTextGeometry, (flags & 2) != 0);
+        EXPECT_EQ(r.IsNormalWidth, (flags & 4) != 0);
+        EXPECT_EQ(r.Written, (flags & 8) != 0);
+        EXPECT_EQ(r.SpaceIndex, c.spaceIndex);
+        EXPECT_EQ(r.LinetypeScale, 2.5);
+      };
+      LineList lines;
+      EllipseList ellipses;
+      PolylineList paths;
+      for (int i = 0; i < 3; ++i) {
+        LineRecord line;
+        stamp(line);
+        line.Start.set(i, -i);
+        lines.push_back(std::move(line));
+        EllipseRecord ellipse;
+        stamp(ellipse);
+        ellipse.IsFilled = i % 2 == 1;
+        ellipses.push_back(ellipse);
+        PolylineRecord path;
+        stamp(path);
+        path.PointCount = i + 2;
+        path.OutlineMode = -i;
+        path.IsMask = true;
+        paths.push_back(std::move(path));
+      }
+      const LineList lineCopy = lines;
+      const EllipseList ellipseCopy(std::move(ellipses));
+      PolylineList pathCopy;
+      pathCopy = paths;
+      for (int i = 0; i < 3; ++i) {
+        check(lineCopy[i]);
+        EXPECT_EQ(lineCopy[i].Start.x, i);
+        check(ellipseCopy[i]);
+        EXPECT_EQ(ellipseCopy[i].IsFilled, i % 2 == 1);
+        check(pathCopy[i]);
+        EXPECT_EQ(pathCopy[i].PointCount, i + 2);
+        EXPECT_EQ(pathCopy[i].OutlineMode, -i);
+        EXPECT_TRUE(pathCopy[i].IsMask);
+      }
+      // A new type resets the flags and the space.
+      LineRecord reset = lineCopy[0];
+      reset.SetType(c.type);
+      EXPECT_EQ(reset.Type, c.type);
+      EXPECT_FALSE(reset.IsContinuous || reset.IsTextGeometry || reset.IsNormalWidth);
+      EXPECT_EQ(reset.SpaceIndex, 0);
+    }
+  }
+}
