@@ -267,15 +267,22 @@ void OdGiExtentsCollector::Sink::plineProc(const OdGiPolyline& pl, const OdGeMat
     return;
   }
   double halfWidth = 0;
+  // A segment starts where the one before ended: that point is in the box already, and adding a
+  // point the box holds leaves it as it is, so each vertex is fetched and added once.
+  OdGePoint2d b;
   for (unsigned i = fromIndex; i < last; ++i) {
-    OdGePoint2d a, b, c;
-    pl.getPointAt(i % n, a);
+    OdGePoint2d a, c;
+    if (i == fromIndex) {
+      pl.getPointAt(i % n, a);
+      add(m * OdGePoint3d(a));
+    } else {
+      a = b;
+    }
     pl.getPointAt((i + 1) % n, b);
     double bulge = 0, r, a0, sweep, w0 = 0, w1 = 0;
     pl.getBulgeAt(i % n, bulge);
     pl.getWidthsAt(i % n, w0, w1);
     halfWidth = std::max(halfWidth, std::max(w0, w1) / 2);
-    add(m * OdGePoint3d(a));
     add(m * OdGePoint3d(b));
     if (OdGiGeometryUtils::bulgeArc(a, b, bulge, c, r, a0, sweep)) {
       OdGeVector3d X = OdGeVector3d(r, 0, 0).transformBy(m), Y = OdGeVector3d(0, r, 0).transformBy(m);
