@@ -9,7 +9,9 @@
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"
+#include "kit/db/DbPolyline.h"
 #include "kit/gi/GiGeometryUtils.h"
+#include "kit/gs/GiLwPolylineView.h"
 #include "kit/gs/GsDbDraw.h"
 #include "kit/gi/GiTextStyle.h"
 #include "kit/text/OdTextLayout.h"
@@ -122,10 +124,20 @@ bool OdGiExtentsCollector::drawDirect(const OdGiDrawable* drawable, int depth) {
   if (!m_directEntities || !drawable || depth < 1 || depth >= kDeepestDirect || m_clips != 0) return false;
   const OdRxClass* cls = drawable->isA();
   const bool isLine = cls == OdDbLine::desc();
-  if (!isLine && cls != OdDbCircle::desc()) return false;
+  const bool isPolyline = cls == OdDbPolyline::desc();
+  if (!isLine && !isPolyline && cls != OdDbCircle::desc()) return false;
   const auto* entity = static_cast<const OdDbEntity*>(static_cast<const OdDbObject*>(drawable));
-  const double thickness = isLine ? static_cast<const OdDbLine*>(entity)->thickness()
-                                  : static_cast<const OdDbCircle*>(entity)->thickness();
+  double thickness = 0;
+  if (isLine) {
+    thickness = static_cast<const OdDbLine*>(entity)->thickness();
+  } else if (isPolyline) {
+    // Only a straight polyline without width: its segments are all the primitive draws.
+    const auto* polyline = static_cast<const OdDbPolyline*>(entity);
+    if (polyline->hasBulges() || polyline->hasWidth()) return false;
+    thickness = polyline->thickness();
+  } else {
+    thickness = static_cast<const OdDbCircle*>(entity)->thickness();
+  }
   if (thickness != 0 || entity->visibility() == OdDb::kInvisible || giContext().isPlotGeneration()) return false;
   // The drawable being drawn is the entity's parent: a block (a space) or a plain reference,
   // which leave the traits they were resolved with in force for their entities.
@@ -162,6 +174,12 @@ bool OdGiExtentsCollector::drawDirect(const OdGiDrawable* drawable, int depth) {
     const auto* line = static_cast<const OdDbLine*>(entity);
     const OdGePoint3d points[2] = {line->startPoint(), line->endPoint()};
     head->polylineProc(2, points, nullptr, nullptr, -1);
+  } else if (isPolyline) {
+    // The view the polyline draws itself through, handed on as its drawing hands it on.
+    const auto* polyline = static_cast<const OdDbPolyline*>(entity);
+    if (polyline->numVerts() == 0) return true;
+    const OdGiLwPolylineView view(polyline);
+    head->plineProc(view, nullptr, 0, 0);
   } else {
     const auto* circle = static_cast<const OdDbCircle*>(entity);
     const double radius = circle->radius();
@@ -249,15 +267,22 @@ void OdGiExtentsCollector::Sink::plineProc(const OdGiPolyline& pl, const OdGeMat
     return;
   }
   double halfWidth = 0;
+  // A segment starts where the one before ended: that point is in the box already, and adding a
+  // point the box holds leaves it as it is, so each vertex is fetched and added once.
+  OdGePoint2d b;
   for (unsigned i = fromIndex; i < last; ++i) {
-    OdGePoint2d a, b, c;
-    pl.getPointAt(i % n, a);
+    OdGePoint2d a, c;
+    if (i == fromIndex) {
+      pl.getPointAt(i % n, a);
+      add(m * OdGePoint3d(a));
+    } else {
+      a = b;
+    }
     pl.getPointAt((i + 1) % n, b);
     double bulge = 0, r, a0, sweep, w0 = 0, w1 = 0;
     pl.getBulgeAt(i % n, bulge);
     pl.getWidthsAt(i % n, w0, w1);
     halfWidth = std::max(halfWidth, std::max(w0, w1) / 2);
-    add(m * OdGePoint3d(a));
     add(m * OdGePoint3d(b));
     if (OdGiGeometryUtils::bulgeArc(a, b, bulge, c, r, a0, sweep)) {
       OdGeVector3d X = OdGeVector3d(r, 0, 0).transformBy(m), Y = OdGeVector3d(0, r, 0).transformBy(m);

@@ -10,6 +10,7 @@
 #include "kit/db/DbDatabase.h"
 #include "kit/gs/GiContextForDbDatabase.h"
 #include "kit/gs/GiExtentsCollector.h"
+#include "kit/gs/GiLwPolylineView.h"
 #include "kit/gs/GsDbDraw.h"
 
 namespace {
@@ -159,35 +160,12 @@ class PointPE : public OdGsDbEntityDrawPE {
 
 // ---- polylines ----------------------------------------------------------------------------
 
-// A light-weight polyline seen through the conveyor's polyline interface.
-class LwPolylineView : public OdGiPolyline {
- public:
-  explicit LwPolylineView(const OdDbPolyline* p) : m_p(p) {}
-  unsigned int numVerts() const override { return m_p->numVerts(); }
-  bool isClosed() const override { return m_p->isClosed(); }
-  OdGeVector3d normal() const override { return unitNormal(m_p->normal()); }
-  double thickness() const override { return m_p->thickness(); }
-  double elevation() const override { return m_p->elevation(); }
-  double getConstantWidth() const override { return std::max(0.0, m_p->getConstantWidth()); }
-  bool hasWidth() const override { return m_p->hasWidth(); }
-  void getPointAt(unsigned int i, OdGePoint2d& p) const override { m_p->getPointAt(i, p); }
-  void getBulgeAt(unsigned int i, double& b) const override {
-    b = m_p->getBulgeAt(i);
-    if (!std::isfinite(b)) b = 0;
-  }
-  void getWidthsAt(unsigned int i, double& s, double& e) const override { m_p->getWidthsAt(i, s, e); }
-  bool hasPlinegen() const override { return m_p->hasPlinegen(); }
-
- private:
-  const OdDbPolyline* m_p;
-};
-
 class LwPolylinePE : public OdGsDbEntityDrawPE {
   double thickness(const OdDbEntity* e) const override { return static_cast<const OdDbPolyline*>(e)->thickness(); }
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
     const auto* p = static_cast<const OdDbPolyline*>(o);
     if (p->numVerts() == 0) return true;
-    LwPolylineView view(p);
+    OdGiLwPolylineView view(p);
     wd->geometry().pline(view);
     return true;
   }

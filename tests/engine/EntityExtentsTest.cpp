@@ -1,8 +1,8 @@
 // The model-space set-up measures lines, circles and straight polylines without drawing them:
 // the boxes must be those the kit's drawn extents give. Measuring a block and the block's box as
 // the kit draws it in one pass gives, to the bit, what the two passes gave apart. The extents
-// collector hands lines and circles to the box without the vectorizer: the boxes are, to the
-// bit, those of drawing them.
+// collector hands lines, circles and straight thin polylines to the box without the vectorizer:
+// the boxes are, to the bit, those of drawing them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,7 +186,7 @@ TEST_F(EntityExtentsTest, OnePassGivesWhatTwoGave) {
   ExpectOnePassLikeTwo(database_.get(), model_.get(), "built drawing");
 }
 
-// The box of a drawable with lines and circles handed to the box directly, against the same
+// The box of a drawable with lines, circles and straight polylines handed to the box directly, against the same
 // drawn through the vectorizer.
 void ExpectDirectLikeDrawn(OdDbDatabase* database, const OdGiDrawable* drawable, const std::string& what) {
   SCOPED_TRACE(what);
@@ -202,10 +202,10 @@ void ExpectDirectLikeDrawn(OdDbDatabase* database, const OdGiDrawable* drawable,
                               << b.maxPoint().x << " " << b.maxPoint().y;
 }
 
-// Lines and circles in blocks referenced through turned, mirrored, unevenly scaled, tilted and
+// Lines, circles and light-weight polylines in blocks referenced through turned, mirrored, unevenly scaled, tilted and
 // nested transforms, on layers and with line types that dash them or not (layer 0 and BYBLOCK
 // take the reference's), with thickness, invisible or without radius; and in model space.
-TEST_F(EntityExtentsTest, DirectLinesAndCirclesGiveTheDrawnBoxes) {
+TEST_F(EntityExtentsTest, DirectLinesCirclesAndPolylinesGiveTheDrawnBoxes) {
   OdDbLinetypeTablePtr types = database_->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
   OdDbLinetypeTableRecordPtr pattern = OdDbLinetypeTableRecord::createObject();
   pattern->setName(L"DASHEDX");
@@ -270,6 +270,36 @@ TEST_F(EntityExtentsTest, DirectLinesAndCirclesGiveTheDrawnBoxes) {
     OdDbCirclePtr none = OdDbCircle::createObject();
     none->setCenter(OdGePoint3d(50, 50, 0));
     block->appendOdDbEntity(none);
+    // Light-weight polylines: straight and thin ones (open, closed, raised, tilted, without a
+    // normal, with one vertex or none) go directly unless dashed; bulged, wide or thick ones
+    // are drawn.
+    for (int k = 0; k < 13; ++k) {
+      OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+      const unsigned count = k == 10 ? 0 : k == 11 ? 1 : 4;
+      for (unsigned i = 0; i < count; ++i)
+        polyline->addVertexAt(i, OdGePoint2d(0.37 * k + 2.1 * i, -1.9 + 1.3 * k - 0.6 * i * i));
+      polyline->setLinetype(database_->getLinetypeByLayerId());
+      if (k == 1) polyline->setLinetype(database_->getLinetypeByBlockId());
+      if (k == 2) polyline->setLayer(plainLayerId);
+      if (k == 3) polyline->setLinetype(dashed);
+      if (k == 4) polyline->setLayer(dashedLayerId);
+      if (k == 5) polyline->setClosed(true);
+      if (k == 6) {
+        polyline->setElevation(-2.25);
+        polyline->setNormal(tilted);
+      }
+      if (k == 7) polyline->setNormal(OdGeVector3d());
+      if (k == 8) polyline->setBulgeAt(1, 0.6);
+      if (k == 9) polyline->setWidthsAt(2, 0.5, 1.5);
+      if (k == 12) polyline->setThickness(1.75);
+      if (k == 12) polyline->setElevation(3.5);
+      block->appendOdDbEntity(polyline);
+    }
+    OdDbPolylinePtr wide = OdDbPolyline::createObject();
+    wide->addVertexAt(0, OdGePoint2d(-6, 2));
+    wide->addVertexAt(1, OdGePoint2d(-9, 4.5));
+    wide->setConstantWidth(0.8);
+    block->appendOdDbEntity(wide);
   };
   OdDbBlockTableRecordPtr inner = newBlock(L"INNER");
   fill(inner.get());
@@ -325,6 +355,18 @@ TEST_F(EntityExtentsTest, DirectLinesAndCirclesGiveTheDrawnBoxes) {
     circle->setRadius(33);
     circle->setNormal(tilted);
     Add(circle);
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(400.125, -17));
+    polyline->addVertexAt(1, OdGePoint2d(433, 12.5));
+    polyline->addVertexAt(2, OdGePoint2d(390, 60.75));
+    polyline->setElevation(7.5);
+    polyline->setNormal(tilted);
+    Add(polyline);
+    OdDbPolylinePtr dashedPolyline = OdDbPolyline::createObject();
+    dashedPolyline->addVertexAt(0, OdGePoint2d(-400, -300));
+    dashedPolyline->addVertexAt(1, OdGePoint2d(-380.5, -250));
+    dashedPolyline->setLayer(dashedLayerId);
+    Add(dashedPolyline);
   }
   inner.release();
   outer.release();
