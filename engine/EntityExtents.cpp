@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/db/DbBlockReference.h"
 #include "kit/db/DbCurve.h"
 #include "kit/db/DbPolyline.h"
 
@@ -70,14 +71,25 @@ OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
   return box.isValidExtents() ? eOk : eInvalidExtents;
 }
 
+bool EntityExtents::WithinReach(const OdGeExtents3d& box) {
+  return !(box.minPoint().x < -kReach || box.minPoint().y < -kReach || box.maxPoint().x > kReach ||
+           box.maxPoint().y > kReach);
+}
+
 OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each,
-                                Drawn* drawn) {
+                                Drawn* drawn, OdGeExtents3d* inReach) {
   extents = OdGeExtents3d();
-  std::vector<Measured> own;
-  std::vector<Measured>& measured = each ? *each : own;
-  // The entities that are drawn to be measured, by their place in measured.
+  if (inReach) *inReach = OdGeExtents3d();
+  // A valid box of an entity counts in the unions (in any order: a union of boxes is the same).
+  auto count = [&](const OdRxClass* cls, const OdGeExtents3d& box) {
+    if (!box.isValidExtents()) return;
+    extents.addExt(box);
+    if (inReach && cls != OdDbBlockReference::desc() && WithinReach(box)) inReach->addExt(box);
+  };
+  // The entities that are drawn to be measured, with their place in each.
   std::vector<std::pair<const OdDbEntity*, size_t>> drawnOnes;
   std::vector<OdDbObjectPtr> held;
+  size_t place = 0;
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
     OdDbObjectPtr object = it->objectId().openObject();
     if (object.isNull() || !object->isKindOf(OdDbEntity::desc())) continue;
@@ -86,37 +98,39 @@ OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d
     one.cls = entity->isA();
     OdResult result = eOk;
     if (Direct(entity, one.box, result)) {
-      if (result == eOk) extents.addExt(one.box);
+      if (result == eOk) count(one.cls, one.box);
     } else if (drawn) {
-      drawnOnes.emplace_back(entity, measured.size());
+      drawnOnes.emplace_back(entity, place);
       held.push_back(object);
     } else if (Of(entity, one.box) == eOk) {
-      extents.addExt(one.box);
+      count(one.cls, one.box);
     }
-    measured.push_back(one);
+    if (each) each->push_back(one);
+    ++place;
   }
   if (drawn) {
     // The block drawn whole by a collector of its own, as getGeomExtents draws it; the entities
     // that need drawing to be measured take the boxes they drew there.
     OdGiExtentsCollector::ChildBoxes children;
     children.reserve(drawnOnes.size());
-    for (const auto& [entity, place] : drawnOnes) children.emplace(entity, OdGiExtentsCollector::ChildBox());
+    for (const auto& [entity, at] : drawnOnes) children.emplace(entity, OdGiExtentsCollector::ChildBox());
     OdGiExtentsCollector whole;
     whole.setGiContext(&context_);
     whole.collectChildBoxes(children.empty() ? nullptr : &children);
     drawn->box = whole.extentsOf(block);
     drawn->known = true;
-    for (const auto& [entity, place] : drawnOnes) {
-      OdGeExtents3d& box = measured[place].box;
+    for (const auto& [entity, at] : drawnOnes) {
+      OdGeExtents3d box;
       // Drawn with the block, an entity has the box it has on its own, unless its drawing nested
       // so deep that one level less (drawn on its own) could have drawn more.
       const OdGiExtentsCollector::ChildBox& child = children[entity];
       if (child.drawn && child.deepestNesting < kNestingMargin) {
         box = child.box;
-        if (box.isValidExtents()) extents.addExt(box);
+        count(entity->isA(), box);
       } else if (Of(entity, box) == eOk) {
-        extents.addExt(box);
+        count(entity->isA(), box);
       }
+      if (each) (*each)[at].box = box;
     }
   }
   return extents.isValidExtents() ? eOk : eInvalidExtents;

@@ -31,9 +31,16 @@ class EntityExtents {
   };
   // The union of the extents of every entity of a block; eInvalidExtents when none has any.
   // With each, also every entity's box in the block's order; with drawn, the block's box as the
-  // kit draws it (OdDbBlockTableRecord::getGeomExtents).
+  // kit draws it (OdDbBlockTableRecord::getGeomExtents); with inReach, the union of the boxes
+  // that lie within kReach on x and y and are not of block references (the extents a drawing
+  // falls back to when the whole looks wrong), taken in the same pass so that no box per entity
+  // need be kept for it.
   OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each = nullptr,
-                   Drawn* drawn = nullptr);
+                   Drawn* drawn = nullptr, OdGeExtents3d* inReach = nullptr);
+  // How far from the origin a box may reach on x and y and still count in inReach.
+  static constexpr double kReach = 1e8;
+  // Whether the box stays within kReach on x and y (an invalid box does).
+  static bool WithinReach(const OdGeExtents3d& box);
 
  private:
   // The box of a line, circle or straight thin polyline from its numbers; false for any other

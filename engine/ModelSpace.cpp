@@ -121,11 +121,16 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
     try {
       OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
       EntityExtents extents(database);
+      // The boxes one by one are kept only to be listed under debugging; the fallback extents
+      // are gathered in the same pass (a box per entity is 56 bytes, 78 MB for 1.4 million).
+      const bool listBoxes = IsDebugLevel(0);
       std::vector<EntityExtents::Measured> boxes;
+      OdGeExtents3d inReach;
       // The same pass measures the space as the device's views draw it, so that they need not.
       EntityExtents::Drawn drawn;
       auto* device = dynamic_cast<ExGsSimpleDevice*>(m_kit.Device.get());
-      geometryResult = extents.OfBlock(model.get(), geometry, &boxes, device ? &drawn : nullptr);
+      geometryResult = extents.OfBlock(model.get(), geometry, listBoxes ? &boxes : nullptr, device ? &drawn : nullptr,
+                                       &inReach);
       if (device && drawn.known) device->SetModelSpaceExtents({database, database->handseed().value(), drawn.box});
       modelWidth = geometry.maxPoint().x - geometry.minPoint().x;
       modelHeight = geometry.maxPoint().y - geometry.minPoint().y;
@@ -136,20 +141,16 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       const bool outside = geometry.minPoint().x < extMin.x || geometry.maxPoint().x > extMax.x ||
                            geometry.minPoint().y < extMin.y || geometry.maxPoint().y > extMax.y;
       if (geometryResult != eOk || outside) {
-        // The same boxes again, entity by entity: block references and boxes reaching beyond 1e8
-        // do not count.
-        OdGeExtents3d running;
+        // The boxes without block references and boxes reaching beyond EntityExtents::kReach;
+        // under debugging, the boxes left out for their reach are listed.
+        const OdGeExtents3d& running = inReach;
         for (const EntityExtents::Measured& measured : boxes) {
           const OdGeExtents3d& box = measured.box;
-          if (box.minPoint().x < -1e8 || box.minPoint().y < -1e8 || box.maxPoint().x > 1e8 || box.maxPoint().y > 1e8) {
-            if (IsDebugLevel(0) && box.isValidExtents()) {
-              WriteStdoutLine(ToAsciiString(measured.cls->name(), OdString(L"\\u"), OdString()));
-              WriteStdoutLine("       min x: " + std::to_string(box.minPoint().x) + "   y: " + std::to_string(box.minPoint().y));
-              WriteStdoutLine("       max x: " + std::to_string(box.maxPoint().x) + "   y: " + std::to_string(box.maxPoint().y));
-            }
-            continue;
+          if (!EntityExtents::WithinReach(box) && box.isValidExtents()) {
+            WriteStdoutLine(ToAsciiString(measured.cls->name(), OdString(L"\\u"), OdString()));
+            WriteStdoutLine("       min x: " + std::to_string(box.minPoint().x) + "   y: " + std::to_string(box.minPoint().y));
+            WriteStdoutLine("       max x: " + std::to_string(box.maxPoint().x) + "   y: " + std::to_string(box.maxPoint().y));
           }
-          if (measured.cls != OdDbBlockReference::desc() && box.isValidExtents()) running.addExt(box);
         }
         writer->SetDrawingExtents(running.minPoint().x, running.minPoint().y, running.maxPoint().x, running.maxPoint().y);
         modelWidth = running.maxPoint().x - running.minPoint().x;

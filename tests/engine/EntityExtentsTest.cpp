@@ -150,13 +150,34 @@ void ExpectOnePassLikeTwo(OdDbDatabase* database, const OdDbBlockTableRecord* bl
   EntityExtents together(database);
   std::vector<EntityExtents::Measured> each;
   EntityExtents::Drawn drawn;
-  OdGeExtents3d extents;
-  together.OfBlock(block, extents, &each, &drawn);
+  OdGeExtents3d extents, inReach;
+  together.OfBlock(block, extents, &each, &drawn, &inReach);
   ASSERT_EQ(each.size(), single.size());
   for (size_t i = 0; i < each.size(); ++i) EXPECT_TRUE(SameBits(each[i].box, single[i])) << "entity " << i;
   ASSERT_TRUE(drawn.known);
   EXPECT_EQ(drawn.box.isValidExtents(), hasWhole);
   if (hasWhole) EXPECT_TRUE(SameBits(drawn.box, whole));
+
+  // The union within reach, gathered in the pass, is the one the boxes one by one give: block
+  // references and boxes reaching beyond kReach left out.
+  OdGeExtents3d all, expected;
+  for (const EntityExtents::Measured& measured : each) {
+    if (!measured.box.isValidExtents()) continue;
+    all.addExt(measured.box);
+    if (measured.cls != OdDbBlockReference::desc() && EntityExtents::WithinReach(measured.box))
+      expected.addExt(measured.box);
+  }
+  EXPECT_TRUE(SameBits(extents, all));
+  EXPECT_TRUE(SameBits(inReach, expected));
+  // Without the boxes one by one, the same unions (with the block drawn whole, and without).
+  for (const bool withDrawn : {true, false}) {
+    EntityExtents alone(database);
+    EntityExtents::Drawn drawnAlone;
+    OdGeExtents3d extentsAlone, inReachAlone;
+    alone.OfBlock(block, extentsAlone, nullptr, withDrawn ? &drawnAlone : nullptr, &inReachAlone);
+    EXPECT_TRUE(SameBits(extentsAlone, extents)) << withDrawn;
+    EXPECT_TRUE(SameBits(inReachAlone, inReach)) << withDrawn;
+  }
 }
 
 // A wide polyline inside the drawing (its width grows the running box of a whole drawing, not
@@ -184,6 +205,33 @@ TEST_F(EntityExtentsTest, OnePassGivesWhatTwoGave) {
   arc->setEndAngle(4);
   Add(arc);
   ExpectOnePassLikeTwo(database_.get(), model_.get(), "built drawing");
+
+  // A line reaching beyond EntityExtents::kReach and a reference to a block of a circle and a
+  // wide polyline: both count in the extents, neither in the union within reach.
+  OdDbLinePtr far = OdDbLine::createObject();
+  far->setStartPoint(OdGePoint3d(0, 0, 0));
+  far->setEndPoint(OdGePoint3d(3e8, 5, 0));
+  Add(far);
+  OdDbBlockTablePtr blocks = database_->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbBlockTableRecordPtr part = OdDbBlockTableRecord::createObject();
+  part->setName(L"PART");
+  blocks->add(part);
+  blocks.release();
+  OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setCenter(OdGePoint3d(2, 2, 0));
+  circle->setRadius(1.5);
+  part->appendOdDbEntity(circle);
+  OdDbPolylinePtr band = OdDbPolyline::createObject();
+  band->addVertexAt(0, OdGePoint2d(0, 0), 0, 2, 2);
+  band->addVertexAt(1, OdGePoint2d(6, 1), 0.3, 2, 1);
+  part->appendOdDbEntity(band);
+  OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+  ref->setBlockTableRecord(part->objectId());
+  model_->appendOdDbEntity(ref);
+  ref->setBlockTransform(OdGeMatrix3d::translation(OdGeVector3d(-300, 700, 0)));
+  entities_.push_back(ref);
+  ExpectOnePassLikeTwo(database_.get(), model_.get(), "with a far line and a block reference");
+  ExpectOnePassLikeTwo(database_.get(), part.get(), "the referenced block");
 }
 
 // The box of a drawable with lines, circles and straight polylines handed to the box directly, against the same
