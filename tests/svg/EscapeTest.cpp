@@ -28,6 +28,9 @@ TEST(SvgEscape, AttributeValues) {
       {"latin-1 byte becomes UTF-8", "caf\xE9", "caf\xC3\xA9"},
       {"valid UTF-8 kept", "\xE2\x82\xAC", "\xE2\x82\xAC"},
       {"truncated UTF-8", "a\xE2\x82", "a\xC3\xA2\xC2\x82"},
+      {"plain printable ASCII stays", "pw_Block_A-1 {x}~\x7F", "pw_Block_A-1 {x}~\x7F"},
+      {"empty", "", ""},
+      {"line end", "a\nb", "a&#xA;b"},
   };
   for (const EscapeCase& c : cases) EXPECT_EQ(XmlAttr(c.input), c.attribute) << c.name;
   // Every result is accepted by a strict parser inside an attribute.
@@ -37,6 +40,8 @@ TEST(SvgEscape, AttributeValues) {
 TEST(SvgEscape, TextKeepsQuotesAndReferencesStayOnce) {
   EXPECT_EQ(XmlText("a<b & \"c\""), "a&lt;b &amp; \"c\"");
   EXPECT_EQ(XmlText("A&amp;B"), "A&amp;B");
+  EXPECT_EQ(XmlText("plain ASCII {x}"), "plain ASCII {x}");
+  EXPECT_EQ(XmlText("tab\tkept, NUL\x01 not"), "tab\tkept, NUL_ not");
   EXPECT_EQ(XmlEscapeText("A&amp;B"), "A&amp;amp;B");
   EXPECT_EQ(XmlAttrKeepReferences("a&#x0416;&b<"), "a&#x0416;&amp;b&lt;");
 }
