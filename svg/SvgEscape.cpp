@@ -130,6 +130,16 @@ std::string Escape(const std::string& text, bool attribute) {
   return out;
 }
 
+// Whether a text is written in XML as it is, in an attribute or as element text: printable
+// ASCII without a character XML reserves (no reference to resolve, nothing to escape).
+bool IsPlainXml(const std::string& text) {
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+  }
+  return true;
+}
+
 std::string StripForScheme(const std::string& link) {
   // Browsers drop tabs and line ends anywhere and C0 controls and blanks at both ends.
   std::string s;
@@ -185,7 +195,10 @@ std::string XmlAttrKeepReferences(const std::string& text) {
   return out;
 }
 
-std::string XmlAttr(const std::string& text) { return Escape(XmlDecodeReferences(text), true); }
+std::string XmlAttr(const std::string& text) {
+  if (IsPlainXml(text)) return text;
+  return Escape(XmlDecodeReferences(text), true);
+}
 
 std::string CssFontFamilies(const std::string& list) {
   auto plain = [](const std::string& name) {
@@ -227,7 +240,10 @@ std::string CssFontFamilies(const std::string& list) {
   return out;
 }
 
-std::string XmlText(const std::string& text) { return Escape(XmlDecodeReferences(text), false); }
+std::string XmlText(const std::string& text) {
+  if (IsPlainXml(text)) return text;
+  return Escape(XmlDecodeReferences(text), false);
+}
 
 bool IsAcceptedLink(const std::string& decodedLink) {
   const std::string s = StripForScheme(decodedLink);

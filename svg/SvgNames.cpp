@@ -1,5 +1,6 @@
 // DRAWSVG: layer and group names made safe for SVG ids, classes and texts.
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "svg/DRAWSVG.h"
@@ -71,7 +72,22 @@ int DRAWSVG::StandardizeLayerNames() {
   // The names already listed, so that each layer is checked against them without a walk.
   std::unordered_set<std::wstring> listed;
   for (const OdString& name : SvgLayerNames) listed.insert(name.str());
-  auto standardize = [this, &listed](LayerRecord& layer, const OdString& trimmed) {
+  // The written forms of each name met, worked out once: a drawing of many block references has
+  // a group per reference, each with the same few layer and block names.
+  struct LayerForms {
+    std::string Narrow;
+    OdString Escaped;
+  };
+  std::unordered_map<std::wstring, LayerForms> layerForms;
+  std::unordered_map<std::wstring, OdString> groupNames;
+  auto standardize = [this, &listed, &layerForms](LayerRecord& layer, const OdString& trimmed) {
+    const auto known = layerForms.find(trimmed.str());
+    if (known != layerForms.end()) {
+      // Listed when it was first met.
+      layer.NarrowName = known->second.Narrow;
+      layer.OutputName = known->second.Escaped;
+      return;
+    }
     layer.NarrowName = Ascii(trimmed);
     OdString escaped(trimmed);
     EscapeName(escaped);
@@ -80,14 +96,19 @@ int DRAWSVG::StandardizeLayerNames() {
       SvgLayerNames.append(escaped);
       DrawingLayerNames.append(trimmed);
     }
+    layerForms.emplace(trimmed.str(), LayerForms{layer.NarrowName, escaped});
   };
   for (ViewRecord& view : EditModel().EditViews()) {
     for (LayerRecord& layer : view.Layers) standardize(layer, TrimString(layer.Name));
     for (GroupRecord& group : view.Groups) {
-      OdString name(group.Name);
-      name.replace(L"&", L"and");
-      EscapeName(name);
-      group.Name = name;
+      auto known = groupNames.find(group.Name.str());
+      if (known == groupNames.end()) {
+        OdString name(group.Name);
+        name.replace(L"&", L"and");
+        EscapeName(name);
+        known = groupNames.emplace(group.Name.str(), name).first;
+      }
+      group.Name = known->second;
       for (LayerRecord& layer : group.Layers) {
         layer.Name = TrimString(layer.Name);
         standardize(layer, layer.Name);

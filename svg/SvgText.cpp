@@ -125,7 +125,9 @@ bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::
       familyOpen = true;
       first = false;
     }
-    os << "<g id=\"" << NextId("pwfont_") << "\" font-size=\"" << 0.9 * font.Height << "\" >\n";
+    os << "<g id=\"" << NextId("pwfont_") << "\" font-size=\"";
+    PutNumber(os, 0.9 * font.Height);
+    os << "\" >\n";
     CurrentTextHeight = 0.9 * font.Height;
     OutputText(font.Texts, font.Height, groupHandle, font.Height < 0.05, inComment);
     os << "</g>\n";
@@ -164,8 +166,9 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
       if (std::fabs(t.Rotation) > 0.01) os << "rotate(" << static_cast<int>(360 - t.Rotation) << ") ";
       if (std::fabs(t.ObliqueAngle) > 0.01)
         os << "skewX(" << static_cast<int>(mirrored ? t.ObliqueAngle : 360 - t.ObliqueAngle) << ") ";
-      os << "\" ><text id=\"" << NextId() << "\" " << "transform=\"scale(" << (t.MirrorX ? -0.9 : 0.9) * wf << " "
-         << (t.MirrorY ? "-1" : "1") << ")\" ";
+      os << "\" ><text id=\"" << NextId() << "\" " << "transform=\"scale(";
+      PutNumber(os, (t.MirrorX ? -0.9 : 0.9) * wf);
+      os << " " << (t.MirrorY ? "-1" : "1") << ")\" ";
     } else {
       os << "<text id=\"" << NextId() << "\" ";
     }

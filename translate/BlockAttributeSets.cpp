@@ -49,13 +49,13 @@ void BlockAttributeList::Clear() {
 
 int BlockAttributeList::AddAttribute(const std::string& key, const std::string& setId, const OdString& tag,
                                      const OdString& value, const std::string& elementId, int visible) {
-  OdString t(tag), v(value);
-  t.trimLeft(L' ');
-  v.trimLeft(L' ');
-  if (v.isEmpty() || v == L".") return 1;
+  // The texts are copied once, into the entry, and trimmed there.
   BlockAttributeEntry entry;
-  entry.Tag = t;
-  entry.Value = v;
+  entry.Value = value;
+  entry.Value.trimLeft(L' ');
+  if (entry.Value.isEmpty() || entry.Value == L".") return 1;
+  entry.Tag = tag;
+  entry.Tag.trimLeft(L' ');
   entry.Visible = visible;
   entry.ElementId = elementId;
   // The attributes of one reference come one after the other: the set added to last is tried first.

@@ -13,8 +13,10 @@ namespace {
 OdDbLayerTableRecordPtr OpenLayer(OdDbDatabase* drawing, const OdString& name) {
   if (!drawing) return OdDbLayerTableRecordPtr();
   OdDbLayerTablePtr table = drawing->getLayerTableId().safeOpenObject();
-  if (!table->has(name)) return OdDbLayerTableRecordPtr();
-  return OdDbLayerTableRecordPtr(table->getAt(name).openObject());
+  // One look-up of the name: a null id (no such layer) opens as none.
+  const OdDbObjectId id = table->getAt(name);
+  if (id.isNull()) return OdDbLayerTableRecordPtr();
+  return OdDbLayerTableRecordPtr(id.openObject());
 }
 
 }  // namespace

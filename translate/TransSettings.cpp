@@ -180,15 +180,22 @@ OdString TRANS_BASE2::GetCurrentLayerName() {
 }
 
 namespace {
+// The value's hexadecimal digits in upper case, without leading zeros ("0" for zero), as "%llX"
+// writes them.
 std::string HexText(std::uint64_t value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
-  return buffer;
+  char buffer[16];
+  char* start = buffer + sizeof buffer;
+  do {
+    *--start = "0123456789ABCDEF"[value & 15];
+    value >>= 4;
+  } while (value != 0);
+  return std::string(start, buffer + sizeof buffer);
 }
 }  // namespace
 
 int TRANS_BASE2::SetCurrentEntityHandleFromId(std::uint64_t handle) {
-  CurrentEntityHandle = Ascii(OdString(HexText(handle)));
+  // Hexadecimal digits are written in ASCII as themselves.
+  CurrentEntityHandle = HexText(handle);
   return 0;
 }
 

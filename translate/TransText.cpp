@@ -22,6 +22,9 @@ void RewriteTextEscapes(OdString& text) {
       {L"\\'", L"**'"},     {L"\\\"", L"**\""},   {L"\\", L"\\\\"},
       {L"**u", L"\\u"},     {L"**'", L"\\'"},     {L"**\"", L"\\\""},
       {L"\\\\M+19900", L"\\u2122"}};
+  // Every step's pattern holds one of these characters, and only a step that matched can bring
+  // one in: a text without any of them (most texts) has nothing to rewrite.
+  if (text.str().find_first_of(L"%\\'*") == std::wstring::npos) return;
   for (const auto& step : steps) text.replace(step[0], step[1]);
 }
 

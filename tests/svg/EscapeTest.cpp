@@ -1,5 +1,11 @@
-// Escaping of attribute values, element text, links, JSON, comments and per-layer file names.
+// Escaping of attribute values, element text, links, JSON, comments and per-layer file names, and
+// the writing of numbers.
 #include "svg/SvgEscape.h"
+
+#include <limits>
+#include <sstream>
+
+#include "svg/SvgSupport.h"
 #include "tests/svg/SvgTestSupport.h"
 
 namespace {
@@ -22,6 +28,9 @@ TEST(SvgEscape, AttributeValues) {
       {"latin-1 byte becomes UTF-8", "caf\xE9", "caf\xC3\xA9"},
       {"valid UTF-8 kept", "\xE2\x82\xAC", "\xE2\x82\xAC"},
       {"truncated UTF-8", "a\xE2\x82", "a\xC3\xA2\xC2\x82"},
+      {"plain printable ASCII stays", "pw_Block_A-1 {x}~\x7F", "pw_Block_A-1 {x}~\x7F"},
+      {"empty", "", ""},
+      {"line end", "a\nb", "a&#xA;b"},
   };
   for (const EscapeCase& c : cases) EXPECT_EQ(XmlAttr(c.input), c.attribute) << c.name;
   // Every result is accepted by a strict parser inside an attribute.
@@ -31,6 +40,8 @@ TEST(SvgEscape, AttributeValues) {
 TEST(SvgEscape, TextKeepsQuotesAndReferencesStayOnce) {
   EXPECT_EQ(XmlText("a<b & \"c\""), "a&lt;b &amp; \"c\"");
   EXPECT_EQ(XmlText("A&amp;B"), "A&amp;B");
+  EXPECT_EQ(XmlText("plain ASCII {x}"), "plain ASCII {x}");
+  EXPECT_EQ(XmlText("tab\tkept, NUL\x01 not"), "tab\tkept, NUL_ not");
   EXPECT_EQ(XmlEscapeText("A&amp;B"), "A&amp;amp;B");
   EXPECT_EQ(XmlAttrKeepReferences("a&#x0416;&b<"), "a&#x0416;&amp;b&lt;");
 }
@@ -106,3 +117,50 @@ TEST(SvgEscape, LayerFileNamesStayInTheOutputFolder) {
 }
 
 }  // namespace
+
+// PutNumber writes what the stream itself would write, in every number format the writer sets.
+TEST(SvgNumbers, PutNumberWritesAsTheStream) {
+  const double values[] = {0.0, -0.0, 0.9, -0.9, 0.353062162636071 / 0.9 * 0.9, 1.0 / 3.0, 2.5e-7, -1.25e21,
+                           123456789012345678.0, 1e300, -1e-300, 5e-324, 0.05, 1.5, 100.0,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  struct Format {
+    const char* name;
+    std::ios_base::fmtflags flags;
+    std::streamsize precision;
+    std::streamsize width;
+  };
+  const Format formats[] = {
+      {"default", std::ios_base::fmtflags(), 6, 0},
+      {"precision 15", std::ios_base::fmtflags(), 15, 0},
+      {"precision 2", std::ios_base::fmtflags(), 2, 0},
+      {"precision 0", std::ios_base::fmtflags(), 0, 0},
+      {"precision 19", std::ios_base::fmtflags(), 19, 0},
+      {"negative precision", std::ios_base::fmtflags(), -3, 0},
+      {"fixed", std::ios_base::fixed, 6, 0},
+      {"fixed 15", std::ios_base::fixed, 15, 0},
+      {"fixed 0", std::ios_base::fixed, 0, 0},
+      {"scientific", std::ios_base::scientific, 6, 0},
+      {"hexadecimal", std::ios_base::fixed | std::ios_base::scientific, 6, 0},
+      {"showpoint", std::ios_base::showpoint, 6, 0},
+      {"showpos", std::ios_base::showpos, 6, 0},
+      {"uppercase", std::ios_base::uppercase | std::ios_base::scientific, 6, 0},
+      {"width", std::ios_base::fmtflags(), 6, 12},
+  };
+  for (const Format& f : formats) {
+    for (const double v : values) {
+      std::ostringstream expected, written;
+      for (std::ostringstream* os : {&expected, &written}) {
+        os->flags(f.flags);
+        os->precision(f.precision);
+      }
+      expected.width(f.width);
+      expected << v;
+      written.width(f.width);
+      PutNumber(written, v);
+      EXPECT_EQ(written.str(), expected.str()) << f.name << " " << expected.str();
+      // The stream's state is as the stream's own writing leaves it.
+      EXPECT_EQ(written.width(), expected.width()) << f.name;
+    }
+  }
+}

@@ -86,8 +86,14 @@ TEST_F(ModelTest, UnitsAndEntityState) {
   w.SetEntityArea(0x2AF, 0);
   EXPECT_FALSE(w.GetEntityArea("2AF", area));
 
-  w.SetCurrentEntityHandleFromId(0x1F);
-  EXPECT_EQ(w.CurrentEntityHandle, "1F");
+  // The handle's hexadecimal digits in upper case, without leading zeros.
+  const std::pair<std::uint64_t, const char*> handles[] = {
+      {0x1F, "1F"}, {0, "0"}, {0xA, "A"}, {0x100, "100"}, {0xABCDEF0123456789ull, "ABCDEF0123456789"},
+      {~std::uint64_t(0), "FFFFFFFFFFFFFFFF"}};
+  for (const auto& [value, text] : handles) {
+    w.SetCurrentEntityHandleFromId(value);
+    EXPECT_EQ(w.CurrentEntityHandle, text);
+  }
 }
 
 TEST_F(ModelTest, CoordinateTextForEveryPrecision) {
