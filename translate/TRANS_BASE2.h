@@ -153,6 +153,8 @@ class TRANS_BASE2 {
   bool IsInHatch() const { return HatchDepth > 0; }
   void SetEntityArea(std::uint64_t handle, double area);
   bool GetEntityArea(const std::string& handle, double& area) const;
+  // Whether the current layer is the one whose primitives only mark the extents.
+  bool OnExtentsCalculationLayer() const;
   bool IsViewExtentsEmpty(const ViewRecord& view) const;
   int SetGeoData(double top, double right, double bottom, double left, double longitudeScale,
                  double latitudeScale, const OdGeExtents3d& box);
