@@ -1,6 +1,7 @@
 // TRANS_BASE2: the coordinate text of the writers and the layer-name standardization.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -90,7 +91,8 @@ char* WriteFixedText(char* p, double value, int decimals) {
   static const long long kOne[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   const long long one = kOne[decimals];
   p = std::to_chars(p, p + 13, units / one).ptr;
-  long long rest = units % one;
+  // (Below a million: the decimals are taken apart in 32 bits.)
+  std::uint32_t rest = static_cast<std::uint32_t>(units % one);
   if (rest != 0) {
     int digits = decimals;
     while (rest % 10 == 0) {
