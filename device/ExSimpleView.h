@@ -3,6 +3,7 @@
 // own drawing, whose primitives reach the device's geometry sink.
 #pragma once
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -185,11 +186,19 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
     LineTypeWord Word = LineTypeWord::Other;  // what Name says as a line type name
   };
   std::unordered_map<const OdDbStub*, SymbolRecordName> m_symbolNames;  // filled by SymbolName
-  // LayerOf's last answer: the id's stub, the object it held and that object's class, and the record.
-  const OdDbStub* m_lastLayerStub = nullptr;
-  const OdDbObject* m_lastLayerObject = nullptr;
-  const OdRxClass* m_lastLayerClass = nullptr;
-  OdDbLayerTableRecord* m_lastLayer = nullptr;
+  // LayerOf's answers for the layers met last (the oldest one gives way): the id's stub, the
+  // object it held and that object's class, and the record. (Neighbouring entities mostly lie on
+  // a few layers, not always on the same one.)
+  struct LayerAnswer {
+    const OdDbStub* stub = nullptr;
+    const OdDbObject* object = nullptr;
+    const OdRxClass* cls = nullptr;
+    OdDbLayerTableRecord* layer = nullptr;
+  };
+  static constexpr std::size_t kLayerAnswers = 16;
+  std::array<LayerAnswer, kLayerAnswers> m_layerAnswers{};
+  std::size_t m_nextLayerAnswer = 0;
+  std::size_t m_lastLayerAnswer = 0;
 };
 
 // Creates a view in the kit's reference-counted form.

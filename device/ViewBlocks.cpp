@@ -292,15 +292,11 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity, const SymbolReco
   const OdString& own = layerEntry ? layerEntry->Name : kLayerZero;
   const OdString& layer =
       !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
-  // The writer's current layer as GetCurrentLayerName gives it ("0" for none), copied into the
-  // state's own storage instead of through a returned copy.
-  if (m_writer) {
-    if (m_writer->CurrentLayerName.isEmpty()) m_writer->CurrentLayerName = OdString("0");
-    m_state->CurrentLayerName = m_writer->CurrentLayerName;
-  } else {
-    m_state->CurrentLayerName = own;
-  }
-  if (m_state->CurrentLayerName.iCompare(layer) != 0) {
+  // The writer's current layer as GetCurrentLayerName gives it ("0" for none), read in place and
+  // compared before it is copied: a name that differs is replaced by the layer's at once.
+  if (m_writer && m_writer->CurrentLayerName.isEmpty()) m_writer->CurrentLayerName = OdString("0");
+  const OdString& current = m_writer ? m_writer->CurrentLayerName : own;
+  if (current.iCompare(layer) != 0) {
     m_state->CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;
     if (m_writer) {
@@ -308,6 +304,7 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity, const SymbolReco
       m_writer->SetCurrentEntityId(entity->getDbHandle().value());
     }
   } else {
+    m_state->CurrentLayerName = current;
     Traits().ColorRefreshPending = false;
   }
 }

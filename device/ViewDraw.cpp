@@ -500,14 +500,33 @@ const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString&
 
 OdSmartPtr<OdDbLayerTableRecord> ExSimpleView::LayerOf(const OdDbEntity* entity) {
   const OdDbStub* stub = entity ? entity->layerId().stub() : nullptr;
-  if (stub && stub == m_lastLayerStub && stub->object == m_lastLayerObject && stub->object &&
-      !(stub->flags & OdDbStub::kErased) && stub->object->isA() == m_lastLayerClass)
-    return OdSmartPtr<OdDbLayerTableRecord>(m_lastLayer);
+  // The answer found last first: an entity asks for its layer more than once.
+  LayerAnswer* slot = &m_layerAnswers[m_lastLayerAnswer];
+  if (stub && slot->stub != stub) {
+    slot = nullptr;
+    for (LayerAnswer& answer : m_layerAnswers)
+      if (answer.stub == stub) {
+        slot = &answer;
+        break;
+      }
+  }
+  if (stub && slot && stub->object == slot->object && stub->object && !(stub->flags & OdDbStub::kErased) &&
+      stub->object->isA() == slot->cls) {
+    m_lastLayerAnswer = static_cast<std::size_t>(slot - m_layerAnswers.data());
+    return OdSmartPtr<OdDbLayerTableRecord>(slot->layer);
+  }
   OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(entity);
-  m_lastLayerStub = stub;
-  m_lastLayerObject = stub ? stub->object : nullptr;
-  m_lastLayerClass = m_lastLayerObject ? m_lastLayerObject->isA() : nullptr;
-  m_lastLayer = layer.get();
+  if (!stub) return layer;
+  if (!slot) {
+    slot = &m_layerAnswers[m_nextLayerAnswer];
+    m_nextLayerAnswer = (m_nextLayerAnswer + 1) % kLayerAnswers;
+  }
+  m_lastLayerAnswer = static_cast<std::size_t>(slot - m_layerAnswers.data());
+  LayerAnswer& known = *slot;
+  known.stub = stub;
+  known.object = stub->object;
+  known.cls = known.object ? known.object->isA() : nullptr;
+  known.layer = layer.get();
   return layer;
 }
 

@@ -30,31 +30,19 @@ void DRAWSVG::AppendStep(std::string& out, double dx, double dy, double x, doubl
   const bool horizontal = atMost ? std::fabs(dy) <= tolerance : std::fabs(dy) < tolerance;
   const bool vertical = atMost ? std::fabs(dx) <= tolerance : std::fabs(dx) < tolerance;
   if (horizontal) {
-    if (std::fabs(dx) < 100) {
-      out += 'h';
-      AppendCoordinate(out, dx);
-    } else {
-      out += 'H';
-      AppendCoordinate(out, x - minX);
-    }
+    if (std::fabs(dx) < 100)
+      AppendCoordinate(out, 'h', dx);
+    else
+      AppendCoordinate(out, 'H', x - minX);
   } else if (vertical) {
-    if (std::fabs(dy) < 100) {
-      out += 'v';
-      AppendCoordinate(out, -dy);
-    } else {
-      out += 'V';
-      AppendCoordinate(out, maxY - y);
-    }
+    if (std::fabs(dy) < 100)
+      AppendCoordinate(out, 'v', -dy);
+    else
+      AppendCoordinate(out, 'V', maxY - y);
   } else if (std::fabs(dx) < 100 && std::fabs(dy) < 100) {
-    out += 'l';
-    AppendCoordinate(out, dx);
-    out += ',';
-    AppendCoordinate(out, -dy);
+    AppendCoordinates(out, 'l', dx, ',', -dy);
   } else {
-    out += 'L';
-    AppendCoordinate(out, x - minX);
-    out += ',';
-    AppendCoordinate(out, maxY - y);
+    AppendCoordinates(out, 'L', x - minX, ',', maxY - y);
   }
 }
 
@@ -141,10 +129,7 @@ bool DRAWSVG::OutputPath(const PolylineList& polylines, bool styled, bool handle
     if (j >= p.size()) return;
     std::string& data = pointText;
     data.clear();
-    data += 'M';
-    AppendCoordinate(data, p[0].x - minX);
-    data += ',';
-    AppendCoordinate(data, maxY - p[0].y);
+    AppendCoordinates(data, 'M', p[0].x - minX, ',', maxY - p[0].y);
     result = true;
     OdGePoint2d previous = p[0];
     const double coordinateTolerance = CoordinateTolerance;
@@ -498,10 +483,7 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
     first = false;
     if (std::fabs(line.Start.x - lastEnd.x) > tolerance || std::fabs(line.Start.y - lastEnd.y) > tolerance ||
         newElement) {
-      data += 'M';
-      AppendCoordinate(data, line.Start.x - minX);
-      data += ',';
-      AppendCoordinate(data, maxY - line.Start.y);
+      AppendCoordinates(data, 'M', line.Start.x - minX, ',', maxY - line.Start.y);
     }
     lastEnd = line.End;
     AppendStep(data, dx, dy, line.End.x, line.End.y, tolerance, false);

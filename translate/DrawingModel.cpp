@@ -107,6 +107,7 @@ ViewportRecord::ViewportRecord(int number, double scale, double x1, double y1, d
 ViewRecord& DrawingModel::AddView(const OdString& name, int type, int serial) {
   views_.emplace_back(name, type);
   layerIndex_.clear();  // the views' layer lists may have moved
+  ForgetFiled();
   view_ = &views_.back();
   view_->Serial = serial;
   layer_ = nullptr;
@@ -154,6 +155,7 @@ void DrawingModel::Clear() {
   }
   std::vector<ViewRecord>().swap(views_);
   layerIndex_.clear();
+  ForgetFiled();
   view_ = nullptr;
   layer_ = nullptr;
   colorGroup_ = nullptr;
@@ -172,6 +174,16 @@ bool DrawingModel::FileUnder(const OdString& layerName, int colorIndex,
   else if (view_)
     layers = &view_->Layers;
   if (!layers) return false;
+
+  // A name and colour filed under lately: their layer record and colour group as found before.
+  for (Filed& answer : filed_) {
+    if (answer.layers == layers && answer.colorIndex == colorIndex && answer.layer->Name == layerName) {
+      colorGroup_ = answer.group;
+      layer_ = answer.layer;
+      fontGroup_ = nullptr;
+      return true;
+    }
+  }
 
   // The first layer of the name. A short list (a block reference's) is walked; a longer one is
   // looked up by name, so that finding the layer does not walk every layer of the view.
@@ -216,7 +228,15 @@ bool DrawingModel::FileUnder(const OdString& layerName, int colorIndex,
     colorGroup_ = &layer_->ColorGroups.back();
   }
   fontGroup_ = nullptr;
+  Filed& answer = filed_[nextFiled_];
+  nextFiled_ = (nextFiled_ + 1) % kFiledAnswers;
+  answer = Filed{layers, colorIndex, layer_, colorGroup_};
   return true;
+}
+
+void DrawingModel::ForgetFiled() {
+  for (Filed& answer : filed_) answer = Filed{};
+  nextFiled_ = 0;
 }
 
 bool DrawingModel::BeginGroup(GroupRecord group) {

@@ -390,7 +390,10 @@ class DrawingModel {
   int CurrentViewSerial() const { return view_ ? view_->Serial : 0; }
 
   // ---- Changing records in place (scaling, name standardization, the writers' marks) ----
-  std::vector<ViewRecord>& EditViews() { return views_; }
+  std::vector<ViewRecord>& EditViews() {
+    ForgetFiled();  // the caller may change the lists
+    return views_;
+  }
   ViewRecord* EditCurrentView() { return view_; }
 
   // ---- Views ----
@@ -463,4 +466,18 @@ class DrawingModel {
   // The layer records of each longer layer list by name. Dropped whenever a list may move or go
   // (a new view, the end of a drawing).
   std::unordered_map<const std::list<LayerRecord>*, std::unordered_map<std::wstring, LayerRecord*>> layerIndex_;
+  // FileUnder's answers for the layer names and colours filed under lately (the oldest one gives
+  // way): the list, the colour, the first layer record of the name there and its first colour
+  // group of the colour. Lists only grow while the model is built, so a first record stays the
+  // first; the answers are dropped with the index.
+  struct Filed {
+    const std::list<LayerRecord>* layers = nullptr;
+    int colorIndex = 0;
+    LayerRecord* layer = nullptr;
+    ColorGroupRecord* group = nullptr;
+  };
+  static constexpr std::size_t kFiledAnswers = 16;
+  Filed filed_[kFiledAnswers];
+  std::size_t nextFiled_ = 0;
+  void ForgetFiled();
 };

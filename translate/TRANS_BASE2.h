@@ -153,6 +153,8 @@ class TRANS_BASE2 {
   bool IsInHatch() const { return HatchDepth > 0; }
   void SetEntityArea(std::uint64_t handle, double area);
   bool GetEntityArea(const std::string& handle, double& area) const;
+  // Whether the current layer is the one whose primitives only mark the extents.
+  bool OnExtentsCalculationLayer() const;
   bool IsViewExtentsEmpty(const ViewRecord& view) const;
   int SetGeoData(double top, double right, double bottom, double left, double longitudeScale,
                  double latitudeScale, const OdGeExtents3d& box);
@@ -360,6 +362,10 @@ class TRANS_BASE2 {
   const char* p2y(double value);
   // Appends the text p2x gives for the value to out (the writers' fast road: no string of its own).
   void AppendCoordinate(std::string& out, double value) const;
+  // The same after a letter: lead, then the value's text.
+  void AppendCoordinate(std::string& out, char lead, double value) const;
+  // lead, the first value's text, separator and the second value's text, appended at once.
+  void AppendCoordinates(std::string& out, char lead, double first, char separator, double second) const;
   int StandardizeLayerNames();
   int StandardizeLayerName(std::list<LayerRecord>& layers);
 

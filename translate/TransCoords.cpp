@@ -1,6 +1,7 @@
 // TRANS_BASE2: the coordinate text of the writers and the layer-name standardization.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -63,43 +64,35 @@ std::string FixedText(double value, int decimals) {
   return text;
 }
 
-// Appends FixedText(value, decimals) to out without making a string of its own: the common case
-// (at most 6 decimals, a scaled value below 1e11 not next to a half) is written from the scaled
-// integer's digits, every other one takes FixedText itself.
-void AppendFixedText(std::string& out, double value, int decimals) {
+// Writes FixedText(value, decimals) at p when it takes the common way (at most 6 decimals, a
+// scaled value below 1e11 not next to a half), from the scaled integer's digits, and answers the
+// end of what it wrote (at most kMostFastDigits characters); answers null, having written
+// nothing, for every other value.
+constexpr std::size_t kMostFastDigits = 21;  // a sign, 12 integer digits, a point and 6 decimals at most
+
+char* WriteFixedText(char* p, double value, int decimals) {
   static const double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-  if (!std::isfinite(value) || decimals < 0 || decimals > 6) {
-    out += FixedText(value, decimals);
-    return;
-  }
+  if (!std::isfinite(value) || decimals < 0 || decimals > 6) return nullptr;
   const double scaled = value * kScale[decimals];
-  if (!(std::fabs(scaled) < 1e11)) {
-    out += FixedText(value, decimals);
-    return;
-  }
+  if (!(std::fabs(scaled) < 1e11)) return nullptr;
   const double fraction = std::fabs(scaled - std::trunc(scaled));
-  if (std::fabs(fraction - 0.5) < 1e-4) {
-    out += FixedText(value, decimals);
-    return;
-  }
+  if (std::fabs(fraction - 0.5) < 1e-4) return nullptr;
   // Rounded half away from zero, as llround does (no value here lies next to a half, so adding the
   // half cannot carry into the next integer by a rounding of its own).
   long long units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   if (units == 0) {
-    out += '0';
-    return;
+    *p++ = '0';
+    return p;
   }
-  // A sign, 12 integer digits, a point and 6 decimals at most.
-  char text[32];
-  char* p = text;
   if (units < 0) {
     *p++ = '-';
     units = -units;
   }
   static const long long kOne[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   const long long one = kOne[decimals];
-  p = std::to_chars(p, text + sizeof(text), units / one).ptr;
-  long long rest = units % one;
+  p = std::to_chars(p, p + 13, units / one).ptr;
+  // (Below a million: the decimals are taken apart in 32 bits.)
+  std::uint32_t rest = static_cast<std::uint32_t>(units % one);
   if (rest != 0) {
     int digits = decimals;
     while (rest % 10 == 0) {
@@ -115,13 +108,53 @@ void AppendFixedText(std::string& out, double value, int decimals) {
     }
     p = end;
   }
-  out.append(text, static_cast<std::size_t>(p - text));
+  return p;
+}
+
+// Appends FixedText(value, decimals) to out without making a string of its own in the common case.
+void AppendFixedText(std::string& out, double value, int decimals) {
+  char text[kMostFastDigits + 3];
+  if (const char* end = WriteFixedText(text, value, decimals)) {
+    out.append(text, static_cast<std::size_t>(end - text));
+    return;
+  }
+  out += FixedText(value, decimals);
 }
 
 }  // namespace
 
 void TRANS_BASE2::AppendCoordinate(std::string& out, double value) const {
   AppendFixedText(out, value, CoordinateDecimals);
+}
+
+void TRANS_BASE2::AppendCoordinates(std::string& out, char lead, double first, char separator, double second) const {
+  // Both written into one buffer and appended at once; a value of the rare kind takes the string's way.
+  char text[2 * kMostFastDigits + 4];
+  char* p = text;
+  *p++ = lead;
+  if (char* end = WriteFixedText(p, first, CoordinateDecimals)) {
+    p = end;
+    *p++ = separator;
+    if ((end = WriteFixedText(p, second, CoordinateDecimals)) != nullptr) {
+      out.append(text, static_cast<std::size_t>(end - text));
+      return;
+    }
+  }
+  out += lead;
+  AppendCoordinate(out, first);
+  out += separator;
+  AppendCoordinate(out, second);
+}
+
+void TRANS_BASE2::AppendCoordinate(std::string& out, char lead, double value) const {
+  char text[kMostFastDigits + 4];
+  text[0] = lead;
+  if (const char* end = WriteFixedText(text + 1, value, CoordinateDecimals)) {
+    out.append(text, static_cast<std::size_t>(end - text));
+    return;
+  }
+  out += lead;
+  AppendCoordinate(out, value);
 }
 
 const char* TRANS_BASE2::FormatCoordinate(double value, std::string& buffer, const char* errorText) {

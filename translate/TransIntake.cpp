@@ -15,6 +15,12 @@ bool IsHatchEntity(const DrawnEntity& drawn) { return EqualsNoCase(drawn.EntityT
 
 }  // namespace
 
+bool TRANS_BASE2::OnExtentsCalculationLayer() const {
+  // (A name shorter than the layer's cannot equal it: the test of every primitive mostly ends here.)
+  return CurrentLayerName.getLength() >= ExtentsCalculationLayer.getLength() &&
+         CurrentLayerName.iCompare(ExtentsCalculationLayer) == 0;
+}
+
 bool TRANS_BASE2::IsAboveTolerance(double x) const { return x >= CoordinateTolerance; }
 
 bool TRANS_BASE2::CoordinatesDiffer(double a, double b) const { return IsAboveTolerance(std::fabs(a - b)); }
@@ -51,7 +57,7 @@ int TRANS_BASE2::fdsDrawLine(OdGePoint2d start, OdGePoint2d end, const OdString&
   StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawLine");
   try {
-    if (CurrentLayerName.iCompare(ExtentsCalculationLayer) == 0) {
+    if (OnExtentsCalculationLayer()) {
       if (CurrentColorIndex == 2) {
         ExtentsCalculationBox.addPoint(start);
         ExtentsCalculationBox.addPoint(end);
@@ -204,7 +210,7 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
   StageClock::Scope stage(Stages, RunStage::Model);
   KV_TRACE("fdsDrawPolyline");
   try {
-    if (CurrentLayerName.iCompare(ExtentsCalculationLayer) == 0) {
+    if (OnExtentsCalculationLayer()) {
       if (CurrentColorIndex == 2)
         for (const OdGePoint2d& p : points) ExtentsCalculationBox.addPoint(p);
       return 0;
@@ -247,7 +253,8 @@ int TRANS_BASE2::fdsDrawPolyline(const PointList& points, bool filled, int conto
     path.IsMask = mask;
     path.WhiteSubstituted = PaperSubstituted;
     double area = 0;
-    if (GetEntityArea(path.Handle, area)) path.Area = area;
+    // (The handle's text is made only when an area waits for its entity.)
+    if (EntityArea > 0 && GetEntityArea(path.Handle, area)) path.Area = area;
 
     if (EqualsNoCase(path.EntityClass, std::string("AcDbViewport"))) {
       Extents2d box;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -117,6 +118,22 @@ bool OdGiExtentsCollector::dashed(OdDbStub* linetypeId) {
   return isDashed;
 }
 
+bool OdGiExtentsCollector::sourcesDashed(const LinetypeSources& sources) {
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(sources.own) ^
+                             (reinterpret_cast<std::uintptr_t>(sources.parent) * 3) ^
+                             (reinterpret_cast<std::uintptr_t>(sources.layer) * 5) ^
+                             (reinterpret_cast<std::uintptr_t>(sources.parentLayer) * 7);
+  SourcesAnswer& answer =
+      m_sourcesAnswers[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 59) % kSourcesAnswers];
+  if (!answer.set || !(answer.sources == sources)) {
+    answer.dashed = dashed(sources.own) || dashed(sources.parent) || dashed(layerTraits(sources.layer).lineType) ||
+                    dashed(layerTraits(sources.parentLayer).lineType);
+    answer.sources = sources;
+    answer.set = true;
+  }
+  return answer.dashed;
+}
+
 bool OdGiExtentsCollector::drawDirect(const OdGiDrawable* drawable, int depth) {
   // Well inside the vectorizer's nesting limit, with no clip boundary in force and no plot (which
   // leaves out layers that do not plot).
@@ -147,18 +164,10 @@ bool OdGiExtentsCollector::drawDirect(const OdGiDrawable* drawable, int depth) {
   if (parentClass != OdDbBlockTableRecord::desc() && parentClass != OdDbBlockReference::desc()) return false;
   // The entity's line type resolves to its own, its layer's, its parent's layer's or its
   // parent's: when none of them is dashed, no line type pattern breaks its primitive up.
-  // (The answer for the last four ids asked is kept: neighbours mostly share them.)
   const OdGiSubEntityTraitsData& inherited = effectiveTraits();
   const LinetypeSources sources{entity->linetypeId().stub(), inherited.lineType(), entity->layerId().stub(),
                                 inherited.layer()};
-  if (!m_lastSourcesSet || std::memcmp(&sources, &m_lastSources, sizeof sources) != 0) {
-    m_lastSourcesDashed = dashed(sources.own) || dashed(sources.parent) ||
-                          dashed(layerTraits(sources.layer).lineType) ||
-                          dashed(layerTraits(sources.parentLayer).lineType);
-    m_lastSources = sources;
-    m_lastSourcesSet = true;
-  }
-  if (m_lastSourcesDashed) return false;
+  if (sourcesDashed(sources)) return false;
 
   // The primitive goes where the vectorizer sends it: through the model transform unless that is
   // the identity, then to the box.

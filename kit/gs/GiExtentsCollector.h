@@ -126,14 +126,25 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   bool m_directSet = false;
   bool m_directIdentity = false;
   // The ids an entity's line type resolves from: its own line type, its parent's, its layer and
-  // its parent's layer; the last ones looked at and whether one of them was dashed.
+  // its parent's layer.
   struct LinetypeSources {
     OdDbStub* own;
     OdDbStub* parent;
     OdDbStub* layer;
     OdDbStub* parentLayer;
+    bool operator==(const LinetypeSources& o) const {
+      return own == o.own && parent == o.parent && layer == o.layer && parentLayer == o.parentLayer;
+    }
   };
-  LinetypeSources m_lastSources{};
-  bool m_lastSourcesSet = false;
-  bool m_lastSourcesDashed = false;
+  // Whether one of the sources is dashed, answered once for each set of sources met lately (a
+  // slot per set, by its ids): neighbouring entities mostly share a few of them. The answers are
+  // made of the line type and layer answers this collector keeps for its life.
+  struct SourcesAnswer {
+    LinetypeSources sources{};
+    bool set = false;
+    bool dashed = false;
+  };
+  static constexpr std::size_t kSourcesAnswers = 32;
+  SourcesAnswer m_sourcesAnswers[kSourcesAnswers];
+  bool sourcesDashed(const LinetypeSources& sources);
 };

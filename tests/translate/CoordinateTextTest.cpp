@@ -1,6 +1,7 @@
 // The coordinate text of the writers: fixed notation with the writer's decimals, trailing zeros
 // and a trailing point dropped, no minus sign on zero; always the text of the exactly rounded
-// value, also where the quick scaled form is not used, and the same in the writers' appending form.
+// value, also where the quick scaled form is not used, and the same in the writers' appending forms
+// (alone, after a letter, two with a separator).
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -45,6 +46,16 @@ TEST(CoordinateText, TableOfCases) {
     std::string appended = "M";
     w.AppendCoordinate(appended, row.value);
     EXPECT_EQ(appended, std::string("M") + row.text) << row.value << " with " << row.decimals;
+    // After a letter, and in a pair with a value of every row (the common and the rare kinds).
+    std::string lettered = "M";
+    w.AppendCoordinate(lettered, 'h', row.value);
+    EXPECT_EQ(lettered, std::string("Mh") + row.text) << row.value << " with " << row.decimals;
+    for (const Row& other : rows) {
+      std::string pair = "M";
+      w.AppendCoordinates(pair, 'l', row.value, ',', other.value);
+      EXPECT_EQ(pair, std::string("Ml") + row.text + "," + w.p2y(other.value))
+          << row.value << ", " << other.value << " with " << row.decimals;
+    }
   }
   w.SetCoordinateDecimals(2);
   EXPECT_EQ(std::string(w.p2x(-1e300)), Exact(-1e300, 2));
@@ -66,6 +77,9 @@ TEST(CoordinateText, AgreesWithTheExactConversion) {
       std::string appended;
       w.AppendCoordinate(appended, value);
       ASSERT_EQ(appended, Exact(value, decimals)) << value << " with " << decimals << " (appended)";
+      std::string pair;
+      w.AppendCoordinates(pair, 'L', value, ',', -value / 3);
+      ASSERT_EQ(pair, "L" + Exact(value, decimals) + "," + Exact(-value / 3, decimals)) << value << " with " << decimals;
     }
   }
 }

@@ -1,9 +1,12 @@
 // The record lists of the drawing model: whatever their length (inside the growing first block, at
 // a block's end, over many blocks), they give back the records appended, in order, by index and by
 // walking; copies and moves keep them; a record appended from the list itself while the first
-// block grows is copied whole; giving back room changes no record.
+// block grows is copied whole; giving back room changes no record. Lines filed under layers and
+// colours in any order land under their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,3 +81,81 @@ TEST(RecordList, AppendsOneOfItsOwnRecordsWhileGrowing) {
 }
 
 }  // namespace
+
+// Lines filed under layer names and colours in turns that revisit them (more of them than the
+// model remembers answers for, in a view and in a block group, and again in a second view) land
+// in the first layer record of their name and its one colour group of their colour, and layers
+// and colour groups come in the order they were first filed under.
+TEST(DrawingModelFiling, LinesLandUnderTheirLayerAndColourWhateverTheOrder) {
+  struct Case {
+    const char* name;
+    int layers;
+    int colors;
+    int step;  // the next filing's place in the turn of (layer, colour) pairs
+  };
+  const Case cases[] = {{"one pair", 1, 1, 1},       {"two layers in turn", 2, 1, 1},
+                        {"ten layers in turn", 10, 1, 1}, {"ten layers, three colours", 10, 3, 7},
+                        {"twenty layers", 20, 1, 1},   {"forty pairs jumping", 20, 2, 13}};
+  for (const Case& c : cases) {
+    DrawingModel model;
+    const int pairs = c.layers * c.colors;
+    auto layerName = [](int i) { return OdString((L"L" + std::to_wstring(i)).c_str()); };
+    auto fill = [&](const char* where) {
+      for (int n = 0; n < 3 * pairs; ++n) {
+        const int pair = (n * c.step) % pairs;
+        const int layer = pair % c.layers, color = 1 + pair / c.layers;
+        ASSERT_TRUE(model.FileUnder(layerName(layer), color, [&]() {
+          LayerRecord record;
+          record.Name = layerName(layer);
+          return record;
+        })) << c.name << " " << where;
+        LineRecord line;
+        line.Start = OdGePoint2d(layer, color);
+        line.End = OdGePoint2d(n, 0);
+        model.AddLine(line);
+      }
+    };
+    auto check = [&](const std::list<LayerRecord>& layers, const char* where) {
+      EXPECT_EQ(layers.size(), static_cast<size_t>(c.layers)) << c.name << " " << where;
+      size_t lines = 0;
+      for (const LayerRecord& layer : layers) {
+        std::set<int> colors;
+        for (const ColorGroupRecord& group : layer.ColorGroups) {
+          EXPECT_TRUE(colors.insert(group.ColorIndex).second) << c.name << " " << where;
+          for (const LineRecord& line : group.Lines) {
+            EXPECT_EQ(layerName(static_cast<int>(line.Start.x)), layer.Name) << c.name << " " << where;
+            EXPECT_EQ(static_cast<int>(line.Start.y), group.ColorIndex) << c.name << " " << where;
+            ++lines;
+          }
+        }
+        EXPECT_EQ(colors.size(), static_cast<size_t>(c.colors)) << c.name << " " << where;
+      }
+      EXPECT_EQ(lines, static_cast<size_t>(3 * pairs)) << c.name << " " << where;
+      // The first filings name the layers in their order.
+      std::vector<OdString> firstOrder;
+      for (int n = 0; n < 3 * pairs; ++n) {
+        const OdString name = layerName(((n * c.step) % pairs) % c.layers);
+        if (std::find(firstOrder.begin(), firstOrder.end(), name) == firstOrder.end()) firstOrder.push_back(name);
+      }
+      size_t i = 0;
+      for (const LayerRecord& layer : layers) {
+        ASSERT_LT(i, firstOrder.size());
+        EXPECT_EQ(layer.Name, firstOrder[i++]) << c.name << " " << where;
+      }
+    };
+    model.AddView(OdString("First"), 1, 1);
+    fill("view");
+    GroupRecord group;
+    group.Name = OdString("Block");
+    ASSERT_TRUE(model.BeginGroup(group));
+    fill("group");
+    model.EndGroup();
+    model.AddView(OdString("Second"), 1, 2);
+    fill("second view");
+    ASSERT_EQ(model.Views().size(), 2u);
+    check(model.Views()[0].Layers, "view");
+    ASSERT_EQ(model.Views()[0].Groups.size(), 1u);
+    check(model.Views()[0].Groups.front().Layers, "group");
+    check(model.Views()[1].Layers, "second view");
+  }
+}
