@@ -85,7 +85,7 @@ void PassModelSpace(OdDbDatabase* database, const OdString& blockLayer, bool dwf
                     std::map<OdString, int>& blockCounts, const AnonymousBlockNameMap& anonymousNames) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
   for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
-    OdDbEntityPtr entity = it->objectId().safeOpenObject(OdDb::kForWrite);
+    OdDbEntityPtr entity = AsEntity(it->objectId().safeOpenObject(OdDb::kForWrite));
     if (IsDebugLevel(0) && entity->isKindOf(OdDbViewport::desc())) WriteStdoutLine("Viewport");
     NormalizeModelSpaceEntity(entity.get(), dwfInput);
     if (!blockLayer.isEmpty()) CountBlockReference(entity.get(), blockLayer, blockCounts, anonymousNames);

@@ -27,11 +27,21 @@ void ForEveryBlock(OdDbDatabase* database, OdDb::OpenMode mode, Visit visit) {
   }
 }
 
+// An object opened from a block's entity list as the entity it is. Walks over every entity of a
+// drawing do this once per entity: an object whose class says it is an entity is taken as one
+// without the C++ run-time cast; anything else goes through the checked conversion (which
+// raises OdError for an object that is none).
+inline OdDbEntityPtr AsEntity(OdDbObjectPtr object) {
+  if (!object.isNull() && object->isKindOf(OdDbEntity::desc()))
+    return OdDbEntityPtr(static_cast<OdDbEntity*>(object.detach()), kOdRxObjAttach);
+  return OdDbEntityPtr(object);
+}
+
 // Every entity of a block from the beginning, erased ones skipped, not sorted.
 template <class Visit>
 void ForEveryEntity(const OdDbBlockTableRecord* block, OdDb::OpenMode mode, Visit visit) {
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-    OdDbEntityPtr entity = it->objectId().safeOpenObject(mode);
+    OdDbEntityPtr entity = AsEntity(it->objectId().safeOpenObject(mode));
     visit(entity.get());
   }
 }
