@@ -97,6 +97,10 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
     if (m_entities.size() == m_entities.capacity()) m_entities.reserve(m_entities.size() + m_entities.size() / 4 + 16);
     m_entities.push_back(entity);
   }
+  // Room for n entities in all (a reader that expects many: the list is not copied as it grows).
+  void reserveEntities(size_t n) {
+    if (n > m_entities.capacity()) m_entities.reserve(n);
+  }
   void setBlockBegin(OdDbBlockBegin* begin);
   void setBlockEndId(OdDbObjectId end) { m_end = end; }
   void setBlockBeginId(OdDbObjectId begin) { m_begin = begin; }

@@ -31,10 +31,16 @@ struct ClassInfo {
 class DxfReader {
  public:
   DxfReader(OdDbDatabase* db, const char* data, size_t size, OdDbAuditInfo* audit)
-      : m_db(db), m_tok(data, size), m_filer(db), m_audit(audit), m_errorsBefore(audit ? audit->numErrors() : 0) {
+      : m_db(db),
+        m_tok(data, size),
+        m_filer(db),
+        m_audit(audit),
+        m_objectsExpected(size / 150),
+        m_errorsBefore(audit ? audit->numErrors() : 0) {
     m_filer.setBinary(m_tok.isBinary());
     m_filer.setCodePage(CP_ANSI_1252);
     m_itemStore.reserve(256);
+    m_loaded.reserve(m_objectsExpected);
   }
 
   void run();
@@ -127,6 +133,9 @@ class DxfReader {
   OdDbStub* m_lastOwner = nullptr;  // the block of the last entity read in ENTITIES
   OdDbBlockTableRecord* m_lastOwnerBlock = nullptr;
   bool m_brokenObject = false;  // a group of the object being collected could not be read
+  // Objects the file may hold at most (one for every 150 bytes or more): the lists that get one
+  // entry per object are made that large at once rather than copied as they grow.
+  size_t m_objectsExpected;
   int m_errorsBefore;           // errors the audit information held before this reading
 };
 
@@ -704,6 +713,9 @@ OdDbObjectPtr DxfReader::readEntity(OdDbBlockTableRecord* block) {
       block = static_cast<OdDbBlockTableRecord*>(owner->object);
       m_lastOwner = owner;
       m_lastOwnerBlock = block;
+      // Model space takes most entities of a drawing.
+      if (block->entityIds().empty() && block->isModelSpace())
+        block->reserveEntities(m_objectsExpected);
     }
     if (!block) {
       if (recovering() && owner && owner->database() == m_db && !(owner->flags & OdDbStub::kPending) &&
