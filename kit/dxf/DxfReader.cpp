@@ -133,8 +133,9 @@ class DxfReader {
   OdDbStub* m_lastOwner = nullptr;  // the block of the last entity read in ENTITIES
   OdDbBlockTableRecord* m_lastOwnerBlock = nullptr;
   bool m_brokenObject = false;  // a group of the object being collected could not be read
-  // Objects the file may hold at most (one for every 150 bytes or more): the lists that get one
-  // entry per object are made that large at once rather than copied as they grow.
+  // Objects a drawing of this size is expected to hold (a CAD program writes an entity in 150
+  // bytes or more): the lists that get one entry per object start that large rather than being
+  // copied as they grow; a file of smaller objects only makes them grow later.
   size_t m_objectsExpected;
   int m_errorsBefore;           // errors the audit information held before this reading
 };
