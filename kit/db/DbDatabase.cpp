@@ -129,7 +129,7 @@ OdDbDatabase::~OdDbDatabase() {
     if (!s.object) continue;
     OdDbObject* obj = s.object;
     s.object = nullptr;
-    obj->setStub(nullptr);
+    obj->leaveDatabase(obj->numRefs() > 1);
     obj->release();
   }
 }

@@ -11,6 +11,45 @@ ODRX_DEFINE_MEMBERS(OdDbEntity, OdDbObject, L"")
 
 OdDbEntity::OdDbEntity() = default;
 
+// The entity's flags, its small fields and its layer and line type are copied; its references
+// are stored for the copy's own reference database.
+OdDbEntity::OdDbEntity(const OdDbEntity& other)
+    : OdDbObject(other), m_plotStyleType(other.m_plotStyleType), m_lineWeight(other.m_lineWeight), m_color(other.m_color) {
+  m_flags = static_cast<OdUInt8>((m_flags & ~kEntityFlags) | (other.m_flags & kEntityFlags));
+  storeRef(m_layer, kLayerSlot, other.loadRef(other.m_layer, kLayerSlot));
+  storeRef(m_linetype, kLinetypeSlot, other.loadRef(other.m_linetype, kLinetypeSlot));
+}
+
+OdDbEntity& OdDbEntity::operator=(const OdDbEntity& other) {
+  if (this == &other) return *this;
+  OdDbStub* layer = other.loadRef(other.m_layer, kLayerSlot);
+  OdDbStub* linetype = other.loadRef(other.m_linetype, kLinetypeSlot);
+  OdDbObject::operator=(other);  // which leaves the references of the extra part empty
+  m_flags = static_cast<OdUInt8>((m_flags & ~kEntityFlags) | (other.m_flags & kEntityFlags));
+  m_plotStyleType = other.m_plotStyleType;
+  m_lineWeight = other.m_lineWeight;
+  m_color = other.m_color;
+  m_layer = m_linetype = 0;
+  storeRef(m_layer, kLayerSlot, layer);
+  storeRef(m_linetype, kLinetypeSlot, linetype);
+  return *this;
+}
+
+void OdDbEntity::rehome(std::uintptr_t home) {
+  // As OdDbObject::rehome does: those held by address stay so.
+  RecordRef* refs[2] = {&m_layer, &m_linetype};
+  RefSlot slots[2] = {kLayerSlot, kLinetypeSlot};
+  OdDbStub* records[2] = {};
+  for (int k = 0; k < 2; ++k)
+    if (*refs[k] != kFarRef) records[k] = loadRef(*refs[k], slots[k]);
+  OdDbObject::rehome(home);
+  for (int k = 0; k < 2; ++k) {
+    if (*refs[k] == kFarRef) continue;
+    *refs[k] = 0;
+    placeRef(*refs[k], slots[k], records[k]);
+  }
+}
+
 namespace {
 
 // The sub-entities (attributes, vertices) a property change with doSubents reaches.
@@ -33,7 +72,7 @@ void applyToSubents(OdDbEntity* entity, bool doSubents, F f) {
 }  // namespace
 
 OdDbObjectId OdDbEntity::layerId() const {
-  if (m_layer) return OdDbObjectId(m_layer);
+  if (m_layer) return OdDbObjectId(loadRef(m_layer, kLayerSlot));
   OdDbDatabase* db = database();
   return db ? db->getLayerZeroId() : OdDbObjectId();
 }
@@ -78,7 +117,7 @@ void OdDbEntity::setLayer(OdDbObjectId layerId, bool doSubents, bool allowHidden
   if (layerId.isNull()) throw OdError(eNullObjectId, L"layer");
   if (!OdDbLayerTableRecord::cast(layerId.openObject().get()).get()) throw OdError(eInvalidLayer);
   assertWriteEnabled();
-  m_layer = layerId.stub();
+  storeRef(m_layer, kLayerSlot, layerId.stub());
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setLayer(layerId, false, allowHiddenLayer); });
 }
 
@@ -112,7 +151,7 @@ void OdDbEntity::setColorIndex(OdUInt16 colorIndex, bool doSubents) {
 }
 
 OdDbObjectId OdDbEntity::linetypeId() const {
-  if (m_linetype) return OdDbObjectId(m_linetype);
+  if (m_linetype) return OdDbObjectId(loadRef(m_linetype, kLinetypeSlot));
   OdDbDatabase* db = database();
   return db ? db->getLinetypeByLayerId() : OdDbObjectId();
 }
@@ -136,7 +175,7 @@ void OdDbEntity::setLinetype(const OdString& name, bool doSubents) {
 void OdDbEntity::setLinetype(OdDbObjectId id, bool doSubents) {
   if (id.isNull()) throw OdError(eNullObjectId, L"line type");
   assertWriteEnabled();
-  m_linetype = id.stub();
+  storeRef(m_linetype, kLinetypeSlot, id.stub());
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setLinetype(id, false); });
 }
 
@@ -155,8 +194,8 @@ void OdDbEntity::setLineWeight(OdDb::LineWeight weight, bool doSubents) {
 
 void OdDbEntity::setVisibility(OdDb::Visibility visibility, bool doSubents) {
   assertWriteEnabled();
-  if (visibility == OdDb::kInvisible) m_entFlags |= kInvisibleFlag;
-  else m_entFlags &= ~kInvisibleFlag;
+  if (visibility == OdDb::kInvisible) m_flags |= kInvisibleFlag;
+  else m_flags &= ~kInvisibleFlag;
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setVisibility(visibility, false); });
 }
 
@@ -176,8 +215,8 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
   if (!db) return;
   assertWriteEnabled();
   if (!database()) rare().defaultsDb = db;
-  m_layer = db->getCLAYER().stub();
-  m_linetype = db->getCELTYPE().stub();
+  storeRef(m_layer, kLayerSlot, db->getCLAYER().stub());
+  storeRef(m_linetype, kLinetypeSlot, db->getCELTYPE().stub());
   storeLinetypeScale(db->getCELTSCALE());
   m_lineWeight = static_cast<OdInt16>(db->getCELWEIGHT());
   OdCmColor c = db->getCECOLOR();
@@ -194,21 +233,21 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db, bool doSubents) {
 void OdDbEntity::setPropertiesFrom(const OdDbEntity* source, bool doSubents) {
   if (!source) return;
   assertWriteEnabled();
-  m_layer = source->m_layer;
-  m_linetype = source->m_linetype;
+  storeRef(m_layer, kLayerSlot, source->loadRef(source->m_layer, kLayerSlot));
+  storeRef(m_linetype, kLinetypeSlot, source->loadRef(source->m_linetype, kLinetypeSlot));
   storeLinetypeScale(source->linetypeScale());
   m_lineWeight = source->m_lineWeight;
   removeKeptGroups(62, OdDbDxfSub::Entity);
   m_color = source->m_color;
   setTrueColorIndex(source->trueColorIndex());
-  m_entFlags |= source->m_entFlags & kIndexIsTrueColorIndex;
+  m_flags |= source->m_flags & kIndexIsTrueColorIndex;
   if (const Rare* r = source->rarePart(); r && r->hasColorNames) setColorNames(r->colorName, r->bookName);
   else clearColorNames();
   storeTransparency(source->transparency());
   setPlotStyleStub(source->plotStyleNameId().stub());
   m_plotStyleType = source->m_plotStyleType;
   setMaterialStub(source->materialId().stub());
-  m_entFlags = static_cast<OdUInt8>((m_entFlags & ~kInvisibleFlag) | (source->m_entFlags & kInvisibleFlag));
+  m_flags = static_cast<OdUInt8>((m_flags & ~kInvisibleFlag) | (source->m_flags & kInvisibleFlag));
   applyToSubents(this, doSubents, [&](OdDbEntity* e) { e->setPropertiesFrom(source, false); });
 }
 
@@ -250,11 +289,11 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
           return;
         }
         break;
-      case 8: m_layer = f.layer(item).stub(); return;
+      case 8: storeRef(m_layer, kLayerSlot, f.layer(item).stub()); return;
       case 6: {
         OdDbObjectId id = f.linetype(item);
         // ByLayer is the default: keep the record all the same, it is what the file said.
-        m_linetype = id.stub();
+        storeRef(m_linetype, kLinetypeSlot, id.stub());
         return;
       }
       case 62: {
@@ -266,14 +305,14 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
           // The index stays the colour's until a true colour follows (420 keeps it then).
           setTrueColorIndex(0);
           m_color.setColorIndex(index < 0 ? static_cast<OdInt16>(-index) : index);
-          if (trueIndex) m_entFlags |= kIndexIsTrueColorIndex;
+          if (trueIndex) m_flags |= kIndexIsTrueColorIndex;
         }
         if (index < 0) f.keep(item);  // a negative entity colour is not meaningful; keep it as read
         return;
       }
       case 420: {
         OdUInt32 rgb = static_cast<OdUInt32>(item.i);
-        if (m_entFlags & kIndexIsTrueColorIndex) setTrueColorIndex(m_color.colorIndex());
+        if (m_flags & kIndexIsTrueColorIndex) setTrueColorIndex(m_color.colorIndex());
         m_color.setRGB(static_cast<OdUInt8>(rgb >> 16), static_cast<OdUInt8>(rgb >> 8), static_cast<OdUInt8>(rgb));
         return;
       }
@@ -292,8 +331,8 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
       }
       case 370: m_lineWeight = static_cast<OdInt16>(item.i); return;
       case 48: storeLinetypeScale(item.d); return;
-      case 60: if (item.i) m_entFlags |= kInvisibleFlag; else m_entFlags &= ~kInvisibleFlag; return;
-      case 67: if (item.i) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; return;
+      case 60: if (item.i) m_flags |= kInvisibleFlag; else m_flags &= ~kInvisibleFlag; return;
+      case 67: if (item.i) m_flags |= kPaperSpaceFlag; else m_flags &= ~kPaperSpaceFlag; return;
       case 347: setMaterialStub(f.id(item).stub()); return;
       case 380: m_plotStyleType = static_cast<OdUInt8>(item.i); return;
       case 390: setPlotStyleStub(f.id(item).stub()); return;
@@ -306,9 +345,9 @@ void OdDbEntity::dxfInEntity(OdDbDxfFiler& f, const OdDbDxfItem& item) {
 void OdDbEntity::dxfOutFields(OdDbDxfOutFiler& f) const {
   dxfOutObject(f);
   f.wrSubclass(OdDbDxfSub::Entity);
-  if (m_entFlags & kPaperSpaceFlag) f.wrInt(67, 1);
+  if (m_flags & kPaperSpaceFlag) f.wrInt(67, 1);
   f.wrName(8, layerId(), L"0");
-  if (m_linetype) f.wrName(6, OdDbObjectId(m_linetype), L"ByLayer");
+  if (m_linetype) f.wrName(6, OdDbObjectId(loadRef(m_linetype, kLinetypeSlot)), L"ByLayer");
   if (f.dwgVersion() >= OdDb::vAC21) f.wrIdOpt(347, materialId());
   // A colour kept as read (a negative index) is written as kept.
   if (!m_color.isByLayer() && !hasKeptGroup(62, OdDbDxfSub::Entity))
@@ -321,7 +360,7 @@ void OdDbEntity::dxfOutFields(OdDbDxfOutFiler& f) const {
   }
   if (m_lineWeight != OdDb::kLnWtByLayer) f.wrInt(370, m_lineWeight);
   if (linetypeScale() != 1.0) f.wrDouble(48, linetypeScale());
-  if (m_entFlags & kInvisibleFlag) f.wrInt(60, 1);
+  if (m_flags & kInvisibleFlag) f.wrInt(60, 1);
   if (m_plotStyleType != OdDb::kPlotStyleNameByLayer) {
     f.wrInt(380, m_plotStyleType);
     f.wrIdOpt(390, plotStyleNameId());

@@ -14,6 +14,8 @@ class OdDbEntity : public OdDbObject {
  public:
   ODDB_DECLARE_MEMBERS(OdDbEntity)
   OdDbEntity();
+  OdDbEntity(const OdDbEntity& other);
+  OdDbEntity& operator=(const OdDbEntity& other);
 
   // Owner block.
   OdDbObjectId blockId() const { return ownerId(); }
@@ -44,7 +46,7 @@ class OdDbEntity : public OdDbObject {
   // Line weight, visibility, transparency, plot style, material.
   OdDb::LineWeight lineWeight() const { return static_cast<OdDb::LineWeight>(m_lineWeight); }
   void setLineWeight(OdDb::LineWeight weight, bool doSubents = true);
-  OdDb::Visibility visibility() const { return (m_entFlags & kInvisibleFlag) ? OdDb::kInvisible : OdDb::kVisible; }
+  OdDb::Visibility visibility() const { return (m_flags & kInvisibleFlag) ? OdDb::kInvisible : OdDb::kVisible; }
   void setVisibility(OdDb::Visibility visibility, bool doSubents = true);
   OdCmTransparency transparency() const { return rarePart() ? rarePart()->transparency : OdCmTransparency(); }
   void setTransparency(const OdCmTransparency& transparency, bool doSubents = true);
@@ -52,8 +54,8 @@ class OdDbEntity : public OdDbObject {
   OdDbObjectId plotStyleNameId() const { return OdDbObjectId(rarePart() ? rarePart()->plotStyle : nullptr); }
   OdDbObjectId materialId() const { return OdDbObjectId(rarePart() ? rarePart()->material : nullptr); }
   // Whether the entity lies in paper space (the 67 group).
-  bool isInPaperSpace() const { return (m_entFlags & kPaperSpaceFlag) != 0; }
-  void setInPaperSpace(bool paper) { if (paper) m_entFlags |= kPaperSpaceFlag; else m_entFlags &= ~kPaperSpaceFlag; }
+  bool isInPaperSpace() const { return (m_flags & kPaperSpaceFlag) != 0; }
+  void setInPaperSpace(bool paper) { if (paper) m_flags |= kPaperSpaceFlag; else m_flags &= ~kPaperSpaceFlag; }
 
   // Sets layer, colour, line type, scale, weight, plot style and transparency to the database's
   // current values (CLAYER, CECOLOR, CELTYPE, CELTSCALE, CELWEIGHT). An entity not in a database
@@ -103,14 +105,20 @@ class OdDbEntity : public OdDbObject {
   double rareElevation() const { return rarePart() ? rarePart()->elevation : 0.0; }
   void setRareElevation(double e) { if (e != 0 || rarePart()) rare().elevation = e; }
 
+ protected:
+  void rehome(std::uintptr_t home) override;
+
  private:
+  // Held in the object's flags, above its own.
   enum EntFlags : OdUInt8 {
-    kInvisibleFlag = 1,
-    kPaperSpaceFlag = 2,
+    kInvisibleFlag = 8,
+    kPaperSpaceFlag = 16,
     // The colour index read (62, 1 to 255) is also the index to write with a true colour that
     // follows it (420); see trueColorIndex.
-    kIndexIsTrueColorIndex = 16,
+    kIndexIsTrueColorIndex = 32,
   };
+  static constexpr OdUInt8 kEntityFlags = kInvisibleFlag | kPaperSpaceFlag | kIndexIsTrueColorIndex;
+  static_assert((kEntityFlags & kObjectFlags) == 0);
   // The database whose records names refer to: the entity's own, or (before it is added to one)
   // the database its defaults were taken from.
   OdDbDatabase* nameDatabase() const;
@@ -144,15 +152,16 @@ class OdDbEntity : public OdDbObject {
   // The colour index written with a true colour (0: the one the colour gives).
   OdInt16 trueColorIndex() const { return rarePart() ? rarePart()->trueColorIndex : 0; }
   void setTrueColorIndex(OdInt16 index) {
-    m_entFlags &= ~kIndexIsTrueColorIndex;
+    m_flags &= ~kIndexIsTrueColorIndex;
     if (index || rarePart()) rare().trueColorIndex = index;
   }
   void storeLinetypeScale(double scale) { if (scale != 1.0 || rarePart()) rare().linetypeScale = scale; }
   void storeTransparency(const OdCmTransparency& t) { if (t != OdCmTransparency() || rarePart()) rare().transparency = t; }
-  OdDbStub* m_layer = nullptr;
-  OdDbStub* m_linetype = nullptr;   // null: by layer
-  OdCmEntityColor m_color;
-  OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
-  OdUInt8 m_entFlags = 0;
+  // The small fields first, filling the bytes after the object's flags; layer and line type
+  // are references of the object (loadRef).
   OdUInt8 m_plotStyleType = OdDb::kPlotStyleNameByLayer;
+  OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
+  RecordRef m_layer = 0;
+  RecordRef m_linetype = 0;  // none: by layer
+  OdCmEntityColor m_color;
 };

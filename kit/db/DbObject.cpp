@@ -15,28 +15,99 @@ OdDbObject::OdDbObject() = default;
 OdDbObject::~OdDbObject() = default;
 
 OdDbObject::OdDbObject(const OdDbObject& other) : OdGiDrawable(other), m_extra(other.m_extra) {
-  if (m_extra) m_extra->xdict = nullptr;  // an extension dictionary belongs to one object
+  if (m_extra) {
+    m_extra->xdict = nullptr;  // an extension dictionary belongs to one object
+    std::fill(std::begin(m_extra->far), std::end(m_extra->far), nullptr);  // the references are not copied here
+  }
 }
 
 OdDbObject& OdDbObject::operator=(const OdDbObject& other) {
   if (this == &other) return *this;
   OdGiDrawable::operator=(other);
+  // The owner is the object's own; the other references are the derived class's to copy.
+  OdDbStub* owner = loadRef(m_owner, kOwnerSlot);
   m_extra = other.m_extra;
-  if (m_extra) m_extra->xdict = nullptr;
+  if (m_extra) {
+    m_extra->xdict = nullptr;
+    std::fill(std::begin(m_extra->far), std::end(m_extra->far), nullptr);
+  }
+  m_owner = 0;
+  placeRef(m_owner, kOwnerSlot, owner);
   return *this;
 }
 
-OdDbDatabase* OdDbObject::database() const { return m_stub ? m_stub->database() : nullptr; }
+// ---- References -----------------------------------------------------------------------------
 
-OdDbHandle OdDbObject::getDbHandle() const { return m_stub ? m_stub->handle : OdDbHandle(); }
+OdDbDatabase* OdDbObject::refDatabase() const {
+  if (m_home & 1) return reinterpret_cast<OdDbDatabase*>(m_home - 1);
+  return m_home ? reinterpret_cast<const OdDbStub*>(m_home)->database() : nullptr;
+}
 
-bool OdDbObject::isErased() const { return m_stub && (m_stub->flags & OdDbStub::kErased); }
+OdDbStub* OdDbObject::resolveRef(RecordRef ref, RefSlot slot) const {
+  if (ref == kFarRef) return m_extra->far[slot];
+  return refDatabase()->records().at(ref - 1);
+}
+
+void OdDbObject::placeRef(RecordRef& ref, RefSlot slot, OdDbStub* record) {
+  if (!record) {
+    if (ref == kFarRef) m_extra->far[slot] = nullptr;
+    ref = 0;
+    return;
+  }
+  OdDbDatabase* db = refDatabase();
+  if (db && record->database() == db) {
+    if (ref == kFarRef) m_extra->far[slot] = nullptr;
+    ref = record->storeIndex() + 1;
+    return;
+  }
+  extra().far[slot] = record;
+  ref = kFarRef;
+}
+
+void OdDbObject::storeRef(RecordRef& ref, RefSlot slot, OdDbStub* record) {
+  if (!m_home && record) m_home = reinterpret_cast<std::uintptr_t>(record->database()) | 1;
+  placeRef(ref, slot, record);
+}
+
+// References held by address stay so (their records are not looked at: they may be of a
+// database that is gone).
+void OdDbObject::rehome(std::uintptr_t home) {
+  bool near = m_owner != kFarRef;
+  OdDbStub* owner = near ? loadRef(m_owner, kOwnerSlot) : nullptr;
+  m_home = home;
+  if (near) {
+    m_owner = 0;
+    placeRef(m_owner, kOwnerSlot, owner);
+  }
+}
+
+void OdDbObject::setStub(OdDbStub* stub) {
+  // References of the record's database stay as they are.
+  if (refDatabase() == stub->database()) {
+    m_home = reinterpret_cast<std::uintptr_t>(stub);
+    return;
+  }
+  rehome(reinterpret_cast<std::uintptr_t>(stub));
+}
+
+void OdDbObject::leaveDatabase(bool keepReferences) {
+  OdDbDatabase* db = refDatabase();
+  if (keepReferences) rehome(0);
+  else m_home = db ? reinterpret_cast<std::uintptr_t>(db) | 1 : 0;
+}
+
+OdDbDatabase* OdDbObject::database() const { return stub() ? stub()->database() : nullptr; }
+
+OdDbHandle OdDbObject::getDbHandle() const { return stub() ? stub()->handle : OdDbHandle(); }
+
+bool OdDbObject::isErased() const { return stub() && (stub()->flags & OdDbStub::kErased); }
 
 OdResult OdDbObject::erase(bool erasing) {
-  if (!m_stub) return eNotInDatabase;
+  OdDbStub* s = stub();
+  if (!s) return eNotInDatabase;
   assertWriteEnabled();
-  if (erasing) m_stub->flags |= OdDbStub::kErased;
-  else m_stub->flags &= ~OdDbStub::kErased;
+  if (erasing) s->flags |= OdDbStub::kErased;
+  else s->flags &= ~OdDbStub::kErased;
   return eOk;
 }
 
@@ -158,7 +229,7 @@ void OdDbObject::dxfInObject(OdDbDxfFiler& f, const OdDbDxfItem& item) {
     case 330:
       // The owner comes before the first subclass section.
       if (f.sectionIndex() == 0 && !m_owner) {
-        m_owner = f.id(item).stub();
+        storeRef(m_owner, kOwnerSlot, f.id(item).stub());
         return;
       }
       break;

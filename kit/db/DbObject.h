@@ -84,13 +84,13 @@ class OdDbObject : public OdGiDrawable {
   static void operator delete(void* p, std::size_t size) noexcept { OdSmallObjectPool::release(p, size); }
 
   // Identity.
-  OdDbObjectId objectId() const { return OdDbObjectId(m_stub); }
+  OdDbObjectId objectId() const { return OdDbObjectId(stub()); }
   OdDbDatabase* database() const;
   OdDbHandle getDbHandle() const;
   OdDbHandle handle() const { return getDbHandle(); }
-  OdDbObjectId ownerId() const { return OdDbObjectId(m_owner); }
-  void setOwnerId(OdDbObjectId owner) { m_owner = owner.stub(); }
-  bool isDBRO() const { return m_stub != nullptr; }
+  OdDbObjectId ownerId() const { return OdDbObjectId(loadRef(m_owner, kOwnerSlot)); }
+  void setOwnerId(OdDbObjectId owner) { storeRef(m_owner, kOwnerSlot, owner.stub()); }
+  bool isDBRO() const { return stub() != nullptr; }
 
   // State. Opening for write marks the object modified; an erased object stays in the
   // database (and is skipped by iterators) until the database goes.
@@ -150,11 +150,14 @@ class OdDbObject : public OdGiDrawable {
   virtual OdString dxfName() const;
 
   // OdGiDrawable.
-  bool isPersistent() const override { return m_stub != nullptr; }
-  OdDbStub* id() const override { return m_stub; }
+  bool isPersistent() const override { return stub() != nullptr; }
+  OdDbStub* id() const override { return stub(); }
 
-  // The database's bookkeeping (OdDbDatabase only).
-  void setStub(OdDbStub* stub) { m_stub = stub; }
+  // The database's bookkeeping (OdDbDatabase only). setStub gives the object its record;
+  // leaveDatabase takes it away when the database goes (keepReferences: the object lives on,
+  // so the records it refers to are held by address from then on).
+  void setStub(OdDbStub* stub);
+  void leaveDatabase(bool keepReferences);
   void setNewObject(bool isNew) { if (isNew) m_flags |= kNew; else m_flags &= ~kNew; }
   void setOpenForWrite(bool write) { if (write) m_flags |= kOpenForWrite | kModified; else m_flags &= ~kOpenForWrite; }
   void setModified(bool modified) { if (modified) m_flags |= kModified; else m_flags &= ~kModified; }
@@ -186,6 +189,7 @@ class OdDbObject : public OdGiDrawable {
     std::vector<OdDbStub*> reactors;
     OdDbDxfGroupArray xdata;
     OdDbDxfGroupArray residual;
+    OdDbStub* far[3] = {};  // the references held by address (RecordRef kFarRef)
   };
   virtual Extra* newExtra() const { return new Extra(); }
   // The part, or null when the object has none yet.
@@ -195,13 +199,46 @@ class OdDbObject : public OdGiDrawable {
     return *m_extra;
   }
 
+  // References to other records that nearly every object has (owner; layer and line type of
+  // entities) are held in 32 bits: 0 for none, else the record's place among the records of
+  // the object's reference database plus 1, or kFarRef when the record is of another database
+  // and its address is kept in the extra part (far[slot]). The reference database is the
+  // object's own; an object not in a database takes that of the first record it is given (a
+  // reader fills an object before adding it, a new entity gets its layer first), and on
+  // joining a database of another kind its references are stored anew. So an object out of
+  // any database reads its references through that database while it lives (as it would
+  // open the records); one a closing database leaves holds them by address.
+  using RecordRef = OdUInt32;
+  static constexpr RecordRef kFarRef = 0xFFFFFFFFu;
+  enum RefSlot { kOwnerSlot = 0, kLayerSlot = 1, kLinetypeSlot = 2 };
+  OdDbStub* loadRef(RecordRef ref, RefSlot slot) const { return ref ? resolveRef(ref, slot) : nullptr; }
+  // Stores a reference (an object with no reference database takes the record's).
+  void storeRef(RecordRef& ref, RefSlot slot, OdDbStub* record);
+  // Stores every reference anew for another reference database: `home` is the object's record
+  // or the database tagged with bit 0 (or 0: none, every reference held by address). A class
+  // with references of its own loads them, calls this, and stores them again.
+  virtual void rehome(std::uintptr_t home);
+  // Stores a reference for the current reference database (by address when there is none).
+  void placeRef(RecordRef& ref, RefSlot slot, OdDbStub* record);
+
  private:
-  enum Flags : OdUInt32 { kModified = 1, kOpenForWrite = 2, kNew = 4 };
-  // The flags first: they fill the space the reference count leaves before the next 8 bytes.
-  OdUInt32 m_flags = 0;
-  OdDbStub* m_stub = nullptr;
-  OdDbStub* m_owner = nullptr;
+  enum Flags : OdUInt8 { kModified = 1, kOpenForWrite = 2, kNew = 4 };
+  OdDbStub* stub() const { return (m_home & 1) ? nullptr : reinterpret_cast<OdDbStub*>(m_home); }
+  OdDbDatabase* refDatabase() const;
+  OdDbStub* resolveRef(RecordRef ref, RefSlot slot) const;
+  // The owner first: it fills the space the reference count leaves before the next 8 bytes;
+  // the flags last, leaving what follows them to a derived class's fields.
+  RecordRef m_owner = 0;
+  // The object's record, or (bit 0 set) the reference database of an object not in one, or 0.
+  std::uintptr_t m_home = 0;
   OdDbClonePtr<Extra> m_extra;
+
+ protected:
+  // The object's flags (kModified, kOpenForWrite, kNew) take the low three bits; a derived
+  // class may keep flags of its own in the others (copying them itself). Last, so that a
+  // derived class's small fields fill the bytes after it.
+  static constexpr OdUInt8 kObjectFlags = 7;
+  OdUInt8 m_flags = 0;
 };
 using OdDbObjectPtr = OdSmartPtr<OdDbObject>;
 
