@@ -126,13 +126,7 @@ class RecordList {
         throw;
       }
       if (!blocks_.empty()) {
-        T* old = blocks_[0];
-        for (std::size_t i = 0; i < size_; ++i) {
-          new (room + i) T(std::move(old[i]));
-          old[i].~T();
-        }
-        Free(old);
-        blocks_[0] = room;
+        MoveFirstBlockTo(room);
       } else {
         try {
           blocks_.push_back(room);
@@ -177,14 +171,7 @@ class RecordList {
   // its last block, which is left as it is).
   void shrink_to_fit() {
     if (blocks_.size() != 1 || size_ == firstCapacity_) return;
-    T* room = Allocate(size_);
-    T* old = blocks_[0];
-    for (std::size_t i = 0; i < size_; ++i) {
-      new (room + i) T(std::move(old[i]));
-      old[i].~T();
-    }
-    Free(old);
-    blocks_[0] = room;
+    MoveFirstBlockTo(Allocate(size_));
     firstCapacity_ = size_;
   }
 
@@ -199,6 +186,16 @@ class RecordList {
   std::size_t Capacity(std::size_t block) const { return block == 0 ? firstCapacity_ : kBlock; }
   // Just past the last record (the end of the last block when it is full).
   T* EndAddress() const { return blocks_.back() + (size_ - (blocks_.size() - 1) * kBlock); }
+  // Moves the records of the only block into `room` and lets the block go.
+  void MoveFirstBlockTo(T* room) {
+    T* old = blocks_[0];
+    for (std::size_t i = 0; i < size_; ++i) {
+      new (room + i) T(std::move(old[i]));
+      old[i].~T();
+    }
+    Free(old);
+    blocks_[0] = room;
+  }
   static T* Allocate(std::size_t count) {
     return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t(alignof(T))));
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -103,4 +104,30 @@ void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(siz
   }
   run(0);
   for (std::thread& t : pool) t.join();
+}
+
+uint64_t dwgReadPagesParallel(size_t n, unsigned threads, uint64_t filled,
+                              const std::function<uint64_t(size_t, unsigned)>& read,
+                              const std::function<uint64_t(size_t, const OdError&, uint64_t)>& damaged) {
+  std::vector<std::exception_ptr> errors(n);
+  std::vector<uint64_t> ends(n);
+  dwgForEachParallel(n, threads, [&](size_t j, unsigned worker) {
+    try {
+      ends[j] = read(j, worker);
+    } catch (...) {
+      errors[j] = std::current_exception();
+    }
+  });
+  for (size_t j = 0; j < n; ++j) {
+    if (!errors[j]) {
+      filled = ends[j];
+      continue;
+    }
+    try {
+      std::rethrow_exception(errors[j]);
+    } catch (const OdError& e) {
+      filled = damaged(j, e, filled);
+    }
+  }
+  return filled;
 }

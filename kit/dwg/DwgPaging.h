@@ -82,5 +82,14 @@ unsigned dwgPageThreads(size_t pages);
 // must not throw (they keep what they raise for the caller to raise in order).
 void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job);
 
+// Decodes pages 0 to n-1 of a section on `threads` threads, read(j, worker) returning where page
+// j's data end, then goes through them in the pages' order as reading them in turn would: a page
+// read gives `filled` its end, one that raised OdError is handed to damaged(j, error, filled),
+// called inside the handler of that error (so it may raise it again with `throw;`) and giving
+// `filled` after the hole. Returns `filled`.
+uint64_t dwgReadPagesParallel(size_t n, unsigned threads, uint64_t filled,
+                              const std::function<uint64_t(size_t, unsigned)>& read,
+                              const std::function<uint64_t(size_t, const OdError&, uint64_t)>& damaged);
+
 // "0x1A2B".
 std::string dwgHex(uint64_t value);

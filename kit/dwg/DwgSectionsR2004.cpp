@@ -201,41 +201,24 @@ class R2004Reader {
     // each into its own place, all but the last (which may need the scratch buffer); what they
     // raise is raised (or reported) in the pages' order, as reading them in turn would.
     const unsigned threads = info.compressed == 2 && inOrder(info) ? dwgPageThreads(info.pages.size()) : 1;
+    // In a recovery, a damaged page of the objects leaves a hole of zeros: the objects of the
+    // other pages can still be read.
+    auto damaged = [&](size_t j, const OdError& e, uint64_t filled) -> uint64_t {
+      if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
+      const SectionPage& page = info.pages[j];
+      if (page.start <= info.size) filled = std::max<uint64_t>(filled, std::min<uint64_t>(info.size, page.start + info.maxPageSize));
+      return filled;
+    };
     if (threads > 1) {
-      const size_t n = info.pages.size() - 1;
-      std::vector<std::exception_ptr> errors(n);
-      std::vector<uint64_t> ends(n);
-      dwgForEachParallel(n, threads, [&](size_t j, unsigned) {
-        try {
-          ends[j] = readPage(info, info.pages[j], out, 0);
-        } catch (...) {
-          errors[j] = std::current_exception();
-        }
-      });
-      for (size_t j = 0; j < n; ++j) {
-        const SectionPage& page = info.pages[j];
-        if (!errors[j]) {
-          filled = ends[j];
-          continue;
-        }
-        try {
-          std::rethrow_exception(errors[j]);
-        } catch (const OdError& e) {
-          if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
-          if (page.start <= info.size) filled = std::max<uint64_t>(filled, std::min<uint64_t>(info.size, page.start + info.maxPageSize));
-        }
-      }
-      j0 = n;
+      j0 = info.pages.size() - 1;
+      filled = dwgReadPagesParallel(
+          j0, threads, filled, [&](size_t j, unsigned) { return readPage(info, info.pages[j], out, 0); }, damaged);
     }
     for (size_t j = j0; j < info.pages.size(); ++j) {
-      const SectionPage& page = info.pages[j];
       try {
-        filled = readPage(info, page, out, filled);
+        filled = readPage(info, info.pages[j], out, filled);
       } catch (const OdError& e) {
-        // In a recovery, a damaged page of the objects leaves a hole of zeros: the objects of the
-        // other pages can still be read.
-        if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
-        if (page.start <= info.size) filled = std::max<uint64_t>(filled, std::min<uint64_t>(info.size, page.start + info.maxPageSize));
+        filled = damaged(j, e, filled);
       }
     }
     return out;

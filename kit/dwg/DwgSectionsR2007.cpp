@@ -299,38 +299,24 @@ class R2007Reader {
     // each into its own place; what they raise is raised (or reported) in the pages' order, as
     // reading them in turn would.
     const unsigned threads = inOrder(info) ? dwgPageThreads(info.pages.size()) : 1;
+    auto damaged = [&](size_t j, const OdError& e, uint64_t filled) -> uint64_t {
+      if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
+      const SectionPage& page = info.pages[j];
+      if (page.offset <= info.size) filled = std::max(filled, std::min(info.size, page.offset + page.size));
+      return filled;
+    };
     if (threads > 1) {
       std::vector<std::vector<uint8_t>> scratch(threads);
-      std::vector<std::exception_ptr> errors(info.pages.size());
-      std::vector<uint64_t> ends(info.pages.size());
-      dwgForEachParallel(info.pages.size(), threads, [&](size_t j, unsigned worker) {
-        try {
-          ends[j] = readPage(info, info.pages[j], out, 0, scratch[worker]);
-        } catch (...) {
-          errors[j] = std::current_exception();
-        }
-      });
-      for (size_t j = 0; j < info.pages.size(); ++j) {
-        const SectionPage& page = info.pages[j];
-        if (!errors[j]) {
-          filled = ends[j];
-          continue;
-        }
-        try {
-          std::rethrow_exception(errors[j]);
-        } catch (const OdError& e) {
-          if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
-          if (page.offset <= info.size) filled = std::max(filled, std::min(info.size, page.offset + page.size));
-        }
-      }
+      dwgReadPagesParallel(
+          info.pages.size(), threads, filled,
+          [&](size_t j, unsigned worker) { return readPage(info, info.pages[j], out, 0, scratch[worker]); }, damaged);
       return out;
     }
-    for (const SectionPage& page : info.pages) {
+    for (size_t j = 0; j < info.pages.size(); ++j) {
       try {
-        filled = readPage(info, page, out, filled, m_coded);
+        filled = readPage(info, info.pages[j], out, filled, m_coded);
       } catch (const OdError& e) {
-        if (!dwgLeavePageEmpty(info.name, m_audit, e)) throw;
-        if (page.offset <= info.size) filled = std::max(filled, std::min(info.size, page.offset + page.size));
+        filled = damaged(j, e, filled);
       }
     }
     return out;
