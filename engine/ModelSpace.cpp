@@ -9,7 +9,6 @@
 #include "common/TextConversions.h"
 #include "device/DeviceState.h"
 #include "device/ExGsSimpleDevice.h"
-#include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbEntity.h"
 #include "kit/db/DbTables.h"
@@ -143,7 +142,6 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       if (geometryResult != eOk || outside) {
         // The boxes without block references and boxes reaching beyond EntityExtents::kReach;
         // under debugging, the boxes left out for their reach are listed.
-        const OdGeExtents3d& running = inReach;
         for (const EntityExtents::Measured& measured : boxes) {
           const OdGeExtents3d& box = measured.box;
           if (!EntityExtents::WithinReach(box) && box.isValidExtents()) {
@@ -152,9 +150,9 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
             WriteStdoutLine("       max x: " + std::to_string(box.maxPoint().x) + "   y: " + std::to_string(box.maxPoint().y));
           }
         }
-        writer->SetDrawingExtents(running.minPoint().x, running.minPoint().y, running.maxPoint().x, running.maxPoint().y);
-        modelWidth = running.maxPoint().x - running.minPoint().x;
-        modelHeight = running.maxPoint().y - running.minPoint().y;
+        writer->SetDrawingExtents(inReach.minPoint().x, inReach.minPoint().y, inReach.maxPoint().x, inReach.maxPoint().y);
+        modelWidth = inReach.maxPoint().x - inReach.minPoint().x;
+        modelHeight = inReach.maxPoint().y - inReach.minPoint().y;
       } else {
         writer->SetDrawingExtents(geometry.minPoint().x, geometry.minPoint().y, geometry.maxPoint().x,
                                   geometry.maxPoint().y);

@@ -106,8 +106,7 @@ ViewportRecord::ViewportRecord(int number, double scale, double x1, double y1, d
 
 ViewRecord& DrawingModel::AddView(const OdString& name, int type, int serial) {
   views_.emplace_back(name, type);
-  layerIndex_.clear();  // the views' layer lists may have moved
-  ForgetFiled();
+  ForgetLayerLookups();  // the views' layer lists may have moved
   view_ = &views_.back();
   view_->Serial = serial;
   layer_ = nullptr;
@@ -154,8 +153,7 @@ void DrawingModel::Clear() {
     view.Groups.clear();
   }
   std::vector<ViewRecord>().swap(views_);
-  layerIndex_.clear();
-  ForgetFiled();
+  ForgetLayerLookups();
   view_ = nullptr;
   layer_ = nullptr;
   colorGroup_ = nullptr;
@@ -234,7 +232,8 @@ bool DrawingModel::FileUnder(const OdString& layerName, int colorIndex,
   return true;
 }
 
-void DrawingModel::ForgetFiled() {
+void DrawingModel::ForgetLayerLookups() {
+  layerIndex_.clear();
   for (Filed& answer : filed_) answer = Filed{};
   nextFiled_ = 0;
 }

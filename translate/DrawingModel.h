@@ -391,7 +391,7 @@ class DrawingModel {
 
   // ---- Changing records in place (scaling, name standardization, the writers' marks) ----
   std::vector<ViewRecord>& EditViews() {
-    ForgetFiled();  // the caller may change the lists
+    ForgetLayerLookups();  // the caller may change the lists
     return views_;
   }
   ViewRecord* EditCurrentView() { return view_; }
@@ -463,13 +463,13 @@ class DrawingModel {
   bool inGroup_ = false;
   // Layer lists of up to this many layers are walked to find a name; longer ones are indexed.
   static constexpr std::size_t kLayersWalked = 8;
-  // The layer records of each longer layer list by name. Dropped whenever a list may move or go
-  // (a new view, the end of a drawing).
+  // The layer records of each longer layer list by name. Dropped with the answers below whenever
+  // a list may move, go or change (a new view, the end of a drawing, editing the views).
   std::unordered_map<const std::list<LayerRecord>*, std::unordered_map<std::wstring, LayerRecord*>> layerIndex_;
   // FileUnder's answers for the layer names and colours filed under lately (the oldest one gives
   // way): the list, the colour, the first layer record of the name there and its first colour
   // group of the colour. Lists only grow while the model is built, so a first record stays the
-  // first; the answers are dropped with the index.
+  // first.
   struct Filed {
     const std::list<LayerRecord>* layers = nullptr;
     int colorIndex = 0;
@@ -479,5 +479,6 @@ class DrawingModel {
   static constexpr std::size_t kFiledAnswers = 16;
   Filed filed_[kFiledAnswers];
   std::size_t nextFiled_ = 0;
-  void ForgetFiled();
+  // Drops the index by name and the answers, which lean on the lists as they are.
+  void ForgetLayerLookups();
 };

@@ -1,9 +1,17 @@
 // Entity handles kept as numbers: the test of the written form and the text written back.
 #include "translate/SharedText.h"
 
-#include <cstdio>
-
 #include "translate/TransSupport.h"
+
+std::string HandleText(std::uint64_t value) {
+  char buffer[16];
+  char* start = buffer + sizeof buffer;
+  do {
+    *--start = "0123456789ABCDEF"[value & 15];
+    value >>= 4;
+  } while (value != 0);
+  return std::string(start, buffer + sizeof buffer);
+}
 
 void RecordHandle::Assign(const std::string& text) {
   clear();
@@ -23,9 +31,7 @@ void RecordHandle::Assign(const std::string& text) {
 std::string RecordHandle::str() const {
   if (Bits == 0) return std::string();
   if (IsText()) return *Text();
-  char buffer[20];
-  const int n = std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(Bits >> 1));
-  return std::string(buffer, static_cast<std::size_t>(n));
+  return HandleText(Bits >> 1);
 }
 
 const SharedString& RecordStamps::Hyperlink(const OdString& link) {

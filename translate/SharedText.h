@@ -84,6 +84,10 @@ inline std::string operator+(const SharedString& a, const std::string& b) { retu
 inline std::string operator+(const char* a, const SharedString& b) { return a + b.get(); }
 inline std::string operator+(const SharedString& a, const char* b) { return a.get() + b; }
 
+// A handle's text: its hexadecimal digits in upper case, without leading zeros ("0" for zero), as
+// "%llX" writes them.
+std::string HandleText(std::uint64_t value);
+
 // An entity handle as the drawing gives it (upper-case hexadecimal): kept as its number, and as
 // text only when it is not in that form. Written back it is the same text. One word: a number
 // below 2^63 shifted left with the low bit set, 0 for no handle, else the address of the text.

@@ -1,6 +1,5 @@
 // TRANS_BASE2: filing the intake under layer records and colour groups, and the line widths.
 #include <cmath>
-#include <cstdio>
 
 #include "translate/TRANS_BASE2.h"
 #include "translate/TransDatabase.h"
@@ -88,9 +87,7 @@ int TRANS_BASE2::SetAttributes() {
     auto newLayer = [&]() {
       LayerRecord layer;
       layer.Name = layerName;
-      char hex[32];
-      std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(CurrentEntityHandleValue));
-      layer.NarrowName = hex;
+      layer.NarrowName = HandleText(CurrentEntityHandleValue);
       int colorIndex = 7;
       std::string linetype = "CONTINUOUS";
       if (!LookupLayerTableEntry(Drawing, layerName, colorIndex, linetype)) {

@@ -1,6 +1,5 @@
 // TRANS_BASE2: the run's options and settings, units, viewports, page size and the entity being drawn.
 #include <cmath>
-#include <cstdio>
 
 #include "translate/TRANS_BASE2.h"
 #include "translate/TransSupport.h"
@@ -179,29 +178,15 @@ OdString TRANS_BASE2::GetCurrentLayerName() {
   return CurrentLayerName;
 }
 
-namespace {
-// The value's hexadecimal digits in upper case, without leading zeros ("0" for zero), as "%llX"
-// writes them.
-std::string HexText(std::uint64_t value) {
-  char buffer[16];
-  char* start = buffer + sizeof buffer;
-  do {
-    *--start = "0123456789ABCDEF"[value & 15];
-    value >>= 4;
-  } while (value != 0);
-  return std::string(start, buffer + sizeof buffer);
-}
-}  // namespace
-
 int TRANS_BASE2::SetCurrentEntityHandleFromId(std::uint64_t handle) {
   // Hexadecimal digits are written in ASCII as themselves.
-  CurrentEntityHandle = HexText(handle);
+  CurrentEntityHandle = HandleText(handle);
   return 0;
 }
 
 void TRANS_BASE2::SetEntityArea(std::uint64_t handle, double area) {
   if (!ListArea) return;
-  EntityAreaHandle = HexText(handle);
+  EntityAreaHandle = HandleText(handle);
   EntityArea = area;
 }
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
