@@ -157,11 +157,11 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       ++k;
       const std::string tag = EscapeTag(AsciiText(attribute->tag()));
       const std::string value = AsciiText(attribute->textString());
-      const std::string id = setId + "_" + std::to_string(k);
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
       if (visible || invisibleToo)
         m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()),
-                                                             OdString(value.c_str()), id, visible ? 1 : 0);
+                                                             OdString(value.c_str()), setId + "_" + std::to_string(k),
+                                                             visible ? 1 : 0);
     }
   }
 

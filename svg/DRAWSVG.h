@@ -183,8 +183,16 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   static void (*FailureHook)(const char* where);
 
  private:
+  // An element id as NextId gives it, written into a stream piece by piece (no text is made
+  // for it).
+  struct ElementId {
+    const char* Prefix;
+    const std::string* Postfix;  // null without a postfix
+    std::int64_t Number;
+  };
+  friend std::ostream& operator<<(std::ostream& os, const ElementId& id);
   // The id "pw_" + postfix + counter (the counter is advanced first).
-  std::string NextId(const char* prefix = "pw_");
+  ElementId NextId(const char* prefix = "pw_");
   // The font-family text (escaped for an attribute) of a font group's style.
   const std::string& FontFamilyStyle(const FontGroupRecord& font);
   // Font-family texts made so far, by font name, requested font name and default font.

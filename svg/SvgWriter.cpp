@@ -103,10 +103,18 @@ void DRAWSVG::MakeIdPostfix() {
 
 std::string DRAWSVG::Postfix() const { return GetPostfix() ? IdPostfix : std::string(); }
 
-std::string DRAWSVG::NextId(const char* prefix) {
+DRAWSVG::ElementId DRAWSVG::NextId(const char* prefix) {
   if (FailureHook) FailureHook("NextId");
   ++ElementCounter;
-  return prefix + Postfix() + std::to_string(ElementCounter);
+  return ElementId{prefix, GetPostfix() ? &IdPostfix : nullptr, ElementCounter};
+}
+
+std::ostream& operator<<(std::ostream& os, const DRAWSVG::ElementId& id) {
+  os << id.Prefix;
+  if (id.Postfix) os << *id.Postfix;
+  char digits[24];
+  os.write(digits, std::to_chars(digits, digits + sizeof(digits), id.Number).ptr - digits);
+  return os;
 }
 
 void DRAWSVG::AppendNextId(std::string& out, const char* prefix) {

@@ -47,17 +47,17 @@ void BlockAttributeList::Clear() {
   lastMatch_ = 0;
 }
 
-int BlockAttributeList::AddAttribute(const std::string& key, const std::string& setId, const OdString& tag,
-                                     const OdString& value, const std::string& elementId, int visible) {
-  // The texts are copied once, into the entry, and trimmed there.
+int BlockAttributeList::AddAttribute(const std::string& key, const std::string& setId, OdString tag, OdString value,
+                                     std::string elementId, int visible) {
+  // The texts move into the entry and are trimmed there.
   BlockAttributeEntry entry;
-  entry.Value = value;
+  entry.Value = std::move(value);
   entry.Value.trimLeft(L' ');
   if (entry.Value.isEmpty() || entry.Value == L".") return 1;
-  entry.Tag = tag;
+  entry.Tag = std::move(tag);
   entry.Tag.trimLeft(L' ');
   entry.Visible = visible;
-  entry.ElementId = elementId;
+  entry.ElementId = std::move(elementId);
   // The attributes of one reference come one after the other: the set added to last is tried first.
   if (lastMatch_ < sets_.size() && EqualsNoCase(sets_[lastMatch_].Handle, key)) {
     sets_[lastMatch_].Attributes.push_back(std::move(entry));

@@ -34,9 +34,10 @@ class BlockAttributeList {
   void Clear();
   // Adds one attribute to the set of the key (created when missing). Leading blanks of the tag
   // and the value are dropped; an empty value or a single "." adds nothing (result 1); 0 when
-  // added.
-  int AddAttribute(const std::string& key, const std::string& setId, const OdString& tag, const OdString& value,
-                   const std::string& elementId, int visible);
+  // added. The tag, value and element id are taken over (moved in when the caller has no further
+  // use for them).
+  int AddAttribute(const std::string& key, const std::string& setId, OdString tag, OdString value,
+                   std::string elementId, int visible);
   // The set whose handle equals the key ignoring case, or null. The set stays valid until the
   // next AddAttribute or Clear.
   const BlockAttributeSet* Find(const std::string& key) const;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kit/ge/GeExtents.h"
 #include "kit/ge/GeMatrix.h"
@@ -284,27 +285,28 @@ OdGeMatrix3d OdGeMatrix3d::alignCoordSys(const OdGePoint3d& fo, const OdGeVector
 }
 
 OdGeMatrix3d& OdGeMatrix3d::setToProduct(const OdGeMatrix3d& a, const OdGeMatrix3d& b) {
-  OdGeMatrix3d r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      double s = 0;
-      for (int k = 0; k < 4; ++k) s += a.entry[i][k] * b.entry[k][j];
-      r.entry[i][j] = s;
-    }
-  return *this = r;
+  // Each entry is summed from zero in the order k = 0..3, written out so that the compiler keeps
+  // a row of a in registers and works on whole rows of b (a or b may be this matrix itself).
+  double r[4][4];
+  for (int i = 0; i < 4; ++i) {
+    const double a0 = a.entry[i][0], a1 = a.entry[i][1], a2 = a.entry[i][2], a3 = a.entry[i][3];
+    for (int j = 0; j < 4; ++j)
+      r[i][j] = 0.0 + a0 * b.entry[0][j] + a1 * b.entry[1][j] + a2 * b.entry[2][j] + a3 * b.entry[3][j];
+  }
+  std::memcpy(entry, r, sizeof r);
+  return *this;
 }
 
 double OdGeMatrix3d::det() const {
+  // Expanded along the first row: each minor is the lower three rows without column c.
+  static constexpr int kColumns[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
   const auto& m = entry;
   double d = 0;
   for (int c = 0; c < 4; ++c) {
-    double minor[3][3];
-    for (int i = 1; i < 4; ++i)
-      for (int j = 0, k = 0; j < 4; ++j)
-        if (j != c) minor[i - 1][k++] = m[i][j];
-    double m3 = minor[0][0] * (minor[1][1] * minor[2][2] - minor[1][2] * minor[2][1]) -
-                minor[0][1] * (minor[1][0] * minor[2][2] - minor[1][2] * minor[2][0]) +
-                minor[0][2] * (minor[1][0] * minor[2][1] - minor[1][1] * minor[2][0]);
+    const int p = kColumns[c][0], q = kColumns[c][1], r = kColumns[c][2];
+    double m3 = m[1][p] * (m[2][q] * m[3][r] - m[2][r] * m[3][q]) -
+                m[1][q] * (m[2][p] * m[3][r] - m[2][r] * m[3][p]) +
+                m[1][r] * (m[2][p] * m[3][q] - m[2][q] * m[3][p]);
     d += (c % 2 ? -1 : 1) * m[0][c] * m3;
   }
   return d;
