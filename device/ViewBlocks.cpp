@@ -153,9 +153,11 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     for (OdDbStub* stub : ref->attributeIds()) {
       OdDbObjectPtr object = OdDbObjectId(stub).openObject();
       const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
-      if (!attribute || attribute->tag().isEmpty()) continue;
+      if (!attribute) continue;
+      const OdString attributeTag = attribute->tag();
+      if (attributeTag.isEmpty()) continue;
       ++k;
-      const std::string tag = EscapeTag(AsciiText(attribute->tag()));
+      const std::string tag = EscapeTag(AsciiText(attributeTag));
       const std::string value = AsciiText(attribute->textString());
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
       if (visible || invisibleToo)

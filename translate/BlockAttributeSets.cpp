@@ -78,6 +78,8 @@ int BlockAttributeList::AddAttribute(const std::string& key, const std::string& 
     BlockAttributeSet set;
     set.Handle = key;
     set.SetId = setId;
+    // Most references carry more than one attribute: room for two spares the first regrowth.
+    set.Attributes.reserve(2);
     sets_.push_back(std::move(set));
   }
   sets_[lastMatch_].Attributes.push_back(std::move(entry));
