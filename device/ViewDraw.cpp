@@ -165,19 +165,27 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
   const OdDbEntity* entity = nullptr;
 
   // Whatever happens to this drawable, the block stacks lose exactly what it pushed, and the
-  // state of an enclosing block reference is what it was before.
+  // state of an enclosing block reference is what it was before. The texts of that state are
+  // kept only for the drawables that may change them (block references and dimensions).
   struct Unwind {
     ExSimpleView* view;
     Pushed& pushed;
     bool& inside;
     bool colorOverride;
     int previousColor;
+    bool textsKept = false;
     OdString blockLineType;
     OdString blockLayer;
     OdString roomLabel;
+    void KeepTexts() {
+      blockLineType = view->BlockLineType;
+      blockLayer = view->BlockLayer;
+      roomLabel = view->m_state->RoomLabelText;
+      textsKept = true;
+    }
     ~Unwind() {
       if (!inside) return;
-      view->m_state->RoomLabelText = roomLabel;
+      if (textsKept) view->m_state->RoomLabelText = roomLabel;
       view->m_state->RoomLabelFound = false;
       if (pushed.group && view->BlocksOn && view->m_writer && pushed.groupName.find(L"AnonymusCell") < 0) {
         try {
@@ -192,12 +200,13 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       view->m_state->BlockColorOverride = colorOverride;
       view->m_state->PreviousBlockColorIndex = previousColor;
       view->CurrentTransform = view->TransformStack.empty() ? OdGeMatrix3d() : view->TransformStack.back();
-      view->BlockLayer = blockLayer;
-      view->BlockLineType = blockLineType;
+      if (textsKept) {
+        view->BlockLayer = blockLayer;
+        view->BlockLineType = blockLineType;
+      }
       view->Meaning().SkipFrame = false;
     }
-  } unwind{this, pushed, insideBlockReference, m_state->BlockColorOverride, m_state->PreviousBlockColorIndex, BlockLineType, BlockLayer,
-           m_state->RoomLabelText};
+  } unwind{this, pushed, insideBlockReference, m_state->BlockColorOverride, m_state->PreviousBlockColorIndex};
 
   try {
     Meaning().BackgroundMask = false;
@@ -335,8 +344,10 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     }
 
     if (kind.Is == Id::BlockReference || kind.Is == Id::MInsert) {
+      unwind.KeepTexts();
       if (!ProcessBlockReference(entity, pushed, insideBlockReference)) return;
     } else if (kind.Dimension) {
+      unwind.KeepTexts();
       ProcessDimension(entity, pushed, insideBlockReference);
     } else {
       ProcessEntityLayer(entity, layerEntry);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "kit/gi/GiGeometryUtils.h"
@@ -31,7 +32,10 @@ double OdGiConveyorNode::stageDeviation(const OdGePoint3d& p, double size) const
 
 // ==== transform stage =============================================================================
 
-void OdGiXformNode::setTransform(const OdGeMatrix3d& m) { m_xfm = m; }
+void OdGiXformNode::setTransform(const OdGeMatrix3d& m) {
+  m_xfm = m;
+  m_normalKnown = false;
+}
 
 const OdGePoint3d* OdGiXformNode::xformPoints(OdInt32 n, const OdGePoint3d* pts) {
   m_buf.resize(static_cast<unsigned>(std::max(0, n)));
@@ -47,11 +51,16 @@ const OdGePoint3d* OdGiXformNode::xformPoints(OdInt32 n, const OdGePoint3d* pts)
 }
 
 OdGeVector3d OdGiXformNode::xformNormal(const OdGeVector3d& n) const {
+  // The same bits give the same answer (compared as bits: a negative zero is a normal of its own).
+  if (m_normalKnown && std::memcmp(&n, &m_normalIn, sizeof n) == 0) return m_normalOut;
   OdGeVector3d x, y;
   planeAxes(n, x, y);
   OdGeVector3d r = vecXform(m_xfm, x).crossProduct(vecXform(m_xfm, y));
-  if (r.isZeroLength(OdGeTol(1e-300))) return n;
-  return r.normal();
+  const OdGeVector3d result = r.isZeroLength(OdGeTol(1e-300)) ? n : r.normal();
+  m_normalIn = n;
+  m_normalOut = result;
+  m_normalKnown = true;
+  return result;
 }
 
 bool OdGiXformNode::keepsCircles(const OdGeVector3d& n) const {

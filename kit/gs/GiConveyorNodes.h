@@ -160,6 +160,10 @@ class OdGiXformNode : public OdGiConveyorNode {
 
   OdGeMatrix3d m_xfm;
   OdGePoint3dArray m_buf;
+  // The last normal transformed and its result under m_xfm: the entities of a block share their
+  // plane, so most calls ask for the normal just asked for (forgotten when the transform changes).
+  mutable bool m_normalKnown = false;
+  mutable OdGeVector3d m_normalIn, m_normalOut;
 };
 
 // One clip region in world coordinates: a polygon (two points: a rectangle) in a clip space.
