@@ -16,7 +16,8 @@ class OdDbBlockTableRecord;
 
 // The ASCII form of a text: characters outside 32..127 as "\u" and four hexadecimal digits.
 inline std::string AsciiText(const OdString& text) {
-  return ToAsciiString(text, OdString(L"\\u"), OdString(), false);
+  static const OdString kEscape(L"\\u"), kNone;
+  return ToAsciiString(text, kEscape, kNone, false);
 }
 
 // The run-time class of a class name ("AcDbHatch"), or null when the kit has none. The name

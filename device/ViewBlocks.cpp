@@ -191,7 +191,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     m_writer->SetCurrentEntityId(ref->getDbHandle().value());
   }
 
-  m_state->BlockColorOverride = layerName != OdString(L"0") && !external;
+  m_state->BlockColorOverride = layerName != L"0" && !external;
   BlockLineType = referenceLinetype;  // (already among the names used, or not a line type's own)
   m_state->PreviousBlockColorIndex = ref->colorIndex();
   if (m_state->PreviousBlockColorIndex == 256) {
@@ -277,7 +277,7 @@ void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bo
   }
   TransformStack.push_back(CurrentTransform);
   pushed.transform = true;
-  m_state->BlockColorOverride = layerName != OdString(L"0");
+  m_state->BlockColorOverride = layerName != L"0";
   BlockLineType = entity->linetype();
   m_state->PreviousBlockColorIndex = entity->colorIndex();
   if (m_state->PreviousBlockColorIndex == 256) {
@@ -316,17 +316,17 @@ bool ExSimpleView::ProcessAttribute(const OdDbEntity* entity) {
   const OdString tag = attribute->tag();
   if (tag.isEmpty() || attribute->textString().isEmpty()) return false;
   const OdString nameOption = m_writer ? m_writer->GetAttributeName() : OdString();
-  const bool matches = !nameOption.isEmpty() && (tag.iCompare(nameOption) == 0 || nameOption == OdString(L"*"));
+  const bool matches = !nameOption.isEmpty() && (tag.iCompare(nameOption) == 0 || nameOption == L"*");
   if (m_state->BlockReferenceVisible) {
     m_state->RoomLabelFound = false;
-    if (tag == OdString(L"1FL")) {
+    if (tag == L"1FL") {
       m_state->RoomLabelFound = true;
     } else if (matches) {
       PrintMessage("Found Block Attribute", AsciiText(attribute->textString()));
       m_state->RoomLabelFound = true;
     }
     if (attribute->isInvisible() && m_writer && m_writer->GetOutputFormat() == FileFormat::Pdf) return false;
-    if (m_state->CurrentLayerName == OdString(L"0") && !BlockLayer.isEmpty()) {
+    if (m_state->CurrentLayerName == L"0" && !BlockLayer.isEmpty()) {
       m_state->CurrentLayerName = BlockLayer;
       {
         if (OdSmartPtr<OdDbEntity> writable = OpenForWrite(entity); writable.get()) {

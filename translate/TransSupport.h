@@ -16,7 +16,10 @@
 #include "common/TextConversions.h"
 
 // The ASCII form of a text: every character outside 32..127 as "\u" and four hex digits.
-inline std::string Ascii(const OdString& text) { return ToAsciiString(text, OdString(L"\\u"), OdString(), false); }
+inline std::string Ascii(const OdString& text) {
+  static const OdString kEscape(L"\\u"), kNone;
+  return ToAsciiString(text, kEscape, kNone, false);
+}
 
 // Traces the enclosing function under a fixed name.
 #define KV_TRACE(name) TraceScope kv_trace_scope(name)

@@ -287,11 +287,14 @@ OdGeMatrix3d OdGeMatrix3d::alignCoordSys(const OdGePoint3d& fo, const OdGeVector
 OdGeMatrix3d& OdGeMatrix3d::setToProduct(const OdGeMatrix3d& a, const OdGeMatrix3d& b) {
   // Each entry is summed from zero in the order k = 0..3, written out so that the compiler keeps
   // a row of a in registers and works on whole rows of b (a or b may be this matrix itself).
+  const auto& B = b.entry;
   double r[4][4];
   for (int i = 0; i < 4; ++i) {
     const double a0 = a.entry[i][0], a1 = a.entry[i][1], a2 = a.entry[i][2], a3 = a.entry[i][3];
-    for (int j = 0; j < 4; ++j)
-      r[i][j] = 0.0 + a0 * b.entry[0][j] + a1 * b.entry[1][j] + a2 * b.entry[2][j] + a3 * b.entry[3][j];
+    r[i][0] = 0.0 + a0 * B[0][0] + a1 * B[1][0] + a2 * B[2][0] + a3 * B[3][0];
+    r[i][1] = 0.0 + a0 * B[0][1] + a1 * B[1][1] + a2 * B[2][1] + a3 * B[3][1];
+    r[i][2] = 0.0 + a0 * B[0][2] + a1 * B[1][2] + a2 * B[2][2] + a3 * B[3][2];
+    r[i][3] = 0.0 + a0 * B[0][3] + a1 * B[1][3] + a2 * B[2][3] + a3 * B[3][3];
   }
   std::memcpy(entry, r, sizeof r);
   return *this;
