@@ -285,14 +285,29 @@ void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyl
   starts.assign(chars.size(), 0.0);
   ends.assign(chars.size(), 0.0);
   m_glyphs.reserve(chars.size());
+  // The ink's box, grown as OdGeExtents2d::addPoint grows one (a box not valid yet starts again
+  // at the point), from the box m_ink starts as.
+  OdGePoint2d inkLo = m_ink.minPoint(), inkHi = m_ink.maxPoint();
+  auto addInk = [&](double px, double py) {
+    if (!(inkHi.x >= inkLo.x && inkHi.y >= inkLo.y)) {
+      inkLo.set(px, py);
+      inkHi.set(px, py);
+    } else {
+      inkLo.set(std::min(inkLo.x, px), std::min(inkLo.y, py));
+      inkHi.set(std::max(inkHi.x, px), std::max(inkHi.y, py));
+    }
+  };
+  const OdCodePageId codePage = style.codePage();
+  bool decorated = false;  // a character has a decoration switched on
   double x = 0, y = 0, widest = 0;
   OdChar prev = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
     OdChar ch = chars[i].ch;
+    decorated = decorated || chars[i].underline || chars[i].overline || chars[i].strike;
     OdPlacedGlyph pg;
     pg.ch = ch;
     double gs = s;
-    OdUInt32 bigShape = big ? bigFontShape(*big, ch, style.codePage()) : 0;
+    OdUInt32 bigShape = big ? bigFontShape(*big, ch, codePage) : 0;
     if (bigShape) {
       pg.glyph = big->kind() == OdShxFont::kBigfont ? &big->shape(bigShape, m_vertical) : &big->glyph(ch, m_vertical);
       gs = 1.0 / (big->getCapHeight() > 0 ? big->getCapHeight() : cap);
@@ -316,14 +331,16 @@ void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyl
     }
     if (pg.glyph->bounds.isValidExtents()) {
       const OdGeExtents2d& b = pg.glyph->bounds;
-      m_ink.addPoint(OdGePoint2d(pg.x + b.minPoint().x * pg.sx, pg.y + b.minPoint().y * pg.sy));
-      m_ink.addPoint(OdGePoint2d(pg.x + b.maxPoint().x * pg.sx, pg.y + b.maxPoint().y * pg.sy));
+      addInk(pg.x + b.minPoint().x * pg.sx, pg.y + b.minPoint().y * pg.sy);
+      addInk(pg.x + b.maxPoint().x * pg.sx, pg.y + b.maxPoint().y * pg.sy);
     }
     m_glyphs.push_back(pg);
     prev = ch;
   }
+  m_ink.set(inkLo, inkHi);
   m_width = m_vertical ? widest : x;
-  if (!m_vertical) {
+  // Runs of decoration come from the characters that have one switched on, or from the style.
+  if (!m_vertical && (decorated || style.isUnderlined() || style.isOverlined() || style.isStriked())) {
     addDecorationRuns(chars, starts, ends, style.isUnderlined(), &OdTextChar::underline, kUnderlineY, m_decorations);
     addDecorationRuns(chars, starts, ends, style.isOverlined(), &OdTextChar::overline, kOverlineY, m_decorations);
     addDecorationRuns(chars, starts, ends, style.isStriked(), &OdTextChar::strike, kStrikeY, m_decorations);
