@@ -88,7 +88,9 @@ bool giFromDbTextStyle(const OdDbObjectId& styleId, OdGiTextStyle& style) {
 }
 
 OdString odDbTextShownString(const OdDbText* text) {
-  if (const auto* definition = dynamic_cast<const OdDbAttributeDefinition*>(text)) return definition->tag();
+  // (Told by its class, without a run-time cast: texts and attributes are most of them.)
+  if (text->isKindOf(OdDbAttributeDefinition::desc()))
+    return static_cast<const OdDbAttributeDefinition*>(text)->tag();
   return text->textString();
 }
 
@@ -97,7 +99,7 @@ OdTextData odTextDataFromDb(const OdDbText* text) {
   t.text = odDbTextShownString(text);
   t.normal = text->normal().isZeroLength() ? OdGeVector3d::kZAxis : text->normal().normal();
   // The database keeps world points; the layout takes them in the text's plane.
-  OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(t.normal);
+  const OdGeMatrix3d toPlane = odTextWorldToPlane(t.normal);
   t.position = toPlane * text->position();
   t.alignmentPoint = toPlane * text->alignmentPoint();
   t.height = text->height();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -492,6 +493,32 @@ OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d
 
 namespace {
 
+struct RememberedPlane {
+  bool known = false;
+  OdGeVector3d normal;
+  OdGeMatrix3d toWorld, toPlane;
+};
+
+// The matrices of the plane of a normal, from the last normal's when it is the same to the bit.
+const RememberedPlane& planeOf(const OdGeVector3d& normal) {
+  thread_local RememberedPlane last;
+  if (!last.known || std::memcmp(&last.normal, &normal, sizeof normal) != 0) {
+    last.known = false;
+    last.toWorld = OdGeMatrix3d::planeToWorld(normal);
+    last.toPlane = last.toWorld.transpose();  // as worldToPlane makes it
+    last.normal = normal;
+    last.known = true;
+  }
+  return last;
+}
+
+}  // namespace
+
+OdGeMatrix3d odTextPlaneToWorld(const OdGeVector3d& normal) { return planeOf(normal).toWorld; }
+OdGeMatrix3d odTextWorldToPlane(const OdGeVector3d& normal) { return planeOf(normal).toPlane; }
+
+namespace {
+
 // A style given the entity's own height, width factor, obliquing and mirror flags.
 void applyEntityLook(OdGiTextStyle& style, const OdTextData& text) {
   style.setTextSize(text.height);
@@ -580,7 +607,7 @@ OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool 
                         text.alignmentPoint.z);
   }
 
-  OdGeMatrix3d ocs = OdGeMatrix3d::planeToWorld(text.normal);
+  const OdGeMatrix3d ocs = odTextPlaneToWorld(text.normal);
   OdGeVector3d dir(std::cos(rot), std::sin(rot), 0), up(-std::sin(rot), std::cos(rot), 0);
   out.position = ocs * start;
   out.direction = (ocs * dir) * (h * wf);

@@ -138,6 +138,12 @@ struct OdTextPlacement {
   OdGiTextStyle style;  // the style the text is drawn with (keeps its fonts alive)
 };
 
+// The matrices from a text's plane (its object coordinate system, given by its normal) to the
+// world and back, as OdGeMatrix3d::planeToWorld and worldToPlane give them; the last normal's
+// are remembered (the texts of a drawing mostly share theirs).
+OdGeMatrix3d odTextPlaneToWorld(const OdGeVector3d& normal);
+OdGeMatrix3d odTextWorldToPlane(const OdGeVector3d& normal);
+
 // The style a text entity is drawn with: its style's fonts with the entity's own width factor,
 // obliquing and mirror flags.
 OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& text);
