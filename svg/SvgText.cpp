@@ -215,6 +215,11 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
     ~Flush() { writer.FlushText(text); }
   } flush{*this, text};
   RepeatedNumber scales;
+  OdString lastTag;        // the last attribute tag written
+  std::string tag;         // and its text
+  bool tagKnown = false;
+  std::string blockHandle;  // the group's handle as an attribute, once written
+  bool blockHandleKnown = false;
   for (const TextRecord& t : texts) {
     if (FailureHook) {
       FlushText(text);
@@ -319,7 +324,12 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
     if (t.Bold) text += "font-weight=\"bold\" ";
 
     if (!t.AttributeTag.isEmpty()) {
-      const std::string tag = PwjsAttributeText(t.AttributeTag);
+      // The texts of a group mostly repeat the tags of the texts before them.
+      if (!tagKnown || t.AttributeTag.str() != lastTag.str()) {
+        lastTag = t.AttributeTag;
+        tag = PwjsAttributeText(t.AttributeTag);
+        tagKnown = true;
+      }
       text += " pwjs:tag='";
       text += tag;
       text += "' ";
@@ -330,8 +340,12 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
         text += "' ";
       }
       if (!groupHandle.empty()) {
+        if (!blockHandleKnown) {
+          blockHandle = XmlAttr(groupHandle);
+          blockHandleKnown = true;
+        }
         text += "pwjs:blockhandle='";
-        text += XmlAttr(groupHandle);
+        text += blockHandle;
         text += "' ";
       }
       if (t.IsInvisible() || t.IsHidden) text += "style=\"visibility: hidden;\" ";
@@ -342,7 +356,7 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
 
     std::string content = TextContent(t.Text);
     if (HasBlankAttributeText() && EqualsNoCase(content, GetBlankAttributeText())) content.clear();
-    content = MakeCssVariable(content, inComment);
+    if (inComment) content = MakeCssVariable(content, true);  // (a text outside comments stays as it is)
     text += content;
     if (GetDoTooltips()) {
       text += "<title>";

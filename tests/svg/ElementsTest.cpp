@@ -424,3 +424,37 @@ TEST_F(Elements, TextContents) {
     EXPECT_EQ(out.substr(open, out.find("</text>") - open), expected) << out;
   }
 }
+
+// The texts of one group, each with its own tag (or none) and the group's handle; in a comment a
+// text's dashes are written as references.
+TEST_F(Elements, TextsOfAGroupKeepTheirOwnTags) {
+  writer->SetDefaultFont(OdAnsiString("arial.ttf"));
+  FontGroupRecord font;
+  font.FontName = "arial";
+  font.Height = 2.5;
+  const wchar_t* tags[] = {L"ROOM", L"ROOM", L"AREA", L"", L"ROOM", L"A<B"};
+  for (const wchar_t* tag : tags) {
+    TextRecord t = Text(OdString(L"1-2"), 1, 1);
+    t.AttributeTag = OdString(tag);
+    font.Texts.push_back(t);
+  }
+  for (const bool inComment : {false, true}) {
+    writer->OutputFonts({font}, "4&F", inComment);
+    const std::string out = Out();
+    std::vector<std::string> elements;
+    for (size_t at = out.find("<text "); at != std::string::npos; at = out.find("<text ", at + 1))
+      elements.push_back(out.substr(at, out.find("</text>", at) - at));
+    ASSERT_EQ(elements.size(), std::size(tags));
+    const char* written[] = {"ROOM", "ROOM", "AREA", "", "ROOM", "A&lt;B"};
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const std::string& e = elements[i];
+      if (*written[i]) {
+        EXPECT_NE(e.find(std::string(" pwjs:tag='") + written[i] + "' pwjs:blockhandle='4&amp;F' >"), std::string::npos)
+            << e;
+      } else {
+        EXPECT_EQ(e.find("pwjs:"), std::string::npos) << e;
+      }
+      EXPECT_EQ(e.substr(e.find('>') + 1), inComment ? "1&#x002D;2" : "1-2") << e;
+    }
+  }
+}
