@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbHostAppServices.h"
@@ -176,13 +177,41 @@ OdGiTextStyle drawStyleOf(const OdDbEntity* entity, const OdDbObjectId& styleId,
 }
 }  // namespace
 
+namespace {
+// The style a text entity was drawn with last, kept for the next: taken again from the drawing
+// context, its texts keep their room. (A text drawn while another is drawn takes a style of its
+// own.)
+struct KeptDrawStyle {
+  OdGiTextStyle style;
+  bool busy = false;
+};
+}  // namespace
+
 void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
   OdTextData data = odTextDataFromDb(text);
   if (data.text.isEmpty() || !(data.height > 0) || !std::isfinite(data.height)) return;
+  thread_local KeptDrawStyle kept;
+  std::optional<OdGiTextStyle> own;
+  OdGiTextStyle& style = kept.busy ? own.emplace() : kept.style;
+  struct Busy {
+    bool& flag;
+    bool was;
+    ~Busy() { flag = was; }
+  } busy{kept.busy, kept.busy};
+  kept.busy = true;
+  // The drawing context's style when it has one (as drawStyleOf takes it), else the record's.
+  const OdGiContext* context = wd->context();
+  const OdDbObjectId styleId = text->textStyle();
+  if (!(context && context->textStyle(styleId.stub(), style))) {
+    OdDbDatabase* db = text->database();
+    if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
+    style = styleOf(styleId, db);
+  }
   // The text call needs the placement alone: the conveyor measures the text where it needs to.
-  OdTextPlacement p = odLayoutText(data, drawStyleOf(text, text->textStyle(), wd), true);
+  OdTextPlacement p;
+  odLayoutTextInPlace(data, style, true, p);
   if (!(p.height > 0) || !std::isfinite(p.height)) return;
-  wd->geometry().text(p.position, p.normal, p.direction, data.text.c_str(), data.text.getLength(), false, &p.style);
+  wd->geometry().text(p.position, p.normal, p.direction, data.text.c_str(), data.text.getLength(), false, &style);
 }
 
 void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {

@@ -528,7 +528,15 @@ void applyEntityLook(OdGiTextStyle& style, const OdTextData& text) {
   style.setUpsideDown(text.upsideDown);
 }
 
-OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly);
+void layoutInStyle(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out);
+
+// Lays a text out in the style already made the entity's, into a placement of its own.
+OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly) {
+  OdTextPlacement out;
+  layoutInStyle(text, style, placementOnly, out);
+  out.style = std::move(style);
+  return out;
+}
 
 }  // namespace
 
@@ -549,11 +557,17 @@ OdTextPlacement odLayoutText(const OdTextData& text, OdGiTextStyle&& baseStyle, 
   return layoutInStyle(text, std::move(baseStyle), placementOnly);
 }
 
+void odLayoutTextInPlace(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out) {
+  style.getFont();  // loaded as odTextStyleForEntity loads it
+  applyEntityLook(style, text);
+  layoutInStyle(text, style, placementOnly, out);
+}
+
 namespace {
 
-// Lays a text out in the style already made the entity's (see odTextStyleForEntity).
-OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly) {
-  OdTextPlacement out;
+// Lays a text out in the style already made the entity's (see odTextStyleForEntity) into out,
+// all but out's style; the style is given the text's height and width factor.
+void layoutInStyle(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out) {
   const bool measured = !placementOnly || text.horizontalMode != 0 || text.verticalMode != 0;
   if (measured) {
     out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
@@ -620,8 +634,7 @@ OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool 
   if (!measured) {
     style.setTextSize(h);
     style.setXScale(wf);
-    out.style = std::move(style);
-    return out;
+    return;
   }
   OdTextFrame frame(out.position, out.direction, out.upVector, style);
   OdGeExtents2d b = line.box();
@@ -639,8 +652,6 @@ OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool 
   }
   style.setTextSize(h);
   style.setXScale(wf);
-  out.style = std::move(style);
-  return out;
 }
 
 }  // namespace

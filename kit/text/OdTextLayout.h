@@ -157,3 +157,6 @@ OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& 
 OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& style, bool placementOnly = false);
 // The same with a style of the caller's own, made the entity's in place instead of copied.
 OdTextPlacement odLayoutText(const OdTextData& text, OdGiTextStyle&& style, bool placementOnly = false);
+// The same into a placement of the caller's (a new one), all but its style: the caller's style
+// is made the one the text is drawn with, in place.
+void odLayoutTextInPlace(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out);
