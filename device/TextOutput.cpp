@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbHostAppServices.h"
@@ -173,15 +174,10 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
                                           const OdGeVector3d* pExtrusion) {
   TraceScope trace("textProc");
   if (!msg || !pTextStyle) return;
+  // The text up to its length or its first zero character.
   OdString message;
-  if (numChars < 0) {
-    message = OdString(msg);
-  } else {
-    std::wstring w(msg, msg + numChars);
-    const size_t zero = w.find(L'\0');
-    if (zero != std::wstring::npos) w.resize(zero);
-    message = OdString(w.c_str());
-  }
+  if (numChars < 0) message = OdString(msg);
+  else message.str().assign(msg, std::find(msg, msg + numChars, L'\0'));
   // Blank: nothing left once trimmed, that is every character a space (told without a copy).
   const std::wstring& chars = message.str();
   const bool blank =
@@ -283,13 +279,11 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     named = writer && IsInList(writer->AttributeNameList, writer->GetCurrentAttributeTag());
   }
 
-  OdString text = message;
+  // The message goes on as the text (the message is not read again).
+  OdString text = std::move(message);
   OdInt32 count = text.getLength();
 
-  if (face.FontName.iCompare(L"font000") == 0 && text.find(OdChar(176)) >= 0) {
-    text.replace(OdChar(176), OdChar(94));
-    message = text;
-  }
+  if (face.FontName.iCompare(L"font000") == 0 && text.find(OdChar(176)) >= 0) text.replace(OdChar(176), OdChar(94));
   if (face.FontName.iCompare(L"es_isocp") == 0) {
     static const OdChar special[] = {160, 165, 168, 169, 174, 190, 191, 200, 201};
     bool hit = false;
@@ -297,7 +291,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
       if (text.find(c) >= 0) hit = true;
     if (hit) {
       const OdGeVector3d scaledUp(upVector.x, upVector.y * 0.8, upVector.z);
-      OdGiGeometrySimplifier::textProc(position, direction, scaledUp, message.c_str(), count, raw, pTextStyle,
+      OdGiGeometrySimplifier::textProc(position, direction, scaledUp, text.c_str(), count, raw, pTextStyle,
                                        pExtrusion);
       stroked = true;
     }
@@ -351,10 +345,11 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   const double rise = style.isUpsideDown() != leftHanded ? -1.0 : 1.0;
 
   // Text fixes.
-  const OdString slashedO(L"\\U+00D8");
-  const int so = text.find(slashedO);
+  static constexpr wchar_t kSlashedO[] = L"\\U+00D8";
+  constexpr int kSlashedOLength = static_cast<int>(std::size(kSlashedO)) - 1;
+  const int so = text.find(kSlashedO);
   if (so >= 0) {
-    text = text.left(so) + OdString(L"\u00D8") + text.mid(so + slashedO.getLength());
+    text = text.left(so) + OdString(L"\u00D8") + text.mid(so + kSlashedOLength);
     count -= 6;
   }
   if (text.isEmpty()) return;
@@ -408,7 +403,6 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   }
 
   record.Position = OdGePoint2d(p.x, p.y);
-  record.Text = text;
   const double g = deg * 0.017453;
   const double cg = std::cos(g), sg = std::sin(g);
   // The dots of the text as written in ASCII: the escapes written for other characters hold none.
@@ -422,6 +416,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   const double dX = rise * sg * h + along * k * cg * c * 0.67;
   const double dY = rise * cg * h + along * k * sg * c * 0.67;
   record.AlignmentPoint = OdGePoint2d(p.x + dX / 2, p.y + dY / 2);
+  record.Text = std::move(text);
   record.IsStroked = stroked;
   record.IsHidden = stroked;
   // The record is not used after it is handed over: the writer takes it as it is.

@@ -1,6 +1,7 @@
 // DRAWSVG: text elements in their font-family and font-size groups.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "svg/DRAWSVG.h"
 #include "svg/SvgEscape.h"
@@ -21,6 +22,25 @@ void ReplaceWide(std::wstring& s, const std::wstring& pattern, const std::wstrin
 // The content of a text element: the text with its escapes resolved, every character outside
 // ASCII as a character reference (or as UTF-8 when the text's second character is ':').
 std::string TextContent(const OdString& text) {
+  // Most texts are printable ASCII without a backslash: nothing to resolve, only the three
+  // reserved characters to escape.
+  const std::wstring& given = text.str();
+  if (!(given.size() > 1 && given[1] == L':')) {
+    std::string out;
+    out.reserve(given.size());
+    bool plain = true;
+    for (const wchar_t wc : given) {
+      if (wc < 32 || wc > 127 || wc == L'\\') {
+        plain = false;
+        break;
+      }
+      if (wc == L'&') out += "&amp;";
+      else if (wc == L'<') out += "&lt;";
+      else if (wc == L'>') out += "&gt;";
+      else out += static_cast<char>(wc);
+    }
+    if (plain) return out;
+  }
   std::wstring s = text.str();
   ReplaceWide(s, L"\\\\", L"\\");
   ReplaceWide(s, L"\\(", L"(");
@@ -45,6 +65,31 @@ std::string TextContent(const OdString& text) {
   }
   return out;
 }
+
+// The text of a number in a stream's format, kept for the next number of the same value (texts
+// in a row mostly share their scale).
+class RepeatedNumber {
+ public:
+  void Append(std::string& out, const std::ostream& os, double value) {
+    if (!m_known || std::memcmp(&value, &m_value, sizeof value) != 0 || os.flags() != m_flags ||
+        os.precision() != m_precision || os.width() != 0) {
+      m_text.clear();
+      AppendNumber(m_text, os, value);
+      m_known = os.width() == 0;
+      m_value = value;
+      m_flags = os.flags();
+      m_precision = os.precision();
+    }
+    out += m_text;
+  }
+
+ private:
+  bool m_known = false;
+  double m_value = 0;
+  std::ios_base::fmtflags m_flags{};
+  std::streamsize m_precision = 0;
+  std::string m_text;
+};
 
 }  // namespace
 
@@ -116,24 +161,42 @@ bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::
   std::ostream& os = *OutputStream;
   bool first = true, any = false, familyOpen = false;
   std::string lastFont;
+  // The group tags are gathered here and handed to the document before each text list and
+  // failure hook, and however the writing ends.
+  std::string text;
+  struct Flush {
+    DRAWSVG& writer;
+    std::string& text;
+    ~Flush() { writer.FlushText(text); }
+  } flush{*this, text};
+  RepeatedNumber sizes;
   for (const FontGroupRecord& font : fonts) {
     if (font.Texts.empty()) continue;
     if (first || font.FontName != lastFont) {
-      if (!first) os << "</g>\n";
+      if (!first) text += "</g>\n";
       lastFont = font.FontName;
-      os << "<g id=\"" << NextId("pwfont_") << "\" style=\"font-family: " << FontFamilyStyle(font) << "\" >\n";
+      if (FailureHook) FlushText(text);
+      text += "<g id=\"";
+      AppendNextId(text, "pwfont_");
+      text += "\" style=\"font-family: ";
+      text += FontFamilyStyle(font);
+      text += "\" >\n";
       familyOpen = true;
       first = false;
     }
-    os << "<g id=\"" << NextId("pwfont_") << "\" font-size=\"";
-    PutNumber(os, 0.9 * font.Height);
-    os << "\" >\n";
+    if (FailureHook) FlushText(text);
+    text += "<g id=\"";
+    AppendNextId(text, "pwfont_");
+    text += "\" font-size=\"";
+    sizes.Append(text, os, 0.9 * font.Height);
+    text += "\" >\n";
     CurrentTextHeight = 0.9 * font.Height;
+    FlushText(text);
     OutputText(font.Texts, font.Height, groupHandle, font.Height < 0.05, inComment);
-    os << "</g>\n";
+    text += "</g>\n";
     any = true;
   }
-  if (familyOpen) os << "</g>\n";
+  if (familyOpen) text += "</g>\n";
   return any;
 }
 
@@ -142,8 +205,26 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   bool any = false;
+  // The elements are gathered here and handed to the document in pieces; whatever is gathered
+  // is handed on however the writing ends, and before each failure hook, so that the document
+  // holds what the stream inserts would have written.
+  std::string text;
+  struct Flush {
+    DRAWSVG& writer;
+    std::string& text;
+    ~Flush() { writer.FlushText(text); }
+  } flush{*this, text};
+  RepeatedNumber scales;
+  OdString lastTag;        // the last attribute tag written
+  std::string tag;         // and its text
+  bool tagKnown = false;
+  std::string blockHandle;  // the group's handle as an attribute, once written
+  bool blockHandleKnown = false;
   for (const TextRecord& t : texts) {
-    if (FailureHook) FailureHook("OutputText");
+    if (FailureHook) {
+      FlushText(text);
+      FailureHook("OutputText");
+    }
     if (tiny && t.Rotation != 0) continue;
     const double wf = t.WidthFactor;
     // A mirrored text is drawn with a negative scale; its skew takes the other sign, so that the
@@ -159,38 +240,74 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
       link = LinkAttr(t.GetHyperlink(), accepted);
       linked = accepted && !link.empty();
     }
-    if (linked) os << "<a xlink:href=\"" << link << "\" >";
+    if (linked) {
+      text += "<a xlink:href=\"";
+      text += link;
+      text += "\" >";
+    }
 
+    // The translation and turn of a text, as "translate(x y) rotate(r) ".
+    auto placement = [&]() {
+      text += "translate(";
+      AppendCoordinate(text, tx);
+      text += ' ';
+      AppendCoordinate(text, ty);
+      text += ") ";
+      if (std::fabs(t.Rotation) > 0.01) {
+        text += "rotate(";
+        AppendInteger(text, os, static_cast<int>(360 - t.Rotation));
+        text += ") ";
+      }
+    };
+    if (FailureHook) FlushText(text);
     if (scaled) {
-      os << "<g transform=\"translate(" << X(tx) << " " << Y(ty) << ") ";
-      if (std::fabs(t.Rotation) > 0.01) os << "rotate(" << static_cast<int>(360 - t.Rotation) << ") ";
-      if (std::fabs(t.ObliqueAngle) > 0.01)
-        os << "skewX(" << static_cast<int>(mirrored ? t.ObliqueAngle : 360 - t.ObliqueAngle) << ") ";
-      os << "\" ><text id=\"" << NextId() << "\" " << "transform=\"scale(";
-      PutNumber(os, (t.MirrorX ? -0.9 : 0.9) * wf);
-      os << " " << (t.MirrorY ? "-1" : "1") << ")\" ";
+      text += "<g transform=\"";
+      placement();
+      if (std::fabs(t.ObliqueAngle) > 0.01) {
+        text += "skewX(";
+        AppendInteger(text, os, static_cast<int>(mirrored ? t.ObliqueAngle : 360 - t.ObliqueAngle));
+        text += ") ";
+      }
+      text += "\" ><text id=\"";
+      AppendNextId(text);
+      text += "\" transform=\"scale(";
+      scales.Append(text, os, (t.MirrorX ? -0.9 : 0.9) * wf);
+      text += t.MirrorY ? " -1)\" " : " 1)\" ";
     } else {
-      os << "<text id=\"" << NextId() << "\" ";
+      text += "<text id=\"";
+      AppendNextId(text);
+      text += "\" ";
     }
 
     if (HandleLayer && !t.Handle.empty()) {
-      os << "class=\"pwjs_handles " << XmlAttr(t.EntityClass);
-      if (EqualsNoCase(t.EntityClass, std::string("AcDbAttribute"))) os << " pwjs_attribute";
-      if (linked) os << " hyperlink";
-      os << "\" pwjs:handle='" << XmlAttr(t.Handle) << "' ";
-      if (!t.BlockHandle.empty()) os << "pwjs:bhandle='" << XmlAttr(t.BlockHandle) << "' ";
+      text += "class=\"pwjs_handles ";
+      text += XmlAttr(t.EntityClass);
+      if (EqualsNoCase(t.EntityClass, std::string("AcDbAttribute"))) text += " pwjs_attribute";
+      if (linked) text += " hyperlink";
+      text += "\" pwjs:handle='";
+      text += XmlAttr(t.Handle);
+      text += "' ";
+      if (!t.BlockHandle.empty()) {
+        text += "pwjs:bhandle='";
+        text += XmlAttr(t.BlockHandle);
+        text += "' ";
+      }
       DumpHandleCSV(static_cast<long>(ElementCounter), t.Handle, t.BlockHandle, t.EntityClass);
     } else if (linked) {
-      os << "class=\"hyperlink\" ";
+      text += "class=\"hyperlink\" ";
     }
 
     if (!scaled) {
       if (t.Rotation != 0) {
-        os << "transform=\"" << "translate(" << X(tx) << " " << Y(ty) << ") ";
-        if (std::fabs(t.Rotation) > 0.01) os << "rotate(" << static_cast<int>(360 - t.Rotation) << ") ";
-        os << "\" ";
+        text += "transform=\"";
+        placement();
+        text += "\" ";
       } else {
-        os << "x=\"" << X(tx) << "\" y=\"" << Y(ty) << "\" ";
+        text += "x=\"";
+        AppendCoordinate(text, tx);
+        text += "\" y=\"";
+        AppendCoordinate(text, ty);
+        text += "\" ";
       }
     }
 
@@ -200,32 +317,56 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
       AddBoxPoint(RoomNodeBox, t.Position.x + n * CurrentTextHeight * 0.67, t.Position.y + CurrentTextHeight);
     }
 
-    if (t.Decoration == 1) os << "text-decoration=\"underline\" ";
-    else if (t.Decoration == 2) os << "text-decoration=\"line-through\" ";
-    else if (t.Decoration == 3) os << "text-decoration=\"overline\" ";
-    if (t.Italic) os << "font-style=\"italic\" ";
-    if (t.Bold) os << "font-weight=\"bold\" ";
+    if (t.Decoration == 1) text += "text-decoration=\"underline\" ";
+    else if (t.Decoration == 2) text += "text-decoration=\"line-through\" ";
+    else if (t.Decoration == 3) text += "text-decoration=\"overline\" ";
+    if (t.Italic) text += "font-style=\"italic\" ";
+    if (t.Bold) text += "font-weight=\"bold\" ";
 
     if (!t.AttributeTag.isEmpty()) {
-      const std::string tag = PwjsAttributeText(t.AttributeTag);
-      os << " pwjs:tag='" << tag << "' ";
+      // The texts of a group mostly repeat the tags of the texts before them.
+      if (!tagKnown || t.AttributeTag.str() != lastTag.str()) {
+        lastTag = t.AttributeTag;
+        tag = PwjsAttributeText(t.AttributeTag);
+        tagKnown = true;
+      }
+      text += " pwjs:tag='";
+      text += tag;
+      text += "' ";
       auto id = AttributeIdMap.find(tag);
-      if (id != AttributeIdMap.end()) os << "pwjs:AttributeId='" << XmlAttr(id->second) << "' ";
-      if (!groupHandle.empty()) os << "pwjs:blockhandle='" << XmlAttr(groupHandle) << "' ";
-      if (t.IsInvisible() || t.IsHidden) os << "style=\"visibility: hidden;\" ";
+      if (id != AttributeIdMap.end()) {
+        text += "pwjs:AttributeId='";
+        text += XmlAttr(id->second);
+        text += "' ";
+      }
+      if (!groupHandle.empty()) {
+        if (!blockHandleKnown) {
+          blockHandle = XmlAttr(groupHandle);
+          blockHandleKnown = true;
+        }
+        text += "pwjs:blockhandle='";
+        text += blockHandle;
+        text += "' ";
+      }
+      if (t.IsInvisible() || t.IsHidden) text += "style=\"visibility: hidden;\" ";
     } else if (t.IsHidden) {
-      os << "style=\"visibility: hidden;\" ";
+      text += "style=\"visibility: hidden;\" ";
     }
-    os << ">";
+    text += '>';
 
     std::string content = TextContent(t.Text);
     if (HasBlankAttributeText() && EqualsNoCase(content, GetBlankAttributeText())) content.clear();
-    content = MakeCssVariable(content, inComment);
-    if (GetDoTooltips()) os << content << "<title>" << content << "</title></text>";
-    else os << content << "</text>";
-    if (scaled) os << "</g>\n";
-    else os << "\n";
-    if (linked) os << "</a>";
+    if (inComment) content = MakeCssVariable(content, true);  // (a text outside comments stays as it is)
+    text += content;
+    if (GetDoTooltips()) {
+      text += "<title>";
+      text += content;
+      text += "</title>";
+    }
+    text += "</text>";
+    text += scaled ? "</g>\n" : "\n";
+    if (linked) text += "</a>";
+    if (text.size() >= kTextPiece) FlushText(text);
     any = true;
   }
   return any;

@@ -1,16 +1,35 @@
 // TRANS_BASE2: the text intake and the font groups.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "translate/TRANS_BASE2.h"
 #include "translate/TransSupport.h"
 
 namespace {
 
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : s) c = LowerAsciiChar(c);
   return s;
+}
+
+// Whether a text names an external drawing: it starts with "xref" and holds ".dwg" after its
+// first character, in either case. (Written in ASCII, a character outside it is an escape of a
+// backslash, "u" and hexadecimal digits, which takes no part in either.)
+bool NamesExternalDrawing(const OdString& text) {
+  const std::wstring& s = text.str();
+  auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+  auto at = [&](std::size_t i, const wchar_t* word) {
+    for (std::size_t k = 0; word[k]; ++k)
+      if (i + k >= s.size() || lower(s[i + k]) != word[k]) return false;
+    return true;
+  };
+  if (!at(0, L"xref")) return false;
+  for (std::size_t i = 1; i + 4 <= s.size(); ++i)
+    if (at(i, L".dwg")) return true;
+  return false;
 }
 
 // Turns the escape codes of a drawing text into the forms the writers expect.
@@ -51,10 +70,7 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     if (InNodeLayer) return 0;
     const double h = t.Height * IntakeScale;
     if (MinTextHeight > h) return 0;
-    {
-      const std::string lower = LowerAscii(Ascii(t.Text));
-      if (lower.rfind("xref", 0) == 0 && lower.find(".dwg", 1) != std::string::npos) return 0;
-    }
+    if (NamesExternalDrawing(t.Text)) return 0;
     if (t.Text.isEmpty()) return 0;
 
     GetCurrentColorIndex();
@@ -73,7 +89,8 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     std::string fontName = Ascii(font);
     if (IsDebugLevel(0)) WriteStdoutLine("     Using Font Name: " + fontName);
 
-    OdString text(t.Text);
+    // The description is not read again once handed over: its text is taken.
+    OdString text(std::move(t.Text));
     RewriteTextEscapes(text);
     if (IsDebugLevel(101))
       WriteStdoutLine("     Text:  " + OdCharMapper::wideToUtf8(text) + "     Layer: " +
@@ -83,7 +100,8 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     AddExtentsPoint(true, position.x, position.y);
 
     if (fontName.size() >= 2) {
-      const std::string suffix = LowerAscii(fontName.substr(fontName.size() - 2));
+      const char last[2] = {LowerAsciiChar(fontName[fontName.size() - 2]), LowerAsciiChar(fontName.back())};
+      const std::string_view suffix(last, 2);
       if (suffix == "bd") {
         fontName.resize(fontName.size() - 2);
         t.Bold = true;
@@ -94,10 +112,29 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     }
     SetFont(fontName, h, t.BigFontName);
 
+    // What the corner estimate below reads of the text, before the text goes to its record:
+    // its length up to the first line break and its dots (as written in ASCII, where other
+    // characters are escapes without a dot).
+    int n = text.find(L"\\P");
+    int dots = 0;
+    {
+      const std::wstring& wide = text.str();
+      const bool plain = std::all_of(wide.begin(), wide.end(), [](wchar_t c) { return c >= 32 && c <= 127; });
+      const std::string ascii = plain ? std::string() : Ascii(text);
+      const std::size_t size = plain ? wide.size() : ascii.size();
+      std::size_t dotLimit = size;
+      if (n < 0) {
+        n = text.getLength();
+        dotLimit = std::min(size, static_cast<std::size_t>(n));
+      }
+      for (std::size_t i = 0; i < dotLimit; ++i)
+        if ((plain ? static_cast<char>(wide[i]) : ascii[i]) == '.') ++dots;
+    }
+
     TextRecord record;
     record.Position = position;
     record.AlignmentPoint = t.AlignmentPoint;
-    record.Text = text;
+    record.Text = std::move(text);
     SetAttributes();
     // A new filing forgets the font group; the text then goes to the group of its new colour group.
     if (!Records.CurrentFontGroup()) SetFont(fontName, h, t.BigFontName);
@@ -128,16 +165,6 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
 
     // Estimate the far corner of the text: a character is 0.67 of the height wide, and the text
     // reaches 0.8 of the height above its baseline.
-    const std::string ascii = Ascii(text);
-    int n = text.find(OdString(L"\\P"));
-    std::size_t dotLimit = ascii.size();
-    if (n < 0) {
-      n = text.getLength();
-      dotLimit = std::min(ascii.size(), static_cast<std::size_t>(n));
-    }
-    int dots = 0;
-    for (std::size_t i = 0; i < dotLimit; ++i)
-      if (ascii[i] == '.') ++dots;
     n -= static_cast<int>(std::trunc(0.5 + dots / 2.0));
     const double a = t.Rotation * 0.017453;
     double w = t.WidthFactor / t.WidthDivisor;

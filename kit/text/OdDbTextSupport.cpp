@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbHostAppServices.h"
@@ -88,7 +89,9 @@ bool giFromDbTextStyle(const OdDbObjectId& styleId, OdGiTextStyle& style) {
 }
 
 OdString odDbTextShownString(const OdDbText* text) {
-  if (const auto* definition = dynamic_cast<const OdDbAttributeDefinition*>(text)) return definition->tag();
+  // (Told by its class, without a run-time cast: texts and attributes are most of them.)
+  if (text->isKindOf(OdDbAttributeDefinition::desc()))
+    return static_cast<const OdDbAttributeDefinition*>(text)->tag();
   return text->textString();
 }
 
@@ -97,7 +100,7 @@ OdTextData odTextDataFromDb(const OdDbText* text) {
   t.text = odDbTextShownString(text);
   t.normal = text->normal().isZeroLength() ? OdGeVector3d::kZAxis : text->normal().normal();
   // The database keeps world points; the layout takes them in the text's plane.
-  OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(t.normal);
+  const OdGeMatrix3d toPlane = odTextWorldToPlane(t.normal);
   t.position = toPlane * text->position();
   t.alignmentPoint = toPlane * text->alignmentPoint();
   t.height = text->height();
@@ -174,13 +177,41 @@ OdGiTextStyle drawStyleOf(const OdDbEntity* entity, const OdDbObjectId& styleId,
 }
 }  // namespace
 
+namespace {
+// The style a text entity was drawn with last, kept for the next: taken again from the drawing
+// context, its texts keep their room. (A text drawn while another is drawn takes a style of its
+// own.)
+struct KeptDrawStyle {
+  OdGiTextStyle style;
+  bool busy = false;
+};
+}  // namespace
+
 void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
   OdTextData data = odTextDataFromDb(text);
   if (data.text.isEmpty() || !(data.height > 0) || !std::isfinite(data.height)) return;
+  thread_local KeptDrawStyle kept;
+  std::optional<OdGiTextStyle> own;
+  OdGiTextStyle& style = kept.busy ? own.emplace() : kept.style;
+  struct Busy {
+    bool& flag;
+    bool was;
+    ~Busy() { flag = was; }
+  } busy{kept.busy, kept.busy};
+  kept.busy = true;
+  // The drawing context's style when it has one (as drawStyleOf takes it), else the record's.
+  const OdGiContext* context = wd->context();
+  const OdDbObjectId styleId = text->textStyle();
+  if (!(context && context->textStyle(styleId.stub(), style))) {
+    OdDbDatabase* db = text->database();
+    if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
+    style = styleOf(styleId, db);
+  }
   // The text call needs the placement alone: the conveyor measures the text where it needs to.
-  OdTextPlacement p = odLayoutText(data, drawStyleOf(text, text->textStyle(), wd), true);
+  OdTextPlacement p;
+  odLayoutTextInPlace(data, style, true, p);
   if (!(p.height > 0) || !std::isfinite(p.height)) return;
-  wd->geometry().text(p.position, p.normal, p.direction, data.text.c_str(), data.text.getLength(), false, &p.style);
+  wd->geometry().text(p.position, p.normal, p.direction, data.text.c_str(), data.text.getLength(), false, &style);
 }
 
 void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {

@@ -111,6 +111,7 @@ void OdDbFontServices::addFontFolder(const OdString& folder) {
 void OdDbFontServices::clearCache() {
   m_found.clear();
   m_matches.clear();
+  m_standIns.clear();
   m_fonts.clear();
   m_unreadable.clear();
   m_listings.clear();
@@ -246,7 +247,7 @@ OdFontPtr OdDbFontServices::loadFont(const OdString& path) const {
 }
 
 OdFontPtr OdDbFontServices::matchTrueTypeFont(const OdString& typeface, bool bold, bool italic) const {
-  auto key = std::make_tuple(lower(typeface), bold, italic);
+  auto key = std::make_tuple(lower(typeface).str(), bold, italic);
   auto hit = m_matches.find(key);
   if (hit != m_matches.end()) return hit->second;
   FcConfig* config = fontConfig();
@@ -285,6 +286,13 @@ OdFontPtr OdDbFontServices::defaultFont() const {
     if (m_default.isNull()) m_default = OdFontPtr(new OdBuiltInFont());
   }
   return m_default;
+}
+
+OdFontPtr OdDbFontServices::standIn(OdFont* font, const OdString& requestedName, double capHeight) const {
+  auto key = std::make_tuple(static_cast<const OdFont*>(font), requestedName.str(), capHeight);
+  auto it = m_standIns.find(key);
+  if (it == m_standIns.end()) it = m_standIns.emplace(key, OdFontAlias::create(font, requestedName, capHeight)).first;
+  return it->second;
 }
 
 void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* database) const {
@@ -338,7 +346,7 @@ void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* data
         if (file.isEmpty()) fontPath = match->getFilePath();
         double cap = odStandInCapHeight(face, bold, italic, match->getFamilyName());
         if (match->getFamilyName().iCompare(face) == 0) font = match;
-        else font = OdFontAlias::create(match, file.isEmpty() ? face : odFontFileStem(file), cap);
+        else font = standIn(match, file.isEmpty() ? face : odFontFileStem(file), cap);
       }
     }
     mainFont = font;
@@ -346,7 +354,7 @@ void OdDbFontServices::loadStyleRec(const OdGiTextStyle& style, OdRxObject* data
   if (mainFont.isNull()) {
     OdString wanted = style.fileName().isEmpty() ? style.ttfDescriptor().typeface() : odFontFileStem(style.fileName());
     if (wanted.isEmpty() && style.isShxFont()) wanted = L"txt";
-    mainFont = OdFontAlias::create(defaultFont(), wanted);
+    mainFont = standIn(defaultFont(), wanted);
   }
 
   if (!style.bigFontFileName().isEmpty()) {

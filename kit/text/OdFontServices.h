@@ -60,12 +60,21 @@ class OdDbFontServices : public OdRxObject {
  private:
   struct Installed;
   const std::vector<Installed>& installedFonts() const;
+  // The stand-in for a font under a requested name and capital height (see OdFontAlias), made
+  // once: every style that loads it shares it, with its narrowed glyphs, and texts laid out in
+  // one style are known again in another.
+  OdFontPtr standIn(OdFont* font, const OdString& requestedName, double capHeight = 0) const;
   OdString searchFolders(const OdString& fileName) const;
   OdString searchInstalled(const OdString& fileName) const;
 
   FindFileHook m_findFile;
   mutable std::map<std::tuple<OdString, int, OdRxObject*>, OdString> m_found;  // look-ups done
-  mutable std::map<std::tuple<OdString, bool, bool>, OdFontPtr> m_matches;     // typeface matches
+  // Typeface matches by lower-case typeface, bold and italic. (The texts of the keys are wide
+  // strings: tuples of OdStrings would compare the strings' addresses, which OdString converts
+  // to, and never find a key again.)
+  mutable std::map<std::tuple<std::wstring, bool, bool>, OdFontPtr> m_matches;
+  // Stand-ins by the font they wrap (held by the stand-in), requested name and capital height.
+  mutable std::map<std::tuple<const OdFont*, std::wstring, double>, OdFontPtr> m_standIns;
   OdStringArray m_folders;
   mutable std::map<OdString, OdFontPtr> m_fonts;            // by path
   mutable std::map<OdString, bool> m_unreadable;            // paths that failed

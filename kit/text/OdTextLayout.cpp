@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -285,14 +286,29 @@ void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyl
   starts.assign(chars.size(), 0.0);
   ends.assign(chars.size(), 0.0);
   m_glyphs.reserve(chars.size());
+  // The ink's box, grown as OdGeExtents2d::addPoint grows one (a box not valid yet starts again
+  // at the point), from the box m_ink starts as.
+  OdGePoint2d inkLo = m_ink.minPoint(), inkHi = m_ink.maxPoint();
+  auto addInk = [&](double px, double py) {
+    if (!(inkHi.x >= inkLo.x && inkHi.y >= inkLo.y)) {
+      inkLo.set(px, py);
+      inkHi.set(px, py);
+    } else {
+      inkLo.set(std::min(inkLo.x, px), std::min(inkLo.y, py));
+      inkHi.set(std::max(inkHi.x, px), std::max(inkHi.y, py));
+    }
+  };
+  const OdCodePageId codePage = style.codePage();
+  bool decorated = false;  // a character has a decoration switched on
   double x = 0, y = 0, widest = 0;
   OdChar prev = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
     OdChar ch = chars[i].ch;
+    decorated = decorated || chars[i].underline || chars[i].overline || chars[i].strike;
     OdPlacedGlyph pg;
     pg.ch = ch;
     double gs = s;
-    OdUInt32 bigShape = big ? bigFontShape(*big, ch, style.codePage()) : 0;
+    OdUInt32 bigShape = big ? bigFontShape(*big, ch, codePage) : 0;
     if (bigShape) {
       pg.glyph = big->kind() == OdShxFont::kBigfont ? &big->shape(bigShape, m_vertical) : &big->glyph(ch, m_vertical);
       gs = 1.0 / (big->getCapHeight() > 0 ? big->getCapHeight() : cap);
@@ -316,14 +332,16 @@ void OdTextLine::layout(const std::vector<OdTextChar>& chars, const OdGiTextStyl
     }
     if (pg.glyph->bounds.isValidExtents()) {
       const OdGeExtents2d& b = pg.glyph->bounds;
-      m_ink.addPoint(OdGePoint2d(pg.x + b.minPoint().x * pg.sx, pg.y + b.minPoint().y * pg.sy));
-      m_ink.addPoint(OdGePoint2d(pg.x + b.maxPoint().x * pg.sx, pg.y + b.maxPoint().y * pg.sy));
+      addInk(pg.x + b.minPoint().x * pg.sx, pg.y + b.minPoint().y * pg.sy);
+      addInk(pg.x + b.maxPoint().x * pg.sx, pg.y + b.maxPoint().y * pg.sy);
     }
     m_glyphs.push_back(pg);
     prev = ch;
   }
+  m_ink.set(inkLo, inkHi);
   m_width = m_vertical ? widest : x;
-  if (!m_vertical) {
+  // Runs of decoration come from the characters that have one switched on, or from the style.
+  if (!m_vertical && (decorated || style.isUnderlined() || style.isOverlined() || style.isStriked())) {
     addDecorationRuns(chars, starts, ends, style.isUnderlined(), &OdTextChar::underline, kUnderlineY, m_decorations);
     addDecorationRuns(chars, starts, ends, style.isOverlined(), &OdTextChar::overline, kOverlineY, m_decorations);
     addDecorationRuns(chars, starts, ends, style.isStriked(), &OdTextChar::strike, kStrikeY, m_decorations);
@@ -475,6 +493,32 @@ OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d
 
 namespace {
 
+struct RememberedPlane {
+  bool known = false;
+  OdGeVector3d normal;
+  OdGeMatrix3d toWorld, toPlane;
+};
+
+// The matrices of the plane of a normal, from the last normal's when it is the same to the bit.
+const RememberedPlane& planeOf(const OdGeVector3d& normal) {
+  thread_local RememberedPlane last;
+  if (!last.known || std::memcmp(&last.normal, &normal, sizeof normal) != 0) {
+    last.known = false;
+    last.toWorld = OdGeMatrix3d::planeToWorld(normal);
+    last.toPlane = last.toWorld.transpose();  // as worldToPlane makes it
+    last.normal = normal;
+    last.known = true;
+  }
+  return last;
+}
+
+}  // namespace
+
+OdGeMatrix3d odTextPlaneToWorld(const OdGeVector3d& normal) { return planeOf(normal).toWorld; }
+OdGeMatrix3d odTextWorldToPlane(const OdGeVector3d& normal) { return planeOf(normal).toPlane; }
+
+namespace {
+
 // A style given the entity's own height, width factor, obliquing and mirror flags.
 void applyEntityLook(OdGiTextStyle& style, const OdTextData& text) {
   style.setTextSize(text.height);
@@ -484,7 +528,15 @@ void applyEntityLook(OdGiTextStyle& style, const OdTextData& text) {
   style.setUpsideDown(text.upsideDown);
 }
 
-OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly);
+void layoutInStyle(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out);
+
+// Lays a text out in the style already made the entity's, into a placement of its own.
+OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly) {
+  OdTextPlacement out;
+  layoutInStyle(text, style, placementOnly, out);
+  out.style = std::move(style);
+  return out;
+}
 
 }  // namespace
 
@@ -505,11 +557,17 @@ OdTextPlacement odLayoutText(const OdTextData& text, OdGiTextStyle&& baseStyle, 
   return layoutInStyle(text, std::move(baseStyle), placementOnly);
 }
 
+void odLayoutTextInPlace(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out) {
+  style.getFont();  // loaded as odTextStyleForEntity loads it
+  applyEntityLook(style, text);
+  layoutInStyle(text, style, placementOnly, out);
+}
+
 namespace {
 
-// Lays a text out in the style already made the entity's (see odTextStyleForEntity).
-OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool placementOnly) {
-  OdTextPlacement out;
+// Lays a text out in the style already made the entity's (see odTextStyleForEntity) into out,
+// all but out's style; the style is given the text's height and width factor.
+void layoutInStyle(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out) {
   const bool measured = !placementOnly || text.horizontalMode != 0 || text.verticalMode != 0;
   if (measured) {
     out.line.layout(text.text.c_str(), text.text.getLength(), text.raw, style, 1.0);
@@ -563,7 +621,7 @@ OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool 
                         text.alignmentPoint.z);
   }
 
-  OdGeMatrix3d ocs = OdGeMatrix3d::planeToWorld(text.normal);
+  const OdGeMatrix3d ocs = odTextPlaneToWorld(text.normal);
   OdGeVector3d dir(std::cos(rot), std::sin(rot), 0), up(-std::sin(rot), std::cos(rot), 0);
   out.position = ocs * start;
   out.direction = (ocs * dir) * (h * wf);
@@ -576,8 +634,7 @@ OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool 
   if (!measured) {
     style.setTextSize(h);
     style.setXScale(wf);
-    out.style = std::move(style);
-    return out;
+    return;
   }
   OdTextFrame frame(out.position, out.direction, out.upVector, style);
   OdGeExtents2d b = line.box();
@@ -595,8 +652,6 @@ OdTextPlacement layoutInStyle(const OdTextData& text, OdGiTextStyle style, bool 
   }
   style.setTextSize(h);
   style.setXScale(wf);
-  out.style = std::move(style);
-  return out;
 }
 
 }  // namespace

@@ -138,6 +138,12 @@ struct OdTextPlacement {
   OdGiTextStyle style;  // the style the text is drawn with (keeps its fonts alive)
 };
 
+// The matrices from a text's plane (its object coordinate system, given by its normal) to the
+// world and back, as OdGeMatrix3d::planeToWorld and worldToPlane give them; the last normal's
+// are remembered (the texts of a drawing mostly share theirs).
+OdGeMatrix3d odTextPlaneToWorld(const OdGeVector3d& normal);
+OdGeMatrix3d odTextWorldToPlane(const OdGeVector3d& normal);
+
 // The style a text entity is drawn with: its style's fonts with the entity's own width factor,
 // obliquing and mirror flags.
 OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& text);
@@ -151,3 +157,6 @@ OdGiTextStyle odTextStyleForEntity(const OdGiTextStyle& base, const OdTextData& 
 OdTextPlacement odLayoutText(const OdTextData& text, const OdGiTextStyle& style, bool placementOnly = false);
 // The same with a style of the caller's own, made the entity's in place instead of copied.
 OdTextPlacement odLayoutText(const OdTextData& text, OdGiTextStyle&& style, bool placementOnly = false);
+// The same into a placement of the caller's (a new one), all but its style: the caller's style
+// is made the one the text is drawn with, in place.
+void odLayoutTextInPlace(const OdTextData& text, OdGiTextStyle& style, bool placementOnly, OdTextPlacement& out);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "kit/kernel/OdCharMapper.h"
@@ -160,12 +161,17 @@ OdUInt32 OdTrueTypeFont::glyphIndex(OdChar ch) const {
 }
 
 const OdTextGlyph& OdTrueTypeFont::glyph(OdChar ch, bool vertical) const {
+  const bool ascii = ch >= 0 && ch < 128;
+  if (ascii && m_asciiGlyphs[static_cast<size_t>(ch)]) return *m_asciiGlyphs[static_cast<size_t>(ch)];
   auto it = m_glyphs.find(ch);
-  if (it != m_glyphs.end()) return *it->second;
-  FT_UInt index = glyphIndex(ch);
-  auto g = std::make_unique<OdTextGlyph>(loadGlyph(index));
-  g->missing = (index == 0);
-  return *m_glyphs.emplace(ch, std::move(g)).first->second;
+  if (it == m_glyphs.end()) {
+    FT_UInt index = glyphIndex(ch);
+    auto g = std::make_unique<OdTextGlyph>(loadGlyph(index));
+    g->missing = (index == 0);
+    it = m_glyphs.emplace(ch, std::move(g)).first;
+  }
+  if (ascii) m_asciiGlyphs[static_cast<size_t>(ch)] = it->second.get();
+  return *it->second;
 }
 
 OdTextGlyph OdTrueTypeFont::loadGlyph(unsigned index) const {
@@ -201,6 +207,15 @@ OdTextGlyph OdTrueTypeFont::loadGlyph(unsigned index) const {
 
 double OdTrueTypeFont::kerning(OdChar left, OdChar right) const {
   if (!FT_HAS_KERNING(m_face)) return 0;
+  if (left >= 0 && left < 128 && right >= 0 && right < 128) {
+    if (!m_asciiKerning) {
+      m_asciiKerning = std::make_unique<double[]>(128 * 128);
+      std::fill(m_asciiKerning.get(), m_asciiKerning.get() + 128 * 128, std::numeric_limits<double>::quiet_NaN());
+    }
+    double& known = m_asciiKerning[static_cast<size_t>(left) * 128 + static_cast<size_t>(right)];
+    if (std::isnan(known)) known = kerningOf(left, right);
+    return known;
+  }
   // Pairs are remembered up to a bound; a text of many distinct characters asks FreeType for
   // the rest.
   constexpr size_t kMostRemembered = 1 << 16;

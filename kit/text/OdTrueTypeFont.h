@@ -2,6 +2,7 @@
 // horizontal header tables) and the glyph outlines flattened into closed polylines.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -49,9 +50,13 @@ class OdTrueTypeFont : public OdFont {
   bool m_bold = false, m_italic = false;
   OdString m_styleName;
   mutable std::unordered_map<OdChar, std::unique_ptr<OdTextGlyph>> m_glyphs;
+  // The glyphs of the ASCII characters met so far, by character (most texts are of these).
+  mutable std::array<const OdTextGlyph*, 128> m_asciiGlyphs{};
   // The kerning of the pairs of characters met so far (left in the high half of the key); a
   // text lays out the same pairs again and again, and each FreeType query maps both characters.
   mutable std::unordered_map<OdUInt64, double> m_kerning;
+  // The same for pairs of ASCII characters, by left * 128 + right (NaN for a pair not met yet).
+  mutable std::unique_ptr<double[]> m_asciiKerning;
   mutable double m_spaceWidth = -1;
 };
 using OdTrueTypeFontPtr = OdSmartPtr<OdTrueTypeFont>;

@@ -90,11 +90,24 @@ TEST_P(TrueTypeMetrics, AgreeWithFreeType) {
   // 'o' has an inner contour (its hole).
   EXPECT_EQ(font->glyph(L'o').contours.size(), 2u);
 
-  // Kerning as the font's kerning table gives it.
-  FT_Vector delta{0, 0};
-  if (FT_HAS_KERNING(ft.face))
-    FT_Get_Kerning(ft.face, FT_Get_Char_Index(ft.face, 'A'), FT_Get_Char_Index(ft.face, 'V'), FT_KERNING_UNSCALED, &delta);
-  EXPECT_EQ(font->kerning(L'A', L'V'), static_cast<double>(delta.x));
+  // Kerning as the font's kerning table gives it, asked for the first time and again (pairs of
+  // ASCII characters and others are remembered apart), the pair's order counting.
+  const std::pair<OdChar, OdChar> pairs[] = {{L'A', L'V'}, {L'V', L'A'}, {L'T', L'o'}, {L'A', L'A'},
+                                             {L'L', L'T'}, {L'\u00c4', L'V'}, {L'A', L'\u0178'}, {127, L'A'},
+                                             {L'A', 0x10FFFD}, {L'y', L'.'}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [left, right] : pairs) {
+      SCOPED_TRACE(std::to_string(left) + " " + std::to_string(right));
+      FT_Vector delta{0, 0};
+      if (FT_HAS_KERNING(ft.face)) {
+        const FT_UInt a = FT_Get_Char_Index(ft.face, left), b = FT_Get_Char_Index(ft.face, right);
+        if (a && b) FT_Get_Kerning(ft.face, a, b, FT_KERNING_UNSCALED, &delta);
+      }
+      EXPECT_EQ(font->kerning(left, right), static_cast<double>(delta.x));
+    }
+  }
+  // Glyphs asked for again are the same glyphs.
+  for (OdChar ch : {L'A', L'\u00e9', OdChar(127), OdChar(0)}) EXPECT_EQ(&font->glyph(ch), &font->glyph(ch));
 
   // A character the font lacks gives the font's replacement glyph, marked missing.
   EXPECT_FALSE(font->hasCharacter(0x10FFFD));
@@ -199,6 +212,43 @@ TEST_F(FontServicesTest, AMissingFontFallsBackToAnInstalledTrueTypeFont) {
   OdGiTextStyle empty;
   services.loadStyleRec(empty);
   EXPECT_EQ(empty.getFont()->getFileName(), OdString(L"txt"));
+}
+
+// Styles whose font is stood in for share one stand-in per font, name asked for and capital
+// height: the stand-in reports the name its styles ask for, and one text laid out in one style
+// is known in the other.
+TEST_F(FontServicesTest, StylesShareTheirStandIn) {
+  KV_REQUIRE_TOOL(!dejaVuFont("DejaVuSans.ttf").empty(), "fonts-dejavu-core");
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* reported;
+  };
+  const Case cases[] = {{L"no_such_font.shx", L"no_such_font"}, {L"NO_SUCH_FONT.shx", L"NO_SUCH_FONT"},
+                        {L"other_font.shx", L"other_font"}, {L"", L"txt"}, {L"arial.ttf", L"arial"},
+                        {L"nosuch.ttf", L"nosuch"}};
+  std::vector<const OdFont*> fonts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(OdCharMapper::wideToUtf8(c.file));
+    OdGiTextStyle first, second;
+    first.setFileName(c.file);
+    second.setFileName(c.file);
+    services.loadStyleRec(first);
+    services.loadStyleRec(second);
+    ASSERT_NE(first.getFont(), nullptr);
+    EXPECT_EQ(first.getFont(), second.getFont());
+    EXPECT_EQ(first.getFont()->getFileName(), OdString(c.reported));
+    for (const OdFont* f : fonts) EXPECT_NE(f, first.getFont());
+    fonts.push_back(first.getFont());
+  }
+  // Forgotten with the fonts read: a style loaded afterwards gets a stand-in of its own.
+  OdGiTextStyle before, after;
+  before.setFileName(L"no_such_font.shx");
+  services.loadStyleRec(before);
+  services.clearCache();
+  after.setFileName(L"no_such_font.shx");
+  services.loadStyleRec(after);
+  EXPECT_NE(before.getFont(), after.getFont());
+  EXPECT_EQ(after.getFont()->getFileName(), OdString(L"no_such_font"));
 }
 
 TEST_F(FontServicesTest, TrueTypeStylesMatchTheirTypeface) {

@@ -432,3 +432,21 @@ TEST(TextDrawing, BigFontCharacters) {
 }
 
 }  // namespace
+
+// The plane matrices of texts are those of OdGeMatrix3d to the bit, for a normal met again, in
+// turns with others, and for normals that differ in the sign of a zero only.
+TEST(TextEntity, PlaneMatricesAsTheGeometryKitMakesThem) {
+  const OdGeVector3d normals[] = {OdGeVector3d::kZAxis, OdGeVector3d(0, 0, -1), OdGeVector3d(-0.0, 0, 1),
+                                  OdGeVector3d(0, -0.0, 1), OdGeVector3d(0.6, 0, 0.8), OdGeVector3d(1e-300, 0, 1),
+                                  OdGeVector3d(0, 0, 0), OdGeVector3d(0.01, 0.02, 0.99)};
+  auto same = [](const OdGeMatrix3d& a, const OdGeMatrix3d& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int round = 0; round < 2; ++round) {
+    for (const OdGeVector3d& n : normals) {
+      for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(std::to_string(n.x) + " " + std::to_string(n.y) + " " + std::to_string(n.z));
+        EXPECT_TRUE(same(odTextPlaneToWorld(n), OdGeMatrix3d::planeToWorld(n)));
+        EXPECT_TRUE(same(odTextWorldToPlane(n), OdGeMatrix3d::worldToPlane(n)));
+      }
+    }
+  }
+}

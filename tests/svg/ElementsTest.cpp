@@ -2,6 +2,9 @@
 // texts, block groups and room nodes. Every piece they write is checked by a strict parser.
 #include "tests/svg/SvgTestSupport.h"
 
+#include <functional>
+#include <regex>
+
 #include "kit/db/DbRasterImage.h"
 #include "common/NameRoutines.h"
 
@@ -324,3 +327,134 @@ TEST_F(Elements, BlockGroupsAttributesAndRoomNodes) {
 }
 
 }  // namespace
+
+// Each shape of text element, written whole: the placement (at a point, turned, scaled, slanted,
+// mirrored), the decorations and faces, the handle classes, links, attribute tags, hidden texts
+// and tooltips; the font groups around them.
+TEST_F(Elements, TextElementsWrittenWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(TextRecord&)> shape;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain", [](TextRecord&) {}, R"~(<text id="pw_" x="12.5" y="399.75" >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"turned", [](TextRecord& t) { t.Rotation = 30; }, R"~(<text id="pw_" transform="translate(12.5 399.75) rotate(330) " >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"turned a little", [](TextRecord& t) { t.Rotation = 0.005; }, R"~(<text id="pw_" transform="translate(12.5 399.75) " >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"wide", [](TextRecord& t) { t.WidthFactor = 1.2; }, R"~(<g transform="translate(12.5 399.75) " ><text id="pw_" transform="scale(1.08 1)" >R1 &lt;&amp;&gt;</text></g>)~" "\n"},
+      {"wide, turned and slanted", [](TextRecord& t) { t.WidthFactor = 0.75; t.Rotation = 45; t.ObliqueAngle = 15; }, R"~(<g transform="translate(12.5 399.75) rotate(315) skewX(345) " ><text id="pw_" transform="scale(0.675 1)" >R1 &lt;&amp;&gt;</text></g>)~" "\n"},
+      {"mirrored in x", [](TextRecord& t) { t.MirrorX = true; t.ObliqueAngle = 10; }, R"~(<g transform="translate(12.5 399.75) skewX(10) " ><text id="pw_" transform="scale(-0.81 1)" >R1 &lt;&amp;&gt;</text></g>)~" "\n"},
+      {"mirrored in y", [](TextRecord& t) { t.MirrorY = true; t.Rotation = 200.5; }, R"~(<g transform="translate(12.5 399.75) rotate(159) " ><text id="pw_" transform="scale(0.81 -1)" >R1 &lt;&amp;&gt;</text></g>)~" "\n"},
+      {"underlined", [](TextRecord& t) { t.Decoration = 1; }, R"~(<text id="pw_" x="12.5" y="399.75" text-decoration="underline" >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"struck", [](TextRecord& t) { t.Decoration = 2; t.Italic = true; }, R"~(<text id="pw_" x="12.5" y="399.75" text-decoration="line-through" font-style="italic" >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"overlined", [](TextRecord& t) { t.Decoration = 3; t.Bold = true; }, R"~(<text id="pw_" x="12.5" y="399.75" text-decoration="overline" font-weight="bold" >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"hidden", [](TextRecord& t) { t.IsHidden = true; }, R"~(<text id="pw_" x="12.5" y="399.75" style="visibility: hidden;" >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"attribute", [](TextRecord& t) { t.AttributeTag = OdString(L"ROOM+1"); }, R"~(<text id="pw_" x="12.5" y="399.75"  pwjs:tag='ROOM&#43;1' pwjs:AttributeId='pw_att_7' pwjs:blockhandle='4F' >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"hidden attribute", [](TextRecord& t) { t.AttributeTag = OdString(L"NO"); t.Invisible = true; }, R"~(<text id="pw_" x="12.5" y="399.75"  pwjs:tag='NO' pwjs:blockhandle='4F' style="visibility: hidden;" >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"linked", [](TextRecord& t) { t.HyperlinkText = "http://x/?a=1&b=2"; t.Rotation = 90; }, R"~(<a xlink:href="http://x/?a=1&amp;b=2" ><text id="pw_" class="hyperlink" transform="translate(12.5 399.75) rotate(270) " >R1 &lt;&amp;&gt;</text>)~" "\n</a>"},
+      {"handle", [](TextRecord& t) { t.Handle = "2A"; t.EntityClass = "AcDbText"; }, R"~(<text id="pw_" class="pwjs_handles AcDbText" pwjs:handle='2A' x="12.5" y="399.75" >R1 &lt;&amp;&gt;</text>)~" "\n"},
+      {"attribute handle", [](TextRecord& t) {
+         t.Handle = "2B";
+         t.BlockHandle = "2C";
+         t.EntityClass = "AcDbAttribute";
+         t.HyperlinkText = "http://y/";
+         t.WidthFactor = 1;
+       }, R"~(<a xlink:href="http://y/" ><g transform="translate(12.5 399.75) " ><text id="pw_" transform="scale(0.9 1)" class="pwjs_handles AcDbAttribute pwjs_attribute hyperlink" pwjs:handle='2B' pwjs:bhandle='2C' >R1 &lt;&amp;&gt;</text></g>)~" "\n</a>"},
+  };
+  writer->SetDefaultFont(OdAnsiString("arial.ttf"));
+  writer->AttributeIdMap["ROOM&#43;1"] = "pw_att_7";
+  for (const bool tooltips : {false, true}) {
+    writer->SetDoTooltips(tooltips);
+    for (const Case& c : cases) {
+      writer->HandleLayer = std::string(c.name).find("handle") != std::string::npos;
+      FontGroupRecord font;
+      font.FontName = "arial";
+      font.Height = 2.5;
+      TextRecord t = Text(OdString(L"R1 <&>"), 12.5, 100.25);
+      c.shape(t);
+      font.Texts = {t};
+      writer->OutputFonts({font}, "4F", false);
+      const std::string out = Out();
+      EXPECT_WELL_FORMED(Doc(out)) << c.name;
+      // The font groups around the element, then the element with its numbered id.
+      const size_t groups = out.find("\n", out.find("font-size")) + 1;
+      const std::string head = std::regex_replace(out.substr(0, groups), std::regex("pwfont_[0-9]+"), "pwfont_");
+      EXPECT_EQ(head, "<g id=\"pwfont_\" style=\"font-family: arial, helvetica, sans-serif\" >\n"
+                      "<g id=\"pwfont_\" font-size=\"2.25\" >\n")
+          << c.name;
+      std::string element = std::regex_replace(out.substr(groups), std::regex("id=\"pw_[0-9]+\""), "id=\"pw_\"");
+      ASSERT_GE(element.size(), 10u) << c.name;
+      EXPECT_EQ(element.substr(element.size() - 10), "</g>\n</g>\n") << c.name;
+      element.resize(element.size() - 10);
+      std::string expected = c.expected;
+      if (tooltips) expected.replace(expected.find("</text>"), 7, "<title>R1 &lt;&amp;&gt;</title></text>");
+      EXPECT_EQ(element, expected) << c.name << (tooltips ? " with tooltips" : "");
+    }
+  }
+  writer->SetDoTooltips(false);
+  writer->HandleLayer = false;
+}
+
+// The content of a text element: reserved characters escaped, escapes of the drawing resolved,
+// characters outside ASCII as references (as UTF-8 after a drive letter), control and non-XML
+// characters as '_'.
+TEST_F(Elements, TextContents) {
+  const std::pair<std::wstring, std::string> cases[] = {
+      {L"R000000", "R000000"},
+      {L"a<b>&c \"d\" 'e'", "a&lt;b&gt;&amp;c \"d\" 'e'"},
+      {std::wstring(L"del") + wchar_t(127), "del\x7F"},
+      {L"tab\there\x01", "tab_here_"},
+      {L"back\\\\slash", "back\\slash"},
+      {L"\\(bracket)", "(bracket)"},
+      {L"\\u00E9t\\U+00E9", "&#x00E9;t&#x00E9;"},
+      {L"\u00E9<", "&#x00E9;&lt;"},
+      {L"\xFFFE", "_"},
+      {L"C:\\dir <\u00E9>", "C:\\dir &lt;\xC3\xA9&gt;"},
+      {L"", ""},
+  };
+  writer->SetDefaultFont(OdAnsiString("arial.ttf"));
+  for (const auto& [given, expected] : cases) {
+    FontGroupRecord font;
+    font.FontName = "arial";
+    font.Height = 2.5;
+    font.Texts = {Text(OdString(given.c_str()), 1, 1)};
+    writer->OutputFonts({font}, "", false);
+    const std::string out = Out();
+    const size_t open = out.find('>', out.find("<text ")) + 1;
+    EXPECT_EQ(out.substr(open, out.find("</text>") - open), expected) << out;
+  }
+}
+
+// The texts of one group, each with its own tag (or none) and the group's handle; in a comment a
+// text's dashes are written as references.
+TEST_F(Elements, TextsOfAGroupKeepTheirOwnTags) {
+  writer->SetDefaultFont(OdAnsiString("arial.ttf"));
+  FontGroupRecord font;
+  font.FontName = "arial";
+  font.Height = 2.5;
+  const wchar_t* tags[] = {L"ROOM", L"ROOM", L"AREA", L"", L"ROOM", L"A<B"};
+  for (const wchar_t* tag : tags) {
+    TextRecord t = Text(OdString(L"1-2"), 1, 1);
+    t.AttributeTag = OdString(tag);
+    font.Texts.push_back(t);
+  }
+  for (const bool inComment : {false, true}) {
+    writer->OutputFonts({font}, "4&F", inComment);
+    const std::string out = Out();
+    std::vector<std::string> elements;
+    for (size_t at = out.find("<text "); at != std::string::npos; at = out.find("<text ", at + 1))
+      elements.push_back(out.substr(at, out.find("</text>", at) - at));
+    ASSERT_EQ(elements.size(), std::size(tags));
+    const char* written[] = {"ROOM", "ROOM", "AREA", "", "ROOM", "A&lt;B"};
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const std::string& e = elements[i];
+      if (*written[i]) {
+        EXPECT_NE(e.find(std::string(" pwjs:tag='") + written[i] + "' pwjs:blockhandle='4&amp;F' >"), std::string::npos)
+            << e;
+      } else {
+        EXPECT_EQ(e.find("pwjs:"), std::string::npos) << e;
+      }
+      EXPECT_EQ(e.substr(e.find('>') + 1), inComment ? "1&#x002D;2" : "1-2") << e;
+    }
+  }
+}

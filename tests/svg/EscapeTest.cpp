@@ -161,6 +161,37 @@ TEST(SvgNumbers, PutNumberWritesAsTheStream) {
       EXPECT_EQ(written.str(), expected.str()) << f.name << " " << expected.str();
       // The stream's state is as the stream's own writing leaves it.
       EXPECT_EQ(written.width(), expected.width()) << f.name;
+      // Gathered in a string, the number has the same text.
+      std::ostringstream format;
+      format.flags(f.flags);
+      format.precision(f.precision);
+      format.width(f.width);
+      std::string gathered = "x";
+      AppendNumber(gathered, format, v);
+      EXPECT_EQ(gathered, "x" + expected.str()) << f.name;
+    }
+  }
+}
+
+// Whole numbers gathered in a string have the text the stream writes for them.
+TEST(SvgNumbers, AppendIntegerWritesAsTheStream) {
+  const int values[] = {0, 7, -7, 315, 359, -360, 2147483647, -2147483647 - 1};
+  const std::ios_base::fmtflags formats[] = {std::ios_base::fmtflags(), std::ios_base::fixed, std::ios_base::dec,
+                                             std::ios_base::hex, std::ios_base::showpos, std::ios_base::oct};
+  for (const std::ios_base::fmtflags flags : formats) {
+    for (const std::streamsize width : {0, 6}) {
+      for (const int v : values) {
+        std::ostringstream expected, format;
+        for (std::ostringstream* os : {&expected, &format}) {
+          os->flags(flags);
+          os->precision(15);
+          os->width(width);
+        }
+        expected << v;
+        std::string gathered = "x";
+        AppendInteger(gathered, format, v);
+        EXPECT_EQ(gathered, "x" + expected.str()) << flags << " " << width << " " << v;
+      }
     }
   }
 }

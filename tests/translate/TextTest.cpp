@@ -25,6 +25,18 @@ TEST_F(ModelTest, TextFilters) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0]->Text, OdString("kept"));
   EXPECT_EQ(texts[1]->Text, OdString("plan xref.dwg"));
+
+  // The names of external drawings: "xref" first and ".dwg" after it, in either case.
+  const std::pair<const char*, bool> names[] = {
+      {"xref plan.DWG", false}, {"Xref.dwg", false},      {"xrefa.dwgx", false}, {"xref \xC3\xA9.dwg", false},
+      {"xref", true},           {"xre.dwg", true},        {"xref.dw", true},     {"\xC3\xA9xref.dwg", true},
+      {" xref.dwg", true},      {"x\xC3\xA9ref.dwg", true}, {"xref.d\xC3\xA9wg", true}};
+  for (const auto& [name, kept] : names) {
+    TestWriter v;
+    v.Begin();
+    v.Text(name, 0, 0);
+    EXPECT_EQ(Texts(v).size(), kept ? 1u : 0u) << name;
+  }
 }
 
 TEST_F(ModelTest, TextEscapeCodes) {
@@ -87,6 +99,16 @@ TEST_F(ModelTest, TextBoxEstimate) {
   v.Begin();
   v.Text("AB\\PCDEFGH", 0, 0, 10);
   EXPECT_NEAR(v.DrawingExtents.maxPoint().x, 3 * 0.67 * 10, 1e-9);
+  // The dots are counted in the text as written in ASCII, over as many of its characters as the
+  // text has: a character outside ASCII is written as an escape without a dot.
+  const std::pair<const char*, int> widths[] = {{"x.y.ab", 5}, {"\xC3\xA9.\xC3\xA9.ab", 6}, {"a.b.\xC3\xA9", 4},
+                                                {"a.b\\P\xC3\xA9.", 3}, {"....", 2}};
+  for (const auto& [text, characters] : widths) {
+    TestWriter u;
+    u.Begin();
+    u.Text(text, 0, 0, 10);
+    EXPECT_NEAR(u.DrawingExtents.maxPoint().x, characters * 0.67 * 10, 1e-9) << text;
+  }
 }
 
 TEST_F(ModelTest, TextNodes) {
