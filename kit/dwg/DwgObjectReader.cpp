@@ -374,6 +374,13 @@ void DwgObjectReader::finish() {
   }
 }
 
+void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
+  const uint64_t base = store.texts.size();
+  store.texts.append(m_texts);
+  store.items.insert(store.items.end(), m_items.begin(), m_items.end());
+  for (uint32_t at : m_textAt) store.textAt.push_back(at == kNoText ? DwgGroupStore::kNoText : base + at);
+}
+
 // ---- Groups ---------------------------------------------------------------------------------
 
 void DwgObjectReader::push(int code, OdDxfCode::Storage storage) {

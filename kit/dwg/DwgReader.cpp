@@ -10,8 +10,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -135,6 +138,22 @@ class DwgPageRelease {
   size_t m_runBegin = 0, m_runEnd = 0;  // pages waiting to be given back together
 };
 
+// What decoding one object gives before it becomes a database object. Decoding needs nothing of
+// the database (the names and colours it looks up are collected before), so that objects can be
+// decoded on worker threads ahead of the loading; what the decoding met that the loading reports
+// or counts is kept here, and reported and counted as the object is loaded, in the map's order.
+struct DwgDecoded {
+  std::exception_ptr error;  // what the decoding raised: raised again when the object is loaded
+  uint64_t ownHandle = 0;    // the handle the object gives itself
+  uint64_t owner = 0, next = 0;
+  uint64_t bitsLeft = 0;       // data bits its program left unread
+  bool notKept = false;        // an object the database has no place for
+  bool handleDiffers = false;  // (recovery) its own handle is not the map's
+  bool crcChecked = false;     // the decoding got to the CRC's check
+  bool unknown = false;        // kept as a proxy keeps it (counted once the decoding got there)
+  bool decoded = false;        // read by the program of its kind
+};
+
 // The object map is indexed on several threads when the objects data has kParallelScan bytes or
 // more (most of the work is the objects' CRCs), in runs of at least kScanRun entries; an entry
 // can keep links for the assembly for fewer than kMostLinks objects.
@@ -144,8 +163,9 @@ constexpr size_t kMostLinks = size_t(1) << 29;
 
 class DwgReader {
  public:
-  DwgReader(OdDbDatabase* db, const uint8_t* data, size_t size, OdDbAuditInfo* audit, OdDwgReadStats& stats)
-      : m_db(db), m_data(data), m_size(size), m_audit(audit), m_stats(stats), m_filer(db) {}
+  DwgReader(OdDbDatabase* db, const uint8_t* data, size_t size, OdDbAuditInfo* audit, OdDwgReadStats& stats,
+            const OdDwgReadOptions& options)
+      : m_db(db), m_data(data), m_size(size), m_audit(audit), m_stats(stats), m_options(options), m_filer(db) {}
 
   // What to do once the sections are read out of the file's bytes (a mapped file lets the
   // memory of its pages go: the objects are read from the sections).
@@ -165,7 +185,10 @@ class DwgReader {
   void indexObjects();
   void collectNames();
   void loadObjects();
-  bool loadOne(Entry& e, DwgObjectReader& r);
+  void loadObjectsAhead(unsigned threads);
+  template <class Load> void loadGuarded(Entry& e, Load&& load);
+  void decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, DwgLinks& links) const;
+  void loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links);
   OdDbObjectPtr newObject(const Entry& e) const;
   void assemble();
   void assembleTables();
@@ -224,6 +247,7 @@ class DwgReader {
   std::function<void()> m_sectionsRead;
   OdDbAuditInfo* m_audit;
   OdDwgReadStats& m_stats;
+  OdDwgReadOptions m_options;
   OdDbDxfFiler m_filer;
 
   DwgSections m_sections;
@@ -549,90 +573,282 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
   return obj;
 }
 
+// Loads an object through `load`: a failure names the object and ends the reading, or (with
+// recovery) is reported and the object left out.
+template <class Load>
+void DwgReader::loadGuarded(Entry& e, Load&& load) {
+  if (recovering()) {
+    try {
+      load();
+    } catch (const DwgReadError& err) {
+      ++m_stats.skipped;
+      report(describe(e) + L": " + OdString(err.what()), L"left out");
+    } catch (const OdError& err) {
+      ++m_stats.skipped;
+      report(describe(e) + L": " + err.description(), L"left out");
+    }
+  } else {
+    try {
+      load();
+    } catch (const DwgReadError& err) {
+      throw OdError(eDwgObjectImproperlyRead, describe(e) + L": " + OdString(err.what()));
+    } catch (const OdError& err) {
+      throw OdError(err.code(), describe(e) + L": " + err.description());
+    }
+  }
+}
+
 void DwgReader::loadObjects() {
+  if (m_entries.size() >= m_options.parallelFrom && m_entries.size() > m_options.batchObjects) {
+    const unsigned threads = m_options.threads ? m_options.threads : std::min(std::thread::hardware_concurrency(), 8u);
+    if (threads > 1) {
+      loadObjectsAhead(threads);
+      return;
+    }
+  }
   DwgObjectReader r(m_ctx);
+  DwgDecoded d;
   for (size_t i = 0; i < m_entries.size(); ++i) {
     Entry& e = m_entries[i];
-    if (recovering()) {
-      try {
-        loadOne(e, r);
-      } catch (const DwgReadError& err) {
-        ++m_stats.skipped;
-        report(describe(e) + L": " + OdString(err.what()), L"left out");
-      } catch (const OdError& err) {
-        ++m_stats.skipped;
-        report(describe(e) + L": " + err.description(), L"left out");
-      }
-    } else {
-      try {
-        loadOne(e, r);
-      } catch (const DwgReadError& err) {
-        throw OdError(eDwgObjectImproperlyRead, describe(e) + L": " + OdString(err.what()));
-      } catch (const OdError& err) {
-        throw OdError(err.code(), describe(e) + L": " + err.description());
-      }
-    }
+    loadGuarded(e, [&] {
+      DwgLinks links;
+      decodeOne(e, r, d, links);
+      loadDecoded(e, d, r.items().data(), r.items().size(), links);
+    });
     m_release.loaded(i);
   }
   m_release.flush();
 }
 
-bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
-  const DwgTypeInfo* info = infoOf(e);
-  // Objects the database has no place for: the viewport entity headers of R13-R2000 and
-  // objects of no known kind that are not of a class either.
-  if (e.type == 70 || e.type == 71) {
-    ++m_stats.notKept;
-    return false;
-  }
-  r.open(e.offset);
-  if (r.handle() != e.handle) {
-    if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
-    report(describe(e) + L": the object's own handle is " + hexText(r.handle()), L"the object map's kept");
-  }
-  if (e.crcBad) {
-    ++m_stats.crcMismatches;
-    if (!recovering()) throw DwgReadError("its CRC does not match");
-    report(describe(e) + L": its CRC does not match", L"read as it is");
-  }
-  const DwgClass* fileClass = classOf(e);
-  bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
-  if (!info && !fileClass) {
-    // A type number of no kind: kept as an unknown object (or entity) with its common data.
-    if (e.type < 0) throw DwgReadError("an object that cannot be read");
-  }
-  if (e.type == 69) r.setHandleCode(105);
-  if (entity) r.beginEntity();
-  else r.beginObject();
-  DwgLinks links;
-  if (info && info->program) {
-    info->program(r, links);
-    ++m_stats.decoded;
-    // The data read should end where the object says its data end.
-    if (r.data().bitsLeft() >= 8) {
-      ++m_stats.dataMisfits;
-      ++m_stats.misfitKinds[std::string(info->dxfName[0] ? info->dxfName : "table") + " " +
-                            std::to_string(r.data().bitsLeft())];
+namespace {
+
+// The objects of a drawing decoded in batches on worker threads ahead of the reading thread,
+// which takes the batches in the object map's order. Batch k goes into slot k % slots: a worker
+// decodes a batch only when its slot was handed out.
+struct DwgDecodeAhead {
+  struct Batch {
+    size_t index = SIZE_MAX;  // the batch the slot holds (or is being decoded into)
+    bool done = false;
+    std::exception_ptr error;  // a failure of the batch as a whole (memory)
+    std::vector<DwgDecoded> objects;
+    std::vector<size_t> firstItem;  // per object and one past the last: its groups in `groups`
+    std::vector<DwgLinks> links;
+    DwgGroupStore groups;
+  };
+  std::mutex mutex;
+  std::condition_variable ready;  // a batch was decoded
+  std::condition_variable room;   // a batch was handed out (its slot is free again)
+  std::vector<Batch> slots;
+  size_t batches = 0;
+  size_t nextBatch = 0;  // the next batch a worker takes
+  size_t current = 0;    // the batch being loaded
+  bool stop = false;
+  bool readerWaiting = false;  // (notifications go only to threads that wait)
+  int workersWaiting = 0;
+  std::vector<std::thread> workers;
+
+  ~DwgDecodeAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
     }
-  } else {
+    room.notify_all();
+    for (std::thread& t : workers) t.join();
+  }
+  // Runs decode(k, batch) for the batches as their slots come free.
+  template <class Decode>
+  void work(Decode&& decode) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+      auto go = [&] { return stop || nextBatch >= batches || nextBatch < current + slots.size(); };
+      if (!go()) {
+        ++workersWaiting;
+        room.wait(lock, go);
+        --workersWaiting;
+      }
+      if (stop || nextBatch >= batches) return;
+      const size_t k = nextBatch++;
+      Batch& b = slots[k % slots.size()];
+      b.index = k;
+      b.done = false;
+      lock.unlock();
+      try {
+        decode(k, b);
+      } catch (...) {
+        b.error = std::current_exception();
+      }
+      lock.lock();
+      b.done = true;
+      if (readerWaiting && b.index == current) ready.notify_one();
+    }
+  }
+  // The decoded batch k (waits for it).
+  Batch& take(size_t k) {
+    Batch& b = slots[k % slots.size()];
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!(b.index == k && b.done)) {
+      readerWaiting = true;
+      ready.wait(lock, [&] { return b.index == k && b.done; });
+      readerWaiting = false;
+    }
+    return b;
+  }
+  // Batch k is loaded: its slot takes a later batch.
+  void handedOut(size_t k) {
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      current = k + 1;
+      wake = workersWaiting > 0;
+    }
+    if (wake) room.notify_one();
+  }
+};
+
+}  // namespace
+
+void DwgReader::loadObjectsAhead(unsigned threads) {
+  // Batches small enough for every thread to have a few of them in a smaller drawing.
+  const size_t n = m_entries.size();
+  const size_t per = std::max<size_t>(std::min(m_options.batchObjects, n / (2 * size_t(threads))), 1);
+  // (The readers and the decoding outlive the workers, which `ahead` ends.)
+  std::deque<DwgObjectReader> readers;
+  auto decode = [&](size_t k, DwgDecodeAhead::Batch& b, DwgObjectReader& r) {
+    const size_t first = k * per, count = std::min(n - first, per);
+    b.error = nullptr;
+    b.objects.resize(count);
+    b.links.resize(count);
+    b.firstItem.clear();
+    b.groups.clear();
+    for (size_t j = 0; j < count; ++j) {
+      b.firstItem.push_back(b.groups.items.size());
+      b.links[j] = DwgLinks();
+      decodeOne(m_entries[first + j], r, b.objects[j], b.links[j]);
+      if (!b.objects[j].error && !b.objects[j].notKept) r.copyGroupsTo(b.groups);
+    }
+    b.firstItem.push_back(b.groups.items.size());
+    b.groups.point();
+  };
+  for (unsigned w = 1; w < threads; ++w) readers.emplace_back(m_ctx);
+  DwgDecodeAhead ahead;
+  ahead.batches = (n + per - 1) / per;
+  ahead.slots.resize(std::min<size_t>(ahead.batches, 4 * size_t(threads)));
+  for (unsigned w = 1; w < threads; ++w) {
+    try {
+      DwgObjectReader* r = &readers[w - 1];
+      ahead.workers.emplace_back([&ahead, &decode, r] { ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, *r); }); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those started do the decoding
+    }
+  }
+  DwgObjectReader own(m_ctx);
+  for (size_t k = 0; k < ahead.batches; ++k) {
+    DwgDecodeAhead::Batch* b = nullptr;
+    DwgDecodeAhead::Batch local;
+    if (ahead.workers.empty()) {
+      decode(k, local, own);  // no worker could be started
+      b = &local;
+    } else {
+      b = &ahead.take(k);
+    }
+    if (b->error) std::rethrow_exception(b->error);
+    const size_t first = k * per;
+    for (size_t j = 0; j < b->objects.size(); ++j) {
+      Entry& e = m_entries[first + j];
+      loadGuarded(e, [&] {
+        const OdDbDxfItem* items = b->groups.items.data() + b->firstItem[j];
+        loadDecoded(e, b->objects[j], items, b->firstItem[j + 1] - b->firstItem[j], b->links[j]);
+      });
+      m_release.loaded(first + j);
+    }
+    if (!ahead.workers.empty()) ahead.handedOut(k);
+  }
+  m_release.flush();
+}
+
+// Decodes an object into the groups the database's objects read (left in `r`), touching nothing
+// but `d`, `links` and `r`: it may run on any thread.
+void DwgReader::decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, DwgLinks& links) const {
+  d = DwgDecoded();
+  // Objects the database has no place for: the viewport entity headers of R13-R2000.
+  if (e.type == 70 || e.type == 71) {
+    d.notKept = true;
+    return;
+  }
+  try {
+    r.open(e.offset);
+    d.ownHandle = r.handle();
+    if (r.handle() != e.handle) {
+      if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
+      d.handleDiffers = true;
+    }
+    d.crcChecked = true;
+    if (e.crcBad && !recovering()) throw DwgReadError("its CRC does not match");
+    const DwgTypeInfo* info = infoOf(e);
+    const DwgClass* fileClass = classOf(e);
+    const bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
+    // A type number of no kind is kept as an unknown object (or entity) with its common data;
+    // one whose frame could not be read is not.
+    if (!info && !fileClass && e.type < 0) throw DwgReadError("an object that cannot be read");
+    if (e.type == 69) r.setHandleCode(105);
+    if (entity) r.beginEntity();
+    else r.beginObject();
+    if (info && info->program) {
+      info->program(r, links);
+      d.decoded = true;
+      // The data read should end where the object says its data end.
+      d.bitsLeft = r.data().bitsLeft();
+    } else {
+      d.unknown = true;
+      // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
+      // number, the drawing format they are in, and the handles they refer to.
+      r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
+      r.integer(90, entity ? 498 : 499);
+      r.integer(91, e.type);
+      r.integer(95, static_cast<int64_t>(versionOf(m_ctx.release)) | (static_cast<int64_t>(m_sections.maintenanceVersion) << 16));
+      r.integer(70, 0);
+      r.keepRest();
+    }
+    r.finish();
+    d.owner = r.ownerHandle();
+    d.next = r.nextEntity();
+  } catch (...) {
+    d.error = std::current_exception();
+  }
+}
+
+// Makes the database object of a decoded object: first what its decoding met is reported and
+// counted (and a failure of the decoding raised), then the object reads its groups and joins the
+// database under its handle.
+void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links) {
+  if (d.notKept) {
+    ++m_stats.notKept;
+    return;
+  }
+  if (d.handleDiffers) report(describe(e) + L": the object's own handle is " + hexText(d.ownHandle), L"the object map's kept");
+  if (d.crcChecked && e.crcBad) {
+    ++m_stats.crcMismatches;
+    if (recovering()) report(describe(e) + L": its CRC does not match", L"read as it is");
+  }
+  const DwgTypeInfo* info = infoOf(e);
+  if (d.unknown) {
+    const DwgClass* fileClass = classOf(e);
     ++m_stats.unknown;
     ++m_stats.unknownKinds[info ? info->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
-    // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
-    // number, the drawing format they are in, and the handles they refer to.
-    r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
-    r.integer(90, entity ? 498 : 499);
-    r.integer(91, e.type);
-    r.integer(95, static_cast<int64_t>(versionOf(m_ctx.release)) | (static_cast<int64_t>(m_sections.maintenanceVersion) << 16));
-    r.integer(70, 0);
-    r.keepRest();
   }
-  r.finish();
-  e.owner = r.ownerHandle();
-  if (!m_nextEntity.empty()) m_nextEntity[size_t(&e - m_entries.data())] = r.nextEntity();
+  if (d.decoded) {
+    ++m_stats.decoded;
+    if (d.bitsLeft >= 8) {
+      ++m_stats.dataMisfits;
+      ++m_stats.misfitKinds[std::string(info->dxfName[0] ? info->dxfName : "table") + " " + std::to_string(d.bitsLeft)];
+    }
+  }
+  if (d.error) std::rethrow_exception(d.error);
+  e.owner = d.owner;
+  if (!m_nextEntity.empty()) m_nextEntity[size_t(&e - m_entries.data())] = d.next;
 
   OdDbObjectPtr obj = newObject(e);
-  const std::vector<OdDbDxfItem>& items = r.items();
-  m_filer.begin(obj.get(), items.data(), items.size());
+  m_filer.begin(obj.get(), items, count);
   obj->dxfInFields(m_filer);
   bool taken = false;
   OdDbStub* stub = m_db->adoptObject(obj, e.handle, taken);
@@ -646,7 +862,6 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     e.links = static_cast<int>(m_links.size());
     m_links.push_back(std::move(links));
   }
-  return true;
 }
 
 std::vector<uint64_t> DwgReader::chain(uint64_t first, uint64_t last) {
@@ -959,7 +1174,7 @@ void DwgReader::finish() {
 namespace {
 
 void readDwgBytes(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
-                  OdDwgReadStats* stats, std::function<void()> sectionsRead) {
+                  OdDwgReadStats* stats, std::function<void()> sectionsRead, const OdDwgReadOptions& options) {
   if (!database) throw OdError(eNoDatabase);
   if (!data || size == 0) throw OdError(eNotADrawing, L"the DWG file is empty");
   DwgRelease release;
@@ -971,7 +1186,7 @@ void readDwgBytes(OdDbDatabase* database, const uint8_t* data, size_t size, OdDb
                   L"DWG files of releases before R13 (" + OdCharMapper::utf8ToWide(marker) + L") are not supported");
   }
   OdDwgReadStats local;
-  DwgReader reader(database, data, size, audit, stats ? *stats : local);
+  DwgReader reader(database, data, size, audit, stats ? *stats : local, options);
   reader.setSectionsRead(std::move(sectionsRead));
   reader.run();
 }
@@ -980,14 +1195,19 @@ void readDwgBytes(OdDbDatabase* database, const uint8_t* data, size_t size, OdDb
 
 void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
                        OdDwgReadStats* stats) {
-  readDwgBytes(database, data, size, audit, stats, nullptr);
+  readDwgBytes(database, data, size, audit, stats, nullptr, OdDwgReadOptions());
+}
+
+void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                       OdDwgReadStats* stats, const OdDwgReadOptions& options) {
+  readDwgBytes(database, data, size, audit, stats, nullptr, options);
 }
 
 void OdDwgReader::read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit) {
   if (!stream) throw OdError(eNullObjectPointer, L"no input stream");
   if (auto* file = dynamic_cast<OdRdFileBuf*>(stream)) {
     readDwgBytes(database, reinterpret_cast<const uint8_t*>(file->data().data()), file->data().size(), audit, nullptr,
-                 [file] { file->releaseResidentPages(); });
+                 [file] { file->releaseResidentPages(); }, OdDwgReadOptions());
     return;
   }
   if (auto* mem = dynamic_cast<OdMemoryStream*>(stream)) {
