@@ -167,6 +167,9 @@ class DwgObjectReader {
 
  private:
   void push(int code, OdDxfCode::Storage storage);
+  // The subclass a 100 group's marker names (the same few come object after object: the last
+  // ones are remembered), given with the group so that the database enters it without a lookup.
+  OdDbDxfSub subclassOf(std::string_view marker);
   void moveLastTo(size_t index);
   void readExtendedData();
   void readGraphics();
@@ -200,6 +203,9 @@ class DwgObjectReader {
   std::string m_texts;
   std::vector<OdDbDxfItem> m_xdata;
   std::vector<uint32_t> m_xdataTextAt;
+  static constexpr size_t kRecentSubs = 4;
+  std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
+  size_t m_recentNext = 0;
 };
 
 // The "absolute" handle of an object's own handle reference of the form 0.n.bytes.

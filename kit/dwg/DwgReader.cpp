@@ -71,7 +71,6 @@ struct Entry {
   DwgRole role : 8 = DwgRole::kPlain;  // the role of its kind (kept here: the passes over all objects ask it)
   int32_t links : 30 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
-  uint32_t crcBad : 1 = 0;  // its CRC does not match (checked when the map is indexed)
 };
 static_assert(sizeof(Entry) <= 40, "an object map entry should stay small");
 
@@ -150,6 +149,7 @@ struct DwgDecoded {
   bool notKept = false;        // an object the database has no place for
   bool handleDiffers = false;  // (recovery) its own handle is not the map's
   bool crcChecked = false;     // the decoding got to the CRC's check
+  bool crcBad = false;         // (then) its CRC does not match
   bool unknown = false;        // kept as a proxy keeps it (counted once the decoding got there)
   bool decoded = false;        // read by the program of its kind
 };
@@ -189,7 +189,7 @@ class DwgReader {
   template <class Load> void loadGuarded(Entry& e, Load&& load);
   void decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, DwgLinks& links) const;
   void loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links);
-  OdDbObjectPtr newObject(const Entry& e) const;
+  OdDbObjectPtr newObject(const Entry& e);
   void assemble();
   void assembleTables();
   void addHookVertex(OdDbLeader* leader);
@@ -271,6 +271,14 @@ class DwgReader {
   std::unordered_map<uint64_t, DwgColor> m_bookColors;
   size_t m_loaded = 0;  // objects read into the database
   std::unordered_map<std::string, OdRxClass*> m_classCache;
+  // The class objects of each type are made of, and whether it is a class of unknown objects
+  // (which are told their class), found when the first object of the type is made.
+  struct MadeClass {
+    enum Unknown : uint8_t { kKnown, kEntity, kObject };
+    OdRxClass* cls = nullptr;
+    Unknown unknown = kKnown;
+  };
+  std::vector<MadeClass> m_madeByType;
   std::unordered_map<const OdRxClass*, bool> m_entityClasses;  // whether a class's objects are entities
 };
 
@@ -436,7 +444,7 @@ void DwgReader::indexObjects() {
   // Giving pages back is worth its system calls from a megabyte on.
   const bool release = m_ctx.objectsSize >= (size_t(1) << 20);
   if (release) m_release.plan(m_ctx.objects, m_ctx.objectsSize);
-  // Each object's frame is read and its CRC checked, on several threads for a large drawing:
+  // Each object's frame is read (its CRC is checked as it is decoded), on several threads for a large drawing:
   // each thread takes runs of entries and writes only those. A failure is raised for the first
   // entry (in the map's order) that fails, as reading them in turn would.
   const size_t n = m_entries.size();
@@ -462,7 +470,6 @@ void DwgReader::indexObjects() {
         r.open(e.offset);
         e.type = r.type();
         if (const DwgTypeInfo* info = infoOf(e)) e.role = info->role;
-        e.crcBad = !r.crcMatches();
         if (release) ends[i] = r.endOffset();
       } catch (const DwgReadError&) {
         if (recovering()) {
@@ -537,13 +544,23 @@ void DwgReader::collectNames() {
   }
 }
 
-OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
+OdDbObjectPtr DwgReader::newObject(const Entry& e) {
+  // The class of each type is found once.
+  const size_t t = size_t(e.type);
+  if (e.type >= 0 && t < m_madeByType.size() && m_madeByType[t].cls) {
+    const MadeClass& m = m_madeByType[t];
+    OdRxObjectPtr made = m.cls->create();
+    OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
+    if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(m.cls);
+    else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(m.cls);
+    return obj;
+  }
   const DwgTypeInfo* info = infoOf(e);
   OdRxClass* cls = nullptr;
   const DwgClass* fileClass = classOf(e);
   bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
   if (!info || !info->program) {
-    // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
+    // Not decoded here: kept as a proxy holds what it does not decode (see decodeOne).
     cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
   } else if (info->cls) {
     cls = info->cls();
@@ -563,13 +580,22 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
         if (wide.isEmpty()) wide.format(L"DWG_TYPE_%d", e.type);
         cls = odDbUnknownClass(wide, className, entity ? OdDbUnknownEntity::desc() : OdDbUnknownObject::desc(), appName);
       }
-      const_cast<DwgReader*>(this)->m_classCache.emplace(name, cls);
+      m_classCache.emplace(name, cls);
     }
+  }
+  MadeClass m;
+  m.cls = cls;
+  m.unknown = cls->isDerivedFrom(OdDbUnknownEntity::desc())   ? MadeClass::kEntity
+              : cls->isDerivedFrom(OdDbUnknownObject::desc()) ? MadeClass::kObject
+                                                              : MadeClass::kKnown;
+  if (e.type >= 0 && t < m_infoByType.size()) {
+    if (m_madeByType.size() < m_infoByType.size()) m_madeByType.resize(m_infoByType.size());
+    m_madeByType[t] = m;
   }
   OdRxObjectPtr made = cls->create();
   OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
-  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
-  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
+  else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
   return obj;
 }
 
@@ -783,7 +809,8 @@ void DwgReader::decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, Dwg
       d.handleDiffers = true;
     }
     d.crcChecked = true;
-    if (e.crcBad && !recovering()) throw DwgReadError("its CRC does not match");
+    d.crcBad = !r.crcMatches();
+    if (d.crcBad && !recovering()) throw DwgReadError("its CRC does not match");
     const DwgTypeInfo* info = infoOf(e);
     const DwgClass* fileClass = classOf(e);
     const bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
@@ -826,7 +853,7 @@ void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* it
     return;
   }
   if (d.handleDiffers) report(describe(e) + L": the object's own handle is " + hexText(d.ownHandle), L"the object map's kept");
-  if (d.crcChecked && e.crcBad) {
+  if (d.crcChecked && d.crcBad) {
     ++m_stats.crcMismatches;
     if (recovering()) report(describe(e) + L": its CRC does not match", L"read as it is");
   }
