@@ -71,6 +71,7 @@ struct Entry {
   DwgRole role : 8 = DwgRole::kPlain;  // the role of its kind (kept here: the passes over all objects ask it)
   int32_t links : 30 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
+  uint32_t entity : 1 = 0;  // its object is an entity
 };
 static_assert(sizeof(Entry) <= 40, "an object map entry should stay small");
 
@@ -159,6 +160,10 @@ struct DwgDecoded {
 // can keep links for the assembly for fewer than kMostLinks objects.
 constexpr size_t kParallelScan = size_t(512) << 10;
 constexpr size_t kScanRun = 32;
+// A block's entities are given to it on several threads from kParallelPlace entities on, in runs
+// of kPlaceRun.
+constexpr size_t kParallelPlace = size_t(1) << 15;
+constexpr size_t kPlaceRun = size_t(1) << 12;
 constexpr size_t kMostLinks = size_t(1) << 29;
 
 class DwgReader {
@@ -231,8 +236,13 @@ class DwgReader {
   OdDbEntity* entityOf(OdDbObject* obj) {
     if (!obj) return nullptr;
     const OdRxClass* cls = obj->isA();
+    // The same few classes come object after object: the last ones are checked first.
+    for (const auto& [recent, entity] : m_recentClasses)
+      if (recent == cls) return entity ? static_cast<OdDbEntity*>(obj) : nullptr;
     auto it = m_entityClasses.find(cls);
     if (it == m_entityClasses.end()) it = m_entityClasses.emplace(cls, dynamic_cast<OdDbEntity*>(obj) != nullptr).first;
+    m_recentClasses[m_recentNext] = {cls, it->second};
+    m_recentNext = (m_recentNext + 1) % kRecentClasses;
     return it->second ? static_cast<OdDbEntity*>(obj) : nullptr;
   }
   void indexEntries(std::vector<DwgMapEntry>&& map);
@@ -277,9 +287,13 @@ class DwgReader {
     enum Unknown : uint8_t { kKnown, kEntity, kObject };
     OdRxClass* cls = nullptr;
     Unknown unknown = kKnown;
+    bool entity = false;  // its objects are entities
   };
   std::vector<MadeClass> m_madeByType;
   std::unordered_map<const OdRxClass*, bool> m_entityClasses;  // whether a class's objects are entities
+  static constexpr size_t kRecentClasses = 4;
+  std::pair<const OdRxClass*, bool> m_recentClasses[kRecentClasses] = {};
+  size_t m_recentNext = 0;
 };
 
 OdString DwgReader::describe(const Entry& e) const {
@@ -596,6 +610,8 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) {
   OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
   if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
   else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  // Every object of the type is of this class.
+  if (e.type >= 0 && t < m_madeByType.size()) m_madeByType[t].entity = dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
   return obj;
 }
 
@@ -875,6 +891,7 @@ void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* it
   if (!m_nextEntity.empty()) m_nextEntity[size_t(&e - m_entries.data())] = d.next;
 
   OdDbObjectPtr obj = newObject(e);
+  e.entity = size_t(e.type) < m_madeByType.size() ? m_madeByType[size_t(e.type)].entity : dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
   m_filer.begin(obj.get(), items, count);
   obj->dxfInFields(m_filer);
   bool taken = false;
@@ -967,11 +984,20 @@ void DwgReader::assembleTables() {
   std::unordered_map<uint64_t, std::vector<size_t>> ownedByTable;
   for (const Entry& e : m_entries)
     if (e.stub && e.role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
+  // (Objects one after another mostly name the same owner: the last one's list is kept.)
+  uint64_t lastOwner = 0;
+  std::vector<size_t>* lastList = nullptr;
+  bool lastKnown = false;
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const Entry& r = m_entries[i];
     if (!r.stub) continue;
-    auto it = ownedByTable.find(r.owner);
-    if (it != ownedByTable.end()) it->second.push_back(i);
+    if (!lastKnown || r.owner != lastOwner) {
+      auto it = ownedByTable.find(r.owner);
+      lastOwner = r.owner;
+      lastList = it != ownedByTable.end() ? &it->second : nullptr;
+      lastKnown = true;
+    }
+    if (lastList) lastList->push_back(i);
   }
   for (Entry& e : m_entries) {
     if (!e.stub || e.role != DwgRole::kTable || e.links < 0) continue;
@@ -1029,30 +1055,45 @@ void DwgReader::assembleBlocks() {
         btr->setBlockEndId(OdDbObjectId(end->stub));
         end->placed = true;
       }
-    std::vector<uint64_t> entities = l.chain ? chain(l.first, l.last) : l.entries;
+    std::vector<uint64_t> chained;
+    if (l.chain) chained = chain(l.first, l.last);
+    const std::vector<uint64_t>& entities = l.chain ? chained : l.entries;
     const bool paperSpace = btr->isPaperSpace();
-    // The objects lie apart in memory: each is asked for a few entities ahead (its stub first),
-    // so that its reading below does not wait.
+    // The block's entities in its order, found by their entries alone (the objects lie apart
+    // in memory; each stub is asked for a few entities ahead so that its reading does not wait).
     constexpr size_t kAhead = 8;
-    auto stubAt = [&](size_t k) -> OdDbStub* {
-      Entry* a = k < entities.size() ? find(entities[k]) : nullptr;
-      return a ? a->stub : nullptr;
-    };
+    std::vector<OdDbEntity*> placed;
+    placed.reserve(entities.size());
+    btr->reserveEntities(btr->entityIds().size() + entities.size());
     for (size_t k = 0; k < entities.size(); ++k) {
-      if (OdDbStub* s = stubAt(k + 2 * kAhead)) __builtin_prefetch(s);
-      if (OdDbStub* s = stubAt(k + kAhead)) __builtin_prefetch(s->object);
+      if (k + kAhead < entities.size())
+        if (Entry* a = find(entities[k + kAhead]); a && a->stub) __builtin_prefetch(a->stub);
       const uint64_t h = entities[k];
       Entry* x = find(h);
-      if (!x || !x->stub || x->placed) continue;
-      auto* ent = entityOf(x->stub->object);
+      if (!x || !x->stub || x->placed || !x->entity || !x->stub->object) continue;
       DwgRole role = x->role;
-      if (!ent || role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin ||
-          role == DwgRole::kBlockEnd)
+      if (role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin || role == DwgRole::kBlockEnd)
         continue;
-      ent->setOwnerId(btrId);
-      if (paperSpace) ent->setInPaperSpace(true);
       btr->appendEntityId(x->stub);
       x->placed = true;
+      placed.push_back(static_cast<OdDbEntity*>(x->stub->object));
+    }
+    // Then each entity is given to the block: a large block's on several threads, each
+    // entity by one of them (they touch nothing but the entity and read the block's record).
+    auto give = [&](size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) {
+        if (k + kAhead < to) __builtin_prefetch(placed[k + kAhead]);
+        placed[k]->setOwnerId(btrId);
+        if (paperSpace) placed[k]->setInPaperSpace(true);
+      }
+    };
+    const unsigned threads =
+        m_options.threads != 1 && placed.size() >= kParallelPlace ? dwgPageThreads(placed.size() / kPlaceRun) : 1;
+    if (threads > 1) {
+      const size_t runs = (placed.size() + kPlaceRun - 1) / kPlaceRun;
+      dwgForEachParallel(runs, threads, [&](size_t r, unsigned) { give(r * kPlaceRun, std::min(placed.size(), (r + 1) * kPlaceRun)); });
+    } else {
+      give(0, placed.size());
     }
     // Viewports are numbered by their place in their layout: the first is the sheet's own.
     if (paperSpace) {
@@ -1189,6 +1230,7 @@ void DwgReader::finish() {
     const Entry& e = m_entries[i];
     if (e.stub && e.stub->object) e.stub->object->composeForLoad(m_db);
   }
+
   OdDb::MeasurementValue measurement = m_db->headerVars().getInt("$MEASUREMENT", 0) ? OdDb::kMetric : OdDb::kEnglish;
   m_db->ensureDefaults(measurement);
   m_db->assignPendingHandles();

@@ -26,7 +26,7 @@ struct OdDwgReadStats {
 // reading thread, which makes the database objects of them in the object map's order (the
 // result, the reports and the errors are the same).
 struct OdDwgReadOptions {
-  unsigned threads = 0;  // threads in all, the reading one included (0: the machine's, at most 8)
+  unsigned threads = 0;  // threads in all, the reading one included (0: the machine's, at most 8; 1: objects on one thread)
   size_t parallelFrom = 4096;  // drawings of fewer objects are read on one thread (threads cost more than they gain)
   size_t batchObjects = 1024;  // the objects of one batch (at most)
 };

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/db/DbBlockTableRecord.h"
+#include "kit/db/DbCurve.h"
+#include "kit/db/DbSymbolTable.h"
 #include "kit/dwg/DwgHeader.h"
 #include "kit/dwg/DwgReader.h"
 #include "kit/dwg/DwgSections.h"
+#include "kit/dwg/DwgWriter.h"
 #include "kit/dxf/ExHostAppServices.h"
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/kernel/OdError.h"
@@ -57,6 +61,19 @@ std::string outcome(ExHostAppServices& services, const std::vector<uint8_t>& byt
   OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
   db->writeFile(out.get(), OdDb::kDxf, OdDb::vAC32);
   std::string s(out->data().begin(), out->data().end());
+  // What the file written does not say: each entity's owner and place, by block.
+  OdDbSymbolTablePtr blocks = db->getBlockTableId().safeOpenObject();
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    OdDbBlockTableRecordPtr btr = it->getRecordId().safeOpenObject();
+    size_t owned = 0, paper = 0;
+    for (OdDbStub* e : btr->entityIds()) {
+      OdDbEntity* ent = OdDbEntity::cast(e->object).get();
+      owned += ent && ent->ownerId() == btr->objectId();
+      paper += ent && ent->isInPaperSpace();
+    }
+    s += "\n-- block " + utf8(btr->getName()) + ": " + std::to_string(btr->entityIds().size()) + " entities, " +
+         std::to_string(owned) + " owned, " + std::to_string(paper) + " in paper space";
+  }
   s += "\n-- audit: " + std::to_string(audit.numErrors()) + " errors, " + std::to_string(audit.numFixes()) + " fixes\n";
   for (const OdString& m : audit.messages()) s += utf8(m) + "\n";
   return s + statsText(stats);
@@ -150,4 +167,37 @@ TEST(DwgReadAhead, DamagedFilesFailAndRecoverAsOnOneThread) {
       }
     }
   }
+}
+
+// A drawing large enough for the reading's own choice of threads (decoded ahead, and the
+// entities of its model space given to it on several threads) reads as on one thread.
+TEST(DwgReadAhead, ALargeDrawingReadsAsOnOneThread) {
+  OdStaticRxObject<ExHostAppServices> services;
+  OdDbDatabasePtr db = services.createDatabase(true);
+  {
+    OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr ps = db->getPaperSpaceId().safeOpenObject(OdDb::kForWrite);
+    for (int i = 0; i < 40000; ++i) {
+      const double x = i % 200, y = i / 200;
+      if (i % 5 == 4) {
+        OdDbCirclePtr c = OdDbCircle::createObject();
+        c->setCenter(OdGePoint3d(x, y, 0));
+        c->setRadius(0.25 + (i % 7) * 0.01);
+        c->setColorIndex(static_cast<OdUInt16>(1 + i % 7));
+        ms->appendOdDbEntity(c);
+      } else {
+        OdDbLinePtr l = OdDbLine::createObject();
+        l->setStartPoint(OdGePoint3d(x, y, 0));
+        l->setEndPoint(OdGePoint3d(x + 0.5, y + (i % 3) * 0.1, 0));
+        (i % 1000 == 0 ? ps : ms)->appendOdDbEntity(l);
+      }
+    }
+  }
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::createObject({});
+  OdDwgWriter::write(db.get(), out.get(), OdDb::vAC24);
+  const std::vector<uint8_t> bytes(out->data().begin(), out->data().end());
+  const std::string expected = outcome(services, bytes, false, oneThread());
+  EXPECT_NE(expected.find("\nobjects "), std::string::npos) << expected.substr(0, 300);
+  EXPECT_TRUE(outcome(services, bytes, false, OdDwgReadOptions()) == expected);
+  EXPECT_TRUE(outcome(services, bytes, true, OdDwgReadOptions()) == outcome(services, bytes, true, oneThread()));
 }
