@@ -753,10 +753,15 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   // Batches small enough for every thread to have a few of them in a smaller drawing.
   const size_t n = m_entries.size();
   const size_t per = std::max<size_t>(std::min(m_options.batchObjects, n / (2 * size_t(threads))), 1);
+  // The first batches are smaller (the reading waits for the first one): batch k starts at
+  // starts[k].
+  std::vector<size_t> starts{0};
+  for (size_t size = std::min<size_t>(per, 64); starts.back() < n; size = std::min(per, 2 * size))
+    starts.push_back(std::min(n, starts.back() + size));
   // (The readers and the decoding outlive the workers, which `ahead` ends.)
   std::deque<DwgObjectReader> readers;
   auto decode = [&](size_t k, DwgDecodeAhead::Batch& b, DwgObjectReader& r) {
-    const size_t first = k * per, count = std::min(n - first, per);
+    const size_t first = starts[k], count = starts[k + 1] - first;
     b.error = nullptr;
     b.objects.resize(count);
     b.links.resize(count);
@@ -773,7 +778,7 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   };
   for (unsigned w = 1; w < threads; ++w) readers.emplace_back(m_ctx);
   DwgDecodeAhead ahead;
-  ahead.batches = (n + per - 1) / per;
+  ahead.batches = starts.size() - 1;
   ahead.slots.resize(std::min<size_t>(ahead.batches, 4 * size_t(threads)));
   for (unsigned w = 1; w < threads; ++w) {
     try {
@@ -794,7 +799,7 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
       b = &ahead.take(k);
     }
     if (b->error) std::rethrow_exception(b->error);
-    const size_t first = k * per;
+    const size_t first = starts[k];
     for (size_t j = 0; j < b->objects.size(); ++j) {
       Entry& e = m_entries[first + j];
       loadGuarded(e, [&] {

@@ -169,6 +169,43 @@ TEST(DwgReadAhead, DamagedFilesFailAndRecoverAsOnOneThread) {
   }
 }
 
+// The same for a drawing of the paged releases (R2018: texts in the string streams), its objects
+// damaged in the decompressed section and the file written again.
+TEST(DwgReadAhead, DamagedObjectsOfAPagedFileFailAndRecoverAsOnOneThread) {
+  const fs::path src = fs::path(KV_SAMPLES_DIR) / "dwg" / "acadsharp_sample_AC1032.dwg";
+  KV_REQUIRE_FILE(src.string());
+  OdStaticRxObject<ExHostAppServices> services;
+  const std::vector<uint8_t> original = bytesOf(src);
+  const DwgSections sections = readDwgSections(original.data(), original.size());
+  const std::vector<DwgMapEntry> map = decodeDwgObjectMap(sections, nullptr);
+  ASSERT_GT(map.size(), 600u);
+  struct Damage {
+    const char* name;
+    std::vector<size_t> objects;  // map entries whose data are changed
+    size_t from;                  // the first byte changed (after the size)
+  };
+  const Damage damages[] = {
+      {"the data of a few objects far apart", {150, 400, 590}, 6},
+      {"neighbouring objects' frames", {300, 301, 302, 303}, 0},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    DwgSections changed = sections;
+    for (size_t i : d.objects)
+      for (size_t k = d.from; k < d.from + 6 && map[i].offset + k < changed.objects.size(); ++k)
+        changed.objects[map[i].offset + k] ^= 0x5A;
+    const std::vector<uint8_t> bytes = writeDwgSections(changed, DwgRelease::R2018);
+    for (bool recover : {false, true}) {
+      SCOPED_TRACE(recover ? "recovering" : "reading");
+      const std::string expected = outcome(services, bytes, recover, oneThread());
+      for (const OdDwgReadOptions& o : kAhead) {
+        const std::string got = outcome(services, bytes, recover, o);
+        EXPECT_TRUE(got == expected) << o.batchObjects << ": " << got.substr(0, 300) << "\nexpected: " << expected.substr(0, 300);
+      }
+    }
+  }
+}
+
 // A drawing large enough for the reading's own choice of threads (decoded ahead, and the
 // entities of its model space given to it on several threads) reads as on one thread.
 TEST(DwgReadAhead, ALargeDrawingReadsAsOnOneThread) {
