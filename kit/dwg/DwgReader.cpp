@@ -779,7 +779,8 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   for (unsigned w = 1; w < threads; ++w) readers.emplace_back(m_ctx);
   DwgDecodeAhead ahead;
   ahead.batches = starts.size() - 1;
-  ahead.slots.resize(std::min<size_t>(ahead.batches, 4 * size_t(threads)));
+  // Two batches a thread ahead at most: what is decoded ahead is held until it is loaded.
+  ahead.slots.resize(std::min<size_t>(ahead.batches, 2 * size_t(threads)));
   for (unsigned w = 1; w < threads; ++w) {
     try {
       DwgObjectReader* r = &readers[w - 1];

@@ -28,7 +28,7 @@ struct OdDwgReadStats {
 struct OdDwgReadOptions {
   unsigned threads = 0;  // threads in all, the reading one included (0: the machine's, at most 8; 1: objects on one thread)
   size_t parallelFrom = 4096;  // drawings of fewer objects are read on one thread (threads cost more than they gain)
-  size_t batchObjects = 1024;  // the objects of one batch (at most)
+  size_t batchObjects = 512;  // the objects of one batch (at most)
 };
 
 class OdDwgReader {
