@@ -10,16 +10,6 @@
 
 #include "kit/kernel/OdCharMapper.h"
 
-uint64_t DwgHandleRef::absolute(uint64_t reference) const {
-  switch (code) {
-    case 0x6: return reference + 1;
-    case 0x8: return reference - 1;
-    case 0xA: return reference + value;
-    case 0xC: return reference - value;
-    default: return value;
-  }
-}
-
 void DwgBitReader::overrun() const { throw DwgReadError("a value runs past the end of its data"); }
 
 void DwgBitReader::require(uint64_t count, unsigned minBits, const char* what) const {
@@ -289,22 +279,6 @@ DwgPoint3 DwgBitReader::BE() {
 double DwgBitReader::BT() {
   if (since(DwgRelease::R2000) && B()) return 0.0;
   return BD();
-}
-
-DwgHandleRef DwgBitReader::H() {
-  DwgHandleRef h;
-  uint8_t head = RC();
-  h.code = head >> 4;
-  unsigned n = head & 0x0F;
-  if (n > 8) throw DwgReadError("a handle of more than eight bytes");
-  // The value's bytes, most significant first: up to seven in one read.
-  if (n == 8) {
-    const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
-    h.value = (high << 32) | bits(32);
-  } else if (n > 0) {
-    h.value = bits(8 * n);
-  }
-  return h;
 }
 
 int32_t DwgBitReader::OT() {

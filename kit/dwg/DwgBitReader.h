@@ -25,7 +25,15 @@ struct DwgHandleRef {
   uint8_t code = 0;
   uint64_t value = 0;
   // The handle meant: codes 6, 8, A and C count from the handle of the object that refers.
-  uint64_t absolute(uint64_t reference) const;
+  uint64_t absolute(uint64_t reference) const {
+    switch (code) {
+      case 0x6: return reference + 1;
+      case 0x8: return reference - 1;
+      case 0xA: return reference + value;
+      case 0xC: return reference - value;
+      default: return value;
+    }
+  }
 };
 
 struct DwgPoint3 {
@@ -152,4 +160,22 @@ class DwgBitReader {
   OdCodePageId m_codePage = CP_ANSI_1252;
   DwgBitReader* m_strings = nullptr;
 };
+
+// Inline: objects are mostly handles and small numbers, and lists of handles (a block's
+// entities) run to as many handles as the drawing has entities.
+inline DwgHandleRef DwgBitReader::H() {
+  DwgHandleRef h;
+  const uint8_t head = RC();
+  h.code = head >> 4;
+  const unsigned n = head & 0x0F;
+  if (n > 8) throw DwgReadError("a handle of more than eight bytes");
+  // The value's bytes, most significant first: up to seven in one read.
+  if (n == 8) {
+    const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+    h.value = (high << 32) | bits(32);
+  } else if (n > 0) {
+    h.value = bits(8 * n);
+  }
+  return h;
+}
 

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "kit/db/DbHostAppServices.h"
 #include "kit/dwg/DwgBitWriter.h"
+#include "kit/dwg/DwgPaging.h"
 #include "kit/dwg/DwgSections.h"
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/kernel/OdError.h"
@@ -525,6 +527,9 @@ std::vector<DwgClass> decodeDwgClasses(const DwgSections& sections, OdDbAuditInf
   return out;
 }
 
+// A large object map is decoded on several threads, each taking at least this many blocks.
+constexpr size_t kMapBlocksPerThread = 16;
+
 std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAuditInfo* audit) {
   std::vector<DwgMapEntry> out;
   const std::vector<uint8_t>& b = sections.handles;
@@ -538,40 +543,79 @@ std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAud
   };
   // Blocks of at most 2032 bytes: a big-endian size (counting itself), pairs of modular numbers
   // (handle step, offset step; each block starts again from 0), a big-endian CRC. A block of
-  // size 2 ends the map.
+  // size 2 ends the map. The blocks are found by their sizes, then checked and decoded (each on
+  // its own, on several threads for a large map), then taken in order: what is wrong with them
+  // is raised or reported as reading them in turn would.
+  struct Block {
+    size_t pos = 0, size = 0;
+    bool crcBad = false;
+    std::vector<DwgMapEntry> entries;  // up to the damage, if any
+    size_t damagedAt = SIZE_MAX;       // where its entries are damaged
+    std::exception_ptr error;          // a failure of another kind
+  };
+  std::vector<Block> blocks;
+  size_t sizeProblemAt = SIZE_MAX;
   while (pos + 2 <= b.size()) {
-    uint64_t handle = 0;
-    int64_t offset = 0;
     size_t size = (b[pos] << 8) | b[pos + 1];
     if (size <= 2) break;
     if (size > 2040 || pos + size + 2 > b.size()) {
-      problem(pos, L"a block's size runs past the end of the map");
+      sizeProblemAt = pos;
       break;
     }
-    uint16_t stored = static_cast<uint16_t>((b[pos + size] << 8) | b[pos + size + 1]);
-    uint16_t crc = DwgBitReader::crc8(0xC0C1, b.data() + pos, size);
-    if (crc != stored && sections.release != DwgRelease::R14) {
-      // R14 writes blocks whose CRCs do not match; they are read all the same.
-      problem(pos + size, L"a block's CRC does not match");
-      if (!audit) break;
-    }
-    DwgBitReader r(b.data() + pos, size, sections.release);
-    r.seek(16);
-    try {
-      while (r.bitsLeft() >= 16) {
-        uint64_t step = r.UMC();
-        int64_t delta = r.MC();
-        handle += step;
-        offset += delta;
-        if (offset < 0) throw DwgReadError("an object offset before the start of the objects");
-        out.push_back({handle, static_cast<uint64_t>(offset)});
-      }
-    } catch (const DwgReadError& e) {
-      problem(pos + r.position() / 8, L"a block's entries are damaged");
-      if (!audit) break;
-    }
+    Block block;
+    block.pos = pos;
+    block.size = size;
+    blocks.push_back(std::move(block));
     pos += size + 2;
   }
+  auto decode = [&](size_t k, unsigned) {
+    Block& block = blocks[k];
+    try {
+      const uint16_t stored = static_cast<uint16_t>((b[block.pos + block.size] << 8) | b[block.pos + block.size + 1]);
+      block.crcBad = DwgBitReader::crc8(0xC0C1, b.data() + block.pos, block.size) != stored;
+      DwgBitReader r(b.data() + block.pos, block.size, sections.release);
+      r.seek(16);
+      uint64_t handle = 0;
+      int64_t offset = 0;
+      try {
+        // Each entry takes at least two bytes.
+        block.entries.reserve(block.size / 2);
+        while (r.bitsLeft() >= 16) {
+          uint64_t step = r.UMC();
+          int64_t delta = r.MC();
+          handle += step;
+          offset += delta;
+          if (offset < 0) throw DwgReadError("an object offset before the start of the objects");
+          block.entries.push_back({handle, static_cast<uint64_t>(offset)});
+        }
+      } catch (const DwgReadError&) {
+        block.damagedAt = block.pos + r.position() / 8;
+      }
+    } catch (...) {
+      block.error = std::current_exception();
+    }
+  };
+  const unsigned threads = dwgPageThreads(blocks.size() / kMapBlocksPerThread);
+  if (threads > 1) dwgForEachParallel(blocks.size(), threads, decode);
+  else for (size_t k = 0; k < blocks.size(); ++k) decode(k, 0);
+  size_t total = 0;
+  for (const Block& block : blocks) total += block.entries.size();
+  out.reserve(total);
+  for (Block& block : blocks) {
+    if (block.error) std::rethrow_exception(block.error);
+    if (block.crcBad && sections.release != DwgRelease::R14) {
+      // R14 writes blocks whose CRCs do not match; they are read all the same.
+      problem(block.pos + block.size, L"a block's CRC does not match");
+      if (!audit) break;
+    }
+    out.insert(out.end(), block.entries.begin(), block.entries.end());
+    std::vector<DwgMapEntry>().swap(block.entries);
+    if (block.damagedAt != SIZE_MAX) {
+      problem(block.damagedAt, L"a block's entries are damaged");
+      if (!audit) break;
+    }
+  }
+  if (sizeProblemAt != SIZE_MAX) problem(sizeProblemAt, L"a block's size runs past the end of the map");
   return out;
 }
 

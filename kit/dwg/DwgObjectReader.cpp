@@ -374,6 +374,13 @@ void DwgObjectReader::finish() {
   }
 }
 
+void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
+  const uint64_t base = store.texts.size();
+  store.texts.append(m_texts);
+  store.items.insert(store.items.end(), m_items.begin(), m_items.end());
+  for (uint32_t at : m_textAt) store.textAt.push_back(at == kNoText ? DwgGroupStore::kNoText : base + at);
+}
+
 // ---- Groups ---------------------------------------------------------------------------------
 
 void DwgObjectReader::push(int code, OdDxfCode::Storage storage) {
@@ -384,8 +391,18 @@ void DwgObjectReader::push(int code, OdDxfCode::Storage storage) {
   m_textAt.push_back(kNoText);
 }
 
+OdDbDxfSub DwgObjectReader::subclassOf(std::string_view marker) {
+  for (const auto& c : m_recentSubs)
+    if (c.first == marker) return c.second;
+  const OdDbDxfSub sub = OdDbDxfFiler::subclassOf(marker);
+  m_recentSubs[m_recentNext] = {std::string(marker), sub};
+  m_recentNext = (m_recentNext + 1) % kRecentSubs;
+  return sub;
+}
+
 void DwgObjectReader::text(int code, std::string_view s) {
   push(code, OdDxfCode::kText);
+  if (code == 100) m_items.back().i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(subclassOf(s));
   m_items.back().length = static_cast<OdUInt32>(s.size());
   m_textAt.back() = static_cast<uint32_t>(m_texts.size());
   m_texts.append(s.data(), s.size());

@@ -31,6 +31,25 @@ struct DwgDecodeContext {
   const std::unordered_map<uint64_t, DwgColor>* bookColors = nullptr;
 };
 
+// The groups of several objects decoded ahead of their loading: their texts in one buffer, each
+// group's text found by its offset in it once the buffer is complete (point()).
+struct DwgGroupStore {
+  static constexpr uint64_t kNoText = ~uint64_t(0);
+  std::vector<OdDbDxfItem> items;
+  std::vector<uint64_t> textAt;  // per item: the offset of its text in `texts` (or kNoText)
+  std::string texts;
+  void clear() {
+    items.clear();
+    textAt.clear();
+    texts.clear();
+  }
+  // Points the groups at their texts (after the last object was added).
+  void point() {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (textAt[i] != kNoText) items[i].text = texts.data() + textAt[i];
+  }
+};
+
 // The kind of an object's handle reference to its owner and the entity's place.
 enum class DwgEntMode : uint8_t { kOwner = 0, kPaperSpace = 1, kModelSpace = 2 };
 
@@ -75,6 +94,8 @@ class DwgObjectReader {
 
   // The groups produced, ready for OdDbDxfFiler (valid until the next open).
   const std::vector<OdDbDxfItem>& items() const { return m_items; }
+  // Adds the groups produced, with their texts, to a store of several objects' groups.
+  void copyGroupsTo(DwgGroupStore& store) const;
 
   // ---- Fields: read a value and record it as a group (code 0: read, not recorded) ----------
   bool b(int code = 0);
@@ -146,6 +167,9 @@ class DwgObjectReader {
 
  private:
   void push(int code, OdDxfCode::Storage storage);
+  // The subclass a 100 group's marker names (the same few come object after object: the last
+  // ones are remembered), given with the group so that the database enters it without a lookup.
+  OdDbDxfSub subclassOf(std::string_view marker);
   void moveLastTo(size_t index);
   void readExtendedData();
   void readGraphics();
@@ -179,6 +203,9 @@ class DwgObjectReader {
   std::string m_texts;
   std::vector<OdDbDxfItem> m_xdata;
   std::vector<uint32_t> m_xdataTextAt;
+  static constexpr size_t kRecentSubs = 4;
+  std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
+  size_t m_recentNext = 0;
 };
 
 // The "absolute" handle of an object's own handle reference of the form 0.n.bytes.

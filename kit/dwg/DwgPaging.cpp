@@ -86,7 +86,7 @@ bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const O
 
 unsigned dwgPageThreads(size_t pages) {
   if (pages < kDwgParallelPages) return 1;
-  return std::max(1u, std::min(kDwgPageThreads, std::thread::hardware_concurrency()));
+  return std::max(1u, std::min(pages < kDwgManyPages ? kDwgPageThreads : kDwgManyPageThreads, std::thread::hardware_concurrency()));
 }
 
 void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job) {

@@ -72,9 +72,12 @@ void dwgReadSections(DwgSections& sections, const std::vector<std::string>& name
 bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const OdError& error);
 
 // How many threads decode the data pages of a section: one below kDwgParallelPages pages, else
-// up to kDwgPageThreads (as the machine has processors).
+// up to kDwgPageThreads (as the machine has processors), and up to kDwgManyPageThreads from
+// kDwgManyPages pages on (more threads cost more than they gain for fewer pages).
 constexpr size_t kDwgParallelPages = 8;
 constexpr unsigned kDwgPageThreads = 4;
+constexpr size_t kDwgManyPages = 128;
+constexpr unsigned kDwgManyPageThreads = 8;
 unsigned dwgPageThreads(size_t pages);
 
 // Runs job(i, worker) for every i below n on `threads` threads, this one among them; `worker`

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -68,7 +71,7 @@ struct Entry {
   DwgRole role : 8 = DwgRole::kPlain;  // the role of its kind (kept here: the passes over all objects ask it)
   int32_t links : 30 = -1;  // index into the links kept for the assembly
   uint32_t placed : 1 = 0;  // given to a block or a complex entity
-  uint32_t crcBad : 1 = 0;  // its CRC does not match (checked when the map is indexed)
+  uint32_t entity : 1 = 0;  // its object is an entity
 };
 static_assert(sizeof(Entry) <= 40, "an object map entry should stay small");
 
@@ -135,17 +138,39 @@ class DwgPageRelease {
   size_t m_runBegin = 0, m_runEnd = 0;  // pages waiting to be given back together
 };
 
+// What decoding one object gives before it becomes a database object. Decoding needs nothing of
+// the database (the names and colours it looks up are collected before), so that objects can be
+// decoded on worker threads ahead of the loading; what the decoding met that the loading reports
+// or counts is kept here, and reported and counted as the object is loaded, in the map's order.
+struct DwgDecoded {
+  std::exception_ptr error;  // what the decoding raised: raised again when the object is loaded
+  uint64_t ownHandle = 0;    // the handle the object gives itself
+  uint64_t owner = 0, next = 0;
+  uint64_t bitsLeft = 0;       // data bits its program left unread
+  bool notKept = false;        // an object the database has no place for
+  bool handleDiffers = false;  // (recovery) its own handle is not the map's
+  bool crcChecked = false;     // the decoding got to the CRC's check
+  bool crcBad = false;         // (then) its CRC does not match
+  bool unknown = false;        // kept as a proxy keeps it (counted once the decoding got there)
+  bool decoded = false;        // read by the program of its kind
+};
+
 // The object map is indexed on several threads when the objects data has kParallelScan bytes or
 // more (most of the work is the objects' CRCs), in runs of at least kScanRun entries; an entry
 // can keep links for the assembly for fewer than kMostLinks objects.
 constexpr size_t kParallelScan = size_t(512) << 10;
 constexpr size_t kScanRun = 32;
+// A block's entities are given to it on several threads from kParallelPlace entities on, in runs
+// of kPlaceRun.
+constexpr size_t kParallelPlace = size_t(1) << 15;
+constexpr size_t kPlaceRun = size_t(1) << 12;
 constexpr size_t kMostLinks = size_t(1) << 29;
 
 class DwgReader {
  public:
-  DwgReader(OdDbDatabase* db, const uint8_t* data, size_t size, OdDbAuditInfo* audit, OdDwgReadStats& stats)
-      : m_db(db), m_data(data), m_size(size), m_audit(audit), m_stats(stats), m_filer(db) {}
+  DwgReader(OdDbDatabase* db, const uint8_t* data, size_t size, OdDbAuditInfo* audit, OdDwgReadStats& stats,
+            const OdDwgReadOptions& options)
+      : m_db(db), m_data(data), m_size(size), m_audit(audit), m_stats(stats), m_options(options), m_filer(db) {}
 
   // What to do once the sections are read out of the file's bytes (a mapped file lets the
   // memory of its pages go: the objects are read from the sections).
@@ -165,8 +190,11 @@ class DwgReader {
   void indexObjects();
   void collectNames();
   void loadObjects();
-  bool loadOne(Entry& e, DwgObjectReader& r);
-  OdDbObjectPtr newObject(const Entry& e) const;
+  void loadObjectsAhead(unsigned threads);
+  template <class Load> void loadGuarded(Entry& e, Load&& load);
+  void decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, DwgLinks& links) const;
+  void loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links);
+  OdDbObjectPtr newObject(const Entry& e);
   void assemble();
   void assembleTables();
   void addHookVertex(OdDbLeader* leader);
@@ -208,8 +236,13 @@ class DwgReader {
   OdDbEntity* entityOf(OdDbObject* obj) {
     if (!obj) return nullptr;
     const OdRxClass* cls = obj->isA();
+    // The same few classes come object after object: the last ones are checked first.
+    for (const auto& [recent, entity] : m_recentClasses)
+      if (recent == cls) return entity ? static_cast<OdDbEntity*>(obj) : nullptr;
     auto it = m_entityClasses.find(cls);
     if (it == m_entityClasses.end()) it = m_entityClasses.emplace(cls, dynamic_cast<OdDbEntity*>(obj) != nullptr).first;
+    m_recentClasses[m_recentNext] = {cls, it->second};
+    m_recentNext = (m_recentNext + 1) % kRecentClasses;
     return it->second ? static_cast<OdDbEntity*>(obj) : nullptr;
   }
   void indexEntries(std::vector<DwgMapEntry>&& map);
@@ -224,6 +257,7 @@ class DwgReader {
   std::function<void()> m_sectionsRead;
   OdDbAuditInfo* m_audit;
   OdDwgReadStats& m_stats;
+  OdDwgReadOptions m_options;
   OdDbDxfFiler m_filer;
 
   DwgSections m_sections;
@@ -247,7 +281,19 @@ class DwgReader {
   std::unordered_map<uint64_t, DwgColor> m_bookColors;
   size_t m_loaded = 0;  // objects read into the database
   std::unordered_map<std::string, OdRxClass*> m_classCache;
+  // The class objects of each type are made of, and whether it is a class of unknown objects
+  // (which are told their class), found when the first object of the type is made.
+  struct MadeClass {
+    enum Unknown : uint8_t { kKnown, kEntity, kObject };
+    OdRxClass* cls = nullptr;
+    Unknown unknown = kKnown;
+    bool entity = false;  // its objects are entities
+  };
+  std::vector<MadeClass> m_madeByType;
   std::unordered_map<const OdRxClass*, bool> m_entityClasses;  // whether a class's objects are entities
+  static constexpr size_t kRecentClasses = 4;
+  std::pair<const OdRxClass*, bool> m_recentClasses[kRecentClasses] = {};
+  size_t m_recentNext = 0;
 };
 
 OdString DwgReader::describe(const Entry& e) const {
@@ -412,7 +458,7 @@ void DwgReader::indexObjects() {
   // Giving pages back is worth its system calls from a megabyte on.
   const bool release = m_ctx.objectsSize >= (size_t(1) << 20);
   if (release) m_release.plan(m_ctx.objects, m_ctx.objectsSize);
-  // Each object's frame is read and its CRC checked, on several threads for a large drawing:
+  // Each object's frame is read (its CRC is checked as it is decoded), on several threads for a large drawing:
   // each thread takes runs of entries and writes only those. A failure is raised for the first
   // entry (in the map's order) that fails, as reading them in turn would.
   const size_t n = m_entries.size();
@@ -438,7 +484,6 @@ void DwgReader::indexObjects() {
         r.open(e.offset);
         e.type = r.type();
         if (const DwgTypeInfo* info = infoOf(e)) e.role = info->role;
-        e.crcBad = !r.crcMatches();
         if (release) ends[i] = r.endOffset();
       } catch (const DwgReadError&) {
         if (recovering()) {
@@ -513,13 +558,23 @@ void DwgReader::collectNames() {
   }
 }
 
-OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
+OdDbObjectPtr DwgReader::newObject(const Entry& e) {
+  // The class of each type is found once.
+  const size_t t = size_t(e.type);
+  if (e.type >= 0 && t < m_madeByType.size() && m_madeByType[t].cls) {
+    const MadeClass& m = m_madeByType[t];
+    OdRxObjectPtr made = m.cls->create();
+    OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
+    if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(m.cls);
+    else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(m.cls);
+    return obj;
+  }
   const DwgTypeInfo* info = infoOf(e);
   OdRxClass* cls = nullptr;
   const DwgClass* fileClass = classOf(e);
   bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
   if (!info || !info->program) {
-    // Not decoded here: kept as a proxy holds what it does not decode (see loadOne).
+    // Not decoded here: kept as a proxy holds what it does not decode (see decodeOne).
     cls = entity ? OdDbProxyEntity::desc() : OdDbProxyObject::desc();
   } else if (info->cls) {
     cls = info->cls();
@@ -539,100 +594,311 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) const {
         if (wide.isEmpty()) wide.format(L"DWG_TYPE_%d", e.type);
         cls = odDbUnknownClass(wide, className, entity ? OdDbUnknownEntity::desc() : OdDbUnknownObject::desc(), appName);
       }
-      const_cast<DwgReader*>(this)->m_classCache.emplace(name, cls);
+      m_classCache.emplace(name, cls);
     }
+  }
+  MadeClass m;
+  m.cls = cls;
+  m.unknown = cls->isDerivedFrom(OdDbUnknownEntity::desc())   ? MadeClass::kEntity
+              : cls->isDerivedFrom(OdDbUnknownObject::desc()) ? MadeClass::kObject
+                                                              : MadeClass::kKnown;
+  if (e.type >= 0 && t < m_infoByType.size()) {
+    if (m_madeByType.size() < m_infoByType.size()) m_madeByType.resize(m_infoByType.size());
+    m_madeByType[t] = m;
   }
   OdRxObjectPtr made = cls->create();
   OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
-  if (cls->isDerivedFrom(OdDbUnknownEntity::desc())) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
-  else if (cls->isDerivedFrom(OdDbUnknownObject::desc())) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
+  else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  // Every object of the type is of this class.
+  if (e.type >= 0 && t < m_madeByType.size()) m_madeByType[t].entity = dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
   return obj;
 }
 
+// Loads an object through `load`: a failure names the object and ends the reading, or (with
+// recovery) is reported and the object left out.
+template <class Load>
+void DwgReader::loadGuarded(Entry& e, Load&& load) {
+  if (recovering()) {
+    try {
+      load();
+    } catch (const DwgReadError& err) {
+      ++m_stats.skipped;
+      report(describe(e) + L": " + OdString(err.what()), L"left out");
+    } catch (const OdError& err) {
+      ++m_stats.skipped;
+      report(describe(e) + L": " + err.description(), L"left out");
+    }
+  } else {
+    try {
+      load();
+    } catch (const DwgReadError& err) {
+      throw OdError(eDwgObjectImproperlyRead, describe(e) + L": " + OdString(err.what()));
+    } catch (const OdError& err) {
+      throw OdError(err.code(), describe(e) + L": " + err.description());
+    }
+  }
+}
+
 void DwgReader::loadObjects() {
+  if (m_entries.size() >= m_options.parallelFrom && m_entries.size() > m_options.batchObjects) {
+    const unsigned threads = m_options.threads ? m_options.threads : std::min(std::thread::hardware_concurrency(), 8u);
+    if (threads > 1) {
+      loadObjectsAhead(threads);
+      return;
+    }
+  }
   DwgObjectReader r(m_ctx);
+  DwgDecoded d;
   for (size_t i = 0; i < m_entries.size(); ++i) {
     Entry& e = m_entries[i];
-    if (recovering()) {
-      try {
-        loadOne(e, r);
-      } catch (const DwgReadError& err) {
-        ++m_stats.skipped;
-        report(describe(e) + L": " + OdString(err.what()), L"left out");
-      } catch (const OdError& err) {
-        ++m_stats.skipped;
-        report(describe(e) + L": " + err.description(), L"left out");
-      }
-    } else {
-      try {
-        loadOne(e, r);
-      } catch (const DwgReadError& err) {
-        throw OdError(eDwgObjectImproperlyRead, describe(e) + L": " + OdString(err.what()));
-      } catch (const OdError& err) {
-        throw OdError(err.code(), describe(e) + L": " + err.description());
-      }
-    }
+    loadGuarded(e, [&] {
+      DwgLinks links;
+      decodeOne(e, r, d, links);
+      loadDecoded(e, d, r.items().data(), r.items().size(), links);
+    });
     m_release.loaded(i);
   }
   m_release.flush();
 }
 
-bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
-  const DwgTypeInfo* info = infoOf(e);
-  // Objects the database has no place for: the viewport entity headers of R13-R2000 and
-  // objects of no known kind that are not of a class either.
-  if (e.type == 70 || e.type == 71) {
-    ++m_stats.notKept;
-    return false;
-  }
-  r.open(e.offset);
-  if (r.handle() != e.handle) {
-    if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
-    report(describe(e) + L": the object's own handle is " + hexText(r.handle()), L"the object map's kept");
-  }
-  if (e.crcBad) {
-    ++m_stats.crcMismatches;
-    if (!recovering()) throw DwgReadError("its CRC does not match");
-    report(describe(e) + L": its CRC does not match", L"read as it is");
-  }
-  const DwgClass* fileClass = classOf(e);
-  bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
-  if (!info && !fileClass) {
-    // A type number of no kind: kept as an unknown object (or entity) with its common data.
-    if (e.type < 0) throw DwgReadError("an object that cannot be read");
-  }
-  if (e.type == 69) r.setHandleCode(105);
-  if (entity) r.beginEntity();
-  else r.beginObject();
-  DwgLinks links;
-  if (info && info->program) {
-    info->program(r, links);
-    ++m_stats.decoded;
-    // The data read should end where the object says its data end.
-    if (r.data().bitsLeft() >= 8) {
-      ++m_stats.dataMisfits;
-      ++m_stats.misfitKinds[std::string(info->dxfName[0] ? info->dxfName : "table") + " " +
-                            std::to_string(r.data().bitsLeft())];
+namespace {
+
+// The objects of a drawing decoded in batches on worker threads ahead of the reading thread,
+// which takes the batches in the object map's order. Batch k goes into slot k % slots: a worker
+// decodes a batch only when its slot was handed out.
+struct DwgDecodeAhead {
+  struct Batch {
+    size_t index = SIZE_MAX;  // the batch the slot holds (or is being decoded into)
+    bool done = false;
+    std::exception_ptr error;  // a failure of the batch as a whole (memory)
+    std::vector<DwgDecoded> objects;
+    std::vector<size_t> firstItem;  // per object and one past the last: its groups in `groups`
+    std::vector<DwgLinks> links;
+    DwgGroupStore groups;
+  };
+  std::mutex mutex;
+  std::condition_variable ready;  // a batch was decoded
+  std::condition_variable room;   // a batch was handed out (its slot is free again)
+  std::vector<Batch> slots;
+  size_t batches = 0;
+  size_t nextBatch = 0;  // the next batch a worker takes
+  size_t current = 0;    // the batch being loaded
+  bool stop = false;
+  bool readerWaiting = false;  // (notifications go only to threads that wait)
+  int workersWaiting = 0;
+  std::vector<std::thread> workers;
+
+  ~DwgDecodeAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
     }
-  } else {
+    room.notify_all();
+    for (std::thread& t : workers) t.join();
+  }
+  // Runs decode(k, batch) for the batches as their slots come free.
+  template <class Decode>
+  void work(Decode&& decode) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+      auto go = [&] { return stop || nextBatch >= batches || nextBatch < current + slots.size(); };
+      if (!go()) {
+        ++workersWaiting;
+        room.wait(lock, go);
+        --workersWaiting;
+      }
+      if (stop || nextBatch >= batches) return;
+      const size_t k = nextBatch++;
+      Batch& b = slots[k % slots.size()];
+      b.index = k;
+      b.done = false;
+      lock.unlock();
+      try {
+        decode(k, b);
+      } catch (...) {
+        b.error = std::current_exception();
+      }
+      lock.lock();
+      b.done = true;
+      if (readerWaiting && b.index == current) ready.notify_one();
+    }
+  }
+  // The decoded batch k (waits for it).
+  Batch& take(size_t k) {
+    Batch& b = slots[k % slots.size()];
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!(b.index == k && b.done)) {
+      readerWaiting = true;
+      ready.wait(lock, [&] { return b.index == k && b.done; });
+      readerWaiting = false;
+    }
+    return b;
+  }
+  // Batch k is loaded: its slot takes a later batch.
+  void handedOut(size_t k) {
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      current = k + 1;
+      wake = workersWaiting > 0;
+    }
+    if (wake) room.notify_one();
+  }
+};
+
+}  // namespace
+
+void DwgReader::loadObjectsAhead(unsigned threads) {
+  // Batches small enough for every thread to have a few of them in a smaller drawing.
+  const size_t n = m_entries.size();
+  const size_t per = std::max<size_t>(std::min(m_options.batchObjects, n / (2 * size_t(threads))), 1);
+  // The first batches are smaller (the reading waits for the first one): batch k starts at
+  // starts[k].
+  std::vector<size_t> starts{0};
+  for (size_t size = std::min<size_t>(per, 64); starts.back() < n; size = std::min(per, 2 * size))
+    starts.push_back(std::min(n, starts.back() + size));
+  // (The readers and the decoding outlive the workers, which `ahead` ends.)
+  std::deque<DwgObjectReader> readers;
+  auto decode = [&](size_t k, DwgDecodeAhead::Batch& b, DwgObjectReader& r) {
+    const size_t first = starts[k], count = starts[k + 1] - first;
+    b.error = nullptr;
+    b.objects.resize(count);
+    b.links.resize(count);
+    b.firstItem.clear();
+    b.groups.clear();
+    for (size_t j = 0; j < count; ++j) {
+      b.firstItem.push_back(b.groups.items.size());
+      b.links[j] = DwgLinks();
+      decodeOne(m_entries[first + j], r, b.objects[j], b.links[j]);
+      if (!b.objects[j].error && !b.objects[j].notKept) r.copyGroupsTo(b.groups);
+    }
+    b.firstItem.push_back(b.groups.items.size());
+    b.groups.point();
+  };
+  for (unsigned w = 1; w < threads; ++w) readers.emplace_back(m_ctx);
+  DwgDecodeAhead ahead;
+  ahead.batches = starts.size() - 1;
+  // Two batches a thread ahead at most: what is decoded ahead is held until it is loaded.
+  ahead.slots.resize(std::min<size_t>(ahead.batches, 2 * size_t(threads)));
+  for (unsigned w = 1; w < threads; ++w) {
+    try {
+      DwgObjectReader* r = &readers[w - 1];
+      ahead.workers.emplace_back([&ahead, &decode, r] { ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, *r); }); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those started do the decoding
+    }
+  }
+  DwgObjectReader own(m_ctx);
+  for (size_t k = 0; k < ahead.batches; ++k) {
+    DwgDecodeAhead::Batch* b = nullptr;
+    DwgDecodeAhead::Batch local;
+    if (ahead.workers.empty()) {
+      decode(k, local, own);  // no worker could be started
+      b = &local;
+    } else {
+      b = &ahead.take(k);
+    }
+    if (b->error) std::rethrow_exception(b->error);
+    const size_t first = starts[k];
+    for (size_t j = 0; j < b->objects.size(); ++j) {
+      Entry& e = m_entries[first + j];
+      loadGuarded(e, [&] {
+        const OdDbDxfItem* items = b->groups.items.data() + b->firstItem[j];
+        loadDecoded(e, b->objects[j], items, b->firstItem[j + 1] - b->firstItem[j], b->links[j]);
+      });
+      m_release.loaded(first + j);
+    }
+    if (!ahead.workers.empty()) ahead.handedOut(k);
+  }
+  m_release.flush();
+}
+
+// Decodes an object into the groups the database's objects read (left in `r`), touching nothing
+// but `d`, `links` and `r`: it may run on any thread.
+void DwgReader::decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, DwgLinks& links) const {
+  d = DwgDecoded();
+  // Objects the database has no place for: the viewport entity headers of R13-R2000.
+  if (e.type == 70 || e.type == 71) {
+    d.notKept = true;
+    return;
+  }
+  try {
+    r.open(e.offset);
+    d.ownHandle = r.handle();
+    if (r.handle() != e.handle) {
+      if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
+      d.handleDiffers = true;
+    }
+    d.crcChecked = true;
+    d.crcBad = !r.crcMatches();
+    if (d.crcBad && !recovering()) throw DwgReadError("its CRC does not match");
+    const DwgTypeInfo* info = infoOf(e);
+    const DwgClass* fileClass = classOf(e);
+    const bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
+    // A type number of no kind is kept as an unknown object (or entity) with its common data;
+    // one whose frame could not be read is not.
+    if (!info && !fileClass && e.type < 0) throw DwgReadError("an object that cannot be read");
+    if (e.type == 69) r.setHandleCode(105);
+    if (entity) r.beginEntity();
+    else r.beginObject();
+    if (info && info->program) {
+      info->program(r, links);
+      d.decoded = true;
+      // The data read should end where the object says its data end.
+      d.bitsLeft = r.data().bitsLeft();
+    } else {
+      d.unknown = true;
+      // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
+      // number, the drawing format they are in, and the handles they refer to.
+      r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
+      r.integer(90, entity ? 498 : 499);
+      r.integer(91, e.type);
+      r.integer(95, static_cast<int64_t>(versionOf(m_ctx.release)) | (static_cast<int64_t>(m_sections.maintenanceVersion) << 16));
+      r.integer(70, 0);
+      r.keepRest();
+    }
+    r.finish();
+    d.owner = r.ownerHandle();
+    d.next = r.nextEntity();
+  } catch (...) {
+    d.error = std::current_exception();
+  }
+}
+
+// Makes the database object of a decoded object: first what its decoding met is reported and
+// counted (and a failure of the decoding raised), then the object reads its groups and joins the
+// database under its handle.
+void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links) {
+  if (d.notKept) {
+    ++m_stats.notKept;
+    return;
+  }
+  if (d.handleDiffers) report(describe(e) + L": the object's own handle is " + hexText(d.ownHandle), L"the object map's kept");
+  if (d.crcChecked && d.crcBad) {
+    ++m_stats.crcMismatches;
+    if (recovering()) report(describe(e) + L": its CRC does not match", L"read as it is");
+  }
+  const DwgTypeInfo* info = infoOf(e);
+  if (d.unknown) {
+    const DwgClass* fileClass = classOf(e);
     ++m_stats.unknown;
     ++m_stats.unknownKinds[info ? info->dxfName : fileClass ? fileClass->dxfName : "type " + std::to_string(e.type)];
-    // Its own data are not decoded: they are kept as a proxy keeps them, with the class's
-    // number, the drawing format they are in, and the handles they refer to.
-    r.marker(entity ? "AcDbProxyEntity" : "AcDbProxyObject");
-    r.integer(90, entity ? 498 : 499);
-    r.integer(91, e.type);
-    r.integer(95, static_cast<int64_t>(versionOf(m_ctx.release)) | (static_cast<int64_t>(m_sections.maintenanceVersion) << 16));
-    r.integer(70, 0);
-    r.keepRest();
   }
-  r.finish();
-  e.owner = r.ownerHandle();
-  if (!m_nextEntity.empty()) m_nextEntity[size_t(&e - m_entries.data())] = r.nextEntity();
+  if (d.decoded) {
+    ++m_stats.decoded;
+    if (d.bitsLeft >= 8) {
+      ++m_stats.dataMisfits;
+      ++m_stats.misfitKinds[std::string(info->dxfName[0] ? info->dxfName : "table") + " " + std::to_string(d.bitsLeft)];
+    }
+  }
+  if (d.error) std::rethrow_exception(d.error);
+  e.owner = d.owner;
+  if (!m_nextEntity.empty()) m_nextEntity[size_t(&e - m_entries.data())] = d.next;
 
   OdDbObjectPtr obj = newObject(e);
-  const std::vector<OdDbDxfItem>& items = r.items();
-  m_filer.begin(obj.get(), items.data(), items.size());
+  e.entity = size_t(e.type) < m_madeByType.size() ? m_madeByType[size_t(e.type)].entity : dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
+  m_filer.begin(obj.get(), items, count);
   obj->dxfInFields(m_filer);
   bool taken = false;
   OdDbStub* stub = m_db->adoptObject(obj, e.handle, taken);
@@ -646,7 +912,6 @@ bool DwgReader::loadOne(Entry& e, DwgObjectReader& r) {
     e.links = static_cast<int>(m_links.size());
     m_links.push_back(std::move(links));
   }
-  return true;
 }
 
 std::vector<uint64_t> DwgReader::chain(uint64_t first, uint64_t last) {
@@ -725,11 +990,20 @@ void DwgReader::assembleTables() {
   std::unordered_map<uint64_t, std::vector<size_t>> ownedByTable;
   for (const Entry& e : m_entries)
     if (e.stub && e.role == DwgRole::kTable && e.links >= 0) ownedByTable[e.handle];
+  // (Objects one after another mostly name the same owner: the last one's list is kept.)
+  uint64_t lastOwner = 0;
+  std::vector<size_t>* lastList = nullptr;
+  bool lastKnown = false;
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const Entry& r = m_entries[i];
     if (!r.stub) continue;
-    auto it = ownedByTable.find(r.owner);
-    if (it != ownedByTable.end()) it->second.push_back(i);
+    if (!lastKnown || r.owner != lastOwner) {
+      auto it = ownedByTable.find(r.owner);
+      lastOwner = r.owner;
+      lastList = it != ownedByTable.end() ? &it->second : nullptr;
+      lastKnown = true;
+    }
+    if (lastList) lastList->push_back(i);
   }
   for (Entry& e : m_entries) {
     if (!e.stub || e.role != DwgRole::kTable || e.links < 0) continue;
@@ -787,30 +1061,45 @@ void DwgReader::assembleBlocks() {
         btr->setBlockEndId(OdDbObjectId(end->stub));
         end->placed = true;
       }
-    std::vector<uint64_t> entities = l.chain ? chain(l.first, l.last) : l.entries;
+    std::vector<uint64_t> chained;
+    if (l.chain) chained = chain(l.first, l.last);
+    const std::vector<uint64_t>& entities = l.chain ? chained : l.entries;
     const bool paperSpace = btr->isPaperSpace();
-    // The objects lie apart in memory: each is asked for a few entities ahead (its stub first),
-    // so that its reading below does not wait.
+    // The block's entities in its order, found by their entries alone (the objects lie apart
+    // in memory; each stub is asked for a few entities ahead so that its reading does not wait).
     constexpr size_t kAhead = 8;
-    auto stubAt = [&](size_t k) -> OdDbStub* {
-      Entry* a = k < entities.size() ? find(entities[k]) : nullptr;
-      return a ? a->stub : nullptr;
-    };
+    std::vector<OdDbEntity*> placed;
+    placed.reserve(entities.size());
+    btr->reserveEntities(btr->entityIds().size() + entities.size());
     for (size_t k = 0; k < entities.size(); ++k) {
-      if (OdDbStub* s = stubAt(k + 2 * kAhead)) __builtin_prefetch(s);
-      if (OdDbStub* s = stubAt(k + kAhead)) __builtin_prefetch(s->object);
+      if (k + kAhead < entities.size())
+        if (Entry* a = find(entities[k + kAhead]); a && a->stub) __builtin_prefetch(a->stub);
       const uint64_t h = entities[k];
       Entry* x = find(h);
-      if (!x || !x->stub || x->placed) continue;
-      auto* ent = entityOf(x->stub->object);
+      if (!x || !x->stub || x->placed || !x->entity || !x->stub->object) continue;
       DwgRole role = x->role;
-      if (!ent || role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin ||
-          role == DwgRole::kBlockEnd)
+      if (role == DwgRole::kSubentity || role == DwgRole::kSeqEnd || role == DwgRole::kBlockBegin || role == DwgRole::kBlockEnd)
         continue;
-      ent->setOwnerId(btrId);
-      if (paperSpace) ent->setInPaperSpace(true);
       btr->appendEntityId(x->stub);
       x->placed = true;
+      placed.push_back(static_cast<OdDbEntity*>(x->stub->object));
+    }
+    // Then each entity is given to the block: a large block's on several threads, each
+    // entity by one of them (they touch nothing but the entity and read the block's record).
+    auto give = [&](size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) {
+        if (k + kAhead < to) __builtin_prefetch(placed[k + kAhead]);
+        placed[k]->setOwnerId(btrId);
+        if (paperSpace) placed[k]->setInPaperSpace(true);
+      }
+    };
+    const unsigned threads =
+        m_options.threads != 1 && placed.size() >= kParallelPlace ? dwgPageThreads(placed.size() / kPlaceRun) : 1;
+    if (threads > 1) {
+      const size_t runs = (placed.size() + kPlaceRun - 1) / kPlaceRun;
+      dwgForEachParallel(runs, threads, [&](size_t r, unsigned) { give(r * kPlaceRun, std::min(placed.size(), (r + 1) * kPlaceRun)); });
+    } else {
+      give(0, placed.size());
     }
     // Viewports are numbered by their place in their layout: the first is the sheet's own.
     if (paperSpace) {
@@ -947,6 +1236,7 @@ void DwgReader::finish() {
     const Entry& e = m_entries[i];
     if (e.stub && e.stub->object) e.stub->object->composeForLoad(m_db);
   }
+
   OdDb::MeasurementValue measurement = m_db->headerVars().getInt("$MEASUREMENT", 0) ? OdDb::kMetric : OdDb::kEnglish;
   m_db->ensureDefaults(measurement);
   m_db->assignPendingHandles();
@@ -959,7 +1249,7 @@ void DwgReader::finish() {
 namespace {
 
 void readDwgBytes(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
-                  OdDwgReadStats* stats, std::function<void()> sectionsRead) {
+                  OdDwgReadStats* stats, std::function<void()> sectionsRead, const OdDwgReadOptions& options) {
   if (!database) throw OdError(eNoDatabase);
   if (!data || size == 0) throw OdError(eNotADrawing, L"the DWG file is empty");
   DwgRelease release;
@@ -971,7 +1261,7 @@ void readDwgBytes(OdDbDatabase* database, const uint8_t* data, size_t size, OdDb
                   L"DWG files of releases before R13 (" + OdCharMapper::utf8ToWide(marker) + L") are not supported");
   }
   OdDwgReadStats local;
-  DwgReader reader(database, data, size, audit, stats ? *stats : local);
+  DwgReader reader(database, data, size, audit, stats ? *stats : local, options);
   reader.setSectionsRead(std::move(sectionsRead));
   reader.run();
 }
@@ -980,14 +1270,19 @@ void readDwgBytes(OdDbDatabase* database, const uint8_t* data, size_t size, OdDb
 
 void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
                        OdDwgReadStats* stats) {
-  readDwgBytes(database, data, size, audit, stats, nullptr);
+  readDwgBytes(database, data, size, audit, stats, nullptr, OdDwgReadOptions());
+}
+
+void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                       OdDwgReadStats* stats, const OdDwgReadOptions& options) {
+  readDwgBytes(database, data, size, audit, stats, nullptr, options);
 }
 
 void OdDwgReader::read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit) {
   if (!stream) throw OdError(eNullObjectPointer, L"no input stream");
   if (auto* file = dynamic_cast<OdRdFileBuf*>(stream)) {
     readDwgBytes(database, reinterpret_cast<const uint8_t*>(file->data().data()), file->data().size(), audit, nullptr,
-                 [file] { file->releaseResidentPages(); });
+                 [file] { file->releaseResidentPages(); }, OdDwgReadOptions());
     return;
   }
   if (auto* mem = dynamic_cast<OdMemoryStream*>(stream)) {

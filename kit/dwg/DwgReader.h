@@ -22,6 +22,15 @@ struct OdDwgReadStats {
   std::map<std::string, size_t> unknownKinds;  // the unknown objects by DXF name
 };
 
+// How the objects of a large drawing are decoded: in batches on worker threads ahead of the
+// reading thread, which makes the database objects of them in the object map's order (the
+// result, the reports and the errors are the same).
+struct OdDwgReadOptions {
+  unsigned threads = 0;  // threads in all, the reading one included (0: the machine's, at most 8; 1: objects on one thread)
+  size_t parallelFrom = 4096;  // drawings of fewer objects are read on one thread (threads cost more than they gain)
+  size_t batchObjects = 512;  // the objects of one batch (at most)
+};
+
 class OdDwgReader {
  public:
   // Fills an empty database from the bytes of a whole DWG file. Raises OdError naming the
@@ -29,6 +38,8 @@ class OdDwgReader {
   // object that can be decoded is kept and each one left out is reported.
   static void read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit = nullptr,
                    OdDwgReadStats* stats = nullptr);
+  static void read(OdDbDatabase* database, const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                   OdDwgReadStats* stats, const OdDwgReadOptions& options);
   static void read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit = nullptr);
   // Whether the first bytes are those of a DWG file (any release, also those not read here).
   static bool isDwg(const char* head, size_t length);

@@ -49,21 +49,29 @@ const CodePageInfo* info(OdCodePageId id) {
 
 // One iconv descriptor per direction and code page, opened on first use and kept for the whole
 // process. The cache is never destroyed, so that conversions made by other objects' destructors
-// at exit still find it (and leak checkers see the descriptors as reachable).
-iconv_t converter(OdCodePageId id, bool toWide) {
+// at exit still find it (and leak checkers see the descriptors as reachable). A descriptor keeps
+// the state of the conversion it is in: threads converting at the same time (readers decoding
+// objects on workers) take turns on it.
+struct Converter {
+  iconv_t cd;
+  std::mutex use;
+};
+
+Converter& converter(OdCodePageId id, bool toWide) {
   static std::mutex lock;
-  static auto* cachePtr = new std::map<std::pair<int, bool>, iconv_t>();
+  static auto* cachePtr = new std::map<std::pair<int, bool>, Converter*>();
   auto& cache = *cachePtr;
   std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(static_cast<int>(id), toWide);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) return *it->second;
   const CodePageInfo* cp = info(id);
   iconv_t cd = reinterpret_cast<iconv_t>(-1);
   if (cp && cp->iconv)
     cd = toWide ? iconv_open("WCHAR_T", cp->iconv) : iconv_open(cp->iconv, "WCHAR_T");
-  cache[key] = cd;
-  return cd;
+  Converter* c = new Converter{cd, {}};
+  cache[key] = c;
+  return *c;
 }
 
 bool valid(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
@@ -150,8 +158,10 @@ std::string OdCharMapper::wideToUtf8(const OdString& text) {
 OdString OdCharMapper::toWide(const char* bytes, size_t length, OdCodePageId codePage) {
   if (!bytes) return OdString();
   if (codePage == CP_UTF_8) return utf8ToWide(bytes, length);
-  iconv_t cd = converter(codePage, true);
-  if (!valid(cd)) return OdString(std::string(bytes, length));
+  Converter& c = converter(codePage, true);
+  if (!valid(c.cd)) return OdString(std::string(bytes, length));
+  std::lock_guard<std::mutex> turn(c.use);
+  iconv_t cd = c.cd;
   std::wstring out;
   out.reserve(length);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -176,8 +186,10 @@ OdString OdCharMapper::toWide(const char* bytes, size_t length, OdCodePageId cod
 
 std::string OdCharMapper::fromWide(const OdString& text, OdCodePageId codePage) {
   if (codePage == CP_UTF_8) return wideToUtf8(text);
-  iconv_t cd = converter(codePage, false);
-  if (!valid(cd)) return OdAnsiString(text).str();
+  Converter& c = converter(codePage, false);
+  if (!valid(c.cd)) return OdAnsiString(text).str();
+  std::lock_guard<std::mutex> turn(c.use);
+  iconv_t cd = c.cd;
   std::string out;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   const std::wstring& w = text.str();

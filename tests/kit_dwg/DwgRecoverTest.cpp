@@ -280,3 +280,115 @@ TEST(DwgRecover, OlderReleasesAreRefusedByName) {
 }
 
 }  // namespace
+
+// A large object map is decoded block by block on several threads: it gives the entries that
+// reading the blocks in turn gives, and its damage (blocks whose CRCs do not match, entries that
+// run past their block, a size past the end) is raised or reported where and in the order that
+// reading in turn meets it.
+TEST(DwgRecover, ALargeObjectMapDecodesAndFailsAsReadInTurn) {
+  std::vector<DwgMapEntry> entries;
+  std::mt19937 random(7);
+  uint64_t offset = 0;
+  for (uint64_t h = 1; h <= 120000; ++h) {
+    offset += 8 + random() % 300;
+    entries.push_back({h + (h % 97 == 0 ? 5 : 0) * h, offset});
+  }
+  DwgSections sections;
+  sections.release = DwgRelease::R2010;
+  const std::vector<uint8_t> intact = encodeDwgObjectMap(entries);
+  sections.handles = intact;
+  ASSERT_EQ(decodeDwgObjectMap(sections, nullptr).size(), entries.size());
+
+  // Reading in turn: the offsets of the damage met, up to the end or the first damage when not
+  // recovering, and the entries read.
+  auto inTurn = [](const std::vector<uint8_t>& b, bool recover, std::vector<DwgMapEntry>& out) {
+    std::vector<uint64_t> at;
+    size_t pos = 0;
+    while (pos + 2 <= b.size()) {
+      const size_t size = (b[pos] << 8) | b[pos + 1];
+      if (size <= 2) break;
+      if (size > 2040 || pos + size + 2 > b.size()) {
+        at.push_back(pos);
+        break;
+      }
+      const uint16_t stored = static_cast<uint16_t>((b[pos + size] << 8) | b[pos + size + 1]);
+      if (DwgBitReader::crc8(0xC0C1, b.data() + pos, size) != stored) {
+        at.push_back(pos + size);
+        if (!recover) return at;
+      }
+      DwgBitReader r(b.data() + pos, size, DwgRelease::R2010);
+      r.seek(16);
+      uint64_t handle = 0;
+      int64_t offset = 0;
+      try {
+        while (r.bitsLeft() >= 16) {
+          handle += r.UMC();
+          offset += r.MC();
+          if (offset < 0) throw DwgReadError("negative");
+          out.push_back({handle, static_cast<uint64_t>(offset)});
+        }
+      } catch (const DwgReadError&) {
+        at.push_back(pos + r.position() / 8);
+        if (!recover) return at;
+      }
+      pos += size + 2;
+    }
+    return at;
+  };
+  auto blockStart = [&](size_t k) {
+    size_t pos = 0;
+    for (size_t i = 0; i < k; ++i) pos += ((intact[pos] << 8) | intact[pos + 1]) + 2;
+    return pos;
+  };
+  struct Damage {
+    const char* name;
+    std::vector<size_t> blocks;  // blocks whose data are scrambled (their CRCs no longer match)
+    size_t cutAt;                // a block whose size is made to run past the end (0: none)
+  };
+  const Damage damages[] = {
+      {"none", {}, 0},
+      {"blocks far apart", {3, 77, 150}, 0},
+      {"neighbouring blocks, then a size past the end", {40, 41, 42}, 120},
+      {"a size past the end only", {}, 60},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::vector<uint8_t> b = intact;
+    for (size_t k : d.blocks) {
+      const size_t pos = blockStart(k);
+      // Continuation bits set: the numbers run on past the block's end.
+      for (size_t i = pos + 2; i < pos + 40; ++i) b[i] |= (i % 3 == 0) ? 0x80 : 0x01;
+    }
+    if (d.cutAt) {
+      const size_t pos = blockStart(d.cutAt);
+      b[pos] = 0x7F;
+      b[pos + 1] = 0xF0;
+    }
+    sections.handles = b;
+    for (bool recover : {false, true}) {
+      SCOPED_TRACE(recover ? "recovering" : "reading");
+      std::vector<DwgMapEntry> expected;
+      const std::vector<uint64_t> at = inTurn(b, recover, expected);
+      OdDbAuditInfo audit;
+      std::vector<DwgMapEntry> got;
+      std::vector<std::string> where;
+      try {
+        got = decodeDwgObjectMap(sections, recover ? &audit : nullptr);
+        for (unsigned i = 0; i < audit.messages().size(); ++i) where.push_back(OdCharMapper::wideToUtf8(audit.messages()[i]));
+      } catch (const OdError& e) {
+        where.push_back(e.what());
+      }
+      ASSERT_EQ(where.size(), at.size());
+      for (size_t i = 0; i < at.size(); ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(at[i]));
+        EXPECT_NE(where[i].find(text), std::string::npos) << where[i] << " (expected at " << text << ")";
+      }
+      if (recover || at.empty()) {
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(),
+                               [](const DwgMapEntry& x, const DwgMapEntry& y) { return x.handle == y.handle && x.offset == y.offset; }));
+      }
+    }
+  }
+}
