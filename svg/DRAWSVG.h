@@ -149,6 +149,9 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool RoomNodePending = false;
   BoundingBox RoomNodeBox;
   bool SuppressLineTypes = false;
+  // The line type name records are written with while line types are suppressed: made once and
+  // shared by them all.
+  SharedWideString ContinuousLinetype{OdString(L"CONTINUOUS")};
   std::string WriterColorText;  // colour of the colour group being written
   int WriterColorIndex = 7;
   // ---- Values of the documents being written (kept for the writer's life) ----

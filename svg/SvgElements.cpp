@@ -54,7 +54,7 @@ bool DRAWSVG::OutputEllipse(EllipseList& ellipses, double width, double opacity)
   std::string text;
   for (EllipseRecord& record : ellipses) {
     if (SuppressLineTypes) {
-      record.LinetypeName = OdString(L"CONTINUOUS");
+      record.LinetypeName = ContinuousLinetype;
       record.IsContinuous = true;
     }
     const bool eligible = !record.Written || opacity != 0;
@@ -149,7 +149,7 @@ int DRAWSVG::OutputArcs(const ArcList& records) {
   if (SuppressLineTypes) {
     continuous = records;
     for (ArcRecord& arc : continuous) {
-      arc.LinetypeName = OdString(L"CONTINUOUS");
+      arc.LinetypeName = ContinuousLinetype;
       arc.IsContinuous = true;
     }
   }

@@ -212,7 +212,7 @@ bool DRAWSVG::OutputPath(const PolylineList& polylines, bool styled, bool handle
       if (polyline.IsRoom || (!Facts().CompareResults.empty() && Facts().CompareResults.count(polyline.Handle.str())))
         handles = true;
       if (SuppressLineTypes) {
-        altered.LinetypeName = OdString(L"CONTINUOUS");
+        altered.LinetypeName = ContinuousLinetype;
         altered.IsContinuous = true;
       }
 
@@ -360,16 +360,9 @@ bool DRAWSVG::OutputPath(const PolylineList& polylines, bool styled, bool handle
 
 int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   if (records.empty()) return 0;
-  // With line types suppressed every line is written as a continuous one: a copy carries that.
-  LineList continuous;
-  if (SuppressLineTypes) {
-    continuous = records;
-    for (LineRecord& line : continuous) {
-      line.LinetypeName = OdString(L"CONTINUOUS");
-      line.IsContinuous = true;
-    }
-  }
-  const LineList& lines = SuppressLineTypes ? continuous : records;
+  // With line types suppressed every line is written as a continuous one (of the line type
+  // CONTINUOUS).
+  const bool suppressed = SuppressLineTypes;
   std::ostream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
@@ -392,7 +385,9 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
     closed = true;
   };
   const double tolerance = CoordinateTolerance;
-  for (const LineRecord& line : lines) {
+  for (const LineRecord& line : records) {
+    const bool continuous = suppressed || line.IsContinuous;
+    const OdString& linetype = suppressed ? ContinuousLinetype.get() : line.LinetypeName.get();
     if (data.size() >= kTextPiece) FlushText(data);
     if (FailureHook) FailureHook("OutputLines");
     if (RoomNodePending) {
@@ -409,7 +404,7 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
     }
     const bool hasLink = !link.empty();
     bool newElement = false;
-    const bool consider = line.LineWidth != lastWidth || line.LinetypeName != lastLinetype ||
+    const bool consider = line.LineWidth != lastWidth || linetype != lastLinetype ||
                           line.SpaceIndex != lastSpace || first || hasLink || previousHadLink || HandleLayer;
     if (consider) {
       FlushText(data);
@@ -451,11 +446,11 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
         os << "class=\"";
         if (hasLink) os << "hyperlink pwjs_nodes ";
         if (!Facts().ModelSpacePass) os << "sLO_" << line.SpaceIndex << " ";
-        if (!line.IsContinuous && line.LinetypeScale == 1.0) os << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, line.LinetypeName)) << " ";
+        if (!continuous && line.LinetypeScale == 1.0) os << XmlAttr(GetLineTypeClass(Facts().SolidLineTypes, linetype)) << " ";
         if (line.IsTextGeometry) os << "STxt ";
         if (styled) {
           if (line.LineWidth == 0) os << "ZW";
-          else os << "nZW " << OutputWidthClass(line, false);
+          else os << "nZW " << (continuous ? GetLineWidthClass(GetOutputLineWidth(line.LineWidth, line.SpaceIndex, false)) : OutputWidthClass(line, false));
         }
         if (HandleLayer) {
           WriteHandleAttributes(line, [&]() {
@@ -473,9 +468,9 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
           os << "\" ";
           if (hasLink) linkNode(display);
         }
-        WriteDashAttribute(line);
+        if (!continuous) WriteDashAttribute(line);
         lastWidth = line.LineWidth;
-        lastLinetype = line.LinetypeName;
+        lastLinetype = linetype;
         os << "d=\"";
       }
     }
