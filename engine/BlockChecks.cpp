@@ -1,6 +1,7 @@
 // Pre-processing steps that look at blocks by name: the blocks in use, the names anonymous
 // blocks stand for, block counts on the block layer, text-only blocks and the extensions of the
 // block-name filter by attribute tags and by layers.
+#include <unordered_set>
 #include "engine/DatabaseEdits.h"
 #include "engine/PreprocessSteps.h"
 #include "engine/RoomRecords.h"
@@ -30,11 +31,17 @@ std::string AsciiName(const OdString& name) { return ToAsciiString(name, OdStrin
 // Blocks referenced more than once from model space get a marker block of their own.
 void CheckUsedBlocks(OdDbDatabase* database, UsedBlocks& used, const AnonymousBlockNameMap& anonymousNames) {
   OdDbBlockTableRecordPtr modelSpace = OpenModelSpace(database, OdDb::kForRead);
+  // A block recorded once has its name and layer: its other references add nothing.
+  std::unordered_set<const OdDbBlockTableRecord*> recorded;
   ForEveryEntity(modelSpace.get(), OdDb::kForRead, [&](OdDbEntity* entity) {
     if (!IsExactly<OdDbBlockReference>(entity)) return;
     OdDbBlockTableRecordPtr block =
         static_cast<OdDbBlockReference*>(entity)->blockTableRecord().safeOpenObject();
-    if (block->numRefs() > 1) used.Add(getBlockName(block.get(), anonymousNames), entity->layer());
+    if (recorded.count(block.get())) return;
+    if (block->numRefs() > 1) {
+      used.Add(getBlockName(block.get(), anonymousNames), entity->layer());
+      recorded.insert(block.get());
+    }
   });
   for (const OdString& name : OdStringArray(used.Names)) {
     try {
