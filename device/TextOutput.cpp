@@ -202,9 +202,11 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   style.font(typeface, bold, italic, charset, pitch);
   double oblique = kRadiansToDegrees * style.obliquingAngle();
 
-  OdString styleName = style.styleName();
-  const int hash = styleName.find(L'#');
-  if (hash > 0) styleName = styleName.left(hash);
+  // The style's name up to a '#' (copied only when cut there).
+  OdString cutStyleName;
+  const int hash = style.styleName().find(L'#');
+  if (hash > 0) cutStyleName = style.styleName().left(hash);
+  const OdString& styleName = hash > 0 ? cutStyleName : style.styleName();
   const OdString& descriptorFace = style.ttfDescriptor().typeface();
 
   FontFaceRecord face;
@@ -260,7 +262,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   const bool strokeAllShx = m_writer && m_writer->Options().StrokeAllShx;
   const bool strokeThrough = [&]() {
     if (fontPath.find(L".shx") >= 2) return strokeAllShx;
-    return style.isShxFont() && strokeAllShx;
+    return !trueTypeStyle && strokeAllShx;
   }();
   if (strokeThrough) {
     OdGiGeometrySimplifier::textProc(position, direction, upVector, msg, numChars, raw, pTextStyle, pExtrusion);
@@ -275,7 +277,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   m_traits->ExplicitWidth = 0;
   bool named = true;
   TRANS_BASE2* writer = m_writer;
-  if (EqualsNoCase(m_state->CurrentEntityDxfName, std::string("ATTRIB"))) {
+  static const std::string kAttribute("ATTRIB");
+  if (EqualsNoCase(m_state->CurrentEntityDxfName, kAttribute)) {
     named = writer && IsInList(writer->AttributeNameList, writer->GetCurrentAttributeTag());
   }
 

@@ -215,9 +215,6 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
     ~Flush() { writer.FlushText(text); }
   } flush{*this, text};
   RepeatedNumber scales;
-  OdString lastTag;        // the last attribute tag written
-  std::string tag;         // and its text
-  bool tagKnown = false;
   std::string blockHandle;  // the group's handle as an attribute, once written
   bool blockHandleKnown = false;
   for (const TextRecord& t : texts) {
@@ -324,12 +321,7 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
     if (t.Bold) text += "font-weight=\"bold\" ";
 
     if (!t.AttributeTag.isEmpty()) {
-      // The texts of a group mostly repeat the tags of the texts before them.
-      if (!tagKnown || t.AttributeTag.str() != lastTag.str()) {
-        lastTag = t.AttributeTag;
-        tag = PwjsAttributeText(t.AttributeTag);
-        tagKnown = true;
-      }
+      const std::string tag = PwjsAttributeText(t.AttributeTag);
       text += " pwjs:tag='";
       text += tag;
       text += "' ";
