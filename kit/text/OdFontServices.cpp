@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "kit/db/DbDatabase.h"
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/text/OdKnownFonts.h"
 #include "kit/text/OdShxFont.h"
@@ -203,14 +204,21 @@ OdString OdDbFontServices::getFontFilePath(const OdString& fontName, OdRxObject*
 
 OdString OdDbFontServices::findFontFile(const OdString& fontName, OdRxObject* database, int hint) const {
   if (fontName.isEmpty()) return OdString();
-  // Every style of every text asks: each name is looked up once per drawing.
-  auto key = std::make_tuple(lower(fontName), hint, database);
+  auto lookUp = [&]() {
+    OdString found;
+    if (m_findFile) found = m_findFile(fontName, database, hint);
+    if (found.isEmpty()) found = getFontFilePath(fontName);
+    return found;
+  };
+  // Every style of every text asks: each name is looked up once per drawing file. An asker that
+  // is no drawing is answered afresh.
+  const auto* drawing = dynamic_cast<const OdDbDatabase*>(database);
+  if (database && !drawing) return lookUp();
+  auto key = std::make_tuple(lower(fontName).str(), hint, drawing ? drawing->getFilename().str() : std::wstring());
   auto it = m_found.find(key);
   if (it != m_found.end()) return it->second;
-  OdString found;
-  if (m_findFile) found = m_findFile(fontName, database, hint);
-  if (found.isEmpty()) found = getFontFilePath(fontName);
-  m_found.emplace(key, found);
+  const OdString found = lookUp();
+  m_found.emplace(std::move(key), found);
   return found;
 }
 

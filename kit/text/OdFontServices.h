@@ -68,10 +68,12 @@ class OdDbFontServices : public OdRxObject {
   OdString searchInstalled(const OdString& fileName) const;
 
   FindFileHook m_findFile;
-  mutable std::map<std::tuple<OdString, int, OdRxObject*>, OdString> m_found;  // look-ups done
-  // Typeface matches by lower-case typeface, bold and italic. (The texts of the keys are wide
-  // strings: tuples of OdStrings would compare the strings' addresses, which OdString converts
-  // to, and never find a key again.)
+  // Font files found by lower-case name, hint and the file of the drawing that asked (its
+  // folder is searched first; a drawing's address could be taken by a later drawing of the run).
+  // The texts of this and the next keys are wide strings: tuples of OdStrings would compare the
+  // strings' addresses, which OdString converts to, and never find a key again.
+  mutable std::map<std::tuple<std::wstring, int, std::wstring>, OdString> m_found;
+  // Typeface matches by lower-case typeface, bold and italic.
   mutable std::map<std::tuple<std::wstring, bool, bool>, OdFontPtr> m_matches;
   // Stand-ins by the font they wrap (held by the stand-in), requested name and capital height.
   mutable std::map<std::tuple<const OdFont*, std::wstring, double>, OdFontPtr> m_standIns;

@@ -7,6 +7,7 @@
 #include FT_BBOX_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "kit/db/DbDatabase.h"
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/text/OdFontServices.h"
 #include "kit/text/OdKnownFonts.h"
@@ -169,6 +170,40 @@ TEST_F(FontServicesTest, AskTheHostFirstWithTheHintOfTheFontKind) {
   EXPECT_EQ(asked[0], std::make_pair(OdString(L"romans.shx"), 2));
   EXPECT_EQ(asked[1], std::make_pair(OdString(L"bigfont.shx"), 2));
   EXPECT_EQ(asked[2], std::make_pair(OdString(L"arial.ttf"), 3));
+}
+
+// The host is asked once per font name (in any case), hint and drawing file; a drawing of
+// another file, another hint or an asker that is no drawing asks again.
+TEST_F(FontServicesTest, AsksTheHostOncePerNameHintAndDrawingFile) {
+  int asked = 0;
+  services.setFindFileHook([&](const OdString& name, OdRxObject*, int) {
+    ++asked;
+    return OdString(L"/fonts/") + name;
+  });
+  OdDbDatabasePtr plan = OdDbDatabase::createObject();
+  plan->setFilename(L"/drawings/plan.dxf");
+  OdDbDatabasePtr other = OdDbDatabase::createObject();
+  other->setFilename(L"/elsewhere/plan.dxf");
+  OdDbDatabasePtr sameFile = OdDbDatabase::createObject();
+  sameFile->setFilename(L"/drawings/plan.dxf");
+  OdStaticRxObject<OdRxObject> notADrawing;
+  struct Ask {
+    const wchar_t* name;
+    OdRxObject* asker;
+    int hint;
+    int askedAfter;
+  };
+  const Ask asks[] = {
+      {L"romans.shx", plan.get(), 2, 1},      {L"ROMANS.SHX", plan.get(), 2, 1},
+      {L"romans.shx", sameFile.get(), 2, 1},  {L"romans.shx", other.get(), 2, 2},
+      {L"romans.shx", plan.get(), 3, 3},      {L"romans.shx", nullptr, 2, 4},
+      {L"romans.shx", nullptr, 2, 4},         {L"romans.shx", &notADrawing, 2, 5},
+      {L"romans.shx", &notADrawing, 2, 6},
+  };
+  for (const Ask& ask : asks) {
+    EXPECT_EQ(services.findFontFile(ask.name, ask.asker, ask.hint), OdString(L"/fonts/romans.shx")) << ask.name;
+    EXPECT_EQ(asked, ask.askedAfter) << ask.name << " " << ask.hint;
+  }
 }
 
 TEST_F(FontServicesTest, UsesTheFileTheHostFinds) {
