@@ -259,6 +259,12 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
     OutputStream->write(out.data(), static_cast<std::streamsize>(out.size()));
     out.clear();
   }
+  // Hands gathered text to the document when it goes out of scope, however the writing ends.
+  struct FlushAtEnd {
+    DRAWSVG& writer;
+    std::string& text;
+    ~FlushAtEnd() { writer.FlushText(text); }
+  };
   // Gathered text is handed on once it holds this many bytes.
   static constexpr std::size_t kTextPiece = 64 * 1024;
   std::string OutputWidthClass(const PathRecord& path, bool polyWidth);

@@ -164,11 +164,7 @@ bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::
   // The group tags are gathered here and handed to the document before each text list and
   // failure hook, and however the writing ends.
   std::string text;
-  struct Flush {
-    DRAWSVG& writer;
-    std::string& text;
-    ~Flush() { writer.FlushText(text); }
-  } flush{*this, text};
+  FlushAtEnd flush{*this, text};
   RepeatedNumber sizes;
   for (const FontGroupRecord& font : fonts) {
     if (font.Texts.empty()) continue;
@@ -209,11 +205,7 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
   // is handed on however the writing ends, and before each failure hook, so that the document
   // holds what the stream inserts would have written.
   std::string text;
-  struct Flush {
-    DRAWSVG& writer;
-    std::string& text;
-    ~Flush() { writer.FlushText(text); }
-  } flush{*this, text};
+  FlushAtEnd flush{*this, text};
   RepeatedNumber scales;
   std::string blockHandle;  // the group's handle as an attribute, once written
   bool blockHandleKnown = false;

@@ -96,6 +96,18 @@ OdDwgReadOptions ahead(unsigned threads, size_t batchObjects) {
 
 const OdDwgReadOptions kAhead[] = {ahead(2, 1), ahead(3, 7), ahead(8, 64)};
 
+// Damaged bytes read plainly and recovering on several threads give what one thread gives.
+void ExpectReadingAsOnOneThread(ExHostAppServices& services, const std::vector<uint8_t>& bytes) {
+  for (bool recover : {false, true}) {
+    SCOPED_TRACE(recover ? "recovering" : "reading");
+    const std::string expected = outcome(services, bytes, recover, oneThread());
+    for (const OdDwgReadOptions& o : kAhead) {
+      const std::string got = outcome(services, bytes, recover, o);
+      EXPECT_TRUE(got == expected) << o.batchObjects << ": " << got.substr(0, 300) << "\nexpected: " << expected.substr(0, 300);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(DwgReadAhead, EverySampleReadsAsOnOneThread) {
@@ -158,14 +170,7 @@ TEST(DwgReadAhead, DamagedFilesFailAndRecoverAsOnOneThread) {
     SCOPED_TRACE(d.name);
     Bytes bytes = original;
     d.apply(bytes);
-    for (bool recover : {false, true}) {
-      SCOPED_TRACE(recover ? "recovering" : "reading");
-      const std::string expected = outcome(services, bytes, recover, oneThread());
-      for (const OdDwgReadOptions& o : kAhead) {
-        const std::string got = outcome(services, bytes, recover, o);
-        EXPECT_TRUE(got == expected) << o.batchObjects << ": " << got.substr(0, 300) << "\nexpected: " << expected.substr(0, 300);
-      }
-    }
+    ExpectReadingAsOnOneThread(services, bytes);
   }
 }
 
@@ -195,14 +200,7 @@ TEST(DwgReadAhead, DamagedObjectsOfAPagedFileFailAndRecoverAsOnOneThread) {
       for (size_t k = d.from; k < d.from + 6 && map[i].offset + k < changed.objects.size(); ++k)
         changed.objects[map[i].offset + k] ^= 0x5A;
     const std::vector<uint8_t> bytes = writeDwgSections(changed, DwgRelease::R2018);
-    for (bool recover : {false, true}) {
-      SCOPED_TRACE(recover ? "recovering" : "reading");
-      const std::string expected = outcome(services, bytes, recover, oneThread());
-      for (const OdDwgReadOptions& o : kAhead) {
-        const std::string got = outcome(services, bytes, recover, o);
-        EXPECT_TRUE(got == expected) << o.batchObjects << ": " << got.substr(0, 300) << "\nexpected: " << expected.substr(0, 300);
-      }
-    }
+    ExpectReadingAsOnOneThread(services, bytes);
   }
 }
 
