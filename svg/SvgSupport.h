@@ -13,7 +13,8 @@
 #include "translate/TransSupport.h"
 
 // The number in the stream's current number format, as text.
-inline std::string StreamNumber(const std::ostream& format, double value) {
+template <class Number>
+std::string StreamNumber(const std::ostream& format, Number value) {
   std::ostringstream text;
   text.copyfmt(format);
   text << value;
@@ -73,10 +74,7 @@ inline void AppendInteger(std::string& out, const std::ostream& os, int value) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     return;
   }
-  std::ostringstream text;
-  text.copyfmt(os);
-  text << value;
-  out += text.str();
+  out += StreamNumber(os, value);
 }
 
 struct BoundingBox;

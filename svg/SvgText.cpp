@@ -207,8 +207,7 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
   std::string text;
   FlushAtEnd flush{*this, text};
   RepeatedNumber scales;
-  std::string blockHandle;  // the group's handle as an attribute, once written
-  bool blockHandleKnown = false;
+  const std::string blockHandle = XmlAttr(groupHandle);  // the group's handle as an attribute
   for (const TextRecord& t : texts) {
     if (FailureHook) {
       FlushText(text);
@@ -324,10 +323,6 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
         text += "' ";
       }
       if (!groupHandle.empty()) {
-        if (!blockHandleKnown) {
-          blockHandle = XmlAttr(groupHandle);
-          blockHandleKnown = true;
-        }
         text += "pwjs:blockhandle='";
         text += blockHandle;
         text += "' ";

@@ -149,8 +149,7 @@ struct DwgDecoded {
   uint64_t bitsLeft = 0;       // data bits its program left unread
   bool notKept = false;        // an object the database has no place for
   bool handleDiffers = false;  // (recovery) its own handle is not the map's
-  bool crcChecked = false;     // the decoding got to the CRC's check
-  bool crcBad = false;         // (then) its CRC does not match
+  bool crcBad = false;         // its CRC was checked and does not match
   bool unknown = false;        // kept as a proxy keeps it (counted once the decoding got there)
   bool decoded = false;        // read by the program of its kind
 };
@@ -561,14 +560,15 @@ void DwgReader::collectNames() {
 OdDbObjectPtr DwgReader::newObject(const Entry& e) {
   // The class of each type is found once.
   const size_t t = size_t(e.type);
-  if (e.type >= 0 && t < m_madeByType.size() && m_madeByType[t].cls) {
-    const MadeClass& m = m_madeByType[t];
+  // An object of the class; an unknown object is told its class.
+  auto make = [](const MadeClass& m) {
     OdRxObjectPtr made = m.cls->create();
     OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
     if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(m.cls);
     else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(m.cls);
     return obj;
-  }
+  };
+  if (e.type >= 0 && t < m_madeByType.size() && m_madeByType[t].cls) return make(m_madeByType[t]);
   const DwgTypeInfo* info = infoOf(e);
   OdRxClass* cls = nullptr;
   const DwgClass* fileClass = classOf(e);
@@ -606,10 +606,7 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) {
     if (m_madeByType.size() < m_infoByType.size()) m_madeByType.resize(m_infoByType.size());
     m_madeByType[t] = m;
   }
-  OdRxObjectPtr made = cls->create();
-  OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
-  if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(cls);
-  else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(cls);
+  OdDbObjectPtr obj = make(m);
   // Every object of the type is of this class.
   if (e.type >= 0 && t < m_madeByType.size()) m_madeByType[t].entity = dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
   return obj;
@@ -830,7 +827,6 @@ void DwgReader::decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, Dwg
       if (!recovering()) throw DwgReadError("the object's handle differs from the object map's");
       d.handleDiffers = true;
     }
-    d.crcChecked = true;
     d.crcBad = !r.crcMatches();
     if (d.crcBad && !recovering()) throw DwgReadError("its CRC does not match");
     const DwgTypeInfo* info = infoOf(e);
@@ -875,7 +871,7 @@ void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* it
     return;
   }
   if (d.handleDiffers) report(describe(e) + L": the object's own handle is " + hexText(d.ownHandle), L"the object map's kept");
-  if (d.crcChecked && d.crcBad) {
+  if (d.crcBad) {
     ++m_stats.crcMismatches;
     if (recovering()) report(describe(e) + L": its CRC does not match", L"read as it is");
   }
@@ -1236,7 +1232,6 @@ void DwgReader::finish() {
     const Entry& e = m_entries[i];
     if (e.stub && e.stub->object) e.stub->object->composeForLoad(m_db);
   }
-
   OdDb::MeasurementValue measurement = m_db->headerVars().getInt("$MEASUREMENT", 0) ? OdDb::kMetric : OdDb::kEnglish;
   m_db->ensureDefaults(measurement);
   m_db->assignPendingHandles();

@@ -166,14 +166,19 @@ OdMTextLayoutResult odLayoutDbMText(const OdDbMText* mtext) {
 
 namespace {
 // The drawing context's style when it has one (its fonts are loaded once per drawing), else the
-// style record's.
-OdGiTextStyle drawStyleOf(const OdDbEntity* entity, const OdDbObjectId& styleId, OdGiWorldDraw* wd) {
+// style record's, into a style of the caller's.
+void takeDrawStyle(const OdDbEntity* entity, const OdDbObjectId& styleId, OdGiWorldDraw* wd, OdGiTextStyle& style) {
   const OdGiContext* context = wd->context();
-  OdGiTextStyle style;
-  if (context && context->textStyle(styleId.stub(), style)) return style;
+  if (context && context->textStyle(styleId.stub(), style)) return;
   OdDbDatabase* db = entity->database();
   if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
-  return styleOf(styleId, db);
+  style = styleOf(styleId, db);
+}
+
+OdGiTextStyle drawStyleOf(const OdDbEntity* entity, const OdDbObjectId& styleId, OdGiWorldDraw* wd) {
+  OdGiTextStyle style;
+  takeDrawStyle(entity, styleId, wd, style);
+  return style;
 }
 }  // namespace
 
@@ -199,14 +204,7 @@ void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
     ~Busy() { flag = was; }
   } busy{kept.busy, kept.busy};
   kept.busy = true;
-  // The drawing context's style when it has one (as drawStyleOf takes it), else the record's.
-  const OdGiContext* context = wd->context();
-  const OdDbObjectId styleId = text->textStyle();
-  if (!(context && context->textStyle(styleId.stub(), style))) {
-    OdDbDatabase* db = text->database();
-    if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
-    style = styleOf(styleId, db);
-  }
+  takeDrawStyle(text, text->textStyle(), wd, style);
   // The text call needs the placement alone: the conveyor measures the text where it needs to.
   OdTextPlacement p;
   odLayoutTextInPlace(data, style, true, p);
