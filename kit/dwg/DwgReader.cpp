@@ -154,10 +154,9 @@ struct DwgDecoded {
   bool decoded = false;        // read by the program of its kind
 };
 
-// The object map is indexed on several threads when the objects data has kParallelScan bytes or
-// more (most of the work is the objects' CRCs), in runs of at least kScanRun entries; an entry
-// can keep links for the assembly for fewer than kMostLinks objects.
-constexpr size_t kParallelScan = size_t(512) << 10;
+// The object map is indexed on several threads when the objects are decoded ahead on them (see
+// OdDwgReadOptions), in runs of at least kScanRun entries; an entry can keep links for the
+// assembly for fewer than kMostLinks objects.
 constexpr size_t kScanRun = 32;
 // A block's entities are given to it on several threads from kParallelPlace entities on, in runs
 // of kPlaceRun.
@@ -188,6 +187,8 @@ class DwgReader {
 
   void indexObjects();
   void collectNames();
+  // The threads the objects are decoded on (1: on the reading thread alone).
+  unsigned aheadThreads() const;
   void loadObjects();
   void loadObjectsAhead(unsigned threads);
   template <class Load> void loadGuarded(Entry& e, Load&& load);
@@ -454,11 +455,11 @@ void DwgReader::indexObjects() {
   m_infoByType.assign(500 + m_classes.size(), nullptr);
   for (int type = 0; type < 500; ++type) m_infoByType[size_t(type)] = dwgFixedType(type);
   for (size_t i = 0; i < m_classes.size(); ++i) m_infoByType[500 + i] = dwgClassType(m_classes[i].dxfName);
-  // Giving pages back is worth its system calls from a megabyte on.
-  const bool release = m_ctx.objectsSize >= (size_t(1) << 20);
+  const bool release = m_ctx.objectsSize >= m_options.releaseFrom;
   if (release) m_release.plan(m_ctx.objects, m_ctx.objectsSize);
-  // Each object's frame is read (its CRC is checked as it is decoded), on several threads for a large drawing:
-  // each thread takes runs of entries and writes only those. A failure is raised for the first
+  // Each object's frame is read (its CRC is checked as it is decoded), on several threads when the
+  // objects are decoded on them (for a small drawing threads cost more than the frames): each
+  // thread takes runs of entries and writes only those. A failure is raised for the first
   // entry (in the map's order) that fails, as reading them in turn would.
   const size_t n = m_entries.size();
   std::vector<uint64_t> ends(release ? n : 0);  // where each object's bytes end
@@ -467,7 +468,7 @@ void DwgReader::indexObjects() {
     std::exception_ptr error;
     bool unread = false;         // (recovery) an entry whose frame could not be read
   };
-  const unsigned threads = m_ctx.objectsSize >= kParallelScan ? dwgPageThreads(n / kScanRun) : 1;
+  const unsigned threads = aheadThreads() > 1 ? dwgPageThreads(n / kScanRun) : 1;
   // Eight runs a thread (some runs take longer than others), one run on one thread.
   const size_t run = threads > 1 ? std::max(kScanRun, (n + 8 * threads - 1) / (8 * threads)) : std::max<size_t>(n, 1);
   const size_t runs = (n + run - 1) / run;
@@ -637,13 +638,15 @@ void DwgReader::loadGuarded(Entry& e, Load&& load) {
   }
 }
 
+unsigned DwgReader::aheadThreads() const {
+  if (m_entries.size() < m_options.parallelFrom || m_entries.size() <= m_options.batchObjects) return 1;
+  return m_options.threads ? m_options.threads : std::min(std::thread::hardware_concurrency(), 8u);
+}
+
 void DwgReader::loadObjects() {
-  if (m_entries.size() >= m_options.parallelFrom && m_entries.size() > m_options.batchObjects) {
-    const unsigned threads = m_options.threads ? m_options.threads : std::min(std::thread::hardware_concurrency(), 8u);
-    if (threads > 1) {
-      loadObjectsAhead(threads);
-      return;
-    }
+  if (const unsigned threads = aheadThreads(); threads > 1) {
+    loadObjectsAhead(threads);
+    return;
   }
   DwgObjectReader r(m_ctx);
   DwgDecoded d;

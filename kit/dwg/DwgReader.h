@@ -29,6 +29,10 @@ struct OdDwgReadOptions {
   unsigned threads = 0;  // threads in all, the reading one included (0: the machine's, at most 8; 1: objects on one thread)
   size_t parallelFrom = 4096;  // drawings of fewer objects are read on one thread (threads cost more than they gain)
   size_t batchObjects = 512;  // the objects of one batch (at most)
+  // From this size of the objects data on, its pages are given back as their objects are loaded
+  // (below it the database made is small beside them, and the system calls cost more than the
+  // memory is worth).
+  size_t releaseFrom = size_t(4) << 20;
 };
 
 class OdDwgReader {

@@ -205,7 +205,8 @@ TEST(DwgReadAhead, DamagedObjectsOfAPagedFileFailAndRecoverAsOnOneThread) {
 }
 
 // A drawing large enough for the reading's own choice of threads (decoded ahead, and the
-// entities of its model space given to it on several threads) reads as on one thread.
+// entities of its model space given to it on several threads) reads as on one thread, also when
+// the pages of its objects data are given back as its objects are loaded.
 TEST(DwgReadAhead, ALargeDrawingReadsAsOnOneThread) {
   OdStaticRxObject<ExHostAppServices> services;
   OdDbDatabasePtr db = services.createDatabase(true);
@@ -235,4 +236,10 @@ TEST(DwgReadAhead, ALargeDrawingReadsAsOnOneThread) {
   EXPECT_NE(expected.find("\nobjects "), std::string::npos) << expected.substr(0, 300);
   EXPECT_TRUE(outcome(services, bytes, false, OdDwgReadOptions()) == expected);
   EXPECT_TRUE(outcome(services, bytes, true, OdDwgReadOptions()) == outcome(services, bytes, true, oneThread()));
+  for (unsigned threads : {1u, 0u}) {
+    OdDwgReadOptions releasing;
+    releasing.threads = threads;
+    releasing.releaseFrom = 0;
+    EXPECT_TRUE(outcome(services, bytes, false, releasing) == expected) << threads << " threads";
+  }
 }

@@ -93,9 +93,10 @@ TEST(DwgRecover, DamagedObjectsAreLeftOutAndReported) {
   EXPECT_GT(stats.decoded, 0u);
 }
 
-// The frames of the objects are read and their CRCs checked on several threads for a large
-// drawing: with objects damaged in several places, the plain reading names the first of them in
-// the object map's order, and a recovery reports each in that order.
+// The frames of the objects are read on several threads when the objects are decoded ahead on
+// them (asked for here, where the reader's own choice for a drawing this small is one thread):
+// with objects damaged in several places, the plain reading names the first of them in the
+// object map's order, and a recovery reports each in that order.
 TEST(DwgRecover, DamagedFramesAreNamedInTheObjectMapsOrder) {
   const std::string path = kvtest::SamplePath("dwg/acadsharp_sample_AC1015.dwg");
   KV_REQUIRE_FILE(path);
@@ -118,10 +119,13 @@ TEST(DwgRecover, DamagedFramesAreNamedInTheObjectMapsOrder) {
     bytes[e.offset + 3] = 0x7F;
   }
   bytes[crc.offset + 4] ^= 0x01;
+  OdDwgReadOptions threads;
+  threads.threads = 4;
+  threads.parallelFrom = 0;
   ExHostAppServices services;
   OdDbDatabasePtr strict = services.createDatabase(false);
   try {
-    OdDwgReader::read(strict.get(), bytes.data(), bytes.size());
+    OdDwgReader::read(strict.get(), bytes.data(), bytes.size(), nullptr, nullptr, threads);
     ADD_FAILURE() << "a damaged file read without complaint";
   } catch (const OdError& e) {
     EXPECT_NE(std::string(e.what()).find(hex(first.handle)), std::string::npos) << e.what();
@@ -129,7 +133,7 @@ TEST(DwgRecover, DamagedFramesAreNamedInTheObjectMapsOrder) {
   OdDbDatabasePtr db = services.createDatabase(false);
   OdDbAuditInfo audit;
   OdDwgReadStats stats;
-  OdDwgReader::read(db.get(), bytes.data(), bytes.size(), &audit, &stats);
+  OdDwgReader::read(db.get(), bytes.data(), bytes.size(), &audit, &stats, threads);
   EXPECT_EQ(stats.crcMismatches, 1u);
   std::vector<size_t> at;
   for (const DwgMapEntry* e : {&first, &crc, &last}) {
