@@ -65,15 +65,6 @@ uint64_t DwgBitReader::bitsSlow(unsigned n) {
   return v;
 }
 
-uint8_t DwgBitReader::byte() {
-  need(8);
-  unsigned shift = m_pos & 7;
-  size_t i = m_pos >> 3;
-  uint8_t v = shift == 0 ? m_data[i] : static_cast<uint8_t>((m_data[i] << shift) | (m_data[i + 1] >> (8 - shift)));
-  m_pos += 8;
-  return v;
-}
-
 void DwgBitReader::RB(uint8_t* out, size_t n) {
   need(static_cast<uint64_t>(n) * 8);
   if (n > 0 && n <= 8) {
@@ -121,58 +112,12 @@ uint8_t DwgBitReader::B3() {
   return v;
 }
 
-int16_t DwgBitReader::RS() {
-  uint8_t lo = byte(), hi = byte();
-  return static_cast<int16_t>(lo | (hi << 8));
-}
-
-int32_t DwgBitReader::RL() {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
-  return static_cast<int32_t>(v);
-}
-
-double DwgBitReader::RD() {
-  uint8_t b[8];
-  RB(b, 8);
-  double d;
-  std::memcpy(&d, b, 8);
-  return d;
-}
-
-int16_t DwgBitReader::BS() {
-  switch (BB()) {
-    case 0: return RS();
-    case 1: return static_cast<int16_t>(byte());
-    case 2: return 0;
-    default: return 256;
-  }
-}
-
-int32_t DwgBitReader::BL() {
-  switch (BB()) {
-    case 0: return RL();
-    case 1: return static_cast<int32_t>(byte());
-    case 2: return 0;
-    default: throw DwgReadError("a bit long with the unused code 11");
-  }
-}
-
 uint64_t DwgBitReader::BLL() {
   // The length is three plain bits (files store it so, not as a bit triplet).
   unsigned n = static_cast<unsigned>(bits(3));
   uint64_t v = 0;
   for (unsigned i = 0; i < n; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
   return v;
-}
-
-double DwgBitReader::BD() {
-  switch (BB()) {
-    case 0: return RD();
-    case 1: return 1.0;
-    case 2: return 0.0;
-    default: throw DwgReadError("a bit double with the unused code 11");
-  }
 }
 
 double DwgBitReader::DD(double def) {

@@ -151,7 +151,7 @@ class DwgBitReader {
   }
   [[noreturn]] void overrun() const;
   uint64_t bitsSlow(unsigned n);
-  uint8_t byte();
+  uint8_t byte() { return static_cast<uint8_t>(bits(8)); }
 
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
@@ -160,6 +160,67 @@ class DwgBitReader {
   OdCodePageId m_codePage = CP_ANSI_1252;
   DwgBitReader* m_strings = nullptr;
 };
+
+// Inline, as the handles below: the numbers of every object go through these. Raw values are
+// stored least significant byte first; with fewer bits left than a value takes, the bytes are
+// read one by one up to the end (which raises DwgReadError).
+inline int16_t DwgBitReader::RS() {
+  if (bitsLeft() >= 16) {
+    const uint64_t v = bits(16);
+    return static_cast<int16_t>(((v & 0xFF) << 8) | (v >> 8));
+  }
+  const uint8_t lo = byte(), hi = byte();
+  return static_cast<int16_t>(lo | (hi << 8));
+}
+
+inline int32_t DwgBitReader::RL() {
+  if (bitsLeft() >= 32) return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(bits(32))));
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+inline double DwgBitReader::RD() {
+  uint64_t v;
+  if (bitsLeft() >= 64) {
+    const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+    v = __builtin_bswap64((high << 32) | bits(32));
+  } else {
+    uint8_t b[8];
+    RB(b, 8);
+    std::memcpy(&v, b, 8);
+  }
+  double d;
+  std::memcpy(&d, &v, 8);
+  return d;
+}
+
+inline int16_t DwgBitReader::BS() {
+  switch (BB()) {
+    case 0: return RS();
+    case 1: return static_cast<int16_t>(byte());
+    case 2: return 0;
+    default: return 256;
+  }
+}
+
+inline int32_t DwgBitReader::BL() {
+  switch (BB()) {
+    case 0: return RL();
+    case 1: return static_cast<int32_t>(byte());
+    case 2: return 0;
+    default: throw DwgReadError("a bit long with the unused code 11");
+  }
+}
+
+inline double DwgBitReader::BD() {
+  switch (BB()) {
+    case 0: return RD();
+    case 1: return 1.0;
+    case 2: return 0.0;
+    default: throw DwgReadError("a bit double with the unused code 11");
+  }
+}
 
 // Inline: objects are mostly handles and small numbers, and lists of handles (a block's
 // entities) run to as many handles as the drawing has entities.
