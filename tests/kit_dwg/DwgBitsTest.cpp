@@ -172,19 +172,25 @@ TEST(DwgBits, Crc) {
   more[7] = static_cast<uint8_t>(crc >> 8);
   EXPECT_EQ(DwgBitReader::crc8(0xC0C1, more, 8), 0);
 
-  // Eight bytes at a time give what one byte at a time gives (the CRC-16 of polynomial 0xA001,
-  // reflected), for every length and seed.
-  std::vector<uint8_t> bytes(300);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-  for (size_t n = 0; n < bytes.size(); n += 7)
-    for (uint16_t seed : {uint16_t(0xC0C1), uint16_t(0), uint16_t(0x1234)}) {
-      uint16_t expect = seed;
-      for (size_t i = 0; i < n; ++i) {
-        expect ^= bytes[i];
-        for (int b = 0; b < 8; ++b) expect = (expect & 1) ? static_cast<uint16_t>((expect >> 1) ^ 0xA001) : static_cast<uint16_t>(expect >> 1);
+  // Many bytes at a time (tables, or the folding of sixteen-byte blocks) give what one bit at a
+  // time gives (the CRC-16 of polynomial 0xA001, reflected), for every length, seed and start.
+  std::vector<uint8_t> bytes(3000);
+  uint32_t noise = 12345;
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((noise = noise * 1103515245u + 12345u) >> 23);
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (size_t n : {511, 1024, 2047, 2990}) lengths.push_back(n);
+  for (size_t start : {0, 1, 3})
+    for (size_t n : lengths)
+      for (uint16_t seed : {uint16_t(0xC0C1), uint16_t(0), uint16_t(0xFFFF), uint16_t(0x1234)}) {
+        uint16_t expect = seed;
+        for (size_t i = 0; i < n; ++i) {
+          expect ^= bytes[start + i];
+          for (int b = 0; b < 8; ++b)
+            expect = (expect & 1) ? static_cast<uint16_t>((expect >> 1) ^ 0xA001) : static_cast<uint16_t>(expect >> 1);
+        }
+        ASSERT_EQ(DwgBitReader::crc8(seed, bytes.data() + start, n), expect) << n << " from " << start << " seed " << seed;
       }
-      EXPECT_EQ(DwgBitReader::crc8(seed, bytes.data(), n), expect) << n;
-    }
 }
 
 }  // namespace
