@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
@@ -94,6 +94,25 @@ void DwgBitReader::RB(uint8_t* out, size_t n) {
   const unsigned shift = m_pos & 7;
   const uint8_t* p = m_data + (m_pos >> 3);
   size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    // Sixteen bytes at a time: each byte's high bits shifted up, its neighbour's low bits down
+    // (16-bit shifts, with the bits that cross into the next byte masked off); the last sixteen
+    // bytes of the run are written again rather than byte by byte.
+    const __m128i up = _mm_set1_epi8(static_cast<char>(0xFF << shift)), down = _mm_set1_epi8(static_cast<char>(0xFF >> (8 - shift)));
+    const __m128i left = _mm_cvtsi32_si128(static_cast<int>(shift)), right = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
+    auto block = [&](size_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+      const __m128i v = _mm_or_si128(_mm_and_si128(_mm_sll_epi16(a, left), up), _mm_and_si128(_mm_srl_epi16(b, right), down));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+    };
+    for (; i + 16 <= n; i += 16) block(i);
+    if (i < n) block(n - 16);
+    m_pos += static_cast<uint64_t>(n) * 8;
+    return;
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);

@@ -124,7 +124,7 @@ TEST(DwgBits, ReadsPastTheEndRaise) {
 TEST(DwgBits, RawBytesAtAnyBit) {
   // Byte runs read at every bit offset give the bytes written there, short and long runs alike.
   for (unsigned offset = 0; offset < 8; ++offset)
-    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(31), size_t(64), size_t(100)}) {
+    for (size_t n : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 100, 255}) {
       DwgBitWriter w(DwgRelease::R2000);
       for (unsigned k = 0; k < offset; ++k) w.B(true);
       std::vector<uint8_t> bytes(n);
