@@ -709,30 +709,40 @@ struct DwgDecodeAhead {
         --workersWaiting;
       }
       if (stop || nextBatch >= batches) return;
-      const size_t k = nextBatch++;
-      Batch& b = slots[k % slots.size()];
-      b.index = k;
-      b.done = false;
-      lock.unlock();
-      try {
-        decode(k, b);
-      } catch (...) {
-        b.error = std::current_exception();
-      }
-      lock.lock();
-      b.done = true;
+      Batch& b = decodeNext(lock, decode);
       if (readerWaiting && b.index == current) ready.notify_one();
     }
   }
-  // The decoded batch k (waits for it).
-  Batch& take(size_t k) {
+  // The decoded batch k: decoded on this thread when no worker has taken it yet (the first
+  // batch, while the workers start), else waited for.
+  template <class Decode>
+  Batch& take(size_t k, Decode&& decode) {
     Batch& b = slots[k % slots.size()];
     std::unique_lock<std::mutex> lock(mutex);
+    if (nextBatch == k) return decodeNext(lock, decode);
     if (!(b.index == k && b.done)) {
       readerWaiting = true;
       ready.wait(lock, [&] { return b.index == k && b.done; });
       readerWaiting = false;
     }
+    return b;
+  }
+  // Takes the next batch (its slot is free: the batch there before it was handed out) and
+  // decodes it, the mutex (held by `lock`) let go meanwhile.
+  template <class Decode>
+  Batch& decodeNext(std::unique_lock<std::mutex>& lock, Decode& decode) {
+    const size_t k = nextBatch++;
+    Batch& b = slots[k % slots.size()];
+    b.index = k;
+    b.done = false;
+    lock.unlock();
+    try {
+      decode(k, b);
+    } catch (...) {
+      b.error = std::current_exception();
+    }
+    lock.lock();
+    b.done = true;
     return b;
   }
   // Batch k is loaded: its slot takes a later batch.
@@ -797,7 +807,7 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
       decode(k, local, own);  // no worker could be started
       b = &local;
     } else {
-      b = &ahead.take(k);
+      b = &ahead.take(k, [&](size_t batch, DwgDecodeAhead::Batch& into) { decode(batch, into, own); });
     }
     if (b->error) std::rethrow_exception(b->error);
     const size_t first = starts[k];
