@@ -530,7 +530,7 @@ std::vector<DwgClass> decodeDwgClasses(const DwgSections& sections, OdDbAuditInf
 // A large object map is decoded on several threads, each taking at least this many blocks.
 constexpr size_t kMapBlocksPerThread = 16;
 
-std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAuditInfo* audit) {
+std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAuditInfo* audit, DwgWorkers* workers) {
   std::vector<DwgMapEntry> out;
   const std::vector<uint8_t>& b = sections.handles;
   const wchar_t* kName = L"the object map";
@@ -596,7 +596,7 @@ std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAud
     }
   };
   const unsigned threads = dwgPageThreads(blocks.size() / kMapBlocksPerThread);
-  if (threads > 1) dwgForEachParallel(blocks.size(), threads, decode);
+  if (threads > 1) dwgForEachParallel(blocks.size(), threads, decode, workers);
   else for (size_t k = 0; k < blocks.size(); ++k) decode(k, 0);
   size_t total = 0;
   for (const Block& block : blocks) total += block.entries.size();

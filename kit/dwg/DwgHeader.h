@@ -66,7 +66,7 @@ struct DwgMapEntry {
   uint64_t handle = 0;
   uint64_t offset = 0;
 };
-std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAuditInfo* audit);
+std::vector<DwgMapEntry> decodeDwgObjectMap(const DwgSections& sections, OdDbAuditInfo* audit, DwgWorkers* workers = nullptr);
 
 // The DXF line weight of a DWG line weight index (0..31).
 int dwgLineWeight(int index);

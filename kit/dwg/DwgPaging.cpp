@@ -89,11 +89,66 @@ unsigned dwgPageThreads(size_t pages) {
   return std::max(1u, std::min(pages < kDwgManyPages ? kDwgPageThreads : kDwgManyPageThreads, std::thread::hardware_concurrency()));
 }
 
-void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job) {
+DwgWorkers::~DwgWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+  }
+  m_go.notify_all();
+  for (std::thread& t : m_threads) t.join();
+}
+
+unsigned DwgWorkers::start(unsigned count, std::function<void(unsigned)> task) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_task = std::move(task);
+  while (m_threads.size() < count) {
+    try {
+      m_threads.emplace_back(&DwgWorkers::loop, this, static_cast<unsigned>(m_threads.size()));
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those there run the task
+    }
+  }
+  m_count = std::min<unsigned>(count, static_cast<unsigned>(m_threads.size()));
+  m_running = m_count;
+  ++m_generation;
+  lock.unlock();
+  if (m_count) m_go.notify_all();
+  return m_count;
+}
+
+void DwgWorkers::wait() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_done.wait(lock, [&] { return m_running == 0; });
+}
+
+void DwgWorkers::loop(unsigned index) {
+  uint64_t seen = 0;  // the last task looked at (a thread started for a task runs it)
+  std::unique_lock<std::mutex> lock(m_mutex);
+  while (true) {
+    m_go.wait(lock, [&] { return m_stop || m_generation != seen; });
+    if (m_stop) return;
+    seen = m_generation;
+    if (index >= m_count) continue;
+    lock.unlock();
+    m_task(index + 1);
+    lock.lock();
+    if (--m_running == 0) m_done.notify_all();
+  }
+}
+
+void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job,
+                        DwgWorkers* workers) {
   std::atomic<size_t> next{0};
   auto run = [&](unsigned worker) {
     for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) job(i, worker);
   };
+  if (workers) {
+    const unsigned helpers = threads > 1 ? static_cast<unsigned>(std::min<size_t>(threads - 1, n > 0 ? n - 1 : 0)) : 0;
+    if (helpers) workers->start(helpers, run);
+    run(0);
+    if (helpers) workers->wait();
+    return;
+  }
   std::vector<std::thread> pool;
   for (unsigned w = 1; w < threads && w < n; ++w) {
     try {
@@ -108,7 +163,8 @@ void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(siz
 
 uint64_t dwgReadPagesParallel(size_t n, unsigned threads, uint64_t filled,
                               const std::function<uint64_t(size_t, unsigned)>& read,
-                              const std::function<uint64_t(size_t, const OdError&, uint64_t)>& damaged) {
+                              const std::function<uint64_t(size_t, const OdError&, uint64_t)>& damaged,
+                              DwgWorkers* workers) {
   std::vector<std::exception_ptr> errors(n);
   std::vector<uint64_t> ends(n);
   dwgForEachParallel(n, threads, [&](size_t j, unsigned worker) {
@@ -117,7 +173,7 @@ uint64_t dwgReadPagesParallel(size_t n, unsigned threads, uint64_t filled,
     } catch (...) {
       errors[j] = std::current_exception();
     }
-  });
+  }, workers);
   for (size_t j = 0; j < n; ++j) {
     if (!errors[j]) {
       filled = ends[j];

@@ -3,10 +3,13 @@
 // and where a section read goes in DwgSections.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct DwgSections;
@@ -80,10 +83,41 @@ constexpr size_t kDwgManyPages = 128;
 constexpr unsigned kDwgManyPageThreads = 8;
 unsigned dwgPageThreads(size_t pages);
 
-// Runs job(i, worker) for every i below n on `threads` threads, this one among them; `worker`
-// (below `threads`) names the thread running the job, for scratch space of its own. The jobs
-// must not throw (they keep what they raise for the caller to raise in order).
-void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job);
+// Worker threads kept for one reading of a file, started as the first task needs them: the
+// phases that run on several threads (pages, object map, frames, objects, blocks) take them from
+// here rather than starting threads of their own, which costs up to milliseconds a time on a
+// busy machine. One task at a time; the owner of the reading owns the workers.
+class DwgWorkers {
+ public:
+  DwgWorkers() = default;
+  DwgWorkers(const DwgWorkers&) = delete;
+  DwgWorkers& operator=(const DwgWorkers&) = delete;
+  ~DwgWorkers();
+  // Runs task(worker) on `count` workers (numbered 1 to count) while the caller goes on; returns
+  // how many run it (fewer when no more threads could be started). The task must not throw;
+  // wait() waits for it to end on every worker.
+  unsigned start(unsigned count, std::function<void(unsigned)> task);
+  void wait();
+
+ private:
+  void loop(unsigned index);
+
+  std::mutex m_mutex;
+  std::condition_variable m_go, m_done;
+  std::vector<std::thread> m_threads;
+  std::function<void(unsigned)> m_task;
+  uint64_t m_generation = 0;  // tasks started so far
+  unsigned m_count = 0;       // the workers of the latest task
+  unsigned m_running = 0;     // those still running it
+  bool m_stop = false;
+};
+
+// Runs job(i, worker) for every i below n on `threads` threads, this one among them (the others
+// from `workers`, or started for the call when there are none); `worker` (below `threads`) names
+// the thread running the job, for scratch space of its own. The jobs must not throw (they keep
+// what they raise for the caller to raise in order).
+void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job,
+                        DwgWorkers* workers = nullptr);
 
 // Decodes pages 0 to n-1 of a section on `threads` threads, read(j, worker) returning where page
 // j's data end, then goes through them in the pages' order as reading them in turn would: a page
@@ -92,7 +126,8 @@ void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(siz
 // `filled` after the hole. Returns `filled`.
 uint64_t dwgReadPagesParallel(size_t n, unsigned threads, uint64_t filled,
                               const std::function<uint64_t(size_t, unsigned)>& read,
-                              const std::function<uint64_t(size_t, const OdError&, uint64_t)>& damaged);
+                              const std::function<uint64_t(size_t, const OdError&, uint64_t)>& damaged,
+                              DwgWorkers* workers = nullptr);
 
 // "0x1A2B".
 std::string dwgHex(uint64_t value);

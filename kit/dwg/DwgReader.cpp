@@ -163,6 +163,8 @@ constexpr size_t kScanRun = 32;
 constexpr size_t kParallelPlace = size_t(1) << 15;
 constexpr size_t kPlaceRun = size_t(1) << 12;
 constexpr size_t kMostLinks = size_t(1) << 29;
+// Files from this size on have their sections read on the threads the later phases use.
+constexpr size_t kSharedWorkersFrom = size_t(4) << 20;
 
 class DwgReader {
  public:
@@ -259,6 +261,7 @@ class DwgReader {
   OdDwgReadStats& m_stats;
   OdDwgReadOptions m_options;
   OdDbDxfFiler m_filer;
+  DwgWorkers m_workers;  // the threads of every phase that runs on several
 
   DwgSections m_sections;
   DwgHeader m_header;
@@ -308,7 +311,10 @@ OdString DwgReader::describe(const Entry& e) const {
 }
 
 void DwgReader::run() {
-  m_sections = readDwgSections(m_data, m_size, m_audit);
+  // A small file's pages are decoded on threads started for them, which end with them: kept
+  // threads would only wait for the end of the reading (no later phase of a small drawing runs on
+  // several).
+  m_sections = readDwgSections(m_data, m_size, m_audit, m_size >= kSharedWorkersFrom ? &m_workers : nullptr);
   if (m_sectionsRead) m_sectionsRead();
   m_header = decodeDwgHeader(m_sections, m_audit);
   m_classes = decodeDwgClasses(m_sections, m_audit);
@@ -344,7 +350,7 @@ void DwgReader::run() {
   m_ctx.bookColors = &m_bookColors;
   m_ctx.blockNames = &m_blockNames;
 
-  indexEntries(decodeDwgObjectMap(m_sections, m_audit));
+  indexEntries(decodeDwgObjectMap(m_sections, m_audit, &m_workers));
   m_stats.objects = m_entries.size();
   m_db->reserveRecords(m_entries.size(), m_denseTop);
 
@@ -499,7 +505,7 @@ void DwgReader::indexObjects() {
         return;
       }
     }
-  });
+  }, &m_workers);
   bool unread = false;
   for (const Scan& s : scans) {
     unread = unread || s.unread;
@@ -687,7 +693,8 @@ struct DwgDecodeAhead {
   bool stop = false;
   bool readerWaiting = false;  // (notifications go only to threads that wait)
   int workersWaiting = 0;
-  std::vector<std::thread> workers;
+  DwgWorkers* workers = nullptr;  // those decoding (if any) run work()
+  unsigned started = 0;
 
   ~DwgDecodeAhead() {
     {
@@ -695,7 +702,7 @@ struct DwgDecodeAhead {
       stop = true;
     }
     room.notify_all();
-    for (std::thread& t : workers) t.join();
+    if (started) workers->wait();
   }
   // Runs decode(k, batch) for the batches as their slots come free.
   template <class Decode>
@@ -791,24 +798,14 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   ahead.batches = starts.size() - 1;
   // Two batches a thread ahead at most: what is decoded ahead is held until it is loaded.
   ahead.slots.resize(std::min<size_t>(ahead.batches, 2 * size_t(threads)));
-  for (unsigned w = 1; w < threads; ++w) {
-    try {
-      DwgObjectReader* r = &readers[w - 1];
-      ahead.workers.emplace_back([&ahead, &decode, r] { ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, *r); }); });
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: those started do the decoding
-    }
-  }
+  // (With no worker to be had, this thread decodes every batch as it takes it.)
+  ahead.workers = &m_workers;
+  ahead.started = m_workers.start(threads - 1, [&](unsigned w) {
+    ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, readers[w - 1]); });
+  });
   DwgObjectReader own(m_ctx);
   for (size_t k = 0; k < ahead.batches; ++k) {
-    DwgDecodeAhead::Batch* b = nullptr;
-    DwgDecodeAhead::Batch local;
-    if (ahead.workers.empty()) {
-      decode(k, local, own);  // no worker could be started
-      b = &local;
-    } else {
-      b = &ahead.take(k, [&](size_t batch, DwgDecodeAhead::Batch& into) { decode(batch, into, own); });
-    }
+    DwgDecodeAhead::Batch* b = &ahead.take(k, [&](size_t batch, DwgDecodeAhead::Batch& into) { decode(batch, into, own); });
     if (b->error) std::rethrow_exception(b->error);
     const size_t first = starts[k];
     for (size_t j = 0; j < b->objects.size(); ++j) {
@@ -819,7 +816,7 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
       });
       m_release.loaded(first + j);
     }
-    if (!ahead.workers.empty()) ahead.handedOut(k);
+    ahead.handedOut(k);
   }
   m_release.flush();
 }
@@ -1106,7 +1103,8 @@ void DwgReader::assembleBlocks() {
         m_options.threads != 1 && placed.size() >= kParallelPlace ? dwgPageThreads(placed.size() / kPlaceRun) : 1;
     if (threads > 1) {
       const size_t runs = (placed.size() + kPlaceRun - 1) / kPlaceRun;
-      dwgForEachParallel(runs, threads, [&](size_t r, unsigned) { give(r * kPlaceRun, std::min(placed.size(), (r + 1) * kPlaceRun)); });
+      dwgForEachParallel(
+          runs, threads, [&](size_t r, unsigned) { give(r * kPlaceRun, std::min(placed.size(), (r + 1) * kPlaceRun)); }, &m_workers);
     } else {
       give(0, placed.size());
     }

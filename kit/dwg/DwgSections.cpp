@@ -42,7 +42,7 @@ const DwgSection* DwgSections::find(const std::string& name) const {
   return nullptr;
 }
 
-DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* audit) {
+DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* audit, DwgWorkers* workers) {
   DwgRelease release;
   if (!data || !dwgReleaseOf(data, size, release))
     throw OdError(eNotADrawing, L"not a DWG file of release R13 or later");
@@ -52,8 +52,8 @@ DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* aud
     case DwgRelease::R2000:
       return readDwgSectionsR13(data, size, audit);
     case DwgRelease::R2007:
-      return readDwgSectionsR2007(data, size, audit);
+      return readDwgSectionsR2007(data, size, audit, workers);
     default:
-      return readDwgSectionsR2004(data, size, audit);
+      return readDwgSectionsR2004(data, size, audit, workers);
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class OdDbAuditInfo;
+class DwgWorkers;
 
 // The releases a DWG file can carry, by the six bytes that open it.
 enum class DwgRelease { R13, R14, R2000, R2004, R2007, R2010, R2013, R2018 };
@@ -56,8 +57,10 @@ struct DwgSections {
 
 // Splits a whole DWG file into its sections. Raises OdError naming the section (or page) and
 // the file offset when the organisation is damaged. With an audit, a damaged page of a section
-// other than the four above is skipped and reported, and reading goes on.
-DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* audit = nullptr);
+// other than the four above is skipped and reported, and reading goes on. The pages of a large
+// section are decoded on several threads, taken from `workers` when given.
+DwgSections readDwgSections(const uint8_t* data, size_t size, OdDbAuditInfo* audit = nullptr,
+                            DwgWorkers* workers = nullptr);
 
 // Writes sections as a whole DWG file in the organisation of the R2004 family (release R2004,
 // R2010, R2013 or R2018; the program writes R2010 and R2018). The contents of the sections must
@@ -68,5 +71,7 @@ std::vector<uint8_t> writeDwgSections(const DwgSections& sections, DwgRelease re
 
 // The file organisations, one per family of releases (called by readDwgSections).
 DwgSections readDwgSectionsR13(const uint8_t* data, size_t size, OdDbAuditInfo* audit);    // R13, R14, R2000
-DwgSections readDwgSectionsR2004(const uint8_t* data, size_t size, OdDbAuditInfo* audit);  // R2004, R2010, R2013, R2018
-DwgSections readDwgSectionsR2007(const uint8_t* data, size_t size, OdDbAuditInfo* audit);  // R2007
+DwgSections readDwgSectionsR2004(const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                                 DwgWorkers* workers = nullptr);  // R2004, R2010, R2013, R2018
+DwgSections readDwgSectionsR2007(const uint8_t* data, size_t size, OdDbAuditInfo* audit,
+                                 DwgWorkers* workers = nullptr);  // R2007

@@ -46,8 +46,8 @@ struct SectionInfo {
 
 class R2004Reader {
  public:
-  R2004Reader(const uint8_t* data, size_t size, OdDbAuditInfo* audit)
-      : m_data(data), m_size(size), m_audit(audit), m_budget(size) {}
+  R2004Reader(const uint8_t* data, size_t size, OdDbAuditInfo* audit, DwgWorkers* workers)
+      : m_data(data), m_size(size), m_audit(audit), m_workers(workers), m_budget(size) {}
 
   DwgSections read() {
     DwgSections result;
@@ -212,7 +212,8 @@ class R2004Reader {
     if (threads > 1) {
       j0 = info.pages.size() - 1;
       filled = dwgReadPagesParallel(
-          j0, threads, filled, [&](size_t j, unsigned) { return readPage(info, info.pages[j], out, 0); }, damaged);
+          j0, threads, filled, [&](size_t j, unsigned) { return readPage(info, info.pages[j], out, 0); }, damaged,
+          m_workers);
     }
     for (size_t j = j0; j < info.pages.size(); ++j) {
       try {
@@ -289,6 +290,7 @@ class R2004Reader {
   const uint8_t* m_data;
   size_t m_size;
   OdDbAuditInfo* m_audit;
+  DwgWorkers* m_workers;  // threads for the pages of large sections (none: started for each)
   DwgOutputBudget m_budget;
   std::unordered_map<int32_t, PageLocation> m_pages;
   uint64_t m_sectionMapAddress = 0;
@@ -297,6 +299,6 @@ class R2004Reader {
 
 }  // namespace
 
-DwgSections readDwgSectionsR2004(const uint8_t* data, size_t size, OdDbAuditInfo* audit) {
-  return R2004Reader(data, size, audit).read();
+DwgSections readDwgSectionsR2004(const uint8_t* data, size_t size, OdDbAuditInfo* audit, DwgWorkers* workers) {
+  return R2004Reader(data, size, audit, workers).read();
 }

@@ -110,8 +110,8 @@ void deinterleave(const uint8_t* coded, size_t count, size_t k, std::vector<uint
 
 class R2007Reader {
  public:
-  R2007Reader(const uint8_t* data, size_t size, OdDbAuditInfo* audit)
-      : m_data(data), m_size(size), m_audit(audit), m_budget(size) {}
+  R2007Reader(const uint8_t* data, size_t size, OdDbAuditInfo* audit, DwgWorkers* workers)
+      : m_data(data), m_size(size), m_audit(audit), m_workers(workers), m_budget(size) {}
 
   DwgSections read() {
     DwgSections result;
@@ -309,7 +309,8 @@ class R2007Reader {
       std::vector<std::vector<uint8_t>> scratch(threads);
       dwgReadPagesParallel(
           info.pages.size(), threads, filled,
-          [&](size_t j, unsigned worker) { return readPage(info, info.pages[j], out, 0, scratch[worker]); }, damaged);
+          [&](size_t j, unsigned worker) { return readPage(info, info.pages[j], out, 0, scratch[worker]); }, damaged,
+          m_workers);
       return out;
     }
     for (size_t j = 0; j < info.pages.size(); ++j) {
@@ -404,6 +405,7 @@ class R2007Reader {
   const uint8_t* m_data;
   size_t m_size;
   OdDbAuditInfo* m_audit;
+  DwgWorkers* m_workers;  // threads for the pages of large sections (none: started for each)
   DwgOutputBudget m_budget;
   uint64_t m_crcSeed = 0;
   std::unordered_map<uint64_t, PageLocation> m_pages;
@@ -413,6 +415,6 @@ class R2007Reader {
 
 }  // namespace
 
-DwgSections readDwgSectionsR2007(const uint8_t* data, size_t size, OdDbAuditInfo* audit) {
-  return R2007Reader(data, size, audit).read();
+DwgSections readDwgSectionsR2007(const uint8_t* data, size_t size, OdDbAuditInfo* audit, DwgWorkers* workers) {
+  return R2007Reader(data, size, audit, workers).read();
 }

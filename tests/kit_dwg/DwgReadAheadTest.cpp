@@ -1,9 +1,10 @@
 // Reading a DWG file with its objects decoded in batches on worker threads gives what reading on
 // one thread gives: the same drawing (written back byte for byte), the same audit messages and
 // reading statistics, the same error, for sound files and for damaged ones, whatever the size of
-// the batches.
+// the batches. The worker threads a reading keeps run each job of each task once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "kit/db/DbCurve.h"
 #include "kit/db/DbSymbolTable.h"
 #include "kit/dwg/DwgHeader.h"
+#include "kit/dwg/DwgPaging.h"
 #include "kit/dwg/DwgReader.h"
 #include "kit/dwg/DwgSections.h"
 #include "kit/dwg/DwgWriter.h"
@@ -106,6 +108,34 @@ void ExpectReadingAsOnOneThread(ExHostAppServices& services, const std::vector<u
       EXPECT_TRUE(got == expected) << o.batchObjects << ": " << got.substr(0, 300) << "\nexpected: " << expected.substr(0, 300);
     }
   }
+}
+
+// Task after task on the same workers, with more and fewer threads than before (and more
+// threads than jobs): every job runs once, on a thread numbered below the threads asked for.
+TEST(DwgReadAhead, KeptWorkersRunEveryJobOnce) {
+  DwgWorkers workers;
+  for (unsigned threads : {4u, 2u, 8u, 1u, 3u, 8u}) {
+    for (size_t n : {size_t(0), size_t(1), size_t(5), size_t(1000)}) {
+      std::vector<std::atomic<int>> runs(n);
+      std::atomic<bool> badWorker{false};
+      dwgForEachParallel(
+          n, threads,
+          [&](size_t i, unsigned worker) {
+            runs[i].fetch_add(1);
+            if (worker >= threads) badWorker = true;
+          },
+          &workers);
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(runs[i].load(), 1) << i << " of " << n << " on " << threads;
+      EXPECT_FALSE(badWorker) << threads;
+    }
+  }
+  // A task started apart runs on the workers asked for and has ended on all of them when wait()
+  // returns.
+  std::atomic<int> done{0};
+  const unsigned started = workers.start(3, [&](unsigned) { done.fetch_add(1); });
+  workers.wait();
+  EXPECT_EQ(done.load(), int(started));
+  EXPECT_EQ(started, 3u);
 }
 
 }  // namespace
