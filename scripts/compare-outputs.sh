@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Guards changes of structure: runs the program over every DXF sample in every space mode and
+# Guards changes of structure: runs the program over every DXF (or DWG) sample in every space mode and
 # output kind it writes (SVG, SVGZ, DXF, listings, side files) and compares two such runs byte for
 # byte.
 #
@@ -74,7 +74,9 @@ cmd_run() {
   mkdir -p "$work" "$result"
   export -f run_case
   export work
-  for sample in "$samples"/*.dxf; do
+  # DXF and DWG samples alike (KV_CMP_SAMPLES names a folder of either).
+  for sample in "$samples"/*.dxf "$samples"/*.dwg; do
+    [ -e "$sample" ] || continue
     while read -r name output options; do
       printf '%s\t%s\t%s\t%s' "$program" "$sample" "$name" "$output"
       for option in $options; do printf '\t%s' "$option"; done

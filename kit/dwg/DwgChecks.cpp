@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -227,11 +230,81 @@ uint64_t dwgCrc64Normal(uint64_t seed, const uint8_t* data, size_t size) {
   return ~crc;
 }
 
+namespace {
+
+// The mirrored CRC-64 of bytes in their own order (after the groups were put in walking order),
+// eight at a time.
+uint64_t crc64MirroredPlain(uint64_t crc, const uint8_t* p, size_t n) {
+  const auto& t = kCrc64MirroredSlices;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    v ^= crc;
+    crc = t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
+          t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56];
+  }
+  return crc;
+}
+
+#if defined(__x86_64__)
+// With carry-less multiplication sixteen bytes (two groups, in walking order) at a time fold into
+// a 128-bit value of the same remainder, as the objects' 8-bit CRC does (see DwgBitReader.cpp):
+// the value's halves times x^192 and x^128 modulo the polynomial, plus the next block; the
+// folded value then goes through the tables. Reflected 64-bit factors give a product one bit
+// short of a reflected 128-bit value, which one power of x less in the factors makes up.
+struct Crc64Fold {
+  uint64_t low = 0, high = 0;
+  Crc64Fold() {
+    const uint64_t poly = reflect(0x95AC9329AC4BC9B5ull);  // x^64 + poly: the polynomial, most significant first
+    auto power = [&](unsigned n) {
+      uint64_t r = 1;
+      for (unsigned i = 0; i < n; ++i) r = (r >> 63) ? (r << 1) ^ poly : r << 1;
+      return reflect(r);
+    };
+    low = power(192 - 1);
+    high = power(128 - 1);
+  }
+  static uint64_t reflect(uint64_t v) {
+    uint64_t r = 0;
+    for (int k = 0; k < 64; ++k)
+      if (v & (uint64_t(1) << k)) r |= uint64_t(1) << (63 - k);
+    return r;
+  }
+};
+
+__attribute__((target("pclmul,sse2"))) uint64_t crc64Folded(uint64_t seed, const uint8_t* data, size_t blocks) {
+  static const Crc64Fold fold;
+  const __m128i k = _mm_set_epi64x(static_cast<long long>(fold.high), static_cast<long long>(fold.low));
+  auto block = [&](size_t b) {
+    return _mm_set_epi64x(static_cast<long long>(groupR2007(data + 16 * b + 8)), static_cast<long long>(groupR2007(data + 16 * b)));
+  };
+  __m128i v = _mm_xor_si128(block(0), _mm_cvtsi64_si128(static_cast<long long>(seed)));
+  for (size_t b = 1; b < blocks; ++b) {
+    const __m128i lower = _mm_clmulepi64_si128(v, k, 0x00), higher = _mm_clmulepi64_si128(v, k, 0x11);
+    v = _mm_xor_si128(_mm_xor_si128(lower, higher), block(b));
+  }
+  uint8_t folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), v);
+  return crc64MirroredPlain(0, folded, 16);
+}
+#endif
+
+}  // namespace
+
 uint64_t dwgCrc64Mirrored(uint64_t seed, const uint8_t* data, size_t size) {
   uint64_t crc = seed;
   const auto& t = kCrc64MirroredSlices;
   const size_t whole = size & ~size_t(7);
-  for (size_t i = 0; i < whole; i += 8) {
+  size_t i = 0;
+#if defined(__x86_64__)
+  static const bool clmul = __builtin_cpu_supports("pclmul");
+  if (clmul && whole >= 32) {
+    crc = crc64Folded(seed, data, whole / 16);
+    i = whole / 16 * 16;
+  }
+#endif
+  for (; i < whole; i += 8) {
     const uint64_t v = crc ^ groupR2007(data + i);
     crc = t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
           t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56];

@@ -247,4 +247,9 @@ TEST(DwgChecks, GroupedCheckValuesEqualTheByteByByteOnes) {
       EXPECT_EQ(dwgPageChecksum(0xFFFFFFFF, p, n), sums(0xFFFF, 0xFFFF, p, n, false)) << n;
     }
   }
+  // The CRC-64 of every length up to 300 (whole blocks of sixteen folded, the rest by groups and
+  // bytes), from an odd start, with seeds of no zero byte and none at all.
+  for (size_t n = 0; n <= 300; ++n)
+    for (uint64_t seed : {uint64_t(0), ~uint64_t(0), uint64_t(0x0123456789ABCDEFull)})
+      ASSERT_EQ(dwgCrc64Mirrored(seed, data.data() + 1, n), crc64Mirrored(seed, data.data() + 1, n)) << n << " " << seed;
 }
