@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -22,11 +23,20 @@
 
 namespace {
 
-long peakKb() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+// A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+long statusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(key);
+  while (std::getline(status, line))
+    if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n);
+  return 0;
 }
+
+// The peak resident size of this program. (Not getrusage's ru_maxrss: that keeps the peak of the
+// process that started the program, inherited through fork and exec, so a larger parent made
+// the load's peak look larger.)
+long peakKb() { return statusKb("VmHWM:"); }
 
 // Bytes of heap in use (what a loaded database holds, without the allocator's free lists):
 // small blocks and the large ones the allocator maps apart.
@@ -35,13 +45,7 @@ size_t heapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-long currentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
+long currentKb() { return statusKb("VmRSS:"); }
 
 // The processor time the process has used (less disturbed by other work on the machine than
 // the time on the clock).
