@@ -796,8 +796,10 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   for (unsigned w = 1; w < threads; ++w) readers.emplace_back(m_ctx);
   DwgDecodeAhead ahead;
   ahead.batches = starts.size() - 1;
-  // Two batches a thread ahead at most: what is decoded ahead is held until it is loaded.
-  ahead.slots.resize(std::min<size_t>(ahead.batches, 2 * size_t(threads)));
+  // A batch a thread and two more ahead at most: what is decoded ahead is held until it is
+  // loaded, and the workers decode faster than this thread loads, so that more slots would only
+  // hold more memory (two a thread took a large drawing's peak from 5.4 to 6 times its file).
+  ahead.slots.resize(std::min<size_t>(ahead.batches, size_t(threads) + 2));
   // (With no worker to be had, this thread decodes every batch as it takes it.)
   ahead.workers = &m_workers;
   ahead.started = m_workers.start(threads - 1, [&](unsigned w) {
