@@ -17,8 +17,14 @@ ExGsSimpleDevice::ExGsSimpleDevice() {
 ExGsSimpleDevice::~ExGsSimpleDevice() {
   // Views that outlive the device no longer reach its state.
   for (const OdGsViewPtr& view : m_views)
-    if (auto* simple = dynamic_cast<ExSimpleView*>(view.get())) simple->SetDeviceState(nullptr, nullptr);
-  if (m_state.CurrentView) m_state.CurrentView->SetDeviceState(nullptr, nullptr);
+    if (auto* simple = dynamic_cast<ExSimpleView*>(view.get())) {
+      simple->SetDeviceState(nullptr, nullptr);
+      simple->setTextBoxMemo(nullptr);
+    }
+  if (m_state.CurrentView) {
+    m_state.CurrentView->SetDeviceState(nullptr, nullptr);
+    m_state.CurrentView->setTextBoxMemo(nullptr);
+  }
 }
 
 void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) {
@@ -78,6 +84,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   m_state.CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
   simple->SetDeviceState(&m_state, &m_settings);
+  simple->setTextBoxMemo(&m_textBoxes);
   simple->SetWriter(m_writer);
   simple->SetPointListMeaning(&m_pending);
   simple->SetTraits(&m_traits);

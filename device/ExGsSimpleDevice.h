@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/ge/GeExtents.h"
+#include "kit/text/OdTextLayout.h"
 #include "device/GeometryDumper.h"
 #include "device/GiDumper.h"
 #include "kit/gs/GsBaseVectorize.h"
@@ -59,6 +60,9 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // The measured box of the drawing's model space when it holds (false otherwise); it is
   // given once.
   bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
+  // The boxes of the texts the engine's extents pass measured, which the views' clipping looks
+  // up instead of laying the texts out again.
+  OdTextBoxMemo& TextBoxes() { return m_textBoxes; }
 
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
@@ -70,6 +74,7 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   PrimitiveTraits m_traits;
   int m_mode = 0;
   ModelSpaceBox m_modelSpace;
+  OdTextBoxMemo m_textBoxes;
   DeviceState m_state;
   DeviceSettings m_settings;
 };

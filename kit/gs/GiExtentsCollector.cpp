@@ -384,7 +384,7 @@ void OdGiExtentsCollector::Sink::textProc(const OdGePoint3d& pos, const OdGeVect
   const OdGiTextStyle& style = st ? *st : fallback.emplace();
   // The text's box (baseline to cap height along its advance) and its ink.
   OdGePoint3d corners[4];
-  const OdGeExtents3d ink = odTextBoundsAndInk(pos, dir, up, msg, n, raw, style, corners);
+  const OdGeExtents3d ink = odTextBoundsAndInk(pos, dir, up, msg, n, raw, style, corners, textBoxes);
   for (const auto& c : corners) add(c);
   if (ink.isValidExtents()) {
     add(ink.minPoint());

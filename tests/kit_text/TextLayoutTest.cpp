@@ -414,6 +414,55 @@ TEST(TextLine, EachLayoutFollowsItsOwnStyle) {
   EXPECT_TRUE(line.decorations().empty());
 }
 
+// A box measured once is found again only for the same characters laid out the same way, and the
+// bounding points taken from it are those of a fresh layout.
+TEST(TextLine, RememberedBoxesAnswerOnlyTheirOwnLayout) {
+  OdGiTextStyle style = boxStyle();
+  OdGiTextStyle spaced = style;
+  spaced.setTrackingPercent(2);
+  OdGiTextStyle vertical = style;
+  vertical.setVertical(true);
+  OdTextBoxMemo memo;
+  const OdGePoint3d at(1, 2, 0);
+  const OdGeVector3d dir(3, 0, 0), up(0, 3, 0);
+  OdGePoint3d measured[4];
+  odTextBoundsAndInk(at, dir, up, L"AA%%uA", -1, false, style, measured, &memo);
+  odTextBoundsAndInk(at, dir, up, L"AA%%uA", -1, false, style, measured, &memo);  // kept once
+  EXPECT_EQ(memo.size(), 1u);
+
+  OdTextLine line;
+  line.layout(L"AA%%uA", -1, false, style, 1.0);
+  const OdGeExtents2d* box = memo.find(L"AA%%uA", -1, false, style, 1.0);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->minPoint(), line.box().minPoint());
+  EXPECT_EQ(box->maxPoint(), line.box().maxPoint());
+  // The characters up to the length or the first zero are the key.
+  EXPECT_NE(memo.find(L"AA%%uAxyz", 6, false, style, 1.0), nullptr);
+  EXPECT_NE(memo.find(L"AA%%uA\0B", -1, false, style, 1.0), nullptr);
+  struct Miss {
+    const wchar_t* text;
+    int length;
+    bool raw;
+    const OdGiTextStyle* style;
+    double widthFactor;
+  };
+  const Miss misses[] = {{L"AA%%uA", 5, false, &style, 1.0}, {L"AA%%uB", -1, false, &style, 1.0},
+                         {L"AA%%uA", -1, true, &style, 1.0}, {L"AA%%uA", -1, false, &spaced, 1.0},
+                         {L"AA%%uA", -1, false, &vertical, 1.0}, {L"AA%%uA", -1, false, &style, 2.0},
+                         {nullptr, -1, false, &style, 1.0}};
+  for (const Miss& m : misses)
+    EXPECT_EQ(memo.find(m.text, m.length, m.raw, *m.style, m.widthFactor), nullptr) << (m.text ? m.text : L"null");
+
+  // Bounding points from the memo and from a layout are the same to the bit.
+  OdGePoint3d fromMemo[4], fresh[4];
+  odTextBoundingPoints(at, dir, up, L"AA%%uA", -1, false, style, fromMemo, &memo);
+  odTextBoundingPoints(at, dir, up, L"AA%%uA", -1, false, style, fresh);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::memcmp(&fromMemo[i], &fresh[i], sizeof fresh[i]), 0) << i;
+    EXPECT_EQ(std::memcmp(&fromMemo[i], &measured[i], sizeof fresh[i]), 0) << i;
+  }
+}
+
 TEST(TextDrawing, BigFontCharacters) {
   auto bytes = makeBigFont(8, {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x82A0, {8, 2, 8, 2, 8, 2, -8}}});
   OdShxFontPtr big = OdShxFont::loadFromMemory(bytes.data(), bytes.size(), L"big.shx");
