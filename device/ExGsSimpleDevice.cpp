@@ -2,13 +2,14 @@
 #include "device/ExGsSimpleDevice.h"
 
 #include "kit/db/DbDatabase.h"
+#include "kit/text/OdTextLayout.h"
 #include "device/DeviceState.h"
 #include "device/ExSimpleView.h"
 #include "log/Messages.h"
 #include "common/StringUtils.h"
 #include "translate/TRANS_BASE2.h"
 
-ExGsSimpleDevice::ExGsSimpleDevice() {
+ExGsSimpleDevice::ExGsSimpleDevice() : m_textBoxes(std::make_unique<OdTextBoxMemo>()) {
   setLogicalPalette(odcmAcadDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
   m_traits.DefaultTrueColor = 0xffffff;
@@ -84,7 +85,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   m_state.CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
   simple->SetDeviceState(&m_state, &m_settings);
-  simple->setTextBoxMemo(&m_textBoxes);
+  simple->setTextBoxMemo(m_textBoxes.get());
   simple->SetWriter(m_writer);
   simple->SetPointListMeaning(&m_pending);
   simple->SetTraits(&m_traits);

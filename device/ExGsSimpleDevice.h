@@ -2,8 +2,9 @@
 // geometry sink and point-list output hand the primitives to the current writer's model.
 #pragma once
 
+#include <memory>
+
 #include "kit/ge/GeExtents.h"
-#include "kit/text/OdTextLayout.h"
 #include "device/GeometryDumper.h"
 #include "device/GiDumper.h"
 #include "kit/gs/GsBaseVectorize.h"
@@ -11,6 +12,7 @@
 #include "device/PrimitiveTraits.h"
 
 class OdDbDatabase;
+class OdTextBoxMemo;
 
 class ExSimpleView;
 class TRANS_BASE2;
@@ -62,7 +64,7 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
   // The boxes of the texts the engine's extents pass measured, which the views' clipping looks
   // up instead of laying the texts out again.
-  OdTextBoxMemo& TextBoxes() { return m_textBoxes; }
+  OdTextBoxMemo& TextBoxes() { return *m_textBoxes; }
 
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
@@ -74,7 +76,7 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   PrimitiveTraits m_traits;
   int m_mode = 0;
   ModelSpaceBox m_modelSpace;
-  OdTextBoxMemo m_textBoxes;
+  std::unique_ptr<OdTextBoxMemo> m_textBoxes;
   DeviceState m_state;
   DeviceSettings m_settings;
 };
