@@ -114,7 +114,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   insideBlockReference = true;
   const OdString layerName = ref->layer();
   OdDbObjectPtr blockObject = ref->blockTableRecord().openObject();
-  const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(blockObject.get());
+  const auto* block = odDynamicCast<const OdDbBlockTableRecord>(blockObject.get());
   const bool anonymous = block && block->isAnonymous();
   const bool external = block && block->isFromExternalReference();
   OdString blockName = getBlockName(ref->blockTableRecord(), m_state->Facts->AnonymousBlockNames);
@@ -165,7 +165,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     int k = 0;
     for (OdDbStub* stub : ref->attributeIds()) {
       OdDbObjectPtr object = OdDbObjectId(stub).openObject();
-      const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+      const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
       if (!attribute) continue;
       const OdString attributeTag = attribute->tag();
       if (attributeTag.isEmpty()) continue;
@@ -218,7 +218,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       OdString fl, sr, no;
       for (OdDbStub* stub : ref->attributeIds()) {
         OdDbObjectPtr object = OdDbObjectId(stub).openObject();
-        const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+        const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
         if (!attribute) continue;
         if (attribute->tag().iCompare(L"1FL") == 0) fl = attribute->textString();
         else if (attribute->tag().iCompare(L"2SR") == 0) sr = attribute->textString();
@@ -228,7 +228,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     } else {
       for (OdDbStub* stub : ref->attributeIds()) {
         OdDbObjectPtr object = OdDbObjectId(stub).openObject();
-        const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+        const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
         if (!attribute) continue;
         m_state->RoomLabelText = attribute->textString();
         m_state->RoomLabelFound = true;

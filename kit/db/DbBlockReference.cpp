@@ -42,7 +42,7 @@ struct RememberedTransform {
 OdGeMatrix3d OdDbBlockReference::blockTransform() const {
   TransformInputs in;
   if (m_block && m_block->object)
-    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(m_block->object)) in.base = btr->origin();
+    if (auto* btr = odDynamicCast<OdDbBlockTableRecord>(m_block->object)) in.base = btr->origin();
   in.position = m_position;
   in.normal = m_normal;
   in.scale = m_scale;
@@ -66,7 +66,7 @@ void OdDbBlockReference::setBlockTransform(const OdGeMatrix3d& xform) {
   assertWriteEnabled();
   OdGePoint3d base;
   if (m_block && m_block->object)
-    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(m_block->object)) base = btr->origin();
+    if (auto* btr = odDynamicCast<OdDbBlockTableRecord>(m_block->object)) base = btr->origin();
   OdGeMatrix3d m = xform * OdGeMatrix3d::translation(base.asVector());
   OdGePoint3d origin;
   OdGeVector3d xa, ya, za;
@@ -105,7 +105,7 @@ OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* attribute) {
 }
 
 OdResult OdDbBlockReference::explode(OdRxObjectPtrArray& entitySet) const {
-  auto* btr = m_block && m_block->object ? dynamic_cast<OdDbBlockTableRecord*>(m_block->object) : nullptr;
+  auto* btr = m_block && m_block->object ? odDynamicCast<OdDbBlockTableRecord>(m_block->object) : nullptr;
   if (!btr) return eInvalidInput;
   OdGeMatrix3d xform = blockTransform();
   for (OdDbStub* s : btr->entityIds()) {

@@ -75,7 +75,7 @@ bool OdGiExtentsCollector::drawFromBlockBox(const OdGiDrawable* drawable) {
   // names; most drawables are not references.
   if (!drawable || !drawable->isKindOf(OdDbBlockReference::desc()) || drawable->isKindOf(OdDbMInsertBlock::desc()))
     return false;
-  const auto* ref = dynamic_cast<const OdDbBlockReference*>(drawable);
+  const auto* ref = odDynamicCast<const OdDbBlockReference>(drawable);
   if (!ref || ref->visibility() == OdDb::kInvisible) return false;
   OdDbStub* blockId = ref->blockTableRecord().stub();
   if (!blockId || m_memo->measuring.count(blockId) || nestedSize(blockId) < kMeasuredBlockSize) return false;
