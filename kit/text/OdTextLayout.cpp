@@ -547,6 +547,36 @@ OdGeExtents3d inkExtentsOf(const OdTextLine& line, const OdTextFrame& frame) {
   return ext.box();
 }
 
+// Whether the ink of a line lies inside the box of its bounding points, told without measuring
+// it. In a frame that keeps the axes a point's world x follows its line x alone and its world y
+// its line y alone, both monotone, so a point inside the line's box lands inside the box of the
+// placed corners. The ink is the placed corners of its filled glyphs (as inkExtentsOf takes them:
+// each glyph's box, which the line's ink box holds, from the same sums) and the ends of its
+// decorations; every glyph drawn must be such a glyph, and the corners must be finite.
+bool inkWithinBounds(const OdTextLine& line, const OdGeExtents2d& box, const OdTextFrame& frame,
+                     const OdGePoint3d points[4]) {
+  if (!frame.keepsAxes()) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z)) return false;
+  auto inside = [&](double x, double y) {
+    return x >= box.minPoint().x && x <= box.maxPoint().x && y >= box.minPoint().y && y <= box.maxPoint().y;
+  };
+  for (const OdPlacedGlyph& g : line.glyphs()) {
+    if (g.glyph->contours.empty()) continue;
+    const OdGeExtents2d& b = g.glyph->bounds;
+    if (!g.glyph->filled || !b.isValidExtents() || !std::isfinite(g.x) || !std::isfinite(g.y) ||
+        !std::isfinite(g.sx) || !std::isfinite(g.sy) || !std::isfinite(b.minPoint().x) ||
+        !std::isfinite(b.minPoint().y) || !std::isfinite(b.maxPoint().x) || !std::isfinite(b.maxPoint().y))
+      return false;
+  }
+  const OdGeExtents2d& ink = line.inkExtents();
+  if (ink.isValidExtents() && !(inside(ink.minPoint().x, ink.minPoint().y) && inside(ink.maxPoint().x, ink.maxPoint().y)))
+    return false;
+  for (const OdTextDecorationLine& d : line.decorations())
+    if (!inside(d.x0, d.y) || !inside(d.x1, d.y)) return false;
+  return true;
+}
+
 }  // namespace
 
 void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
@@ -581,6 +611,7 @@ OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d
   const OdGeExtents2d box = line.box();
   if (memo) memo->remember(msg, length, raw, style, 1.0, box);
   boundingPointsOf(box, frame, points);
+  if (inkWithinBounds(line, box, frame, points)) return OdGeExtents3d();
   return inkExtentsOf(line, frame);
 }
 

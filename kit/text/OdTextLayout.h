@@ -135,8 +135,9 @@ void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direc
 OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
                                const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
                                const OdGiTextStyle& style);
-// Both of the above from one layout: the bounding points into points, the ink's box returned.
-// With memo, the text's box is remembered there.
+// Both of the above from one layout: the bounding points into points, the ink's box returned,
+// or an invalid box when the ink is known to lie inside the box of the bounding points without
+// measuring it (it would add nothing to that box). With memo, the text's box is remembered there.
 OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d& direction,
                                  const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
                                  const OdGiTextStyle& style, OdGePoint3d points[4], OdTextBoxMemo* memo = nullptr);

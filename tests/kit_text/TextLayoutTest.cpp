@@ -372,8 +372,9 @@ TEST(TextDrawing, InkBoxIsTheBoxOfEveryOutlinePoint) {
       {"obliqued", OdGePoint3d(1, 2, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &leaning},
       {"underlined", OdGePoint3d(3, 1e6, 0), OdGeVector3d(1e-3, 0, 0), OdGeVector3d(0, 1e-3, 0), &underlined},
   };
+  int inkUnmeasured = 0, inkMeasured = 0;
   for (const Case& c : cases)
-    for (const wchar_t* text : {L"Wall 12 (north)", L"o i", L"%%u-0.5%%d"}) {
+    for (const wchar_t* text : {L"Wall 12 (north)", L"o i", L"%%u-0.5%%d", L"jaf"}) {
       const OdGeExtents3d expected = everyPointBox(c.pos, c.dir, c.up, text, *c.style);
       const OdGeExtents3d ink = odTextInkExtents(c.pos, c.dir, c.up, text, -1, false, *c.style);
       ASSERT_TRUE(ink.isValidExtents()) << c.name;
@@ -382,7 +383,34 @@ TEST(TextDrawing, InkBoxIsTheBoxOfEveryOutlinePoint) {
       const double want[6] = {expected.minPoint().x, expected.minPoint().y, expected.minPoint().z,
                               expected.maxPoint().x, expected.maxPoint().y, expected.maxPoint().z};
       for (int k = 0; k < 6; ++k) EXPECT_TRUE(sameBits(got[k], want[k])) << c.name << " " << k << ": " << got[k] << " " << want[k];
+
+      // The bounding points with the ink the measure of both gives (none when the ink lies
+      // inside them) span the box of the bounding points and the whole ink.
+      OdGePoint3d corners[4];
+      const OdGeExtents3d told = odTextBoundsAndInk(c.pos, c.dir, c.up, text, -1, false, *c.style, corners);
+      OdGeExtents3d withTold, withWhole;
+      for (const OdGePoint3d& p : corners) {
+        withTold.addPoint(p);
+        withWhole.addPoint(p);
+      }
+      if (told.isValidExtents()) {
+        withTold.addPoint(told.minPoint());
+        withTold.addPoint(told.maxPoint());
+        ++inkMeasured;
+      } else {
+        ++inkUnmeasured;
+      }
+      withWhole.addPoint(ink.minPoint());
+      withWhole.addPoint(ink.maxPoint());
+      const double span[6] = {withTold.minPoint().x, withTold.minPoint().y, withTold.minPoint().z,
+                              withTold.maxPoint().x, withTold.maxPoint().y, withTold.maxPoint().z};
+      const double whole[6] = {withWhole.minPoint().x, withWhole.minPoint().y, withWhole.minPoint().z,
+                               withWhole.maxPoint().x, withWhole.maxPoint().y, withWhole.maxPoint().z};
+      for (int k = 0; k < 6; ++k) EXPECT_TRUE(sameBits(span[k], whole[k])) << c.name << " span " << k;
     }
+  // Both ways are taken among the cases.
+  EXPECT_GT(inkUnmeasured, 0);
+  EXPECT_GT(inkMeasured, 0);
 }
 
 // Laying out the same characters again with another style, width factor or text gives that
