@@ -31,8 +31,12 @@ ExGsSimpleDevice::~ExGsSimpleDevice() {
 void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) {
   struct Forget {
     ModelSpaceBox& box;
-    ~Forget() { box = ModelSpaceBox(); }
-  } forget{m_modelSpace};
+    OdTextBoxMemo& textBoxes;
+    ~Forget() {
+      box = ModelSpaceBox();
+      textBoxes.clear();
+    }
+  } forget{m_modelSpace, *m_textBoxes};
   OdGsBaseVectorizeDevice::update(pUpdatedRect);
 }
 

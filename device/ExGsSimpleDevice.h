@@ -62,8 +62,9 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // The measured box of the drawing's model space when it holds (false otherwise); it is
   // given once.
   bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
-  // The boxes of the texts the engine's extents pass measured, which the views' clipping looks
-  // up instead of laying the texts out again.
+  // The boxes of the texts the engine's extents pass measured just before the next update, which
+  // the views' clipping looks up instead of laying the texts out again; the update's end forgets
+  // them, as it forgets the model space's box.
   OdTextBoxMemo& TextBoxes() { return *m_textBoxes; }
 
  private:

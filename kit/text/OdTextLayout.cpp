@@ -298,6 +298,8 @@ OdTextBoxMemo::~OdTextBoxMemo() = default;
 
 size_t OdTextBoxMemo::size() const { return m_impl->count; }
 
+void OdTextBoxMemo::clear() { m_impl = std::make_unique<Impl>(); }
+
 const OdGeExtents2d* OdTextBoxMemo::find(const OdChar* text, int length, bool raw, const OdGiTextStyle& style,
                                          double widthFactor) const {
   if (m_impl->groups.empty()) return nullptr;

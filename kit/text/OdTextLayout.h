@@ -114,6 +114,8 @@ class OdTextBoxMemo {
                 const OdGeExtents2d& box);
   // The number of boxes kept.
   size_t size() const;
+  // Forgets every box (and lets go of the fonts kept for them).
+  void clear();
 
  private:
   struct Impl;

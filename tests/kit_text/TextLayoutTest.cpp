@@ -489,6 +489,9 @@ TEST(TextLine, RememberedBoxesAnswerOnlyTheirOwnLayout) {
     EXPECT_EQ(std::memcmp(&fromMemo[i], &fresh[i], sizeof fresh[i]), 0) << i;
     EXPECT_EQ(std::memcmp(&fromMemo[i], &measured[i], sizeof fresh[i]), 0) << i;
   }
+  memo.clear();
+  EXPECT_EQ(memo.size(), 0u);
+  EXPECT_EQ(memo.find(L"AA%%uA", -1, false, style, 1.0), nullptr);
 }
 
 TEST(TextDrawing, BigFontCharacters) {
