@@ -15,6 +15,13 @@
 // escapes that DecodeUnicodeEscapes joins again. With the prefix "&#x", "\U"/"\u" escapes that
 // were already in the text are rewritten into the reference form.
 std::string ToAsciiString(const OdString& text, const OdString& prefix, const OdString& suffix, bool extended = false);
+// Whether every character is one ToAsciiString writes as itself without extended (32..127): such
+// a text's ASCII form read back character by character is the text again.
+inline bool IsPlainAscii(const std::wstring& text) {
+  for (const wchar_t c : text)
+    if (c < 32 || c > 127) return false;
+  return true;
+}
 
 // Resolves "\u" and "\U+" escapes. Without escapes the text is decoded as UTF-8 (wide text is
 // first taken byte by byte).

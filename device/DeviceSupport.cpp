@@ -80,7 +80,7 @@ OdString getBlockName(const OdDbBlockTableRecord* record, const AnonymousBlockNa
 
 OdString getBlockName(OdDbObjectId blockId, const AnonymousBlockNameMap& anonymousNames) {
   OdDbObjectPtr object = blockId.openObject();
-  return getBlockName(dynamic_cast<const OdDbBlockTableRecord*>(object.get()), anonymousNames);
+  return getBlockName(odDynamicCast<const OdDbBlockTableRecord>(object.get()), anonymousNames);
 }
 
 OdDbObjectId addLayer(OdDbDatabase* database, const OdString& layerName) {

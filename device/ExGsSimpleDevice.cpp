@@ -2,13 +2,14 @@
 #include "device/ExGsSimpleDevice.h"
 
 #include "kit/db/DbDatabase.h"
+#include "kit/text/OdTextLayout.h"
 #include "device/DeviceState.h"
 #include "device/ExSimpleView.h"
 #include "log/Messages.h"
 #include "common/StringUtils.h"
 #include "translate/TRANS_BASE2.h"
 
-ExGsSimpleDevice::ExGsSimpleDevice() {
+ExGsSimpleDevice::ExGsSimpleDevice() : m_textBoxes(std::make_unique<OdTextBoxMemo>()) {
   setLogicalPalette(odcmAcadDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
   m_traits.DefaultTrueColor = 0xffffff;
@@ -17,15 +18,25 @@ ExGsSimpleDevice::ExGsSimpleDevice() {
 ExGsSimpleDevice::~ExGsSimpleDevice() {
   // Views that outlive the device no longer reach its state.
   for (const OdGsViewPtr& view : m_views)
-    if (auto* simple = dynamic_cast<ExSimpleView*>(view.get())) simple->SetDeviceState(nullptr, nullptr);
-  if (m_state.CurrentView) m_state.CurrentView->SetDeviceState(nullptr, nullptr);
+    if (auto* simple = dynamic_cast<ExSimpleView*>(view.get())) {
+      simple->SetDeviceState(nullptr, nullptr);
+      simple->setTextBoxMemo(nullptr);
+    }
+  if (m_state.CurrentView) {
+    m_state.CurrentView->SetDeviceState(nullptr, nullptr);
+    m_state.CurrentView->setTextBoxMemo(nullptr);
+  }
 }
 
 void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) {
   struct Forget {
     ModelSpaceBox& box;
-    ~Forget() { box = ModelSpaceBox(); }
-  } forget{m_modelSpace};
+    OdTextBoxMemo& textBoxes;
+    ~Forget() {
+      box = ModelSpaceBox();
+      textBoxes.clear();
+    }
+  } forget{m_modelSpace, *m_textBoxes};
   OdGsBaseVectorizeDevice::update(pUpdatedRect);
 }
 
@@ -78,6 +89,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   m_state.CurrentView = simple;
   simple->init(this, pInfo, enableLayerVisibilityPerView);
   simple->SetDeviceState(&m_state, &m_settings);
+  simple->setTextBoxMemo(m_textBoxes.get());
   simple->SetWriter(m_writer);
   simple->SetPointListMeaning(&m_pending);
   simple->SetTraits(&m_traits);

@@ -2,6 +2,8 @@
 // geometry sink and point-list output hand the primitives to the current writer's model.
 #pragma once
 
+#include <memory>
+
 #include "kit/ge/GeExtents.h"
 #include "device/GeometryDumper.h"
 #include "device/GiDumper.h"
@@ -10,6 +12,7 @@
 #include "device/PrimitiveTraits.h"
 
 class OdDbDatabase;
+class OdTextBoxMemo;
 
 class ExSimpleView;
 class TRANS_BASE2;
@@ -59,6 +62,10 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // The measured box of the drawing's model space when it holds (false otherwise); it is
   // given once.
   bool TakeModelSpaceExtents(const OdDbDatabase* drawing, OdGeExtents3d& box);
+  // The boxes of the texts the engine's extents pass measured just before the next update, which
+  // the views' clipping looks up instead of laying the texts out again; the update's end forgets
+  // them, as it forgets the model space's box.
+  OdTextBoxMemo& TextBoxes() { return *m_textBoxes; }
 
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
@@ -70,6 +77,7 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   PrimitiveTraits m_traits;
   int m_mode = 0;
   ModelSpaceBox m_modelSpace;
+  std::unique_ptr<OdTextBoxMemo> m_textBoxes;
   DeviceState m_state;
   DeviceSettings m_settings;
 };

@@ -34,6 +34,19 @@ std::string EscapeTag(std::string tag) {
   return tag;
 }
 
+// An attribute's tag as the block groups list it: its ASCII form, escaped for XML, read back. A tag
+// of plain characters with nothing to escape is that already.
+OdString ListedTag(const OdString& tag) {
+  if (IsPlainAscii(tag.str()) && tag.str().find_first_of(L"&'\"<>+") == std::wstring::npos) return tag;
+  return OdString(EscapeTag(AsciiText(tag)).c_str());
+}
+
+// An attribute's value as the block groups list it: its ASCII form read back (a value of plain
+// characters is that already).
+OdString ListedValue(const OdString& value) {
+  return IsPlainAscii(value.str()) ? value : OdString(AsciiText(value).c_str());
+}
+
 bool IsImageExtension(const OdString& extension) {
   return extension.iCompare(L"png") == 0 || extension.iCompare(L"gif") == 0 || extension.iCompare(L"jpg") == 0 ||
          extension.iCompare(L"svg") == 0;
@@ -101,7 +114,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   insideBlockReference = true;
   const OdString layerName = ref->layer();
   OdDbObjectPtr blockObject = ref->blockTableRecord().openObject();
-  const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(blockObject.get());
+  const auto* block = odDynamicCast<const OdDbBlockTableRecord>(blockObject.get());
   const bool anonymous = block && block->isAnonymous();
   const bool external = block && block->isFromExternalReference();
   OdString blockName = getBlockName(ref->blockTableRecord(), m_state->Facts->AnonymousBlockNames);
@@ -152,18 +165,16 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     int k = 0;
     for (OdDbStub* stub : ref->attributeIds()) {
       OdDbObjectPtr object = OdDbObjectId(stub).openObject();
-      const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+      const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
       if (!attribute) continue;
       const OdString attributeTag = attribute->tag();
       if (attributeTag.isEmpty()) continue;
       ++k;
-      const std::string tag = EscapeTag(AsciiText(attributeTag));
-      const std::string value = AsciiText(attribute->textString());
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
       if (visible || invisibleToo)
-        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, OdString(tag.c_str()),
-                                                             OdString(value.c_str()), setId + "_" + std::to_string(k),
-                                                             visible ? 1 : 0);
+        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, ListedTag(attributeTag),
+                                                             ListedValue(attribute->textString()),
+                                                             setId + "_" + std::to_string(k), visible ? 1 : 0);
     }
   }
 
@@ -207,7 +218,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       OdString fl, sr, no;
       for (OdDbStub* stub : ref->attributeIds()) {
         OdDbObjectPtr object = OdDbObjectId(stub).openObject();
-        const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+        const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
         if (!attribute) continue;
         if (attribute->tag().iCompare(L"1FL") == 0) fl = attribute->textString();
         else if (attribute->tag().iCompare(L"2SR") == 0) sr = attribute->textString();
@@ -217,7 +228,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     } else {
       for (OdDbStub* stub : ref->attributeIds()) {
         OdDbObjectPtr object = OdDbObjectId(stub).openObject();
-        const auto* attribute = dynamic_cast<const OdDbAttribute*>(object.get());
+        const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
         if (!attribute) continue;
         m_state->RoomLabelText = attribute->textString();
         m_state->RoomLabelFound = true;

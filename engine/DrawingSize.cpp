@@ -30,7 +30,7 @@ double DrawingSizeEstimate::EntityPrimitives(OdDbStub* entityId) {
   // The class tests walk the class chain before a cast: a failing dynamic_cast compares type
   // names, and most entities are neither references nor dimensions.
   if (!object->isKindOf(OdDbBlockReference::desc()) && !object->isKindOf(OdDbDimension::desc())) return 1;
-  if (const auto* reference = dynamic_cast<const OdDbBlockReference*>(object.get())) {
+  if (const auto* reference = odDynamicCast<const OdDbBlockReference>(object.get())) {
     double cells = 1;
     const auto* array =
         reference->isKindOf(OdDbMInsertBlock::desc()) ? dynamic_cast<const OdDbMInsertBlock*>(reference) : nullptr;

@@ -64,6 +64,11 @@ bool EntityExtents::Direct(const OdDbEntity* entity, OdGeExtents3d& box, OdResul
   return true;
 }
 
+void EntityExtents::RememberTextBoxes(OdTextBoxMemo* memo) {
+  textBoxes_ = memo;
+  collector_.rememberTextBoxes(memo);
+}
+
 OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
   OdResult result = eOk;
   if (Direct(entity, box, result)) return result;
@@ -116,6 +121,7 @@ OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d
     for (const auto& [entity, at] : drawnOnes) children.emplace(entity, OdGiExtentsCollector::ChildBox());
     OdGiExtentsCollector whole;
     whole.setGiContext(&context_);
+    whole.rememberTextBoxes(textBoxes_);
     whole.collectChildBoxes(children.empty() ? nullptr : &children);
     drawn->box = whole.extentsOf(block);
     drawn->known = true;

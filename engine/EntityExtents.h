@@ -37,6 +37,9 @@ class EntityExtents {
   // need be kept for it.
   OdResult OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d& extents, std::vector<Measured>* each = nullptr,
                    Drawn* drawn = nullptr, OdGeExtents3d* inReach = nullptr);
+  // Where the boxes of the texts drawn to be measured are kept for the drawing pass that follows
+  // (null: nowhere); the memo outlives the measuring.
+  void RememberTextBoxes(OdTextBoxMemo* memo);
   // How far from the origin a box may reach on x and y and still count in inReach.
   static constexpr double kReach = 1e8;
   // Whether the box stays within kReach on x and y (an invalid box does).
@@ -52,4 +55,5 @@ class EntityExtents {
 
   OdStaticRxObject<OdGiContextForDbDatabase> context_;
   OdGiExtentsCollector collector_;
+  OdTextBoxMemo* textBoxes_ = nullptr;
 };

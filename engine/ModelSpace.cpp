@@ -128,6 +128,7 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       // The same pass measures the space as the device's views draw it, so that they need not.
       EntityExtents::Drawn drawn;
       auto* device = dynamic_cast<ExGsSimpleDevice*>(m_kit.Device.get());
+      if (device) extents.RememberTextBoxes(&device->TextBoxes());
       geometryResult = extents.OfBlock(model.get(), geometry, listBoxes ? &boxes : nullptr, device ? &drawn : nullptr,
                                        &inReach);
       if (device && drawn.known) device->SetModelSpaceExtents({database, database->handseed().value(), drawn.box});

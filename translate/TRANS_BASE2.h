@@ -563,6 +563,12 @@ class TRANS_BASE2 {
   int HatchDepth = 0;
   bool DoTooltips = false;
   OdAnsiString DefaultFont;
+  // The default font's name as texts without a font of their own take it (trimmed, in ASCII),
+  // with the default it was made from: made again only when the default changes.
+  struct DefaultFontName {
+    bool Made = false;
+    std::string From, Name;
+  } DefaultTextFont;
   OdAnsiString DefaultItalicFont;
   double MinTextHeight = 0;
   bool IgnoreImagePaths = false;

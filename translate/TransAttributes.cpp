@@ -18,13 +18,6 @@ bool EqualsNoCaseAZ(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Whether every character of a name is written in ASCII as itself (no escape).
-bool IsPlainAscii(const std::wstring& text) {
-  for (const wchar_t c : text)
-    if (c < 32 || c > 127) return false;
-  return true;
-}
-
 // Whether two names are the same once written in ASCII, letters A-Z compared without case. Names
 // of plain characters are compared in place; others through their written form, where an escape
 // of one may equal plain characters of the other.

@@ -51,7 +51,8 @@ void RewriteTextEscapes(OdString& text) {
 
 const FontGroupRecord* TRANS_BASE2::SetFont(std::string& fontName, double size, const std::string& bigFont) {
   try {
-    if (LowerAscii(fontName) == "txt") fontName = DefaultFont.str();
+    // (Only a name of three letters can be "txt": others are not lowered to be compared.)
+    if (fontName.size() == 3 && LowerAscii(fontName) == "txt") fontName = DefaultFont.str();
     const FontGroupRecord* group = Records.UseFontGroup(fontName, size, bigFont);
     if (!group) PrintMessage("Error in SetFont");
     return group;
@@ -76,17 +77,24 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     GetCurrentColorIndex();
     CheckAttributes();
 
-    OdString font;
+    std::string fontName;
     if (t.FontName.empty()) {
-      font = OdString(DefaultFont.str());
+      if (!DefaultTextFont.Made || DefaultTextFont.From != DefaultFont.str()) {
+        OdString font(DefaultFont.str());
+        font.trim();
+        DefaultTextFont.Name = Ascii(font);
+        DefaultTextFont.From = DefaultFont.str();
+        DefaultTextFont.Made = true;
+      }
+      fontName = DefaultTextFont.Name;
     } else {
       OdString key(t.FontName);
       key.makeLower();
       const FontMapEntry* hit = Fonts.Find(key);
-      font = hit ? hit->MappedFont : OdString(t.FontName);
+      OdString font = hit ? hit->MappedFont : OdString(t.FontName);
+      font.trim();
+      fontName = Ascii(font);
     }
-    font.trim();
-    std::string fontName = Ascii(font);
     if (IsDebugLevel(0)) WriteStdoutLine("     Using Font Name: " + fontName);
 
     // The description is not read again once handed over: its text is taken.

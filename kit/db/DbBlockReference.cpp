@@ -1,6 +1,7 @@
 #include "kit/db/DbBlockReference.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbDatabase.h"
@@ -18,24 +19,54 @@ void OdDbSequenceEnd::dxfInFields(OdDbDxfFiler& f) {
   while (const OdDbDxfItem* item = f.next()) dxfInEntity(f, *item);
 }
 
+namespace {
+
+// What a reference's block transform is made from, compared bit for bit.
+struct TransformInputs {
+  OdGePoint3d base, position;
+  OdGeVector3d normal;
+  OdGeScale3d scale;
+  double rotation = 0;
+};
+
+// The block transform made last with what it was made from: a reference's transform is asked
+// for more than once in a row (by the view that draws the reference, then by its drawing).
+struct RememberedTransform {
+  bool known = false;
+  TransformInputs inputs;
+  OdGeMatrix3d transform;
+};
+
+}  // namespace
+
 OdGeMatrix3d OdDbBlockReference::blockTransform() const {
-  OdGePoint3d base;
+  TransformInputs in;
   if (m_block && m_block->object)
-    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(m_block->object)) base = btr->origin();
+    if (auto* btr = odDynamicCast<OdDbBlockTableRecord>(m_block->object)) in.base = btr->origin();
+  in.position = m_position;
+  in.normal = m_normal;
+  in.scale = m_scale;
+  in.rotation = m_rotation;
+  thread_local RememberedTransform last;
+  if (last.known && std::memcmp(&last.inputs, &in, sizeof in) == 0) return last.transform;
+  last.known = false;
   OdGeVector3d x, y;
   planeAxes(m_normal, x, y);
   OdGeVector3d z = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal.normal();
   OdGeMatrix3d plane;
   plane.setCoordSystem(m_position, x, y, z);
-  return plane * OdGeMatrix3d::rotation(m_rotation, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(m_scale) *
-         OdGeMatrix3d::translation(-base.asVector());
+  last.transform = plane * OdGeMatrix3d::rotation(m_rotation, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(m_scale) *
+                   OdGeMatrix3d::translation(-in.base.asVector());
+  last.inputs = in;
+  last.known = true;
+  return last.transform;
 }
 
 void OdDbBlockReference::setBlockTransform(const OdGeMatrix3d& xform) {
   assertWriteEnabled();
   OdGePoint3d base;
   if (m_block && m_block->object)
-    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(m_block->object)) base = btr->origin();
+    if (auto* btr = odDynamicCast<OdDbBlockTableRecord>(m_block->object)) base = btr->origin();
   OdGeMatrix3d m = xform * OdGeMatrix3d::translation(base.asVector());
   OdGePoint3d origin;
   OdGeVector3d xa, ya, za;
@@ -74,7 +105,7 @@ OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* attribute) {
 }
 
 OdResult OdDbBlockReference::explode(OdRxObjectPtrArray& entitySet) const {
-  auto* btr = m_block && m_block->object ? dynamic_cast<OdDbBlockTableRecord*>(m_block->object) : nullptr;
+  auto* btr = m_block && m_block->object ? odDynamicCast<OdDbBlockTableRecord>(m_block->object) : nullptr;
   if (!btr) return eInvalidInput;
   OdGeMatrix3d xform = blockTransform();
   for (OdDbStub* s : btr->entityIds()) {

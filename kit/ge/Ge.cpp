@@ -463,16 +463,6 @@ void OdGeExtents3d::comparingSet(const OdGePoint3d& a, const OdGePoint3d& b) {
   m_max.set(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
 }
 
-OdGeExtents3d& OdGeExtents3d::addPoint(const OdGePoint3d& p) {
-  if (!isValidExtents()) {
-    m_min = m_max = p;
-  } else {
-    m_min.set(std::min(m_min.x, p.x), std::min(m_min.y, p.y), std::min(m_min.z, p.z));
-    m_max.set(std::max(m_max.x, p.x), std::max(m_max.y, p.y), std::max(m_max.z, p.z));
-  }
-  return *this;
-}
-
 OdGeExtents3d& OdGeExtents3d::addPoints(const OdGePoint3dArray& points) {
   for (const auto& p : points) addPoint(p);
   return *this;

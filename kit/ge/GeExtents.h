@@ -2,6 +2,8 @@
 // point to an invalid box makes it that point.
 #pragma once
 
+#include <algorithm>
+
 #include "kit/ge/GeMatrix.h"
 
 class OdGeExtents2d {
@@ -44,7 +46,17 @@ class OdGeExtents3d {
   }
   void set(const OdGePoint3d& minPt, const OdGePoint3d& maxPt) { m_min = minPt; m_max = maxPt; }
   void comparingSet(const OdGePoint3d& p1, const OdGePoint3d& p2);
-  OdGeExtents3d& addPoint(const OdGePoint3d& p);
+  // An invalid box starts again at the point. (Inline: boxes grow point by point in the extents
+  // pass, millions of times.)
+  OdGeExtents3d& addPoint(const OdGePoint3d& p) {
+    if (!isValidExtents()) {
+      m_min = m_max = p;
+    } else {
+      m_min.set(std::min(m_min.x, p.x), std::min(m_min.y, p.y), std::min(m_min.z, p.z));
+      m_max.set(std::max(m_max.x, p.x), std::max(m_max.y, p.y), std::max(m_max.z, p.z));
+    }
+    return *this;
+  }
   OdGeExtents3d& addPoints(const OdGePoint3dArray& points);
   OdGeExtents3d& addExt(const OdGeExtents3d& e);
   bool isValidExtents() const { return m_max.x >= m_min.x && m_max.y >= m_min.y && m_max.z >= m_min.z; }

@@ -176,6 +176,9 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   // Texts across the edge of the clip boundaries in force are cut to their visible glyphs (a
   // paper-space viewport's view) rather than kept whole.
   void setClipCutsText(bool on) { m_clipper.setCutsText(on); }
+  // The boxes of texts measured before (null: none), where clipping looks a text's box up before
+  // laying the text out; the memo outlives the vectorizer's drawing.
+  void setTextBoxMemo(const OdTextBoxMemo* memo) { m_clipper.setTextBoxMemo(memo); }
   void pushModelTransform(const OdGeVector3d& normal) override;
   void pushModelTransform(const OdGeMatrix3d& xMat) override;
   void popModelTransform() override;

@@ -928,7 +928,7 @@ void OdGiClipNode::textProc(const OdGePoint3d& pos, const OdGeVector3d& dir, con
   OdInt32 len = n < 0 ? (msg ? static_cast<OdInt32>(std::wcslen(msg)) : 0) : n;
   OdGePoint3d c[4] = {pos, pos + dir * double(std::max(1, len)), pos + up, pos + dir * double(std::max(1, len)) + up};
   // The box the text's glyphs take, when its style can lay it out.
-  if (st && msg && len > 0) odTextBoundingPoints(pos, dir, up, msg, len, raw, *st, c);
+  if (st && msg && len > 0) odTextBoundingPoints(pos, dir, up, msg, len, raw, *st, c, m_textBoxes);
   const Where w = classify(c, 4);
   if (w == kOutside) return;
   if (w == kInside || !m_cutsText || !st || !msg || len <= 0) {

@@ -6,6 +6,8 @@
 
 #include "kit/gi/GiConveyor.h"
 
+class OdTextBoxMemo;
+
 // A stage that hands every primitive on unchanged.
 class OdGiConveyorNode : public OdGiConveyorGeometry {
  public:
@@ -192,6 +194,8 @@ class OdGiClipNode : public OdGiConveyorNode {
   // While on (a paper-space viewport's view), a text across a region's edge is drawn as the
   // visible part of its glyphs; otherwise it is kept whole unless it lies wholly outside.
   void setCutsText(bool on) { m_cutsText = on; }
+  // Text boxes measured before, looked up before a text is laid out for its box (null: none).
+  void setTextBoxMemo(const OdTextBoxMemo* memo) { m_textBoxes = memo; }
 
   ODGI_NODE_CURVE_PROCS
   ODGI_NODE_OTHER_PROCS
@@ -219,6 +223,7 @@ class OdGiClipNode : public OdGiConveyorNode {
   OdArray<OdGiClipRegion> m_regions;
   const OdGiConveyorContext* m_ctx = nullptr;
   bool m_cutsText = false;
+  const OdTextBoxMemo* m_textBoxes = nullptr;
 };
 
 // Applies a line type pattern to curves: dashes as pieces of the curve (arcs stay arcs), and the

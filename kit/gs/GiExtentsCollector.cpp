@@ -75,7 +75,7 @@ bool OdGiExtentsCollector::drawFromBlockBox(const OdGiDrawable* drawable) {
   // names; most drawables are not references.
   if (!drawable || !drawable->isKindOf(OdDbBlockReference::desc()) || drawable->isKindOf(OdDbMInsertBlock::desc()))
     return false;
-  const auto* ref = dynamic_cast<const OdDbBlockReference*>(drawable);
+  const auto* ref = odDynamicCast<const OdDbBlockReference>(drawable);
   if (!ref || ref->visibility() == OdDb::kInvisible) return false;
   OdDbStub* blockId = ref->blockTableRecord().stub();
   if (!blockId || m_memo->measuring.count(blockId) || nestedSize(blockId) < kMeasuredBlockSize) return false;
@@ -384,7 +384,7 @@ void OdGiExtentsCollector::Sink::textProc(const OdGePoint3d& pos, const OdGeVect
   const OdGiTextStyle& style = st ? *st : fallback.emplace();
   // The text's box (baseline to cap height along its advance) and its ink.
   OdGePoint3d corners[4];
-  const OdGeExtents3d ink = odTextBoundsAndInk(pos, dir, up, msg, n, raw, style, corners);
+  const OdGeExtents3d ink = odTextBoundsAndInk(pos, dir, up, msg, n, raw, style, corners, textBoxes);
   for (const auto& c : corners) add(c);
   if (ink.isValidExtents()) {
     add(ink.minPoint());

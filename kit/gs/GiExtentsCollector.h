@@ -10,6 +10,8 @@
 
 #include "kit/gs/GiBaseVectorizer.h"
 
+class OdTextBoxMemo;
+
 class OdGiExtentsCollector : public OdGiBaseVectorizer {
  public:
   OdGiExtentsCollector();
@@ -40,6 +42,8 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
   using ChildBoxes = std::unordered_map<const OdGiDrawable*, ChildBox>;
   // While set, extentsOf also records the boxes of those direct children of the measured
   // drawable that boxes holds an entry for; the box of the whole is the same as without.
+  // Where the boxes of the texts measured are kept for a later pass (null: nowhere).
+  void rememberTextBoxes(OdTextBoxMemo* memo) { m_sink.textBoxes = memo; }
   void collectChildBoxes(ChildBoxes* boxes) {
     m_childBoxes = boxes;
     m_sink.trackChild = boxes != nullptr;
@@ -71,6 +75,7 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
     // grows and as if it were the whole.
     OdGeExtents3d child;
     bool trackChild = false;
+    OdTextBoxMemo* textBoxes = nullptr;
     void add(const OdGePoint3d& p) {
       if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
         box.addPoint(p);

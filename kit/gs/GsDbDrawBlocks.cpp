@@ -51,7 +51,7 @@ void drawBlockEntities(const OdDbBlockTableRecord* btr, OdGiWorldDraw* wd, bool 
     // The class chain is tested first: a failing dynamic_cast compares type names, and most
     // entities are no attribute definitions.
     if (inReference && obj->isKindOf(OdDbAttributeDefinition::desc())) {
-      if (const auto* def = dynamic_cast<const OdDbAttributeDefinition*>(obj.get()))
+      if (const auto* def = odDynamicCast<const OdDbAttributeDefinition>(obj.get()))
         if (!def->isConstant()) continue;
     }
     wd->geometry().draw(obj.get());
@@ -97,7 +97,7 @@ class BlockReferencePE : public OdGsDbCompoundDrawPE {
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
     const auto* ref = static_cast<const OdDbBlockReference*>(o);
     OdDbObjectPtr b = ref->blockTableRecord().openObject();
-    const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(b.get());
+    const auto* btr = odDynamicCast<const OdDbBlockTableRecord>(b.get());
     // A plain reference draws one cell at no offset (without building the list of cells).
     static const std::vector<OdGeVector3d> kOneCell{OdGeVector3d()};
     const bool multiple = ref->isKindOf(OdDbMInsertBlock::desc());

@@ -22,7 +22,7 @@ class TextPE : public OdGsDbEntityDrawPE {
   OdUInt32 setAttributes(const OdDbObject* o, OdGiDrawableTraits* t) override {
     OdUInt32 flags = OdGsDbEntityDrawPE::setAttributes(o, t);
     // ATTMODE 0 hides every attribute, 2 shows even the invisible ones.
-    if (const auto* a = dynamic_cast<const OdDbAttribute*>(o)) {
+    if (const auto* a = odDynamicCast<const OdDbAttribute>(o)) {
       int mode = attributeMode(o);
       if (mode == 0 || (mode == 1 && a->isInvisible())) flags |= OdGiDrawable::kDrawableIsInvisible;
     }

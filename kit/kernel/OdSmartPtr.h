@@ -2,6 +2,7 @@
 #pragma once
 
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "kit/kernel/OdError.h"
@@ -9,6 +10,17 @@
 class OdRxObject;
 
 enum OdRxObjMod { kOdRxObjAttach };
+
+// dynamic_cast<T*>(p), with the run-time search spared when the object's own type is T (the
+// common case: most objects are of classes not derived further). Any other object, null too,
+// goes through dynamic_cast, so the answer is always dynamic_cast's.
+template <class T, class U>
+inline T* odDynamicCast(U* p) {
+  if constexpr (std::is_base_of_v<std::remove_cv_t<U>, std::remove_cv_t<T>>) {
+    if (p && typeid(*p) == typeid(T)) return static_cast<T*>(p);
+  }
+  return dynamic_cast<T*>(p);
+}
 
 template <class T>
 class OdSmartPtr {
@@ -92,7 +104,7 @@ class OdSmartPtr {
       return const_cast<T*>(static_cast<const T*>(p));
     } else {
       if (!p) return nullptr;
-      T* t = dynamic_cast<T*>(const_cast<U*>(p));
+      T* t = odDynamicCast<T>(const_cast<U*>(p));
       // Not of class T itself: a protocol extension of T registered for its class will do.
       if (!t) t = dynamic_cast<T*>(p->queryX(T::desc()));
       if (!t) throwNotThatKind(p, T::desc());

@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "kit/kernel/OdCharMapper.h"
@@ -165,28 +167,62 @@ OdString odTextPlainText(const OdString& text) {
 
 namespace {
 
+// What a line's layout is made from besides its characters: raw, the width factor, the fonts and
+// the style's settings that OdTextLine::layout reads. Two layouts of the same characters with
+// equal settings are the same line (fonts are told by their address, so whoever keeps settings
+// keeps the fonts too, lest an address come back for another font).
+struct LayoutSettings {
+  bool raw = false;
+  double widthFactor = 0;
+  const OdFont* font = nullptr;
+  const OdFont* bigFont = nullptr;
+  OdCodePageId codePage = CP_UNDEFINED;
+  double tracking = 0;
+  bool vertical = false, underlined = false, overlined = false, striked = false;
+
+  LayoutSettings() = default;
+  LayoutSettings(bool isRaw, double wf, const OdGiTextStyle& style, const OdFont* f, const OdFont* big)
+      : raw(isRaw), widthFactor(wf), font(f), bigFont(big), codePage(style.codePage()),
+        tracking(style.trackingPercent()), vertical(style.isVertical()), underlined(style.isUnderlined()),
+        overlined(style.isOverlined()), striked(style.isStriked()) {}
+  bool operator==(const LayoutSettings& o) const {
+    return font == o.font && bigFont == o.bigFont && raw == o.raw && widthFactor == o.widthFactor &&
+           codePage == o.codePage && tracking == o.tracking && vertical == o.vertical && underlined == o.underlined &&
+           overlined == o.overlined && striked == o.striked;
+  }
+};
+
+// The characters layout reads of a text: up to the length, or to the first terminating zero.
+size_t laidOutCount(const OdChar* text, int length) {
+  size_t count = 0;
+  if (text) {
+    const size_t limit = length < 0 ? std::wcslen(text) : static_cast<size_t>(length);
+    while (count < limit && text[count] != 0) ++count;
+  }
+  return count;
+}
+
+// The settings a text is laid out with in a style (its fonts loaded, as layout loads them).
+LayoutSettings settingsOf(bool raw, double widthFactor, const OdGiTextStyle& style) {
+  odFontServices();  // text styles load their fonts through the font services
+  const OdFont* font = style.getFont();
+  const OdFont* big = style.getBigFont();
+  return LayoutSettings(raw, widthFactor, style, font, big);
+}
+
 // The lines laid out last. One text is laid out several times in a row on its way through the
 // conveyor (placed, clipped, measured, its ink boxed), each time from the same characters with
 // the same fonts, so the last few layouts are kept with what they were made from. An entry holds
 // its fonts, so that a font's address cannot come back for another font while it is remembered.
 struct RememberedLine {
   std::wstring text;
-  bool raw = false;
-  double widthFactor = 0;
+  LayoutSettings settings;
   OdFontPtr font, bigFont;
-  OdCodePageId codePage = CP_UNDEFINED;
-  double tracking = 0;
-  bool vertical = false, underlined = false, overlined = false, striked = false;
   bool valid = false;  // line holds the layout of the rest
   OdTextLine line;
 
-  bool matches(const OdChar* chars, size_t count, bool isRaw, double wf, const OdGiTextStyle& style, const OdFont* f,
-               const OdFont* big) const {
-    return valid && font.get() == f && bigFont.get() == big && raw == isRaw && text.size() == count &&
-           widthFactor == wf && codePage == style.codePage() && tracking == style.trackingPercent() &&
-           vertical == style.isVertical() && underlined == style.isUnderlined() &&
-           overlined == style.isOverlined() && striked == style.isStriked() &&
-           std::wmemcmp(text.data(), chars, count) == 0;
+  bool matches(const OdChar* chars, size_t count, const LayoutSettings& s) const {
+    return valid && text.size() == count && settings == s && std::wmemcmp(text.data(), chars, count) == 0;
   }
 };
 
@@ -209,19 +245,12 @@ RememberedLines& rememberedLines() {
 // there until the next layout); null when the text is too long to be remembered.
 const OdTextLine* rememberedLayout(const OdChar* text, int length, bool raw, const OdGiTextStyle& style,
                                    double widthFactor) {
-  size_t count = 0;
-  if (text) {
-    // The characters layout reads: up to the length, or to the first terminating zero.
-    const size_t limit = length < 0 ? std::wcslen(text) : static_cast<size_t>(length);
-    while (count < limit && text[count] != 0) ++count;
-  }
+  const size_t count = laidOutCount(text, length);
   if (count > kLongestRemembered) return nullptr;
-  odFontServices();  // text styles load their fonts through the font services
-  const OdFont* font = style.getFont();
-  const OdFont* big = style.getBigFont();
+  const LayoutSettings settings = settingsOf(raw, widthFactor, style);
   RememberedLines& remembered = rememberedLines();
   for (const RememberedLine& r : remembered.lines)
-    if (r.matches(text, count, raw, widthFactor, style, font, big)) return &r.line;
+    if (r.matches(text, count, settings)) return &r.line;
   RememberedLine& r = remembered.lines[remembered.next];
   remembered.next = (remembered.next + 1) % kRememberedLines;
   // Should the layout fail, the entry is left out of the look-ups.
@@ -230,19 +259,76 @@ const OdTextLine* rememberedLayout(const OdChar* text, int length, bool raw, con
   odDecodeTextCodes(text, length, raw, chars);
   r.line.layout(chars, style, widthFactor);
   r.text.assign(text ? text : L"", count);
-  r.raw = raw;
-  r.widthFactor = widthFactor;
-  r.font = const_cast<OdFont*>(font);
-  r.bigFont = const_cast<OdFont*>(big);
-  r.codePage = style.codePage();
-  r.tracking = style.trackingPercent();
-  r.vertical = style.isVertical();
-  r.underlined = style.isUnderlined();
-  r.overlined = style.isOverlined();
-  r.striked = style.isStriked();
+  r.settings = settings;
+  r.font = const_cast<OdFont*>(settings.font);
+  r.bigFont = const_cast<OdFont*>(settings.bigFont);
   r.valid = true;
   return &r.line;
 }
+
+}  // namespace
+
+// The boxes by settings: texts of a drawing are mostly laid out in a handful of styles.
+struct OdTextBoxMemo::Impl {
+  struct WideHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+  };
+  struct Group {
+    LayoutSettings settings;
+    OdFontPtr font, bigFont;  // kept loaded while their addresses are keys
+    std::unordered_map<std::wstring, OdGeExtents2d, WideHash, std::equal_to<>> boxes;
+  };
+  // Bounds on what is kept: past them, texts are laid out again as without the memo.
+  static constexpr size_t kMostBoxes = size_t(1) << 18;
+  static constexpr size_t kMostGroups = 64;
+
+  std::vector<Group> groups;
+  size_t count = 0;
+
+  const Group* find(const LayoutSettings& settings) const {
+    for (const Group& g : groups)
+      if (g.settings == settings) return &g;
+    return nullptr;
+  }
+};
+
+OdTextBoxMemo::OdTextBoxMemo() : m_impl(std::make_unique<Impl>()) {}
+OdTextBoxMemo::~OdTextBoxMemo() = default;
+
+size_t OdTextBoxMemo::size() const { return m_impl->count; }
+
+void OdTextBoxMemo::clear() { m_impl = std::make_unique<Impl>(); }
+
+const OdGeExtents2d* OdTextBoxMemo::find(const OdChar* text, int length, bool raw, const OdGiTextStyle& style,
+                                         double widthFactor) const {
+  if (m_impl->groups.empty()) return nullptr;
+  const size_t count = laidOutCount(text, length);
+  if (count > kLongestRemembered) return nullptr;
+  const Impl::Group* group = m_impl->find(settingsOf(raw, widthFactor, style));
+  if (!group) return nullptr;
+  auto it = group->boxes.find(std::wstring_view(text ? text : L"", count));
+  return it == group->boxes.end() ? nullptr : &it->second;
+}
+
+void OdTextBoxMemo::remember(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor,
+                             const OdGeExtents2d& box) {
+  if (m_impl->count >= Impl::kMostBoxes) return;
+  const size_t count = laidOutCount(text, length);
+  if (count > kLongestRemembered) return;
+  const LayoutSettings settings = settingsOf(raw, widthFactor, style);
+  auto* group = const_cast<Impl::Group*>(m_impl->find(settings));
+  if (!group) {
+    if (m_impl->groups.size() >= Impl::kMostGroups) return;
+    group = &m_impl->groups.emplace_back();
+    group->settings = settings;
+    group->font = const_cast<OdFont*>(settings.font);
+    group->bigFont = const_cast<OdFont*>(settings.bigFont);
+  }
+  if (group->boxes.try_emplace(std::wstring(text ? text : L"", count), box).second) ++m_impl->count;
+}
+
+namespace {
 
 // Reads a text's line: the remembered one, or for a long text one laid out into own.
 const OdTextLine& laidOut(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor,
@@ -413,8 +499,7 @@ void odDrawText(const OdGePoint3d& position, const OdGeVector3d& direction, cons
 
 namespace {
 
-void boundingPointsOf(const OdTextLine& line, const OdTextFrame& frame, OdGePoint3d points[4]) {
-  OdGeExtents2d b = line.box();
+void boundingPointsOf(const OdGeExtents2d& b, const OdTextFrame& frame, OdGePoint3d points[4]) {
   points[0] = frame.point(b.minPoint().x, b.maxPoint().y);
   points[1] = frame.point(b.maxPoint().x, b.maxPoint().y);
   points[2] = frame.point(b.minPoint().x, b.minPoint().y);
@@ -464,13 +549,51 @@ OdGeExtents3d inkExtentsOf(const OdTextLine& line, const OdTextFrame& frame) {
   return ext.box();
 }
 
+// Whether the ink of a line lies inside the box of its bounding points, told without measuring
+// it. In a frame that keeps the axes a point's world x follows its line x alone and its world y
+// its line y alone, both monotone, so a point inside the line's box lands inside the box of the
+// placed corners. The ink is the placed corners of its filled glyphs (as inkExtentsOf takes them:
+// each glyph's box, which the line's ink box holds, from the same sums) and the ends of its
+// decorations; every glyph drawn must be such a glyph, and the corners must be finite.
+bool inkWithinBounds(const OdTextLine& line, const OdGeExtents2d& box, const OdTextFrame& frame,
+                     const OdGePoint3d points[4]) {
+  if (!frame.keepsAxes()) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z)) return false;
+  auto inside = [&](double x, double y) {
+    return x >= box.minPoint().x && x <= box.maxPoint().x && y >= box.minPoint().y && y <= box.maxPoint().y;
+  };
+  for (const OdPlacedGlyph& g : line.glyphs()) {
+    if (g.glyph->contours.empty()) continue;
+    const OdGeExtents2d& b = g.glyph->bounds;
+    if (!g.glyph->filled || !b.isValidExtents() || !std::isfinite(g.x) || !std::isfinite(g.y) ||
+        !std::isfinite(g.sx) || !std::isfinite(g.sy) || !std::isfinite(b.minPoint().x) ||
+        !std::isfinite(b.minPoint().y) || !std::isfinite(b.maxPoint().x) || !std::isfinite(b.maxPoint().y))
+      return false;
+  }
+  const OdGeExtents2d& ink = line.inkExtents();
+  if (ink.isValidExtents() && !(inside(ink.minPoint().x, ink.minPoint().y) && inside(ink.maxPoint().x, ink.maxPoint().y)))
+    return false;
+  for (const OdTextDecorationLine& d : line.decorations())
+    if (!inside(d.x0, d.y) || !inside(d.x1, d.y)) return false;
+  return true;
+}
+
 }  // namespace
 
 void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
-                          const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdGePoint3d points[4]) {
+                          const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdGePoint3d points[4],
+                          const OdTextBoxMemo* memo) {
+  const OdTextFrame frame(position, direction, upVector, style);
+  if (memo) {
+    if (const OdGeExtents2d* box = memo->find(msg, length, raw, style, 1.0)) {
+      boundingPointsOf(*box, frame, points);
+      return;
+    }
+  }
   OdTextLine own;
   const OdTextLine& line = laidOut(msg, length, raw, style, 1.0, own);
-  boundingPointsOf(line, OdTextFrame(position, direction, upVector, style), points);
+  boundingPointsOf(line.box(), frame, points);
 }
 
 OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
@@ -483,11 +606,14 @@ OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& 
 
 OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d& direction,
                                  const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
-                                 const OdGiTextStyle& style, OdGePoint3d points[4]) {
+                                 const OdGiTextStyle& style, OdGePoint3d points[4], OdTextBoxMemo* memo) {
   OdTextLine own;
   const OdTextLine& line = laidOut(msg, length, raw, style, 1.0, own);
   const OdTextFrame frame(position, direction, upVector, style);
-  boundingPointsOf(line, frame, points);
+  const OdGeExtents2d box = line.box();
+  if (memo) memo->remember(msg, length, raw, style, 1.0, box);
+  boundingPointsOf(box, frame, points);
+  if (inkWithinBounds(line, box, frame, points)) return OdGeExtents3d();
   return inkExtentsOf(line, frame);
 }
 

@@ -4,6 +4,8 @@
 // filled outlines of TrueType fonts).
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "kit/ge/GeExtents.h"
@@ -91,23 +93,56 @@ class OdTextFrame {
   bool m_keepsAxes = false;
 };
 
+// The boxes (OdTextLine::box) of texts laid out, each kept with what its layout is made from: the
+// characters, raw, the width factor, the fonts (kept loaded while remembered) and the style's
+// settings that layout reads, so that a box found is the one layout would give. A drawing's
+// texts are measured in the extents pass and clipped in the drawing pass after it, which needs
+// only their boxes; the drawing pass finds them here instead of laying every text out again.
+// Bounded: past a quarter million boxes (or 64 sets of settings) nothing more is kept.
+class OdTextBoxMemo {
+ public:
+  OdTextBoxMemo();
+  ~OdTextBoxMemo();
+  OdTextBoxMemo(const OdTextBoxMemo&) = delete;
+  OdTextBoxMemo& operator=(const OdTextBoxMemo&) = delete;
+  // The box remembered for the text (its characters as odDecodeTextCodes reads them), null when
+  // none is.
+  const OdGeExtents2d* find(const OdChar* text, int length, bool raw, const OdGiTextStyle& style,
+                            double widthFactor) const;
+  // Keeps the box of the text (nothing for a text long enough to be laid out every time).
+  void remember(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor,
+                const OdGeExtents2d& box);
+  // The number of boxes kept.
+  size_t size() const;
+  // Forgets every box (and lets go of the fonts kept for them).
+  void clear();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
 // Receives a drawn text (strokes and filled glyph outlines).
 using OdTextGeometrySink = OdGiTextSink;
 
 // Draws a text as the conveyor receives it (the kit's text stroking).
 void odDrawText(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
                 const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdTextGeometrySink& sink);
-// The four bounding points of such a text: top left, top right, bottom left, bottom right.
+// The four bounding points of such a text: top left, top right, bottom left, bottom right. With
+// memo, the text's box is taken from there when it is remembered.
 void odTextBoundingPoints(const OdGePoint3d& position, const OdGeVector3d& direction, const OdGeVector3d& upVector,
-                          const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdGePoint3d points[4]);
+                          const OdChar* msg, int length, bool raw, const OdGiTextStyle& style, OdGePoint3d points[4],
+                          const OdTextBoxMemo* memo = nullptr);
 // The box of the ink of such a text in world coordinates (invalid for a text without ink).
 OdGeExtents3d odTextInkExtents(const OdGePoint3d& position, const OdGeVector3d& direction,
                                const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
                                const OdGiTextStyle& style);
-// Both of the above from one layout: the bounding points into points, the ink's box returned.
+// Both of the above from one layout: the bounding points into points, the ink's box returned,
+// or an invalid box when the ink is known to lie inside the box of the bounding points without
+// measuring it (it would add nothing to that box). With memo, the text's box is remembered there.
 OdGeExtents3d odTextBoundsAndInk(const OdGePoint3d& position, const OdGeVector3d& direction,
                                  const OdGeVector3d& upVector, const OdChar* msg, int length, bool raw,
-                                 const OdGiTextStyle& style, OdGePoint3d points[4]);
+                                 const OdGiTextStyle& style, OdGePoint3d points[4], OdTextBoxMemo* memo = nullptr);
 
 // The properties of a TEXT, ATTRIB or ATTDEF entity that decide where it lies. Points are in
 // the entity's object coordinate system, angles in radians.

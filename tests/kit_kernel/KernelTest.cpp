@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <string>
 
@@ -113,6 +114,8 @@ class Stone : public OdRxObject {
  public:
   ODRX_DECLARE_MEMBERS(Stone)
 };
+// A C++ class of its own without a run-time class of its own: its isA() is Dog's.
+class Puppy : public Dog {};
 int Animal::alive = 0;
 ODRX_DEFINE_MEMBERS(Animal, OdRxObject, L"ANIMAL")
 ODRX_DEFINE_MEMBERS(Dog, Animal, L"DOG")
@@ -148,6 +151,29 @@ TEST(OdRxObject, ReferenceCountingAndRunTimeClasses) {
   EXPECT_EQ(Animal::alive, 0);
   OdSmartPtr<Dog> empty;
   EXPECT_THROW(empty->numRefs(), OdError);
+}
+
+// The cast that spares the type search for objects of exactly the asked type answers as
+// dynamic_cast does for every object: of the type, derived from it (with or without a run-time
+// class of its own), of an unrelated type, and none.
+TEST(OdRxObject, ExactTypeCastAnswersAsDynamicCast) {
+  OdSmartPtr<Dog> dog = Dog::createObject();
+  OdSmartPtr<Animal> animal = Animal::createObject();
+  OdSmartPtr<Stone> stone = Stone::createObject();
+  OdSmartPtr<Puppy> puppy(new Puppy);
+  OdStaticRxObject<Dog> onStack;
+  const OdRxObject* objects[] = {dog.get(), animal.get(), stone.get(), puppy.get(), &onStack, nullptr};
+  for (const OdRxObject* o : objects) {
+    EXPECT_EQ(odDynamicCast<const Dog>(o), dynamic_cast<const Dog*>(o));
+    EXPECT_EQ(odDynamicCast<const Animal>(o), dynamic_cast<const Animal*>(o));
+    EXPECT_EQ(odDynamicCast<const Puppy>(o), dynamic_cast<const Puppy*>(o));
+    EXPECT_EQ(odDynamicCast<const Stone>(o), dynamic_cast<const Stone*>(o));
+  }
+  // From a class of the hierarchy, and to a class that is no kit object's.
+  const Animal* asAnimal = puppy.get();
+  EXPECT_EQ(odDynamicCast<const Puppy>(asAnimal), puppy.get());
+  EXPECT_EQ(odDynamicCast<const Dog>(static_cast<const Animal*>(animal.get())), nullptr);
+  EXPECT_EQ(odDynamicCast<const std::exception>(asAnimal), nullptr);
 }
 
 TEST(OdError, DescriptionNamesTheCodeAndTheDetail) {

@@ -372,8 +372,9 @@ TEST(TextDrawing, InkBoxIsTheBoxOfEveryOutlinePoint) {
       {"obliqued", OdGePoint3d(1, 2, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &leaning},
       {"underlined", OdGePoint3d(3, 1e6, 0), OdGeVector3d(1e-3, 0, 0), OdGeVector3d(0, 1e-3, 0), &underlined},
   };
+  int inkUnmeasured = 0, inkMeasured = 0;
   for (const Case& c : cases)
-    for (const wchar_t* text : {L"Wall 12 (north)", L"o i", L"%%u-0.5%%d"}) {
+    for (const wchar_t* text : {L"Wall 12 (north)", L"o i", L"%%u-0.5%%d", L"jaf"}) {
       const OdGeExtents3d expected = everyPointBox(c.pos, c.dir, c.up, text, *c.style);
       const OdGeExtents3d ink = odTextInkExtents(c.pos, c.dir, c.up, text, -1, false, *c.style);
       ASSERT_TRUE(ink.isValidExtents()) << c.name;
@@ -382,7 +383,34 @@ TEST(TextDrawing, InkBoxIsTheBoxOfEveryOutlinePoint) {
       const double want[6] = {expected.minPoint().x, expected.minPoint().y, expected.minPoint().z,
                               expected.maxPoint().x, expected.maxPoint().y, expected.maxPoint().z};
       for (int k = 0; k < 6; ++k) EXPECT_TRUE(sameBits(got[k], want[k])) << c.name << " " << k << ": " << got[k] << " " << want[k];
+
+      // The bounding points with the ink the measure of both gives (none when the ink lies
+      // inside them) span the box of the bounding points and the whole ink.
+      OdGePoint3d corners[4];
+      const OdGeExtents3d told = odTextBoundsAndInk(c.pos, c.dir, c.up, text, -1, false, *c.style, corners);
+      OdGeExtents3d withTold, withWhole;
+      for (const OdGePoint3d& p : corners) {
+        withTold.addPoint(p);
+        withWhole.addPoint(p);
+      }
+      if (told.isValidExtents()) {
+        withTold.addPoint(told.minPoint());
+        withTold.addPoint(told.maxPoint());
+        ++inkMeasured;
+      } else {
+        ++inkUnmeasured;
+      }
+      withWhole.addPoint(ink.minPoint());
+      withWhole.addPoint(ink.maxPoint());
+      const double span[6] = {withTold.minPoint().x, withTold.minPoint().y, withTold.minPoint().z,
+                              withTold.maxPoint().x, withTold.maxPoint().y, withTold.maxPoint().z};
+      const double whole[6] = {withWhole.minPoint().x, withWhole.minPoint().y, withWhole.minPoint().z,
+                               withWhole.maxPoint().x, withWhole.maxPoint().y, withWhole.maxPoint().z};
+      for (int k = 0; k < 6; ++k) EXPECT_TRUE(sameBits(span[k], whole[k])) << c.name << " span " << k;
     }
+  // Both ways are taken among the cases.
+  EXPECT_GT(inkUnmeasured, 0);
+  EXPECT_GT(inkMeasured, 0);
 }
 
 // Laying out the same characters again with another style, width factor or text gives that
@@ -412,6 +440,58 @@ TEST(TextLine, EachLayoutFollowsItsOwnStyle) {
   line.layout(L"AA", -1, false, style, 1.0);
   EXPECT_DOUBLE_EQ(line.width(), 2);
   EXPECT_TRUE(line.decorations().empty());
+}
+
+// A box measured once is found again only for the same characters laid out the same way, and the
+// bounding points taken from it are those of a fresh layout.
+TEST(TextLine, RememberedBoxesAnswerOnlyTheirOwnLayout) {
+  OdGiTextStyle style = boxStyle();
+  OdGiTextStyle spaced = style;
+  spaced.setTrackingPercent(2);
+  OdGiTextStyle vertical = style;
+  vertical.setVertical(true);
+  OdTextBoxMemo memo;
+  const OdGePoint3d at(1, 2, 0);
+  const OdGeVector3d dir(3, 0, 0), up(0, 3, 0);
+  OdGePoint3d measured[4];
+  odTextBoundsAndInk(at, dir, up, L"AA%%uA", -1, false, style, measured, &memo);
+  odTextBoundsAndInk(at, dir, up, L"AA%%uA", -1, false, style, measured, &memo);  // kept once
+  EXPECT_EQ(memo.size(), 1u);
+
+  OdTextLine line;
+  line.layout(L"AA%%uA", -1, false, style, 1.0);
+  const OdGeExtents2d* box = memo.find(L"AA%%uA", -1, false, style, 1.0);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->minPoint(), line.box().minPoint());
+  EXPECT_EQ(box->maxPoint(), line.box().maxPoint());
+  // The characters up to the length or the first zero are the key.
+  EXPECT_NE(memo.find(L"AA%%uAxyz", 6, false, style, 1.0), nullptr);
+  EXPECT_NE(memo.find(L"AA%%uA\0B", -1, false, style, 1.0), nullptr);
+  struct Miss {
+    const wchar_t* text;
+    int length;
+    bool raw;
+    const OdGiTextStyle* style;
+    double widthFactor;
+  };
+  const Miss misses[] = {{L"AA%%uA", 5, false, &style, 1.0}, {L"AA%%uB", -1, false, &style, 1.0},
+                         {L"AA%%uA", -1, true, &style, 1.0}, {L"AA%%uA", -1, false, &spaced, 1.0},
+                         {L"AA%%uA", -1, false, &vertical, 1.0}, {L"AA%%uA", -1, false, &style, 2.0},
+                         {nullptr, -1, false, &style, 1.0}};
+  for (const Miss& m : misses)
+    EXPECT_EQ(memo.find(m.text, m.length, m.raw, *m.style, m.widthFactor), nullptr) << (m.text ? m.text : L"null");
+
+  // Bounding points from the memo and from a layout are the same to the bit.
+  OdGePoint3d fromMemo[4], fresh[4];
+  odTextBoundingPoints(at, dir, up, L"AA%%uA", -1, false, style, fromMemo, &memo);
+  odTextBoundingPoints(at, dir, up, L"AA%%uA", -1, false, style, fresh);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::memcmp(&fromMemo[i], &fresh[i], sizeof fresh[i]), 0) << i;
+    EXPECT_EQ(std::memcmp(&fromMemo[i], &measured[i], sizeof fresh[i]), 0) << i;
+  }
+  memo.clear();
+  EXPECT_EQ(memo.size(), 0u);
+  EXPECT_EQ(memo.find(L"AA%%uA", -1, false, style, 1.0), nullptr);
 }
 
 TEST(TextDrawing, BigFontCharacters) {
