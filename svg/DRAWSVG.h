@@ -194,6 +194,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
     std::int64_t Number;
   };
   friend std::ostream& operator<<(std::ostream& os, const ElementId& id);
+  friend DocumentStream& operator<<(DocumentStream& os, const ElementId& id);
   // The id "pw_" + postfix + counter (the counter is advanced first).
   ElementId NextId(const char* prefix = "pw_");
   // The font-family text (escaped for an attribute) of a font group's style.
@@ -256,7 +257,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   // Hands the gathered text to the document and empties it.
   void FlushText(std::string& out) {
     if (out.empty()) return;
-    OutputStream->write(out.data(), static_cast<std::streamsize>(out.size()));
+    OutputStream->Put(out);
     out.clear();
   }
   // Hands gathered text to the document when it goes out of scope, however the writing ends.

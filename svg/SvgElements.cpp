@@ -34,7 +34,7 @@ bool DRAWSVG::OutputEllipses(EllipseList& ellipses, double opacity) {
 bool DRAWSVG::OutputEllipse(EllipseList& ellipses, double width, double opacity) {
   if (ellipses.empty()) return false;
   if (FailureHook) FailureHook("OutputEllipse");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   opacity = Clamp01(opacity);
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
@@ -155,7 +155,7 @@ int DRAWSVG::OutputArcs(const ArcList& records) {
   }
   const ArcList& arcs = SuppressLineTypes ? continuous : records;
   if (FailureHook) FailureHook("OutputArcs");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1;
   int lastSpace = -1;
@@ -193,7 +193,7 @@ int DRAWSVG::OutputArcs(const ArcList& records) {
 int DRAWSVG::OutputPoints(PointList points) {
   if (points.empty()) return 0;
   if (FailureHook) FailureHook("OutputPoints");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   if (GetPointsAsCircles()) {
     for (const OdGePoint2d& p : points)

@@ -41,7 +41,7 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
   // The group's end tag is pushed as soon as its start tag is written; a group that writes no
   // element pushes an empty end, so that EndGroup stays in step with it.
   bool pushed = false;
-  const std::streamoff start = OutputStream ? static_cast<std::streamoff>(OutputStream->tellp()) : 0;
+  const std::streamoff start = OutputStream ? OutputStream->Position() : 0;
   try {
     if (FailureHook) FailureHook("BeginGroup");
     BlockIdText.clear();
@@ -55,7 +55,7 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
     }
     BlockGroupName = name;
     GroupNameSet = true;
-    std::ostream& os = *OutputStream;
+    DocumentStream& os = *OutputStream;
 
     if (!hyperlink.isEmpty()) {
       OdString link(hyperlink);
@@ -193,7 +193,7 @@ int DRAWSVG::EndGroup(const OdString& name, int) {
 }
 
 void DRAWSVG::OutputRoomNode(std::string roomId, BoundingBox box) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   os << "<path id=\"" << NextId() << "\" class = \"ZW pwjs_nodes\" ";
   os << "pwjs:node='NODE_" << Postfix() << ++NodeCounter << "' pwjs:roomName='";
@@ -214,7 +214,7 @@ void DRAWSVG::OutputRoomNode(std::string roomId, BoundingBox box) {
 
 int DRAWSVG::OutputHyperlinks(int) {
   if (HyperlinkAreas.empty()) return 0;
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   os << "<g id=\"layer_" << Postfix() << "URLs\">\n";
   PushElement("</g>\n");
   auto isBlockLink = [](const HyperlinkArea& area, const std::string& address) {

@@ -148,7 +148,7 @@ void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
 }
 
 void DRAWSVG::OpenFillGroup() {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
   if (Options().ColorsAsClasses) os << "class=\"noStroke fRGB_" << WriterColorIndex << "\" >\n";
   else os << " stroke=\"none\" fill=\"" << A(WriterColorText) << "\" >\n";
@@ -156,7 +156,7 @@ void DRAWSVG::OpenFillGroup() {
 }
 
 void DRAWSVG::OpenStrokeGroup() {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
   if (Options().ColorsAsClasses) os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
   else os << "stroke=\"" << A(WriterColorText) << "\" fill=\"none\">\n";
@@ -179,7 +179,7 @@ void DRAWSVG::OpenLayerFile(ViewRecord& view, const OdString& fileName) {
 int DRAWSVG::CloseLayerFile() { return OutputTrailer(); }
 
 void DRAWSVG::OutputWatermarkLayer(std::list<LayerRecord>& layers, bool inComment, bool lineEnd) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   for (LayerRecord& layer : layers) {
     if (!EqualsNoCase(layer.NarrowName, std::string("fdsWatermarks"))) continue;
     for (ColorGroupRecord& g : layer.ColorGroups) {
@@ -397,7 +397,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       layerIndexText = std::to_string(L.Color.ColorIndex);
     }
 
-    std::ostream& os = *OutputStream;
+    DocumentStream& os = *OutputStream;
     const std::string P = Postfix();
     os << "<g id=\"layer_" << P << A(O4) << "\" class=\"layer_" << P << A(O4);
     if (L.ColorGroups.size() == 1) {
@@ -572,7 +572,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     const std::string O5 = OutputName(E, false);
     const std::string display = DisplayName(Ascii(O), false);
     const std::string suffix = handledNames.count(OdString(O5).str()) ? "_block" : "";
-    std::ostream& os = *OutputStream;
+    DocumentStream& os = *OutputStream;
     const std::string P = Postfix();
     os << "<g id=\"layer_" << P << A(O5 + suffix) << "\" class=\"layer_" << P << A(O5 + suffix);
     std::string key = O5;

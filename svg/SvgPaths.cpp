@@ -67,7 +67,7 @@ void DRAWSVG::WriteDashAttribute(const PathRecord& path) {
 }
 
 void DRAWSVG::WriteHandleAttributes(const PathRecord& path, const std::function<void()>& otherNode) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   std::string compare;
   auto hit = Facts().CompareResults.find(path.Handle);
   if (hit != Facts().CompareResults.end()) {
@@ -87,7 +87,7 @@ void DRAWSVG::WriteHandleAttributes(const PathRecord& path, const std::function<
 
 void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, double boxMinY, double boxMaxX,
                                     double boxMaxY) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   if (hyperimage) {
     const double maxY = DrawingExtents.maxPoint().y;
     const double y = boxMinY < 200 ? maxY - boxMaxY - 200 : maxY - boxMinY;
@@ -101,7 +101,7 @@ void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, do
 
 bool DRAWSVG::OutputPath(const PolylineList& polylines, bool styled, bool handles) {
   if (polylines.empty()) return false;
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   std::string currentHandle;
   double lastWidth = -1.0;
@@ -363,7 +363,7 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   // With line types suppressed every line is written as a continuous one (of the line type
   // CONTINUOUS).
   const bool suppressed = SuppressLineTypes;
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
   OdString lastLinetype;

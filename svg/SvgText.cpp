@@ -158,7 +158,7 @@ const std::string& DRAWSVG::FontFamilyStyle(const FontGroupRecord& font) {
 
 bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::string& groupHandle, bool inComment) {
   if (FailureHook) FailureHook("OutputFonts");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   bool first = true, any = false, familyOpen = false;
   std::string lastFont;
   // The group tags are gathered here and handed to the document before each text list and
@@ -198,7 +198,7 @@ bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::
 
 bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, const std::string& groupHandle, bool tiny,
                          bool inComment) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   bool any = false;
   // The elements are gathered here and handed to the document in pieces; whatever is gathered
