@@ -224,7 +224,9 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::size_t SafeDepth = 0;
 
   // Layer loop pieces.
-  bool LayerFilter(const std::string& testName, const OdString& drawingName);
+  // Whether a layer is written; `plottableTaken`, when given, tells whether the layer's state was
+  // found, and with it taken as the last layer's plottable state.
+  bool LayerFilter(const std::string& testName, const OdString& drawingName, bool* plottableTaken = nullptr);
   void TakeGroupColor(const ColorGroupRecord& group);
   void TakeBlackColor();
   void TakeBlockColor(const ColorGroupRecord& group, bool black);

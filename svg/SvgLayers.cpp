@@ -97,7 +97,8 @@ void AddBoxPoint(BoundingBox& box, double x, double y) {
 // Whether a layer is to be written: the forced-on list, else the forced-off list, else the
 // layer's state in the drawing corrected by the partial lists. A layer the drawing's table does
 // not hold is judged by the model's layer definitions.
-bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O) {
+bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O, bool* plottableTaken) {
+  if (plottableTaken) *plottableTaken = false;
   if (EqualsNoCase(F, std::string("fdsExtraLayerDoNotConvert"))) return false;
   if (!OnLayerFilter.empty()) return ContainsNoCase(OnLayerFilter, F);
   if (!OffLayerFilter.empty()) return !ContainsNoCase(OffLayerFilter, F);
@@ -105,6 +106,7 @@ bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O) {
   bool off = false, frozen = false, hidden = false, plottable = false;
   if (ReadLayerTableStates(Drawing, O, off, frozen, hidden, plottable) || GetLayerInfo(O, &off, &frozen, &hidden, &plottable)) {
     LastLayerPlottable = plottable;
+    if (plottableTaken) *plottableTaken = true;
     written = !off && !frozen && !hidden;
   }
   if (!PartOnLayerFilter.empty() && ContainsNoCase(PartOnLayerFilter, F)) written = true;
@@ -320,9 +322,22 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       }
     }
     if (&layers == &view.Layers) {
+      // Only the block layers that hold images are filtered; the plottable state that filtering
+      // every one would leave behind is taken from the last of the others that has one, found
+      // from the end.
+      std::vector<const LayerRecord*> unfiltered;  // not filtered, after the last state taken
       for (GroupRecord& B : view.Groups) {
         for (LayerRecord& BL : B.Layers) {
-          if (!LayerFilter(TestForm(BL.OutputName), BL.Name)) continue;
+          bool images = false;
+          for (const ColorGroupRecord& g : BL.ColorGroups) images = images || !g.Images.empty();
+          if (!images) {
+            unfiltered.push_back(&BL);
+            continue;
+          }
+          bool taken = false;
+          const bool written = LayerFilter(TestForm(BL.OutputName), BL.Name, &taken);
+          if (taken) unfiltered.clear();
+          if (!written) continue;
           for (ColorGroupRecord& g : BL.ColorGroups) {
             if (g.Images.empty()) continue;
             openImageLayer();
@@ -330,6 +345,11 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
             OutputEmbeddedImages(g.Images);
           }
         }
+      }
+      for (auto at = unfiltered.rbegin(); at != unfiltered.rend(); ++at) {
+        bool taken = false;
+        LayerFilter(TestForm((*at)->OutputName), (*at)->Name, &taken);
+        if (taken) break;
       }
     }
     if (imageOpen) PopElement();
