@@ -271,6 +271,27 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   };
   // Gathered text is handed on once it holds this many bytes.
   static constexpr std::size_t kTextPiece = 64 * 1024;
+  // The gathering strings of the element writers: each writer empties its own when it begins and
+  // hands it on or drops it when it ends, and the room stays for the next call.
+  std::string FontGroupText;
+  std::string TextElementText;
+  std::string LineDataText;
+  std::string EllipseText;
+  // The text of a number in a stream's format, kept for the next number of the same value in the
+  // same format (the texts of a drawing mostly share their size and scale).
+  class RepeatedNumber {
+   public:
+    void Append(std::string& out, const std::ostream& os, double value);
+
+   private:
+    bool m_known = false;
+    double m_value = 0;
+    std::ios_base::fmtflags m_flags{};
+    std::streamsize m_precision = 0;
+    std::string m_text;
+  };
+  RepeatedNumber FontSizes;
+  RepeatedNumber TextScales;
   std::string OutputWidthClass(const PathRecord& path, bool polyWidth);
   void WriteDashAttribute(const PathRecord& path);
 

@@ -51,7 +51,8 @@ bool DRAWSVG::OutputEllipse(EllipseList& ellipses, double width, double opacity)
   }
   bool wrote = false;
   // The elements are gathered here and handed to the document in pieces.
-  std::string text;
+  std::string& text = EllipseText;
+  text.clear();
   for (EllipseRecord& record : ellipses) {
     if (SuppressLineTypes) {
       record.LinetypeName = ContinuousLinetype;

@@ -78,17 +78,20 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       ++BlockGroupCounter;
       BlockIdText = classText + "_" + std::to_string(BlockGroupCounter);
 
-      OdString key(name);
-      key.replace(L"_2D_", L"-");
-      key.replace(L"_2d_", L"-");
-      const std::string keyText = Ascii(key);
+      // The name as the block name list holds it (made only when there is a list).
+      auto listedName = [&]() {
+        OdString key(name);
+        key.replace(L"_2D_", L"-");
+        key.replace(L"_2d_", L"-");
+        return ContainsNoCase(BlockNameList, Ascii(key));
+      };
 
       bool listing = AllAttributeKeys;
       RoomNameTag.clear();
       const BlockAttributeSet* set = nullptr;
       if (InList(Facts().TextOnlyBlocks, name)) {
         listing = true;
-      } else if (ContainsNoCase(BlockNameList, keyText)) {
+      } else if (!BlockNameList.empty() && listedName()) {
         listing = true;
         set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {

@@ -498,7 +498,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
     auto writeBlockLayer = [&](GroupRecord& B, LayerRecord& BL, bool black) {
       if (!LayerHasGeometry(BL.ColorGroups, IntakeScale)) return;
-      const bool listed = ContainsNoCase(BlockNameList, TestForm(B.Name));
+      const bool listed = !BlockNameList.empty() && ContainsNoCase(BlockNameList, TestForm(B.Name));
       if (BL.ColorGroups.empty()) return;
       BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, B.HasInsertionPoint, B.InsertionPoint.x,
                  B.InsertionPoint.y);
@@ -628,7 +628,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
 
     auto writeBlockLayer = [&](GroupRecord& B, LayerRecord& BL, bool black) {
       if (!LayerHasGeometry(BL.ColorGroups, IntakeScale)) return;
-      const bool listed = ContainsNoCase(BlockNameList, Ascii(B.Name));
+      const bool listed = !BlockNameList.empty() && ContainsNoCase(BlockNameList, Ascii(B.Name));
       if (BL.ColorGroups.empty()) return;
       BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, false, 0.0, 0.0);
       auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };

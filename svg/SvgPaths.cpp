@@ -377,7 +377,8 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   std::string currentHandle;
   // The path data of the lines is gathered here and handed to the document before anything else
   // is written to it.
-  std::string data;
+  std::string& data = LineDataText;
+  data.clear();
   data.reserve(kTextPiece + 256);
   auto closeElement = [&]() {
     FlushText(data);

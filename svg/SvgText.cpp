@@ -66,32 +66,20 @@ std::string TextContent(const OdString& text) {
   return out;
 }
 
-// The text of a number in a stream's format, kept for the next number of the same value (texts
-// in a row mostly share their scale).
-class RepeatedNumber {
- public:
-  void Append(std::string& out, const std::ostream& os, double value) {
-    if (!m_known || std::memcmp(&value, &m_value, sizeof value) != 0 || os.flags() != m_flags ||
-        os.precision() != m_precision || os.width() != 0) {
-      m_text.clear();
-      AppendNumber(m_text, os, value);
-      m_known = os.width() == 0;
-      m_value = value;
-      m_flags = os.flags();
-      m_precision = os.precision();
-    }
-    out += m_text;
-  }
-
- private:
-  bool m_known = false;
-  double m_value = 0;
-  std::ios_base::fmtflags m_flags{};
-  std::streamsize m_precision = 0;
-  std::string m_text;
-};
-
 }  // namespace
+
+void DRAWSVG::RepeatedNumber::Append(std::string& out, const std::ostream& os, double value) {
+  if (!m_known || std::memcmp(&value, &m_value, sizeof value) != 0 || os.flags() != m_flags ||
+      os.precision() != m_precision || os.width() != 0) {
+    m_text.clear();
+    AppendNumber(m_text, os, value);
+    m_known = os.width() == 0;
+    m_value = value;
+    m_flags = os.flags();
+    m_precision = os.precision();
+  }
+  out += m_text;
+}
 
 bool DRAWSVG::IsFontPending(std::vector<FontGroupRecord>& fonts, const std::string& name) {
   for (FontGroupRecord& font : fonts) {
@@ -163,9 +151,10 @@ bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::
   std::string lastFont;
   // The group tags are gathered here and handed to the document before each text list and
   // failure hook, and however the writing ends.
-  std::string text;
+  std::string& text = FontGroupText;
+  text.clear();
   FlushAtEnd flush{*this, text};
-  RepeatedNumber sizes;
+  RepeatedNumber& sizes = FontSizes;
   for (const FontGroupRecord& font : fonts) {
     if (font.Texts.empty()) continue;
     if (first || font.FontName != lastFont) {
@@ -204,9 +193,10 @@ bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, cons
   // The elements are gathered here and handed to the document in pieces; whatever is gathered
   // is handed on however the writing ends, and before each failure hook, so that the document
   // holds what the stream inserts would have written.
-  std::string text;
+  std::string& text = TextElementText;
+  text.clear();
   FlushAtEnd flush{*this, text};
-  RepeatedNumber scales;
+  RepeatedNumber& scales = TextScales;
   const std::string blockHandle = XmlAttr(groupHandle);  // the group's handle as an attribute
   for (const TextRecord& t : texts) {
     if (FailureHook) {
