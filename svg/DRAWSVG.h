@@ -277,6 +277,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::string TextElementText;
   std::string LineDataText;
   std::string EllipseText;
+  std::vector<double> EllipseWidths;  // the widths the ellipse writer has handed on
   // The text of a number in a stream's format, kept for the next number of the same value in the
   // same format (the texts of a drawing mostly share their size and scale).
   class RepeatedNumber {

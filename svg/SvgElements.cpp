@@ -21,7 +21,8 @@ bool DRAWSVG::OutputEllipses(EllipseList& ellipses, double opacity) {
   opacity = Clamp01(opacity);
   bool result = false;
   // Every width is handed on once, so no record stays unwritten.
-  std::vector<double> handed;
+  std::vector<double>& handed = EllipseWidths;
+  handed.clear();
   for (const EllipseRecord& record : ellipses) {
     if (record.Written && opacity == 0) continue;
     if (std::find(handed.begin(), handed.end(), record.LineWidth) != handed.end()) continue;

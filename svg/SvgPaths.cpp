@@ -366,7 +366,9 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
-  OdString lastLinetype;
+  // The line type of the element being written, pointed to where the records keep it.
+  const OdString noLinetype;
+  const OdString* lastLinetype = &noLinetype;
   int lastSpace = -1;
   OdGePoint2d lastEnd(0, 0);
   bool closed = true;
@@ -374,7 +376,6 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   bool previousHadLink = false;
   bool wrapperOpen = false;
   bool first = true;
-  std::string currentHandle;
   // The path data of the lines is gathered here and handed to the document before anything else
   // is written to it.
   std::string& data = LineDataText;
@@ -405,7 +406,7 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
     }
     const bool hasLink = !link.empty();
     bool newElement = false;
-    const bool consider = line.LineWidth != lastWidth || linetype != lastLinetype ||
+    const bool consider = line.LineWidth != lastWidth || linetype != *lastLinetype ||
                           line.SpaceIndex != lastSpace || first || hasLink || previousHadLink || HandleLayer;
     if (consider) {
       FlushText(data);
@@ -429,7 +430,6 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
                               std::max(line.Start.x, line.End.x), std::max(line.Start.y, line.End.y));
         wrapperOpen = true;
       }
-      currentHandle = line.Handle;
       lastSpace = line.SpaceIndex;
       if (!continuing) {
         closeElement();
@@ -471,7 +471,7 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
         }
         if (!continuous) WriteDashAttribute(line);
         lastWidth = line.LineWidth;
-        lastLinetype = linetype;
+        lastLinetype = &linetype;
         os << "d=\"";
       }
     }
