@@ -140,9 +140,14 @@ bool DRAWSVG::IsBlockToBlack(const GroupRecord& group) const {
 }
 
 void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
-  for (ColorGroupRecord& g : layer.ColorGroups) {
+  for (auto at = layer.ColorGroups.begin(); at != layer.ColorGroups.end(); ++at) {
+    ColorGroupRecord& g = *at;
+    // A group without fills takes no colour, but for the last: the colour stays the last group's.
+    if (g.Fills.empty()) {
+      if (std::next(at) == layer.ColorGroups.end()) TakeBlockColor(g, black);
+      continue;
+    }
     TakeBlockColor(g, black);
-    if (g.Fills.empty()) continue;
     OpenFillGroup();
     OutputFill(g.Fills);
     CloseGroup();
