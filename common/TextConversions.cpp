@@ -1,5 +1,7 @@
 #include "common/TextConversions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -196,6 +198,11 @@ std::string ToStdString(OdString text) { return ToAsciiString(text, L"\\u", OdSt
 std::string ToStdString2(OdString text) { return ToStdString(text); }
 
 void WideToUtf8(std::string& out, const std::wstring& text) {
+  // A text in ASCII (as most names are) is its own UTF-8.
+  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) < 0x80; })) {
+    out.assign(text.begin(), text.end());
+    return;
+  }
   out.clear();
   // The kit's encoder does the work; a value that is no character becomes "?".
   size_t start = 0;

@@ -12,8 +12,12 @@
 // then made from the kept text and the streamed file when the document is finished.
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
+#include <locale>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -77,6 +81,16 @@ class DocumentBuffer : public std::streambuf {
   // Finishes the gzip form: the pieces of the whole gzip file, in order (valid until the
   // document changes). False when a block could not be compressed (memory ran out).
   bool GzipPieces(std::vector<std::string_view>& pieces);
+
+  // Copies the bytes into the open block when they fit there (false, nothing written, when they
+  // do not): the writers' short pieces go in without a call to the stream machinery.
+  bool TryAppend(const char* text, std::size_t size) {
+    if (size == 0) return true;
+    if (static_cast<std::size_t>(epptr() - pptr()) < size) return false;
+    std::memcpy(pptr(), text, size);
+    pbump(static_cast<int>(size));
+    return true;
+  }
 
  protected:
   int_type overflow(int_type c) override;
@@ -155,7 +169,50 @@ class DocumentStream : public std::ostream {
   bool ReplaceFirst(std::string_view find, std::string_view replacement) {
     return m_buffer.ReplaceFirst(find, replacement);
   }
+  // Writes the bytes as write() does, straight into the open block when the stream is good and
+  // they fit there.
+  DocumentStream& Put(std::string_view text) {
+    if (rdstate() != goodbit || !m_buffer.TryAppend(text.data(), text.size()))
+      write(text.data(), static_cast<std::streamsize>(text.size()));
+    return *this;
+  }
+  // The position tellp() reports, without the call through the stream buffer.
+  std::streamoff Position() const { return fail() ? std::streamoff(-1) : static_cast<std::streamoff>(Size()); }
 
  private:
   DocumentBuffer m_buffer;
 };
+
+// Inserting text and whole numbers into a document stream writes what the inserters of
+// std::ostream write; with no field width set the bytes go straight into the open block (an
+// inserter with a field width pads, and is left to the stream).
+inline DocumentStream& operator<<(DocumentStream& os, std::string_view text) {
+  if (os.width() != 0) {
+    static_cast<std::ostream&>(os) << text;
+    return os;
+  }
+  return os.Put(text);
+}
+inline DocumentStream& operator<<(DocumentStream& os, const char* text) { return os << std::string_view(text); }
+inline DocumentStream& operator<<(DocumentStream& os, const std::string& text) { return os << std::string_view(text); }
+// (A template, so that no other type converts to char to reach it.)
+template <std::same_as<char> Char>
+DocumentStream& operator<<(DocumentStream& os, Char c) {
+  return os << std::string_view(&c, 1);
+}
+// Whole numbers in decimals without a sign flag, in the classic locale, as their digits.
+template <class Integer>
+  requires(std::same_as<Integer, int> || std::same_as<Integer, long> || std::same_as<Integer, long long> ||
+           std::same_as<Integer, unsigned> || std::same_as<Integer, unsigned long> ||
+           std::same_as<Integer, unsigned long long>)
+DocumentStream& operator<<(DocumentStream& os, Integer value) {
+  const std::ios_base::fmtflags flags = os.flags();
+  const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+  if ((base == std::ios_base::dec || base == std::ios_base::fmtflags()) && (flags & std::ios_base::showpos) == 0 &&
+      os.width() == 0 && os.getloc() == std::locale::classic()) {
+    char digits[24];
+    return os.Put(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+  }
+  static_cast<std::ostream&>(os) << value;
+  return os;
+}

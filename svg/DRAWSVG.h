@@ -57,6 +57,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool WriterFlag18() override { return false; }
   std::string IdPostfixText() const override { return IdPostfix; }
   void BeginAttributeSet() override { AttributeIdMap.clear(); }
+  void UnshareModelValues() override { ContinuousLinetype = SharedWideString(OdString(L"CONTINUOUS")); }
 
   using TRANS_BASE2::BeginGroup;
   using TRANS_BASE2::EndGroup;
@@ -194,6 +195,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
     std::int64_t Number;
   };
   friend std::ostream& operator<<(std::ostream& os, const ElementId& id);
+  friend DocumentStream& operator<<(DocumentStream& os, const ElementId& id);
   // The id "pw_" + postfix + counter (the counter is advanced first).
   ElementId NextId(const char* prefix = "pw_");
   // The font-family text (escaped for an attribute) of a font group's style.
@@ -222,7 +224,9 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   std::size_t SafeDepth = 0;
 
   // Layer loop pieces.
-  bool LayerFilter(const std::string& testName, const OdString& drawingName);
+  // Whether a layer is written; `plottableTaken`, when given, tells whether the layer's state was
+  // found, and with it taken as the last layer's plottable state.
+  bool LayerFilter(const std::string& testName, const OdString& drawingName, bool* plottableTaken = nullptr);
   void TakeGroupColor(const ColorGroupRecord& group);
   void TakeBlackColor();
   void TakeBlockColor(const ColorGroupRecord& group, bool black);
@@ -256,7 +260,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   // Hands the gathered text to the document and empties it.
   void FlushText(std::string& out) {
     if (out.empty()) return;
-    OutputStream->write(out.data(), static_cast<std::streamsize>(out.size()));
+    OutputStream->Put(out);
     out.clear();
   }
   // Hands gathered text to the document when it goes out of scope, however the writing ends.
@@ -267,6 +271,28 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   };
   // Gathered text is handed on once it holds this many bytes.
   static constexpr std::size_t kTextPiece = 64 * 1024;
+  // The gathering strings of the element writers: each writer empties its own when it begins and
+  // hands it on or drops it when it ends, and the room stays for the next call.
+  std::string FontGroupText;
+  std::string TextElementText;
+  std::string LineDataText;
+  std::string EllipseText;
+  std::vector<double> EllipseWidths;  // the widths the ellipse writer has handed on
+  // The text of a number in a stream's format, kept for the next number of the same value in the
+  // same format (the texts of a drawing mostly share their size and scale).
+  class RepeatedNumber {
+   public:
+    void Append(std::string& out, const std::ostream& os, double value);
+
+   private:
+    bool m_known = false;
+    double m_value = 0;
+    std::ios_base::fmtflags m_flags{};
+    std::streamsize m_precision = 0;
+    std::string m_text;
+  };
+  RepeatedNumber FontSizes;
+  RepeatedNumber TextScales;
   std::string OutputWidthClass(const PathRecord& path, bool polyWidth);
   void WriteDashAttribute(const PathRecord& path);
 

@@ -21,7 +21,8 @@ bool DRAWSVG::OutputEllipses(EllipseList& ellipses, double opacity) {
   opacity = Clamp01(opacity);
   bool result = false;
   // Every width is handed on once, so no record stays unwritten.
-  std::vector<double> handed;
+  std::vector<double>& handed = EllipseWidths;
+  handed.clear();
   for (const EllipseRecord& record : ellipses) {
     if (record.Written && opacity == 0) continue;
     if (std::find(handed.begin(), handed.end(), record.LineWidth) != handed.end()) continue;
@@ -34,7 +35,7 @@ bool DRAWSVG::OutputEllipses(EllipseList& ellipses, double opacity) {
 bool DRAWSVG::OutputEllipse(EllipseList& ellipses, double width, double opacity) {
   if (ellipses.empty()) return false;
   if (FailureHook) FailureHook("OutputEllipse");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   opacity = Clamp01(opacity);
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
@@ -51,7 +52,8 @@ bool DRAWSVG::OutputEllipse(EllipseList& ellipses, double width, double opacity)
   }
   bool wrote = false;
   // The elements are gathered here and handed to the document in pieces.
-  std::string text;
+  std::string& text = EllipseText;
+  text.clear();
   for (EllipseRecord& record : ellipses) {
     if (SuppressLineTypes) {
       record.LinetypeName = ContinuousLinetype;
@@ -155,7 +157,7 @@ int DRAWSVG::OutputArcs(const ArcList& records) {
   }
   const ArcList& arcs = SuppressLineTypes ? continuous : records;
   if (FailureHook) FailureHook("OutputArcs");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1;
   int lastSpace = -1;
@@ -193,7 +195,7 @@ int DRAWSVG::OutputArcs(const ArcList& records) {
 int DRAWSVG::OutputPoints(PointList points) {
   if (points.empty()) return 0;
   if (FailureHook) FailureHook("OutputPoints");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   if (GetPointsAsCircles()) {
     for (const OdGePoint2d& p : points)

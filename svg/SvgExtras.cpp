@@ -41,7 +41,7 @@ std::string ScriptString(const std::string& text) {
 }  // namespace
 
 int DRAWSVG::OutputThumbnail(ViewRecord& view, std::list<LayerRecord>& layers) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double T = static_cast<double>(std::max(GetPageWidth(), GetPageHeight())) * GetThumbnailLineWeightFactor();
   ThumbnailStrokeWidth = T;
   const double tolerance = CoordinateTolerance;

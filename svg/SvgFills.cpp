@@ -34,7 +34,7 @@ int DRAWSVG::GetPolylineDirection(PointList& points) {
 }
 
 bool DRAWSVG::OutputFill(const PolylineList& fills) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   bool result = false;
   bool open = false;
   bool startNew = true;

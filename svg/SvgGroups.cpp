@@ -41,7 +41,7 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
   // The group's end tag is pushed as soon as its start tag is written; a group that writes no
   // element pushes an empty end, so that EndGroup stays in step with it.
   bool pushed = false;
-  const std::streamoff start = OutputStream ? static_cast<std::streamoff>(OutputStream->tellp()) : 0;
+  const std::streamoff start = OutputStream ? OutputStream->Position() : 0;
   try {
     if (FailureHook) FailureHook("BeginGroup");
     BlockIdText.clear();
@@ -55,7 +55,7 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
     }
     BlockGroupName = name;
     GroupNameSet = true;
-    std::ostream& os = *OutputStream;
+    DocumentStream& os = *OutputStream;
 
     if (!hyperlink.isEmpty()) {
       OdString link(hyperlink);
@@ -78,17 +78,20 @@ int DRAWSVG::BeginGroup(const OdString& name, const OdString& hyperlink, const O
       ++BlockGroupCounter;
       BlockIdText = classText + "_" + std::to_string(BlockGroupCounter);
 
-      OdString key(name);
-      key.replace(L"_2D_", L"-");
-      key.replace(L"_2d_", L"-");
-      const std::string keyText = Ascii(key);
+      // The name as the block name list holds it (made only when there is a list).
+      auto listedName = [&]() {
+        OdString key(name);
+        key.replace(L"_2D_", L"-");
+        key.replace(L"_2d_", L"-");
+        return ContainsNoCase(BlockNameList, Ascii(key));
+      };
 
       bool listing = AllAttributeKeys;
       RoomNameTag.clear();
       const BlockAttributeSet* set = nullptr;
       if (InList(Facts().TextOnlyBlocks, name)) {
         listing = true;
-      } else if (ContainsNoCase(BlockNameList, keyText)) {
+      } else if (!BlockNameList.empty() && listedName()) {
         listing = true;
         set = FindBlockAttributeSet(Findings.FoundBlockAttributes, handle);
         if (set) {
@@ -193,7 +196,7 @@ int DRAWSVG::EndGroup(const OdString& name, int) {
 }
 
 void DRAWSVG::OutputRoomNode(std::string roomId, BoundingBox box) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   os << "<path id=\"" << NextId() << "\" class = \"ZW pwjs_nodes\" ";
   os << "pwjs:node='NODE_" << Postfix() << ++NodeCounter << "' pwjs:roomName='";
@@ -214,7 +217,7 @@ void DRAWSVG::OutputRoomNode(std::string roomId, BoundingBox box) {
 
 int DRAWSVG::OutputHyperlinks(int) {
   if (HyperlinkAreas.empty()) return 0;
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   os << "<g id=\"layer_" << Postfix() << "URLs\">\n";
   PushElement("</g>\n");
   auto isBlockLink = [](const HyperlinkArea& area, const std::string& address) {

@@ -9,7 +9,7 @@
 #include "svg/SvgSupport.h"
 
 bool DRAWSVG::OutputEmbeddedImages(std::vector<ImageRecord>& images) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   // An image file placed more than once is embedded once, as a symbol that each placement uses:
   // its data is not repeated per reference.

@@ -97,7 +97,8 @@ void AddBoxPoint(BoundingBox& box, double x, double y) {
 // Whether a layer is to be written: the forced-on list, else the forced-off list, else the
 // layer's state in the drawing corrected by the partial lists. A layer the drawing's table does
 // not hold is judged by the model's layer definitions.
-bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O) {
+bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O, bool* plottableTaken) {
+  if (plottableTaken) *plottableTaken = false;
   if (EqualsNoCase(F, std::string("fdsExtraLayerDoNotConvert"))) return false;
   if (!OnLayerFilter.empty()) return ContainsNoCase(OnLayerFilter, F);
   if (!OffLayerFilter.empty()) return !ContainsNoCase(OffLayerFilter, F);
@@ -105,6 +106,7 @@ bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O) {
   bool off = false, frozen = false, hidden = false, plottable = false;
   if (ReadLayerTableStates(Drawing, O, off, frozen, hidden, plottable) || GetLayerInfo(O, &off, &frozen, &hidden, &plottable)) {
     LastLayerPlottable = plottable;
+    if (plottableTaken) *plottableTaken = true;
     written = !off && !frozen && !hidden;
   }
   if (!PartOnLayerFilter.empty() && ContainsNoCase(PartOnLayerFilter, F)) written = true;
@@ -138,9 +140,14 @@ bool DRAWSVG::IsBlockToBlack(const GroupRecord& group) const {
 }
 
 void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
-  for (ColorGroupRecord& g : layer.ColorGroups) {
+  for (auto at = layer.ColorGroups.begin(); at != layer.ColorGroups.end(); ++at) {
+    ColorGroupRecord& g = *at;
+    // A group without fills takes no colour, but for the last: the colour stays the last group's.
+    if (g.Fills.empty()) {
+      if (std::next(at) == layer.ColorGroups.end()) TakeBlockColor(g, black);
+      continue;
+    }
     TakeBlockColor(g, black);
-    if (g.Fills.empty()) continue;
     OpenFillGroup();
     OutputFill(g.Fills);
     CloseGroup();
@@ -148,7 +155,7 @@ void DRAWSVG::OutputBlockFills(LayerRecord& layer, bool black) {
 }
 
 void DRAWSVG::OpenFillGroup() {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
   if (Options().ColorsAsClasses) os << "class=\"noStroke fRGB_" << WriterColorIndex << "\" >\n";
   else os << " stroke=\"none\" fill=\"" << A(WriterColorText) << "\" >\n";
@@ -156,7 +163,7 @@ void DRAWSVG::OpenFillGroup() {
 }
 
 void DRAWSVG::OpenStrokeGroup() {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   os << "<g id=\"" << NextId("pwclr_") << "\" ";
   if (Options().ColorsAsClasses) os << "class=\"noFill sRGB_" << WriterColorIndex << "\" >\n";
   else os << "stroke=\"" << A(WriterColorText) << "\" fill=\"none\">\n";
@@ -179,7 +186,7 @@ void DRAWSVG::OpenLayerFile(ViewRecord& view, const OdString& fileName) {
 int DRAWSVG::CloseLayerFile() { return OutputTrailer(); }
 
 void DRAWSVG::OutputWatermarkLayer(std::list<LayerRecord>& layers, bool inComment, bool lineEnd) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   for (LayerRecord& layer : layers) {
     if (!EqualsNoCase(layer.NarrowName, std::string("fdsWatermarks"))) continue;
     for (ColorGroupRecord& g : layer.ColorGroups) {
@@ -320,9 +327,22 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       }
     }
     if (&layers == &view.Layers) {
+      // Only the block layers that hold images are filtered; the plottable state that filtering
+      // every one would leave behind is taken from the last of the others that has one, found
+      // from the end.
+      std::vector<const LayerRecord*> unfiltered;  // not filtered, after the last state taken
       for (GroupRecord& B : view.Groups) {
         for (LayerRecord& BL : B.Layers) {
-          if (!LayerFilter(TestForm(BL.OutputName), BL.Name)) continue;
+          bool images = false;
+          for (const ColorGroupRecord& g : BL.ColorGroups) images = images || !g.Images.empty();
+          if (!images) {
+            unfiltered.push_back(&BL);
+            continue;
+          }
+          bool taken = false;
+          const bool written = LayerFilter(TestForm(BL.OutputName), BL.Name, &taken);
+          if (taken) unfiltered.clear();
+          if (!written) continue;
           for (ColorGroupRecord& g : BL.ColorGroups) {
             if (g.Images.empty()) continue;
             openImageLayer();
@@ -330,6 +350,11 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
             OutputEmbeddedImages(g.Images);
           }
         }
+      }
+      for (auto at = unfiltered.rbegin(); at != unfiltered.rend(); ++at) {
+        bool taken = false;
+        LayerFilter(TestForm((*at)->OutputName), (*at)->Name, &taken);
+        if (taken) break;
       }
     }
     if (imageOpen) PopElement();
@@ -397,7 +422,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
       layerIndexText = std::to_string(L.Color.ColorIndex);
     }
 
-    std::ostream& os = *OutputStream;
+    DocumentStream& os = *OutputStream;
     const std::string P = Postfix();
     os << "<g id=\"layer_" << P << A(O4) << "\" class=\"layer_" << P << A(O4);
     if (L.ColorGroups.size() == 1) {
@@ -478,7 +503,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
     auto writeBlockLayer = [&](GroupRecord& B, LayerRecord& BL, bool black) {
       if (!LayerHasGeometry(BL.ColorGroups, IntakeScale)) return;
-      const bool listed = ContainsNoCase(BlockNameList, TestForm(B.Name));
+      const bool listed = !BlockNameList.empty() && ContainsNoCase(BlockNameList, TestForm(B.Name));
       if (BL.ColorGroups.empty()) return;
       BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, B.HasInsertionPoint, B.InsertionPoint.x,
                  B.InsertionPoint.y);
@@ -572,7 +597,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     const std::string O5 = OutputName(E, false);
     const std::string display = DisplayName(Ascii(O), false);
     const std::string suffix = handledNames.count(OdString(O5).str()) ? "_block" : "";
-    std::ostream& os = *OutputStream;
+    DocumentStream& os = *OutputStream;
     const std::string P = Postfix();
     os << "<g id=\"layer_" << P << A(O5 + suffix) << "\" class=\"layer_" << P << A(O5 + suffix);
     std::string key = O5;
@@ -608,7 +633,7 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
 
     auto writeBlockLayer = [&](GroupRecord& B, LayerRecord& BL, bool black) {
       if (!LayerHasGeometry(BL.ColorGroups, IntakeScale)) return;
-      const bool listed = ContainsNoCase(BlockNameList, Ascii(B.Name));
+      const bool listed = !BlockNameList.empty() && ContainsNoCase(BlockNameList, Ascii(B.Name));
       if (BL.ColorGroups.empty()) return;
       BeginGroup(B.Name, B.Hyperlink, B.HyperlinkText, B.Handle, false, 0.0, 0.0);
       auto color = [&](const ColorGroupRecord& g) { TakeBlockColor(g, black); };

@@ -16,7 +16,7 @@ double Finite(double value) { return std::isfinite(value) ? value : 0.0; }
 
 void DRAWSVG::OutputWorldUnits(double minX, double minY, double maxX, double maxY, const std::string& suffix,
                                int page) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const bool pageForm = page >= 1;
   auto open = [&](const char* name) {
     if (pageForm) os << "<text id=\"planwright_page" << page << "_" << name << suffix << "\">\n<!--\n";
@@ -81,7 +81,7 @@ void DRAWSVG::OutputWorldUnits(double minX, double minY, double maxX, double max
 
 void DRAWSVG::OutputMultiPageMetadata(bool first) {
   KV_TRACE("OutputMultiPageMetadata");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const std::string suffix = MetadataSuffix();
   if (first) {
     os << "<text id=\"planwright_worldUnits\"></text>\n";
@@ -172,7 +172,7 @@ void DRAWSVG::OutputMultiPageMetadata(bool first) {
 
 int DRAWSVG::OutputLayerTable() {
   VerboseMessage("Output Layer Table");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   os << "\n";
   os << "<text id=\"planwright_layerTable\">\n";
   os << "{ \"numberOfLayers\": " << SvgLayerNames.size() << ",\n";

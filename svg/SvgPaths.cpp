@@ -67,7 +67,7 @@ void DRAWSVG::WriteDashAttribute(const PathRecord& path) {
 }
 
 void DRAWSVG::WriteHandleAttributes(const PathRecord& path, const std::function<void()>& otherNode) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   std::string compare;
   auto hit = Facts().CompareResults.find(path.Handle);
   if (hit != Facts().CompareResults.end()) {
@@ -87,7 +87,7 @@ void DRAWSVG::WriteHandleAttributes(const PathRecord& path, const std::function<
 
 void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, double boxMinY, double boxMaxX,
                                     double boxMaxY) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   if (hyperimage) {
     const double maxY = DrawingExtents.maxPoint().y;
     const double y = boxMinY < 200 ? maxY - boxMaxY - 200 : maxY - boxMinY;
@@ -101,7 +101,7 @@ void DRAWSVG::WriteHyperlinkWrapper(const std::string& link, bool hyperimage, do
 
 bool DRAWSVG::OutputPath(const PolylineList& polylines, bool styled, bool handles) {
   if (polylines.empty()) return false;
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   std::string currentHandle;
   double lastWidth = -1.0;
@@ -363,10 +363,12 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   // With line types suppressed every line is written as a continuous one (of the line type
   // CONTINUOUS).
   const bool suppressed = SuppressLineTypes;
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   double lastWidth = -1.0;
-  OdString lastLinetype;
+  // The line type of the element being written, pointed to where the records keep it.
+  const OdString noLinetype;
+  const OdString* lastLinetype = &noLinetype;
   int lastSpace = -1;
   OdGePoint2d lastEnd(0, 0);
   bool closed = true;
@@ -374,10 +376,10 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
   bool previousHadLink = false;
   bool wrapperOpen = false;
   bool first = true;
-  std::string currentHandle;
   // The path data of the lines is gathered here and handed to the document before anything else
   // is written to it.
-  std::string data;
+  std::string& data = LineDataText;
+  data.clear();
   data.reserve(kTextPiece + 256);
   auto closeElement = [&]() {
     FlushText(data);
@@ -404,7 +406,7 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
     }
     const bool hasLink = !link.empty();
     bool newElement = false;
-    const bool consider = line.LineWidth != lastWidth || linetype != lastLinetype ||
+    const bool consider = line.LineWidth != lastWidth || linetype != *lastLinetype ||
                           line.SpaceIndex != lastSpace || first || hasLink || previousHadLink || HandleLayer;
     if (consider) {
       FlushText(data);
@@ -428,7 +430,6 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
                               std::max(line.Start.x, line.End.x), std::max(line.Start.y, line.End.y));
         wrapperOpen = true;
       }
-      currentHandle = line.Handle;
       lastSpace = line.SpaceIndex;
       if (!continuing) {
         closeElement();
@@ -470,7 +471,7 @@ int DRAWSVG::OutputLines(const LineList& records, bool styled) {
         }
         if (!continuous) WriteDashAttribute(line);
         lastWidth = line.LineWidth;
-        lastLinetype = linetype;
+        lastLinetype = &linetype;
         os << "d=\"";
       }
     }

@@ -35,7 +35,7 @@ std::string DRAWSVG::OutputFixedWidthClasses(const std::pair<const double, std::
 
 void DRAWSVG::OutputStyleSheet(ViewRecord& view, bool escape) {
   KV_TRACE("OutputStyleSheet");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   auto E = [escape](const char* text) { return MakeCssVariable(text, escape); };
 
   os << "\t<style id=\"pw_styles\" type = \"text/css\">\n";

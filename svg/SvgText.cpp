@@ -66,32 +66,20 @@ std::string TextContent(const OdString& text) {
   return out;
 }
 
-// The text of a number in a stream's format, kept for the next number of the same value (texts
-// in a row mostly share their scale).
-class RepeatedNumber {
- public:
-  void Append(std::string& out, const std::ostream& os, double value) {
-    if (!m_known || std::memcmp(&value, &m_value, sizeof value) != 0 || os.flags() != m_flags ||
-        os.precision() != m_precision || os.width() != 0) {
-      m_text.clear();
-      AppendNumber(m_text, os, value);
-      m_known = os.width() == 0;
-      m_value = value;
-      m_flags = os.flags();
-      m_precision = os.precision();
-    }
-    out += m_text;
-  }
-
- private:
-  bool m_known = false;
-  double m_value = 0;
-  std::ios_base::fmtflags m_flags{};
-  std::streamsize m_precision = 0;
-  std::string m_text;
-};
-
 }  // namespace
+
+void DRAWSVG::RepeatedNumber::Append(std::string& out, const std::ostream& os, double value) {
+  if (!m_known || std::memcmp(&value, &m_value, sizeof value) != 0 || os.flags() != m_flags ||
+      os.precision() != m_precision || os.width() != 0) {
+    m_text.clear();
+    AppendNumber(m_text, os, value);
+    m_known = os.width() == 0;
+    m_value = value;
+    m_flags = os.flags();
+    m_precision = os.precision();
+  }
+  out += m_text;
+}
 
 bool DRAWSVG::IsFontPending(std::vector<FontGroupRecord>& fonts, const std::string& name) {
   for (FontGroupRecord& font : fonts) {
@@ -158,14 +146,15 @@ const std::string& DRAWSVG::FontFamilyStyle(const FontGroupRecord& font) {
 
 bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::string& groupHandle, bool inComment) {
   if (FailureHook) FailureHook("OutputFonts");
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   bool first = true, any = false, familyOpen = false;
   std::string lastFont;
   // The group tags are gathered here and handed to the document before each text list and
   // failure hook, and however the writing ends.
-  std::string text;
+  std::string& text = FontGroupText;
+  text.clear();
   FlushAtEnd flush{*this, text};
-  RepeatedNumber sizes;
+  RepeatedNumber& sizes = FontSizes;
   for (const FontGroupRecord& font : fonts) {
     if (font.Texts.empty()) continue;
     if (first || font.FontName != lastFont) {
@@ -198,15 +187,16 @@ bool DRAWSVG::OutputFonts(const std::vector<FontGroupRecord>& fonts, const std::
 
 bool DRAWSVG::OutputText(const std::vector<TextRecord>& texts, double size, const std::string& groupHandle, bool tiny,
                          bool inComment) {
-  std::ostream& os = *OutputStream;
+  DocumentStream& os = *OutputStream;
   const double minX = DrawingExtents.minPoint().x, maxY = DrawingExtents.maxPoint().y;
   bool any = false;
   // The elements are gathered here and handed to the document in pieces; whatever is gathered
   // is handed on however the writing ends, and before each failure hook, so that the document
   // holds what the stream inserts would have written.
-  std::string text;
+  std::string& text = TextElementText;
+  text.clear();
   FlushAtEnd flush{*this, text};
-  RepeatedNumber scales;
+  RepeatedNumber& scales = TextScales;
   const std::string blockHandle = XmlAttr(groupHandle);  // the group's handle as an attribute
   for (const TextRecord& t : texts) {
     if (FailureHook) {

@@ -56,7 +56,9 @@ class RecordList {
       ++*this;
       return before;
     }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+    // The block counts too: the end of a full last block may be the very address where another
+    // block begins.
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_ && a.block_ == b.block_; }
 
    private:
     template <bool>

@@ -108,6 +108,12 @@ TEST(WideToUtf8, EncodesOneToFourBytes) {
   std::string out = "stale";
   WideToUtf8(out, L"");
   EXPECT_EQ(out, "");
+  // ASCII is its own UTF-8, up to and with 0x7F (a NUL inside too); 0x80 on takes two bytes, and a
+  // negative value is no character.
+  WideToUtf8(out, std::wstring(L"Layer\0_\x7F", 8));
+  EXPECT_EQ(out, std::string("Layer\0_\x7F", 8));
+  EXPECT_EQ(WideToUtf8(std::wstring(L"A\x80")), "A\xC2\x80");
+  EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(-1))), "?");
 }
 
 TEST(Latin1, Utf8ToLatin1AndNormalizeHighBytes) {

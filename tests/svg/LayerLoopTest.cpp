@@ -79,6 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {"id=\"layer_Chairs\" class=\"layer_Chairs bRGB_7\" pwjs:layerName=\"Chairs\" pwjs:plottable=\"YES\" "
                   "pwjs:status=\"ON\">"},
                  {}},
+        // A layer the drawing does not define, written through the partial list, takes the
+        // plottable state of the layer looked at last: the last block layer.
+        LoopCase{"UndefinedLayerTakesThePlottableStateOfTheLastBlockLayer",
+                 [](auto& f, DRAWSVG& w, ViewRecord& v) {
+                   v.Layers.emplace_front();
+                   LayerRecord& ghost = v.Layers.front();
+                   ghost.Name = OdString(L"Ghost");
+                   f.AddGroup(ghost).Lines.push_back(f.Line(0, 0, 9, 9));
+                   w.SetPartOnLayers(OdString(L"Ghost"));
+                   w.DefineLayer(OdString(L"Chairs"), false, false, false, false);
+                   AddChair(v, L"Walls");
+                   AddChair(v, L"Chairs");
+                 },
+                 {"pwjs:layerName=\"Ghost\" pwjs:plottable=\"NO\""},
+                 {}},
         LoopCase{"LayerWithoutColourGroupsWrittenFromItsBlocks",
                  [](auto& f, DRAWSVG&, ViewRecord& v) {
                    f.AddLayer(v, OdString(L"Chairs"));

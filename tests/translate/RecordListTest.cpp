@@ -6,11 +6,43 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "translate/DrawingModel.h"
+
+namespace {
+
+// While `on`, the blocks of record lists (allocated with an alignment) come from the top of this
+// arena downwards, each right below the one before, as an allocator may place them.
+struct DescendingArena {
+  alignas(64) static inline unsigned char bytes[1 << 20];
+  static inline std::size_t top = sizeof bytes;
+  static inline bool on = false;
+  static bool Holds(const void* p) { return p >= bytes && p < bytes + sizeof bytes; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size, std::align_val_t align) {
+  const std::size_t alignment = std::max(static_cast<std::size_t>(align), sizeof(void*));
+  if (DescendingArena::on && size <= DescendingArena::top) {
+    DescendingArena::top = (DescendingArena::top - size) & ~(alignment - 1);
+    return DescendingArena::bytes + DescendingArena::top;
+  }
+  void* p = nullptr;
+  if (posix_memalign(&p, alignment, size ? size : 1) != 0) throw std::bad_alloc();
+  return p;
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  if (!DescendingArena::Holds(p)) std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  if (!DescendingArena::Holds(p)) std::free(p);
+}
 
 namespace {
 
@@ -67,6 +99,25 @@ TEST(RecordList, KeepsEveryLengthInOrder) {
     moved.clear();
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(Walked(moved), std::vector<int>());
+  }
+}
+
+// The end of a list whose last block is full lies just past that block: when the block lies right
+// below the first one, the end's address is the beginning's, and the walk must still go through
+// every record.
+TEST(RecordList, WalksEveryRecordWhenTheLastBlockEndsWhereTheFirstBegins) {
+  for (int length : {1024, 3 * 512}) {
+    DescendingArena::top = sizeof DescendingArena::bytes;
+    DescendingArena::on = true;
+    LineList list;
+    std::vector<int> expected;
+    for (int n = 0; n < length; ++n) {
+      list.push_back(Numbered(n));
+      expected.push_back(n);
+    }
+    DescendingArena::on = false;
+    EXPECT_EQ(Walked(list), expected) << length;
+    EXPECT_EQ(std::distance(list.begin(), list.end()), length);
   }
 }
 
