@@ -53,10 +53,7 @@ std::string HandleText(const OdDbObject* object) {
 OdSmartPtr<OdDbLayerTableRecord> EntityLayer(const OdDbEntity* entity) {
   if (!entity) return OdSmartPtr<OdDbLayerTableRecord>();
   OdDbObjectPtr layer = entity->layerId().openObject();
-  // A layer record of the class itself needs no search of the class tree.
-  if (layer.get() && layer->isA() == OdDbLayerTableRecord::desc())
-    return OdSmartPtr<OdDbLayerTableRecord>(static_cast<OdDbLayerTableRecord*>(layer.get()));
-  return OdSmartPtr<OdDbLayerTableRecord>(dynamic_cast<OdDbLayerTableRecord*>(layer.get()));
+  return OdSmartPtr<OdDbLayerTableRecord>(odDynamicCast<OdDbLayerTableRecord>(layer.get()));
 }
 
 OdSmartPtr<OdDbEntity> OpenForWrite(const OdDbEntity* entity) {

@@ -80,7 +80,8 @@ OdDbObjectId OdDbEntity::layerId() const {
 OdString OdDbEntity::layer() const {
   OdDbObjectId id = layerId();
   if (id.isValid())
-    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(id.stub()->object)) return rec->getName();
+    if (auto* rec = odDynamicCast<OdDbSymbolTableRecord, OdDbLayerTableRecord>(id.stub()->object))
+      return rec->getName();
   return OdString(L"0");
 }
 
@@ -159,7 +160,8 @@ OdDbObjectId OdDbEntity::linetypeId() const {
 OdString OdDbEntity::linetype() const {
   OdDbObjectId id = linetypeId();
   if (id.isValid())
-    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(id.stub()->object)) return rec->getName();
+    if (auto* rec = odDynamicCast<OdDbSymbolTableRecord, OdDbLinetypeTableRecord>(id.stub()->object))
+      return rec->getName();
   return OdString(L"ByLayer");
 }
 

@@ -11,13 +11,15 @@ class OdRxObject;
 
 enum OdRxObjMod { kOdRxObjAttach };
 
-// dynamic_cast<T*>(p), with the run-time search spared when the object's own type is T (the
-// common case: most objects are of classes not derived further). Any other object, null too,
-// goes through dynamic_cast, so the answer is always dynamic_cast's.
-template <class T, class U>
+// dynamic_cast<T*>(p), with the run-time search spared when the object's own type is Exact (T
+// itself, or the class derived from T that the objects asked about mostly are; the common case:
+// most objects are of classes not derived further). Any other object, null too, goes through
+// dynamic_cast, so the answer is always dynamic_cast's.
+template <class T, class Exact = T, class U>
 inline T* odDynamicCast(U* p) {
-  if constexpr (std::is_base_of_v<std::remove_cv_t<U>, std::remove_cv_t<T>>) {
-    if (p && typeid(*p) == typeid(T)) return static_cast<T*>(p);
+  static_assert(std::is_base_of_v<std::remove_cv_t<T>, std::remove_cv_t<Exact>>, "Exact must be a T");
+  if constexpr (std::is_base_of_v<std::remove_cv_t<U>, std::remove_cv_t<Exact>>) {
+    if (p && typeid(*p) == typeid(Exact)) return static_cast<T*>(static_cast<Exact*>(p));
   }
   return dynamic_cast<T*>(p);
 }

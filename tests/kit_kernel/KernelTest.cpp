@@ -153,9 +153,9 @@ TEST(OdRxObject, ReferenceCountingAndRunTimeClasses) {
   EXPECT_THROW(empty->numRefs(), OdError);
 }
 
-// The cast that spares the type search for objects of exactly the asked type answers as
-// dynamic_cast does for every object: of the type, derived from it (with or without a run-time
-// class of its own), of an unrelated type, and none.
+// The cast that spares the type search for objects of exactly the asked type (or of a class
+// derived from it that it is told) answers as dynamic_cast does for every object: of the type,
+// derived from it (with or without a run-time class of its own), of an unrelated type, and none.
 TEST(OdRxObject, ExactTypeCastAnswersAsDynamicCast) {
   OdSmartPtr<Dog> dog = Dog::createObject();
   OdSmartPtr<Animal> animal = Animal::createObject();
@@ -168,6 +168,9 @@ TEST(OdRxObject, ExactTypeCastAnswersAsDynamicCast) {
     EXPECT_EQ(odDynamicCast<const Animal>(o), dynamic_cast<const Animal*>(o));
     EXPECT_EQ(odDynamicCast<const Puppy>(o), dynamic_cast<const Puppy*>(o));
     EXPECT_EQ(odDynamicCast<const Stone>(o), dynamic_cast<const Stone*>(o));
+    // Told the class the objects mostly are, for a cast to a class above it.
+    EXPECT_EQ((odDynamicCast<const Animal, const Dog>(o)), dynamic_cast<const Animal*>(o));
+    EXPECT_EQ((odDynamicCast<const OdRxObject, const Puppy>(o)), dynamic_cast<const OdRxObject*>(o));
   }
   // From a class of the hierarchy, and to a class that is no kit object's.
   const Animal* asAnimal = puppy.get();
