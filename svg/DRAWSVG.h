@@ -59,7 +59,6 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool WriterFlag18() override { return false; }
   std::string IdPostfixText() const override { return IdPostfix; }
   void BeginAttributeSet() override { AttributeIdMap.clear(); }
-  void UnshareModelValues() override { ContinuousLinetype = SharedWideString(OdString(L"CONTINUOUS")); }
 
   using TRANS_BASE2::BeginGroup;
   using TRANS_BASE2::EndGroup;
