@@ -9,6 +9,8 @@
 // groups and the metadata texts are what the viewer reads.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -57,7 +59,6 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   bool WriterFlag18() override { return false; }
   std::string IdPostfixText() const override { return IdPostfix; }
   void BeginAttributeSet() override { AttributeIdMap.clear(); }
-  void UnshareModelValues() override { ContinuousLinetype = SharedWideString(OdString(L"CONTINUOUS")); }
 
   using TRANS_BASE2::BeginGroup;
   using TRANS_BASE2::EndGroup;
@@ -228,6 +229,11 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   // found, and with it taken as the last layer's plottable state.
   bool LayerFilter(const std::string& testName, const OdString& drawingName, bool* plottableTaken = nullptr);
   void TakeGroupColor(const ColorGroupRecord& group);
+  // The colour texts of the indexes met while a body is written (the palette stays as it is
+  // meanwhile): made once for each index.
+  std::array<std::string, 256> BodyColorTexts;
+  std::bitset<256> BodyColorKnown;
+  bool BodyColorsKept = false;
   void TakeBlackColor();
   void TakeBlockColor(const ColorGroupRecord& group, bool black);
   // Blocks drawn in black (-BLOCKTOBLACK): the message naming each of the view's groups that is

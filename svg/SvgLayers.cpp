@@ -115,8 +115,18 @@ bool DRAWSVG::LayerFilter(const std::string& F, const OdString& O, bool* plottab
 }
 
 void DRAWSVG::TakeGroupColor(const ColorGroupRecord& group) {
-  WriterColorText = GetHexColorOfIndex(group.ColorIndex);
-  WriterColorIndex = group.ColorIndex;
+  const int index = group.ColorIndex;
+  if (BodyColorsKept && index >= 0 && index < static_cast<int>(BodyColorTexts.size())) {
+    const std::size_t at = static_cast<std::size_t>(index);
+    if (!BodyColorKnown[at]) {
+      BodyColorTexts[at] = GetHexColorOfIndex(index);
+      BodyColorKnown.set(at);
+    }
+    WriterColorText = BodyColorTexts[at];
+  } else {
+    WriterColorText = GetHexColorOfIndex(index);
+  }
+  WriterColorIndex = index;
 }
 
 void DRAWSVG::TakeBlackColor() {
@@ -294,6 +304,15 @@ bool DRAWSVG::GetGroupExtents(const GroupRecord& group, double& minX, double& mi
 int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, const OdString& outputName,
                           bool inComment) {
   KV_TRACE("OutputLayers");
+  // The colour texts are kept for this body only.
+  struct KeptColors {
+    DRAWSVG& writer;
+    explicit KeptColors(DRAWSVG& w) : writer(w) {
+      writer.BodyColorKnown.reset();
+      writer.BodyColorsKept = true;
+    }
+    ~KeptColors() { writer.BodyColorsKept = false; }
+  } keptColors(*this);
   for (const OdString& name : HandleLayerList) LogValue("Handle Layer", name);
   HyperlinksWritten = false;
   const bool watermarkListed = ContainsNoCase(PartOffLayerFilter, std::string("fdsWatermarks"));

@@ -374,8 +374,6 @@ int DRAWSVG::OutputDrawing(bool keepPlainName) {
     if (Facts().AttributeKeyList.size() == 1 && Facts().AttributeKeyList[0].iCompare(L"*") == 0) AllAttributeKeys = true;
     if (headed) {
       writeBody(name);
-      // The view's records are freed beside the finishing of its document.
-      ReleaseViewRecords(view);
       // The view's document, or a layer file that a failure left open.
       if (IsOpen()) writeTrailer();
     }

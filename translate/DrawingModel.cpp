@@ -153,25 +153,6 @@ void DrawingModel::Clear() {
     view.Groups.clear();
   }
   std::vector<ViewRecord>().swap(views_);
-  ForgetCurrent();
-}
-
-std::vector<ViewRecord> DrawingModel::TakeViews() {
-  std::vector<ViewRecord> views;
-  views.swap(views_);
-  ForgetCurrent();
-  return views;
-}
-
-DrawingModel::ViewRecords DrawingModel::TakeRecords(ViewRecord& view) {
-  ViewRecords records{std::move(view.Layers), std::move(view.Groups)};
-  view.Layers.clear();
-  view.Groups.clear();
-  ForgetCurrent();
-  return records;
-}
-
-void DrawingModel::ForgetCurrent() {
   ForgetLayerLookups();
   view_ = nullptr;
   layer_ = nullptr;

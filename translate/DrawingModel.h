@@ -408,15 +408,6 @@ class DrawingModel {
   void ForgetPlace();
   // Drops every view and record; nothing is current afterwards.
   void Clear();
-  // Empties the model as Clear does, handing its views to the caller (who frees them).
-  std::vector<ViewRecord> TakeViews();
-  // Takes a view's layer records and block groups out of it, handing them to the caller (who
-  // frees them); the view keeps its name and boxes, and nothing is current afterwards.
-  struct ViewRecords {
-    std::list<LayerRecord> Layers;
-    std::list<GroupRecord> Groups;
-  };
-  ViewRecords TakeRecords(ViewRecord& view);
 
   // ---- Filing ----
   // Makes current the layer record of that name in the current layer list (the open block
@@ -490,6 +481,4 @@ class DrawingModel {
   std::size_t nextFiled_ = 0;
   // Drops the index by name and the answers, which lean on the lists as they are.
   void ForgetLayerLookups();
-  // Nothing is current, nothing is remembered (after the views went).
-  void ForgetCurrent();
 };

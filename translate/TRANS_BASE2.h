@@ -22,7 +22,6 @@
 #include "translate/DrawingModel.h"
 #include "translate/FontMap.h"
 #include "translate/RoomLinking.h"
-#include "common/BackgroundRelease.h"
 #include "common/FileFormat.h"
 #include "common/RunOptions.h"
 #include "common/RunLimits.h"
@@ -185,10 +184,6 @@ class TRANS_BASE2 {
   // The drawing device starts the attribute set of a block reference: the writer forgets the
   // attribute element ids of the set before.
   virtual void BeginAttributeSet() {}
-  // The writer's own holds on values that the model's records may share (a shared value's count
-  // of users is plain): made its own again before GarbageCollection has the records freed on
-  // another thread.
-  virtual void UnshareModelValues() {}
   void SetBreakByLayer(bool on) { BreakByLayer = on; }
   bool GetBreakByLayer() const { return BreakByLayer; }
   void SetUnifiedOutput(bool on) { UnifiedOutput = on; }
@@ -340,10 +335,6 @@ class TRANS_BASE2 {
   void FixPaperSize(double& width, double& height);
   void MarkEmptyView();
   int GarbageCollection();
-  // Has the view's layer records and block groups freed on the release thread once the writer is
-  // done with them, before the rest of the model goes with GarbageCollection. Nothing is done
-  // while hyperlink areas are held (their outlines may share the records' values).
-  void ReleaseViewRecords(ViewRecord& view);
 
   // ---- Views and extents ----
   int AddExtentsPoint(bool feedOutput, double x, double y);
@@ -502,10 +493,6 @@ class TRANS_BASE2 {
   void WriteUnmappedFonts();
 
   // ======== The drawing model ========
-  // Frees the model's records and the other large lists on a thread of its own once the writer
-  // is done with them (GarbageCollection, the destructor). Declared before every other member,
-  // so that it is destroyed after them, waiting for what it frees.
-  BackgroundRelease Release;
   const DrawingModel& Model() const { return Records; }
   // The model to change in place: the scaling, the writers' name standardization and marks.
   DrawingModel& EditModel() { return Records; }
@@ -724,9 +711,6 @@ class TRANS_BASE2 {
   void WriteLinkReport(const std::string& base, const std::vector<RoomLinkEntry>& links,
                        const std::vector<std::string>& unlinked);
   void WriteLeasePlanFile(const std::string& base);
-  // Lets go of the values the writer shares with the model's records, before the records are
-  // handed to the release thread.
-  void UnshareRecords();
   // The names stamped on the records last (shared by the records that carry the same ones).
   RecordStamps Stamps;
   RunLimits Limits;

@@ -282,28 +282,10 @@ void TRANS_BASE2::MarkEmptyView() {
   AddExtentsPoint(true, 3000, 2500);
 }
 
-void TRANS_BASE2::UnshareRecords() {
-  Stamps = RecordStamps();
-  UnshareModelValues();
-}
-
-void TRANS_BASE2::ReleaseViewRecords(ViewRecord& view) {
-  if (!HyperlinkAreas.empty()) return;
-  UnshareRecords();
-  Release.Hand(Records.TakeRecords(view));
-}
-
 int TRANS_BASE2::GarbageCollection() {
   KV_TRACE("GarbageCollection");
-  // The records go to a thread of their own, with the hyperlink areas (their outlines may share
-  // the records' names). What shares values with them here lets go of those first.
-  UnshareRecords();
-  struct Released {
-    std::vector<ViewRecord> Views;
-    std::vector<HyperlinkArea> Areas;
-  };
-  Release.Hand(Released{Records.TakeViews(), std::move(HyperlinkAreas)});
-  HyperlinkAreas.clear();
+  Records.Clear();
+  std::vector<HyperlinkArea>().swap(HyperlinkAreas);
   NodeMapping.clear();
   try {
     LastLayerName.empty();

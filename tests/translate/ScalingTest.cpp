@@ -72,33 +72,6 @@ TEST_F(ModelTest, KnownDrawingIsScaledOntoThePageCentred) {
   EXPECT_EQ(w.CurrentColorIndex, 7);
 }
 
-// The records released go to another thread: the next view's records, stamped with the same names
-// meanwhile, carry their own copies of them (a shared copy's count of users is plain, so the two
-// threads must not share one).
-TEST_F(ModelTest, RecordsDrawnAfterAReleaseShareNothingWithTheReleasedOnes) {
-  TestWriter w;
-  for (int round = 0; round < 3; ++round) {
-    w.Begin("ModelSpace", "Walls", 1);
-    for (int i = 0; i < 2000; ++i) w.Line(i, 0, i + 1, 1);
-    w.EditModel().EditCurrentView()->DrawingBox.Set(0, 0, 2001, 1);
-    if (round == 1) {
-      // The view's records go first (as the writer lets them go once written), the rest after.
-      w.ReleaseViewRecords(w.EditModel().EditViews().front());
-      EXPECT_TRUE(w.Model().Views().front().Layers.empty());
-      EXPECT_EQ(w.Model().CurrentColorGroup(), nullptr);
-      w.GarbageCollection();
-      continue;
-    }
-    const ColorGroupRecord& g = w.Model().Views().front().Layers.front().ColorGroups.front();
-    ASSERT_EQ(g.Lines.size(), 2000u);
-    EXPECT_EQ(g.Lines[1999].LinetypeName.get(), OdString("CONTINUOUS"));
-    EXPECT_TRUE(g.Lines[0].LinetypeName.SharesWith(g.Lines[1999].LinetypeName));
-    w.GarbageCollection();
-    EXPECT_TRUE(w.Model().Views().empty());
-  }
-  w.Release.Wait();
-}
-
 TEST_F(ModelTest, HugeAndDegenerateExtents) {
   {
     TestWriter w;
