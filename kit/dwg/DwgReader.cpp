@@ -362,7 +362,7 @@ void DwgReader::run() {
   collectNames();
   loadObjects();
   // The objects' bytes are read: what follows works on the database alone.
-  std::vector<uint8_t>().swap(m_sections.objects);
+  DwgObjectBytes().swap(m_sections.objects);
   m_ctx.objects = nullptr;
   m_ctx.objectsSize = 0;
   if (recovering() && m_loaded == 0 && !m_entries.empty())
