@@ -50,7 +50,7 @@ struct Figures {
 };
 
 // Compression alone, page by page as the writer does it, over the objects section.
-void measurePages(const Bytes& data, int runs, Figures& fig) {
+void measurePages(const DwgObjectBytes& data, int runs, Figures& fig) {
   constexpr size_t kPage = 0x7400;
   std::vector<Bytes> pages;
   size_t compressed = 0;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     }
     if (!largest.empty()) {
       DwgSections big = readPaged(largest);
-      const Bytes objects = big.objects;
+      const DwgObjectBytes objects = big.objects;
       for (int k = 1; k < 16; ++k) big.objects.insert(big.objects.end(), objects.begin(), objects.end());
       const Bytes file = writeDwgSections(big, DwgRelease::R2018);
       const Figures f = measureFile(file, std::max(1, runs / 2));

@@ -500,7 +500,7 @@ void DwgObjectWriter::writeKeptData() {
   }
 }
 
-void DwgObjectWriter::finish(std::vector<uint8_t>& out) {
+void DwgObjectWriter::finish(DwgObjectBytes& out) {
   DwgBitWriter& all = m_data;
   if (since(DwgRelease::R2007) && !m_keptTail) {
     const uint64_t n = m_strings.position();

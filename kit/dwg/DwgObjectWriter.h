@@ -14,6 +14,7 @@
 
 #include "kit/db/DbDxfCode.h"
 #include "kit/dwg/DwgBitWriter.h"
+#include "kit/dwg/DwgSections.h"
 
 class OdDbDatabase;
 
@@ -64,7 +65,7 @@ class DwgObjectWriter {
   void beginObject();
   void beginEntity();
   // The object's bytes, from its size to its CRC.
-  void finish(std::vector<uint8_t>& out);
+  void finish(DwgObjectBytes& out);
 
   uint64_t handle() const { return m_handle; }
   uint64_t owner() const { return m_owner; }

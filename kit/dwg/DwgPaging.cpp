@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -49,12 +50,17 @@ bool dwgIsMainSection(const std::string& name) {
 }
 
 void dwgReadSections(DwgSections& sections, const std::vector<std::string>& names,
-                     const std::function<std::vector<uint8_t>(size_t)>& read, OdDbAuditInfo* audit, uint64_t mapOffset) {
+                     const std::function<std::vector<uint8_t>(size_t)>& read,
+                     const std::function<DwgObjectBytes(size_t)>& readObjects, OdDbAuditInfo* audit, uint64_t mapOffset) {
   std::unordered_set<std::string> seen;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     if (name.empty()) continue;
     if (!seen.insert(name).second) dwgDamaged("section map", mapOffset, "the section " + name + " appears twice");
+    if (name == "AcDb:AcDbObjects") {
+      sections.objects = readObjects(i);  // a main section: what it raises ends the reading
+      continue;
+    }
     std::vector<uint8_t> data;
     try {
       data = read(i);
@@ -69,13 +75,23 @@ void dwgReadSections(DwgSections& sections, const std::vector<std::string>& name
       sections.classes = std::move(data);
     else if (name == "AcDb:Handles")
       sections.handles = std::move(data);
-    else if (name == "AcDb:AcDbObjects")
-      sections.objects = std::move(data);
     else
       sections.others.push_back({name, std::move(data)});
   }
   for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
     if (!seen.count(name)) dwgDamaged("section map", mapOffset, std::string("the section ") + name + " is missing");
+}
+
+void dwgZeroUnfilled(uint8_t* out, uint64_t size, std::vector<std::pair<uint64_t, uint64_t>> filled) {
+  std::sort(filled.begin(), filled.end());
+  uint64_t at = 0;
+  for (const auto& [from, to] : filled) {
+    if (from >= to) continue;
+    if (from > at) std::memset(out + at, 0, size_t(std::min(from, size) - at));
+    at = std::max(at, std::min(to, size));
+    if (at >= size) return;
+  }
+  if (at < size) std::memset(out + at, 0, size_t(size - at));
 }
 
 bool dwgLeavePageEmpty(const std::string& section, OdDbAuditInfo* audit, const OdError& error) {

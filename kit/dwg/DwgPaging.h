@@ -10,7 +10,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "kit/dwg/DwgSections.h"
 
 struct DwgSections;
 class OdDbAuditInfo;
@@ -63,11 +66,18 @@ class DwgOutputBudget {
 bool dwgIsMainSection(const std::string& name);
 
 // Reads the sections a section map lists, in its order, into `sections`: read(i) gives the bytes
-// of names[i] (unnamed entries hold nothing and are passed over). When recovering, a section
+// of names[i], readObjects(i) those of the objects section (unnamed entries hold nothing and are
+// passed over). When recovering, a section
 // other than the four main ones that cannot be read is left out and reported. A main section
 // missing or a name listed twice raises OdError naming the map at `mapOffset`.
 void dwgReadSections(DwgSections& sections, const std::vector<std::string>& names,
-                     const std::function<std::vector<uint8_t>(size_t)>& read, OdDbAuditInfo* audit, uint64_t mapOffset);
+                     const std::function<std::vector<uint8_t>(size_t)>& read,
+                     const std::function<DwgObjectBytes(size_t)>& readObjects, OdDbAuditInfo* audit, uint64_t mapOffset);
+
+// Zeroes the bytes of `out` (`size` of them) outside the places its pages filled (`filled`, each
+// from and to, in any order, empty ones included): the parts of a section no page holds, and
+// those of pages that could not be read.
+void dwgZeroUnfilled(uint8_t* out, uint64_t size, std::vector<std::pair<uint64_t, uint64_t>> filled);
 
 // In a recovery, a damaged page of the objects is left as zeros, so that the objects of the
 // other pages can still be read: reports it and returns true. Otherwise returns false (the caller

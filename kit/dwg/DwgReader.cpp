@@ -5,6 +5,8 @@
 #include "kit/dwg/DwgReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cctype>
 #include <cstring>
@@ -360,7 +362,7 @@ void DwgReader::run() {
   collectNames();
   loadObjects();
   // The objects' bytes are read: what follows works on the database alone.
-  std::vector<uint8_t>().swap(m_sections.objects);
+  DwgObjectBytes().swap(m_sections.objects);
   m_ctx.objects = nullptr;
   m_ctx.objectsSize = 0;
   if (recovering() && m_loaded == 0 && !m_entries.empty())
@@ -693,6 +695,13 @@ struct DwgDecodeAhead {
   bool stop = false;
   bool readerWaiting = false;  // (notifications go only to threads that wait)
   int workersWaiting = 0;
+  // One worker at a time waits for room by watching `handed` instead of sleeping: waking a
+  // sleeping thread costs the waking one a system call (some ten microseconds here, a batch at a
+  // time on the reading thread), so the reading thread wakes none while one watches, and the
+  // watcher, once it has room, wakes a sleeper to watch in its place (off the reading thread).
+  bool watching = false;
+  std::atomic<size_t> handed{0};  // `current`, read without the mutex
+  std::atomic<bool> stopping{false};
   DwgWorkers* workers = nullptr;  // those decoding (if any) run work()
   unsigned started = 0;
 
@@ -700,22 +709,52 @@ struct DwgDecodeAhead {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stop = true;
+      stopping.store(true, std::memory_order_relaxed);
     }
     room.notify_all();
     if (started) workers->wait();
   }
+  // Watches for room (the mutex let go meanwhile), for a bounded time: on a busy machine the
+  // watcher would take a processor from a thread with work. Returns with the mutex held, false
+  // when the time ran out.
+  bool watch(std::unique_lock<std::mutex>& lock) {
+    watching = true;
+    const size_t until = nextBatch + 1 - slots.size();  // room once `current` reaches it
+    lock.unlock();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(kWatchMicroseconds);
+    bool room = true;
+    for (unsigned spins = 1; handed.load(std::memory_order_acquire) < until && !stopping.load(std::memory_order_relaxed); ++spins) {
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() > end) {
+        room = false;
+        break;
+      }
+      std::this_thread::yield();
+    }
+    lock.lock();
+    watching = false;
+    return room;
+  }
+  static constexpr int kWatchMicroseconds = 2000;  // some fifteen batches' loading
   // Runs decode(k, batch) for the batches as their slots come free.
   template <class Decode>
   void work(Decode&& decode) {
     std::unique_lock<std::mutex> lock(mutex);
+    bool watchedInVain = false;  // then this one sleeps till the reading thread wakes it
     while (true) {
-      auto go = [&] { return stop || nextBatch >= batches || nextBatch < current + slots.size(); };
-      if (!go()) {
-        ++workersWaiting;
-        room.wait(lock, go);
-        --workersWaiting;
+      if (!(stop || nextBatch >= batches || nextBatch < current + slots.size())) {
+        if (!watching && !watchedInVain) {
+          watchedInVain = !watch(lock);
+        } else {
+          ++workersWaiting;
+          room.wait(lock);  // woken for room, or to watch
+          --workersWaiting;
+          watchedInVain = false;
+        }
+        continue;
       }
       if (stop || nextBatch >= batches) return;
+      // A sleeper takes the watch while this one decodes.
+      if (workersWaiting > 0 && !watching) room.notify_one();
       Batch& b = decodeNext(lock, decode);
       if (readerWaiting && b.index == current) ready.notify_one();
     }
@@ -758,7 +797,8 @@ struct DwgDecodeAhead {
     {
       std::lock_guard<std::mutex> lock(mutex);
       current = k + 1;
-      wake = workersWaiting > 0;
+      handed.store(current, std::memory_order_release);
+      wake = workersWaiting > 0 && !watching;
     }
     if (wake) room.notify_one();
   }

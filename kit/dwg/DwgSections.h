@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OdDbAuditInfo;
@@ -28,6 +30,30 @@ struct DwgSection {
   std::vector<uint8_t> data;
 };
 
+// An allocator that leaves the bytes a vector makes (vector(n), resize(n)) unset: the objects
+// section of a large drawing is filled by its pages, on several threads, and zeroing it all
+// first took the reading thread milliseconds (page faults included). The readers zero what no
+// page fills themselves.
+template <class T>
+struct DwgUnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DwgUnsetAllocator<U>;
+  };
+  DwgUnsetAllocator() = default;
+  template <class U>
+  DwgUnsetAllocator(const DwgUnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using DwgObjectBytes = std::vector<uint8_t, DwgUnsetAllocator<uint8_t>>;
+
 struct DwgSections {
   DwgRelease release = DwgRelease::R2000;
   uint8_t maintenanceVersion = 0;
@@ -45,7 +71,7 @@ struct DwgSections {
   std::vector<uint8_t> handles;  // "AcDb:Handles": the object map
   // "AcDb:AcDbObjects". For R13-R2000 this is the whole file, because there the object map
   // gives file offsets; from R2004 on it is the section, and offsets are relative to it.
-  std::vector<uint8_t> objects;
+  DwgObjectBytes objects;
 
   // Every other section (AuxHeader, Preview, SummaryInfo, AppInfo, Template, ObjFreeSpace,
   // RevHistory, FileDepList, Security, VBAProject, Signature, AcDsPrototype_1b ...), kept so that

@@ -77,7 +77,9 @@ class R2004Reader {
 
     std::vector<std::string> names;
     for (const SectionInfo& info : sections) names.push_back(info.name);
-    dwgReadSections(result, names, [&](size_t i) { return readSection(sections[i]); }, m_audit, m_sectionMapAddress);
+    dwgReadSections(
+        result, names, [&](size_t i) { return readSection<std::vector<uint8_t>>(sections[i]); },
+        [&](size_t i) { return readSection<DwgObjectBytes>(sections[i]); }, m_audit, m_sectionMapAddress);
     return result;
   }
 
@@ -188,13 +190,21 @@ class R2004Reader {
     return sections;
   }
 
-  std::vector<uint8_t> readSection(const SectionInfo& info) {
+  template <class Bytes>
+  Bytes readSection(const SectionInfo& info) {
     const std::string where = "section " + info.name;
     if (info.compressed != 1 && info.compressed != 2)
       dwgDamaged(where, m_sectionMapAddress, "unknown compression " + std::to_string(info.compressed));
     if (!info.pages.empty() && info.maxPageSize == 0) dwgDamaged(where, m_sectionMapAddress, "the page size is zero");
     m_budget.take(info.size, where, m_sectionMapAddress);
-    std::vector<uint8_t> out(info.size, 0);  // pages of zeros are left out of files
+    // Pages of zeros are left out of files: what no page fills is zeroed at the end.
+    Bytes out(info.size);
+    std::vector<std::pair<uint64_t, uint64_t>> pageFilled(info.pages.size());  // each page's place
+    auto read = [&](size_t j, uint64_t filled) {
+      const uint64_t end = readPage(info, info.pages[j], out.data(), filled);
+      pageFilled[j] = {info.pages[j].start, end};
+      return end;
+    };
     uint64_t filled = 0;
     size_t j0 = 0;
     // Compressed pages that lie a page size apart, in order, are decompressed on several threads,
@@ -212,16 +222,16 @@ class R2004Reader {
     if (threads > 1) {
       j0 = info.pages.size() - 1;
       filled = dwgReadPagesParallel(
-          j0, threads, filled, [&](size_t j, unsigned) { return readPage(info, info.pages[j], out, 0); }, damaged,
-          m_workers);
+          j0, threads, filled, [&](size_t j, unsigned) { return read(j, 0); }, damaged, m_workers);
     }
     for (size_t j = j0; j < info.pages.size(); ++j) {
       try {
-        filled = readPage(info, info.pages[j], out, filled);
+        filled = read(j, filled);
       } catch (const OdError& e) {
         filled = damaged(j, e, filled);
       }
     }
+    dwgZeroUnfilled(out.data(), info.size, std::move(pageFilled));
     return out;
   }
 
@@ -236,7 +246,7 @@ class R2004Reader {
 
   // Reads one data page into its place in `out`; returns where the section is filled up to.
   // Pages but the last of a section in order (see inOrder) touch nothing but their place.
-  uint64_t readPage(const SectionInfo& info, const SectionPage& page, std::vector<uint8_t>& out, uint64_t filled) {
+  uint64_t readPage(const SectionInfo& info, const SectionPage& page, uint8_t* out, uint64_t filled) {
     std::string where = "section " + info.name + ", page " + std::to_string(page.number);
     auto at = m_pages.find(page.number);
     if (at == m_pages.end()) dwgDamaged(where, m_sectionMapAddress, "the page is not in the page map");
@@ -265,9 +275,8 @@ class R2004Reader {
       DwgCodingError error;
       if (capacity <= room) {
         // The page fits in the rest of the section: decompressed in its place. A page that fails
-        // leaves zeros where it went.
-        if (!dwgDecompressR2004(data, dataSize, out.data() + page.start, capacity, length, error)) {
-          std::memset(out.data() + page.start, 0, capacity);
+        // leaves zeros where it went (readSection zeroes what no page filled).
+        if (!dwgDecompressR2004(data, dataSize, out + page.start, capacity, length, error)) {
           dwgDamaged(where, address + 32 + error.at, error.what);
         }
         return page.start + length;
@@ -279,10 +288,10 @@ class R2004Reader {
       if (!dwgDecompressR2004(data, dataSize, m_scratch.data(), capacity, length, error))
         dwgDamaged(where, address + 32 + error.at, error.what);
       length = size_t(std::min<uint64_t>(length, room));
-      std::memcpy(out.data() + page.start, m_scratch.data(), length);
+      std::memcpy(out + page.start, m_scratch.data(), length);
     } else {
       length = size_t(std::min<uint64_t>(dataSize, room));
-      std::memcpy(out.data() + page.start, data, length);
+      std::memcpy(out + page.start, data, length);
     }
     return page.start + length;
   }

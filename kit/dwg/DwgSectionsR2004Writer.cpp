@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <span>
 
 #include "kit/dwg/DwgBytes.h"
 #include "kit/dwg/DwgChecks.h"
@@ -51,7 +52,7 @@ constexpr const char* kMapOrder[] = {
 
 struct Section {
   std::string name;
-  const std::vector<uint8_t>* data;
+  std::span<const uint8_t> data;
   bool compressed = true;
   uint32_t encrypted = 0;
   uint32_t id = 0;
@@ -142,7 +143,7 @@ class R2004Writer {
 
  private:
   void collect() {
-    auto add = [&](const std::string& name, const std::vector<uint8_t>& data) {
+    auto add = [&](const std::string& name, std::span<const uint8_t> data) {
       if (name.empty() || name.size() > 63)
         throw OdError(eInvalidInput, OdString("a DWG section name must have 1 to 63 characters: \"" + name + "\""));
       for (char c : name)
@@ -151,7 +152,7 @@ class R2004Writer {
         if (s.name == name) throw OdError(eInvalidInput, OdString("the DWG section " + name + " is given twice"));
       Section s;
       s.name = name;
-      s.data = &data;
+      s.data = data;
       m_sections.push_back(s);
     };
     add("AcDb:Header", m_in.header);
@@ -182,7 +183,7 @@ class R2004Writer {
     uint32_t id = uint32_t(m_mapOrder.size());
     for (Section* s : m_mapOrder) s->id = id--;
     for (Section& s : m_sections)
-      if (!s.compressed) s.maxPageSize = uint32_t(std::max<size_t>(0x80, (s.data->size() + 0x7F) & ~size_t(0x7F)));
+      if (!s.compressed) s.maxPageSize = uint32_t(std::max<size_t>(0x80, (s.data.size() + 0x7F) & ~size_t(0x7F)));
   }
 
   static bool known(const std::string& name) {
@@ -204,7 +205,7 @@ class R2004Writer {
   }
 
   void writeSection(Section& s, uint32_t& number) {
-    const std::vector<uint8_t>& data = *s.data;
+    const std::span<const uint8_t> data = s.data;
     for (uint64_t start = 0; start < data.size(); start += s.maxPageSize) {
       const size_t length = size_t(std::min<uint64_t>(s.maxPageSize, data.size() - start));
       m_page.clear();
@@ -263,7 +264,7 @@ class R2004Writer {
       }
     };
     describe("", 0, {}, kCompressedPageSize, true, 0, 0);  // the empty first section
-    for (const Section* s : m_mapOrder) describe(s->name, s->data->size(), s->pages, s->maxPageSize, s->compressed, s->id, s->encrypted);
+    for (const Section* s : m_mapOrder) describe(s->name, s->data.size(), s->pages, s->maxPageSize, s->compressed, s->id, s->encrypted);
     return map;
   }
 

@@ -147,7 +147,9 @@ class R2007Reader {
     const std::vector<SectionInfo> sections = readSectionMap(sectionMap);
     std::vector<std::string> names;
     for (const SectionInfo& info : sections) names.push_back(info.name);
-    dwgReadSections(result, names, [&](size_t i) { return readSection(sections[i]); }, m_audit, m_sectionMapOffset);
+    dwgReadSections(
+        result, names, [&](size_t i) { return readSection<std::vector<uint8_t>>(sections[i]); },
+        [&](size_t i) { return readSection<DwgObjectBytes>(sections[i]); }, m_audit, m_sectionMapOffset);
     return result;
   }
 
@@ -288,12 +290,15 @@ class R2007Reader {
     return sections;
   }
 
-  std::vector<uint8_t> readSection(const SectionInfo& info) {
+  template <class Bytes>
+  Bytes readSection(const SectionInfo& info) {
     const std::string where = "section " + info.name;
     if (info.encoding != 1 && info.encoding != 4)
       dwgDamaged(where, m_sectionMapOffset, "unknown page coding " + std::to_string(info.encoding));
     m_budget.take(info.size, where, m_sectionMapOffset);
-    std::vector<uint8_t> out(size_t(info.size), 0);  // pages of zeros are left out of files
+    // Pages of zeros are left out of files: what no page fills is zeroed at the end.
+    Bytes out(size_t(info.size));
+    std::vector<std::pair<uint64_t, uint64_t>> pageFilled(info.pages.size());  // each page's place
     uint64_t filled = 0;
     // Pages that lie one after the other without overlapping are decoded on several threads,
     // each into its own place; what they raise is raised (or reported) in the pages' order, as
@@ -309,17 +314,19 @@ class R2007Reader {
       std::vector<std::vector<uint8_t>> scratch(threads);
       dwgReadPagesParallel(
           info.pages.size(), threads, filled,
-          [&](size_t j, unsigned worker) { return readPage(info, info.pages[j], out, 0, scratch[worker]); }, damaged,
-          m_workers);
+          [&](size_t j, unsigned worker) { return readPage(info, info.pages[j], out.data(), 0, scratch[worker], pageFilled[j]); },
+          damaged, m_workers);
+      dwgZeroUnfilled(out.data(), info.size, std::move(pageFilled));
       return out;
     }
     for (size_t j = 0; j < info.pages.size(); ++j) {
       try {
-        filled = readPage(info, info.pages[j], out, filled, m_coded);
+        filled = readPage(info, info.pages[j], out.data(), filled, m_coded, pageFilled[j]);
       } catch (const OdError& e) {
         filled = damaged(j, e, filled);
       }
     }
+    dwgZeroUnfilled(out.data(), info.size, std::move(pageFilled));
     return out;
   }
 
@@ -334,9 +341,10 @@ class R2007Reader {
   }
 
   // Reads one page into its place in `out` (`coded`: room for its code words); returns where
-  // the section is filled up to.
-  uint64_t readPage(const SectionInfo& info, const SectionPage& page, std::vector<uint8_t>& out, uint64_t filled,
-                    std::vector<uint8_t>& coded) const {
+  // the section is filled up to. `place` takes the part of `out` written, before the page's
+  // checks that follow the writing (a page that fails them stays as it was read).
+  uint64_t readPage(const SectionInfo& info, const SectionPage& page, uint8_t* out, uint64_t filled,
+                    std::vector<uint8_t>& coded, std::pair<uint64_t, uint64_t>& place) const {
     const std::string where = "section " + info.name + ", page " + std::to_string(page.id);
     auto at = m_pages.find(page.id);
     if (at == m_pages.end()) dwgDamaged(where, m_sectionMapOffset, "the page is not in the page map");
@@ -385,9 +393,11 @@ class R2007Reader {
       if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, data, compressedSize) == page.crc))
         dwgDamaged(where, offset, "the page's data does not match its check value");
     }
-    uint8_t* dst = out.data() + page.offset;
+    uint8_t* dst = out + page.offset;
     const size_t size = size_t(page.size);
+    place = {page.offset, page.offset + size};
     if (compressedSize < size) {
+      std::memset(dst, 0, size);  // what a failing decompression leaves unwritten
       size_t produced;
       DwgCodingError error;
       if (!dwgDecompressR2007(data, compressedSize, dst, size, produced, error))

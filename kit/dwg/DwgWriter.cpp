@@ -490,7 +490,7 @@ std::vector<uint8_t> DwgWriterRun::run(bool thumbnail) {
   const bool highSize = true;
 
   // The objects, each at an offset the object map gives.
-  std::vector<uint8_t>& objects = sections.objects;
+  DwgObjectBytes& objects = sections.objects;
   objects = {0xCA, 0x0D, 0x00, 0x00};
   std::vector<DwgMapEntry> map;
   map.reserve(m_items.size());

@@ -308,3 +308,32 @@ TEST(DwgSections, R2007CodingMendsDamagedPagesAndItsHeaderCopyStandsIn) {
     EXPECT_NE(message(e).find("page map at file offset 0x480"), std::string::npos) << message(e);
   }
 }
+
+// A section is made without zeroing: what its pages did not fill (places no page holds, pages
+// that failed, the end) is zeroed afterwards, and nothing a page filled.
+TEST(DwgSections, WhatNoPageFilledIsZeroed) {
+  using Places = std::vector<std::pair<uint64_t, uint64_t>>;
+  struct Case {
+    const char* name;
+    Places filled;
+    std::string expect;  // '#': a byte a page filled, '0': zeroed
+  };
+  const Case cases[] = {
+      {"no pages", {}, "0000000000"},
+      {"every byte", {{0, 10}}, "##########"},
+      {"a hole between pages", {{0, 3}, {6, 10}}, "###000####"},
+      {"pages out of order", {{6, 10}, {0, 3}}, "###000####"},
+      {"a failed page (empty) and the end", {{0, 2}, {0, 0}, {4, 7}}, "##00###000"},
+      {"overlapping places", {{1, 5}, {3, 8}}, "0#######00"},
+      {"a place past the end", {{8, 40}}, "00000000##"},
+      {"a place wholly past the end", {{2, 4}, {12, 20}}, "00##000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(10, '#');
+    dwgZeroUnfilled(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), c.filled);
+    for (char& b : bytes)
+      if (b == 0) b = '0';
+    EXPECT_EQ(bytes, c.expect);
+  }
+}

@@ -78,7 +78,8 @@ TEST(DwgSectionsWrite, SectionsOfEverySizeAndNameRoundTrip) {
     s.header = bytes(n, false);
     s.classes = bytes(n / 2 + 1, true);
     s.handles = bytes(n % 5, false);
-    s.objects = bytes(n * 3, n % 2);
+    const std::vector<uint8_t> objects = bytes(n * 3, n % 2);
+    s.objects.assign(objects.begin(), objects.end());
     s.others = {{"AcDb:Preview", bytes(n, true)},
                 {"AcDb:SummaryInfo", bytes(n / 3, false)},
                 {"AcDb:Signature", bytes(n, false)},
