@@ -38,6 +38,7 @@ OdDbHeaderVars::Var& OdDbHeaderVars::set(const char* name, OdDbDxfGroupArray gro
     v->groups = std::move(groups);
     return *v;
   }
+  if (std::strcmp(name, "$ATTMODE") == 0) m_attModeIndex = m_vars.size();
   m_index.emplace(name, m_vars.size());
   m_vars.push_back(Var{name, std::move(groups)});
   return m_vars.back();
@@ -54,8 +55,9 @@ double OdDbHeaderVars::getDouble(const char* name, double def) const {
   }
 }
 
-OdInt64 OdDbHeaderVars::getInt(const char* name, OdInt64 def) const {
-  const Var* v = find(name);
+OdInt64 OdDbHeaderVars::getInt(const char* name, OdInt64 def) const { return intOf(find(name), def); }
+
+OdInt64 OdDbHeaderVars::intOf(const Var* v, OdInt64 def) {
   if (!v || v->groups.empty()) return def;
   const OdDbDxfGroup& g = v->groups.front();
   switch (g.storage()) {

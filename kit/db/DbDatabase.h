@@ -49,6 +49,8 @@ class OdDbHeaderVars {
   OdString getString(const char* name, const OdString& def) const;
   OdGePoint3d getPoint(const char* name, const OdGePoint3d& def) const;
   OdUInt64 getHandle(const char* name, OdUInt64 def) const;
+  // $ATTMODE (default 1) without a lookup by name: drawing asks for it once per attribute.
+  OdInt64 attMode() const { return intOf(m_attModeIndex < m_vars.size() ? &m_vars[m_attModeIndex] : nullptr, 1); }
   void setDouble(const char* name, int code, double value);
   void setInt(const char* name, int code, OdInt64 value);
   void setString(const char* name, int code, const OdString& value);
@@ -56,8 +58,13 @@ class OdDbHeaderVars {
   void setHandle(const char* name, int code, OdUInt64 value);
 
  private:
+  static OdInt64 intOf(const Var* v, OdInt64 def);
+
   std::vector<Var> m_vars;
   std::unordered_map<std::string, size_t> m_index;
+  // The place of $ATTMODE in m_vars (past the end while it is missing). Variables are never
+  // removed or moved, so the place stays right whatever changes the groups.
+  size_t m_attModeIndex = static_cast<size_t>(-1);
 };
 
 // The base of every kind of drawing database (what host services are handed).

@@ -12,7 +12,7 @@ namespace {
 
 int attributeMode(const OdDbObject* o) {
   OdDbDatabase* db = o->database();
-  return db ? static_cast<int>(db->headerVars().getInt("$ATTMODE", 1)) : 1;
+  return db ? static_cast<int>(db->headerVars().attMode()) : 1;
 }
 
 class TextPE : public OdGsDbEntityDrawPE {

@@ -173,6 +173,42 @@ TEST(DbVectorize, TextsAttributeDefinitionsAndAttributeModes) {
   }
 }
 
+// The drawing reads ATTMODE afresh whenever it changes after a drawing, however it is changed:
+// by a setter, by replacing the variable's groups, or by editing the groups found in place.
+TEST(DbVectorize, AttributeModeChangedAfterADrawingIsSeen) {
+  Drawing d;
+  OdDbObjectId block = d.addBlock(L"B");
+  OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+  ref->setBlockTableRecord(block);
+  OdDbObjectId refId = d.append(d.model(), ref);
+  OdDbBlockReferencePtr refW = refId.safeOpenObject(OdDb::kForWrite);
+  for (const wchar_t* value : {L"SEEN", L"HIDDEN"}) {
+    OdDbAttributePtr att = OdDbAttribute::createObject();
+    att->setTag(value);
+    att->setTextString(value);
+    att->setHeight(1);
+    att->setInvisible(OdString(value) == L"HIDDEN");
+    refW->appendAttribute(att);
+  }
+  refW = nullptr;
+  auto shown = [&d]() {
+    auto prims = d.draw();
+    return ofKind(prims, OdGsRecordedPrimitive::kText).size();
+  };
+  OdDbHeaderVars& vars = d.db->headerVars();
+  vars.setInt("$ATTMODE", 70, 1);
+  EXPECT_EQ(shown(), 1u);
+  vars.setInt("$ATTMODE", 70, 2);
+  EXPECT_EQ(shown(), 2u);
+  vars.set("$ATTMODE", {OdDbDxfGroup::ofInt(70, 0)});
+  EXPECT_EQ(shown(), 0u);
+  ASSERT_NE(vars.find("$ATTMODE"), nullptr);
+  vars.find("$ATTMODE")->groups = {OdDbDxfGroup::ofInt(70, 2)};
+  EXPECT_EQ(shown(), 2u);
+  vars.find("$ATTMODE")->groups.clear();  // no value: the default, the visible ones
+  EXPECT_EQ(shown(), 1u);
+}
+
 TEST(DbVectorize, MultipleInsertDrawsBlockAndAttributesInEveryCell) {
   Drawing d;
   OdDbObjectId block = d.addBlock(L"FLAG");
