@@ -103,7 +103,11 @@ class TRANS_BASE2 {
   // ---- Settings, units, viewports and page size ----
   // The drawing whose layer table the writer reads (the layers' colours, line types and states);
   // none: every layer is judged by the model's own layer definitions.
-  void SetDrawing(OdDbDatabase* drawing) { Drawing = drawing; }
+  // The drawing the model reads; the layer table answers of the one before are forgotten.
+  void SetDrawing(OdDbDatabase* drawing) {
+    Drawing = drawing;
+    LayerTableAnswers.clear();
+  }
   // The run's stage clock (none when stage times are not asked for): the model's intake counts
   // as building the model, the output as writing.
   void SetStageClock(StageClock* clock) { Stages = clock; }
@@ -577,6 +581,15 @@ class TRANS_BASE2 {
   bool UnifiedOutput = false;
   const RunOptions* RunSettings = &DefaultRunOptions();
   OdDbDatabase* Drawing = nullptr;
+  // The drawing's layer table read for a layer name (the colour index and line type of the
+  // layer, else colour 7 and CONTINUOUS), kept from SetDrawing on: the run edits layer colours and line types only
+  // before it hands the drawing over, and the model only reads it, so every block group filing
+  // the same layer anew does not look it up again.
+  struct LayerTableAnswer {
+    int colorIndex = 7;
+    std::string linetype = "CONTINUOUS";
+  };
+  std::unordered_map<std::wstring, LayerTableAnswer> LayerTableAnswers;
   int PointsAsCircles = 0;
   bool HandleBased = false;
   bool ListArea = false;

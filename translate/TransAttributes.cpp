@@ -81,14 +81,15 @@ int TRANS_BASE2::SetAttributes() {
       LayerRecord layer;
       layer.Name = layerName;
       layer.NarrowName = HandleText(CurrentEntityHandleValue);
-      int colorIndex = 7;
-      std::string linetype = "CONTINUOUS";
-      if (!LookupLayerTableEntry(Drawing, layerName, colorIndex, linetype)) {
-        colorIndex = 7;
-        linetype = "CONTINUOUS";
+      auto it = LayerTableAnswers.find(layerName.str());
+      if (it == LayerTableAnswers.end()) {
+        LayerTableAnswer read;
+        if (!LookupLayerTableEntry(Drawing, layerName, read.colorIndex, read.linetype)) read = LayerTableAnswer{};
+        it = LayerTableAnswers.emplace(layerName.str(), std::move(read)).first;
       }
-      if (!layer.Color.SetColorIndex(colorIndex)) layer.Color.SetColorIndex(7);
-      layer.LinetypeName = linetype;
+      const LayerTableAnswer& answer = it->second;
+      if (!layer.Color.SetColorIndex(answer.colorIndex)) layer.Color.SetColorIndex(7);
+      layer.LinetypeName = answer.linetype;
       return layer;
     };
     if (!Records.FileUnder(layerName, CurrentColorIndex, newLayer)) return 0;  // no view to file into

@@ -112,6 +112,38 @@ TEST_F(DatabaseTest, LayerColourAndLineTypeByLayer) {
   EXPECT_EQ(GetObjectName(drawing_->getLayerZeroId()), OdString("0"));
 }
 
+// The layer table is read once per drawing handed over: a layer's colour and line type changed,
+// or a layer added, before the drawing is handed over again are seen.
+TEST_F(DatabaseTest, LayerTableChangesSeenWhenTheDrawingIsHandedOverAgain) {
+  TestWriter w;
+  w.SetDrawing(drawing_.get());
+  w.Begin("V1", "Walls", 5);
+  w.Line(0, 0, 10, 0);
+  w.Layer("Later", 5);
+  w.Line(0, 1, 10, 1);
+  ASSERT_NE(w.FindLayer("Walls"), nullptr);
+  EXPECT_EQ(w.FindLayer("Walls")->Color.ColorIndex, 3);
+  EXPECT_EQ(w.FindLayer("Walls")->LinetypeName, "DASHED");
+  EXPECT_EQ(w.FindLayer("Later")->Color.ColorIndex, 7);  // not in the table yet
+  {
+    OdDbLayerTablePtr table = drawing_->getLayerTableId().safeOpenObject();
+    OdDbLayerTableRecordPtr walls = table->getAt(L"Walls").safeOpenObject(OdDb::kForWrite);
+    walls->setColorIndex(4);
+    walls->setLinetypeObjectId(drawing_->getLinetypeContinuousId());
+  }
+  AddLayer(drawing_, L"Later", 2, false, false, true);
+  w.SetDrawing(drawing_.get());
+  w.Begin("V2", "Walls", 5);
+  w.Line(0, 0, 10, 0);
+  w.Layer("Later", 5);
+  w.Line(0, 1, 10, 1);
+  ASSERT_NE(w.FindLayer("Walls"), nullptr);
+  EXPECT_EQ(w.FindLayer("Walls")->Color.ColorIndex, 4);
+  EXPECT_TRUE(EqualsNoCase(w.FindLayer("Walls")->LinetypeName, std::string("CONTINUOUS")));
+  ASSERT_NE(w.FindLayer("Later"), nullptr);
+  EXPECT_EQ(w.FindLayer("Later")->Color.ColorIndex, 2);
+}
+
 TEST_F(DatabaseTest, TextStyleFonts) {
   {
     OdDbTextStyleTablePtr styles = drawing_->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
