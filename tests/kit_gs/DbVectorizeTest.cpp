@@ -120,6 +120,25 @@ TEST(DbVectorize, RotatedMirroredBlockWithAttributesAndByBlockColour) {
   EXPECT_NEAR(e.maxPoint().y, 107, 0.5);  // the attribute text reaches above the block
 }
 
+// A reference in model space to an empty block B, with a visible attribute SEEN and an invisible
+// one HIDDEN.
+static void AddReferenceWithAttributes(Drawing& d) {
+  OdDbObjectId block = d.addBlock(L"B");
+  OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+  ref->setBlockTableRecord(block);
+  OdDbObjectId refId = d.append(d.model(), ref);
+  OdDbBlockReferencePtr refW = refId.safeOpenObject(OdDb::kForWrite);
+  for (const wchar_t* value : {L"SEEN", L"HIDDEN"}) {
+    OdDbAttributePtr att = OdDbAttribute::createObject();
+    att->setTag(value);
+    att->setTextString(value);
+    att->setHeight(1);
+    att->setInvisible(OdString(value) == L"HIDDEN");
+    refW->appendAttribute(att);
+  }
+  refW = nullptr;
+}
+
 // Texts go through the text kit: an attribute definition shows its tag, a text whose normal is
 // not of unit length sits where the unit normal puts it, and ATTMODE decides which attributes
 // show (0 none, 1 the visible ones, 2 all).
@@ -144,20 +163,7 @@ TEST(DbVectorize, TextsAttributeDefinitionsAndAttributeModes) {
     note->setHeight(1);
     note->setNormal(OdGeVector3d(0, 0, 3));
     d.append(d.model(), note);
-    OdDbObjectId block = d.addBlock(L"B");
-    OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
-    ref->setBlockTableRecord(block);
-    OdDbObjectId refId = d.append(d.model(), ref);
-    OdDbBlockReferencePtr refW = refId.safeOpenObject(OdDb::kForWrite);
-    for (const wchar_t* value : {L"SEEN", L"HIDDEN"}) {
-      OdDbAttributePtr att = OdDbAttribute::createObject();
-      att->setTag(value);
-      att->setTextString(value);
-      att->setHeight(1);
-      att->setInvisible(OdString(value) == L"HIDDEN");
-      refW->appendAttribute(att);
-    }
-    refW = nullptr;
+    AddReferenceWithAttributes(d);
 
     auto prims = d.draw();
     std::vector<std::string> shown;
@@ -177,20 +183,7 @@ TEST(DbVectorize, TextsAttributeDefinitionsAndAttributeModes) {
 // by a setter, by replacing the variable's groups, or by editing the groups found in place.
 TEST(DbVectorize, AttributeModeChangedAfterADrawingIsSeen) {
   Drawing d;
-  OdDbObjectId block = d.addBlock(L"B");
-  OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
-  ref->setBlockTableRecord(block);
-  OdDbObjectId refId = d.append(d.model(), ref);
-  OdDbBlockReferencePtr refW = refId.safeOpenObject(OdDb::kForWrite);
-  for (const wchar_t* value : {L"SEEN", L"HIDDEN"}) {
-    OdDbAttributePtr att = OdDbAttribute::createObject();
-    att->setTag(value);
-    att->setTextString(value);
-    att->setHeight(1);
-    att->setInvisible(OdString(value) == L"HIDDEN");
-    refW->appendAttribute(att);
-  }
-  refW = nullptr;
+  AddReferenceWithAttributes(d);
   auto shown = [&d]() {
     auto prims = d.draw();
     return ofKind(prims, OdGsRecordedPrimitive::kText).size();

@@ -116,11 +116,14 @@ TEST_F(DatabaseTest, LayerColourAndLineTypeByLayer) {
 // or a layer added, before the drawing is handed over again are seen.
 TEST_F(DatabaseTest, LayerTableChangesSeenWhenTheDrawingIsHandedOverAgain) {
   TestWriter w;
-  w.SetDrawing(drawing_.get());
-  w.Begin("V1", "Walls", 5);
-  w.Line(0, 0, 10, 0);
-  w.Layer("Later", 5);
-  w.Line(0, 1, 10, 1);
+  auto drawBothLayers = [&w, this](const char* view) {
+    w.SetDrawing(drawing_.get());
+    w.Begin(view, "Walls", 5);
+    w.Line(0, 0, 10, 0);
+    w.Layer("Later", 5);
+    w.Line(0, 1, 10, 1);
+  };
+  drawBothLayers("V1");
   ASSERT_NE(w.FindLayer("Walls"), nullptr);
   EXPECT_EQ(w.FindLayer("Walls")->Color.ColorIndex, 3);
   EXPECT_EQ(w.FindLayer("Walls")->LinetypeName, "DASHED");
@@ -132,11 +135,7 @@ TEST_F(DatabaseTest, LayerTableChangesSeenWhenTheDrawingIsHandedOverAgain) {
     walls->setLinetypeObjectId(drawing_->getLinetypeContinuousId());
   }
   AddLayer(drawing_, L"Later", 2, false, false, true);
-  w.SetDrawing(drawing_.get());
-  w.Begin("V2", "Walls", 5);
-  w.Line(0, 0, 10, 0);
-  w.Layer("Later", 5);
-  w.Line(0, 1, 10, 1);
+  drawBothLayers("V2");
   ASSERT_NE(w.FindLayer("Walls"), nullptr);
   EXPECT_EQ(w.FindLayer("Walls")->Color.ColorIndex, 4);
   EXPECT_TRUE(EqualsNoCase(w.FindLayer("Walls")->LinetypeName, std::string("CONTINUOUS")));
