@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -262,7 +263,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   // pieces (the same bytes as the stream inserts they replace).
   void AppendStep(std::string& out, double dx, double dy, double x, double y, double tolerance, bool atMost);
   // Appends NextId(prefix).
-  void AppendNextId(std::string& out, const char* prefix = "pw_");
+  void AppendNextId(std::string& out, std::string_view prefix = "pw_");
   // Hands the gathered text to the document and empties it.
   void FlushText(std::string& out) {
     if (out.empty()) return;

@@ -124,13 +124,26 @@ DocumentStream& operator<<(DocumentStream& os, const DRAWSVG::ElementId& id) {
   return os.Put(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), id.Number).ptr - digits)));
 }
 
-void DRAWSVG::AppendNextId(std::string& out, const char* prefix) {
+void DRAWSVG::AppendNextId(std::string& out, std::string_view prefix) {
   if (FailureHook) FailureHook("NextId");
   ++ElementCounter;
-  out += prefix;
-  if (GetPostfix()) out += IdPostfix;
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof(digits), ElementCounter).ptr);
+  // The prefix and the number are put together here and appended at once (a postfix between them
+  // is appended on its own).
+  char text[64];
+  std::size_t used = 0;
+  if (prefix.size() <= sizeof(text) - 24) {
+    prefix.copy(text, prefix.size());
+    used = prefix.size();
+  } else {
+    out += prefix;
+  }
+  if (GetPostfix()) {
+    out.append(text, used);
+    out += IdPostfix;
+    used = 0;
+  }
+  char* end = std::to_chars(text + used, text + sizeof(text), ElementCounter).ptr;
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string DRAWSVG::MetadataSuffix() const {
