@@ -204,6 +204,10 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   const std::string& FontFamilyStyle(const FontGroupRecord& font);
   // Font-family texts made so far, by font name, requested font name and default font.
   std::unordered_map<std::string, std::string> FontFamilyStyles;
+  // The key of the last font-family text asked for and that text (the map's entries stay put), and
+  // the buffer the next key is made in.
+  std::string LastFontFamilyKey, FontFamilyKey;
+  const std::string* LastFontFamilyStyle = nullptr;
   std::string Postfix() const;
   void NewDocumentId();
   void MakeIdPostfix();

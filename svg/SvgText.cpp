@@ -97,15 +97,22 @@ const std::string& DRAWSVG::FontFamilyStyle(const FontGroupRecord& font) {
   // The text depends on the font, the requested font and the default font only; it is made once
   // for each of them (the debug output of its making is printed every time).
   const bool debug = IsDebugLevel(0);
-  std::string key;
+  // The key is made in a buffer kept for it; the same key as last time answers the last text.
+  std::string& key = FontFamilyKey;
+  key.clear();
   if (!debug) {
-    key = font.FontName;
+    key += font.FontName;
     key += '\n';
     key += font.RequestedFontName;
     key += '\n';
-    key += GetDefaultFont().str();
+    key += DefaultFont.str();
+    if (LastFontFamilyStyle && key == LastFontFamilyKey) return *LastFontFamilyStyle;
     const auto found = FontFamilyStyles.find(key);
-    if (found != FontFamilyStyles.end()) return found->second;
+    if (found != FontFamilyStyles.end()) {
+      LastFontFamilyKey = key;
+      LastFontFamilyStyle = &found->second;
+      return found->second;
+    }
   }
   std::string family = font.FontName;
   if (debug) PrintMessage("Text Font", family);
@@ -141,6 +148,8 @@ const std::string& DRAWSVG::FontFamilyStyle(const FontGroupRecord& font) {
   ReplaceAll(text, ".shx", "");
   std::string& style = FontFamilyStyles[key];
   style = XmlAttr(CssFontFamilies(text));
+  LastFontFamilyKey = key;
+  LastFontFamilyStyle = &style;
   return style;
 }
 
