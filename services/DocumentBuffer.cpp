@@ -45,16 +45,12 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Reads `size` bytes from `offset` of a file into `out` (appended); false when they are not there.
-bool ReadAt(int fd, std::size_t offset, std::size_t size, std::string& out) {
-  const std::size_t start = out.size();
-  out.resize(start + size);
-  char* data = out.data() + start;
+// Reads `size` bytes from `offset` of a file into `data`; false when they are not there.
+bool ReadAt(int fd, std::size_t offset, std::size_t size, char* data) {
   while (size > 0) {
     const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      out.resize(start);
       if (n == 0) errno = EIO;
       return false;
     }
@@ -63,6 +59,16 @@ bool ReadAt(int fd, std::size_t offset, std::size_t size, std::string& out) {
     offset += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Reads `size` bytes from `offset` of a file into `out` (appended); false, `out` as it was, when
+// they are not there.
+bool ReadAt(int fd, std::size_t offset, std::size_t size, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  if (ReadAt(fd, offset, size, out.data() + start)) return true;
+  out.resize(start);
+  return false;
 }
 
 // Copies `size` bytes from `offset` of one file to the position of another, in the kernel where it
@@ -144,13 +150,15 @@ void DocumentBuffer::Spill(Block& block) {
   block.length = size;
   block.spilled = true;
   m_spilledBytes += size;
-  std::string().swap(block.text);
+  block.text.Free();
 }
 
 bool DocumentBuffer::Unspill(Block& block) {
   if (!block.spilled) return true;
-  std::string text;
-  if (!ReadAt(m_spillFd, block.fileOffset, block.length, text)) return false;
+  BlockText text;
+  text.Reserve(block.length);
+  if (!ReadAt(m_spillFd, block.fileOffset, block.length, text.data())) return false;
+  text.SetSize(block.length);
   block.text = std::move(text);
   block.spilled = false;
   return true;
@@ -175,7 +183,7 @@ bool DocumentBuffer::WriteTo(int fd) {
 }
 
 void DocumentBuffer::Sync() {
-  if (pbase() && !m_blocks.empty()) m_blocks.back()->text.resize(static_cast<std::size_t>(pptr() - pbase()));
+  if (pbase() && !m_blocks.empty()) m_blocks.back()->text.SetSize(static_cast<std::size_t>(pptr() - pbase()));
   setp(nullptr, nullptr);
 }
 
@@ -187,8 +195,9 @@ void DocumentBuffer::Reopen() {
   }
   Block& last = *m_blocks.back();
   const std::size_t used = last.text.size();
-  last.text.resize(kBlockSize);
-  setp(last.text.data(), last.text.data() + last.text.size());
+  last.text.Reserve(kBlockSize);
+  last.text.SetSize(kBlockSize);
+  setp(last.text.data(), last.text.data() + kBlockSize);
   pbump(static_cast<int>(used));
 }
 
@@ -247,7 +256,7 @@ void DocumentBuffer::Truncate(std::size_t size) {
     }
   } else if (keep < block.text.size()) {
     Withdraw(block);
-    block.text.resize(keep);
+    block.text.SetSize(keep);
     block.closed = false;
   }
   m_offsetOfLast = offset;
@@ -285,10 +294,10 @@ bool DocumentBuffer::ReplaceFirst(std::string_view find, std::string_view replac
   std::size_t last = first, lastOffset = firstOffset;
   while (lastOffset + m_blocks[last]->text.size() < at + find.size()) lastOffset += m_blocks[last++]->text.size();
   for (std::size_t b = first; b <= last + 1 && b < m_blocks.size(); ++b) Withdraw(*m_blocks[b]);
-  std::string merged = m_blocks[first]->text.substr(0, at - firstOffset);
+  std::string merged(std::string_view(m_blocks[first]->text).substr(0, at - firstOffset));
   merged += replacement;
-  merged.append(m_blocks[last]->text, at + find.size() - lastOffset, std::string::npos);
-  m_blocks[first]->text = std::move(merged);
+  merged.append(std::string_view(m_blocks[last]->text).substr(at + find.size() - lastOffset));
+  m_blocks[first]->text.Assign(merged);
   m_blocks[first]->closed = m_blocks[last]->closed;
   m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(first + 1),
                  m_blocks.begin() + static_cast<std::ptrdiff_t>(last + 1));
@@ -305,7 +314,7 @@ std::string DocumentBuffer::Text() {
   std::string text;
   text.reserve(Size());
   for (const auto& block : m_blocks) {
-    if (!block->spilled) text += block->text;
+    if (!block->spilled) text += std::string_view(block->text);
     else if (!ReadAt(m_spillFd, block->fileOffset, block->length, text)) m_spillFailed = true;
   }
   return text;
@@ -321,7 +330,7 @@ std::vector<std::string_view> DocumentBuffer::PlainPieces() {
   }
   std::vector<std::string_view> pieces;
   for (const auto& block : m_blocks)
-    if (!block->text.empty()) pieces.emplace_back(block->text);
+    if (!block->text.empty()) pieces.emplace_back(std::string_view(block->text));
   return pieces;
 }
 
@@ -370,12 +379,12 @@ bool DocumentBuffer::Deflate(Block& block, int level, bool primed, bool last) {
   if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   try {
     if (block.before && primed) {
-      const std::string& before = block.before->text;
+      const BlockText& before = block.before->text;
       const std::size_t n = std::min<std::size_t>(before.size(), 32768);
       deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(before.data() + before.size() - n),
                            static_cast<uInt>(n));
     }
-    const std::string& text = block.text;
+    const BlockText& text = block.text;
     block.packed.resize(deflateBound(&stream, static_cast<uLong>(text.size())) + 16);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = static_cast<uInt>(text.size());

@@ -99,8 +99,43 @@ class DocumentBuffer : public std::streambuf {
 
  private:
   enum class State { Idle, Queued, Running, Done, Failed };
+  // A block's text: a string whose room grows without being filled first (the put area is
+  // written before it is read, so the zeros a string would write there are never seen).
+  class BlockText {
+   public:
+    const char* data() const { return m_data.get(); }
+    char* data() { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    operator std::string_view() const { return {m_data.get(), m_size}; }
+    // Makes room for `room` bytes, keeping the text; the bytes past it are left unset.
+    void Reserve(std::size_t room) {
+      if (room <= m_room) return;
+      auto bigger = std::make_unique_for_overwrite<char[]>(room);
+      if (m_size != 0) std::memcpy(bigger.get(), m_data.get(), m_size);
+      m_data = std::move(bigger);
+      m_room = room;
+    }
+    // Sets the length within the room (the bytes up to it are the writer's).
+    void SetSize(std::size_t size) { m_size = size; }
+    void Assign(std::string_view text) {
+      Free();
+      Reserve(text.size());
+      if (!text.empty()) std::memcpy(m_data.get(), text.data(), text.size());
+      m_size = text.size();
+    }
+    void Free() {
+      m_data.reset();
+      m_size = m_room = 0;
+    }
+
+   private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_room = 0;
+  };
   struct Block {
-    std::string text;      // the open block is sized to kBlockSize; its used part ends at pptr
+    BlockText text;        // the open block is sized to kBlockSize; its used part ends at pptr
     bool closed = false;   // complete: the next bytes go into a later block
     State state = State::Idle;
     std::string packed;    // the deflated piece, once Done

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -138,6 +139,11 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   DocumentStream* OutputStream = nullptr;
   OdString BaseDrawingName;
   std::int64_t ElementCounter = 0;
+  // The decimal digits of IdDigitsNumber, kept so that the next element id's number is written by
+  // counting up in place (made afresh whenever the counter moved otherwise).
+  std::array<char, 24> IdDigits{};
+  std::size_t IdDigitsSize = 0;
+  std::int64_t IdDigitsNumber = -1;
   bool UnifiedHeadWritten = false;
   OdStringArray SvgLayerNames;      // escaped layer names of the current file
   OdStringArray DrawingLayerNames;  // the drawing's names, parallel to SvgLayerNames
@@ -203,6 +209,10 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   const std::string& FontFamilyStyle(const FontGroupRecord& font);
   // Font-family texts made so far, by font name, requested font name and default font.
   std::unordered_map<std::string, std::string> FontFamilyStyles;
+  // The key of the last font-family text asked for and that text (the map's entries stay put), and
+  // the buffer the next key is made in.
+  std::string LastFontFamilyKey, FontFamilyKey;
+  const std::string* LastFontFamilyStyle = nullptr;
   std::string Postfix() const;
   void NewDocumentId();
   void MakeIdPostfix();
@@ -262,7 +272,7 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   // pieces (the same bytes as the stream inserts they replace).
   void AppendStep(std::string& out, double dx, double dy, double x, double y, double tolerance, bool atMost);
   // Appends NextId(prefix).
-  void AppendNextId(std::string& out, const char* prefix = "pw_");
+  void AppendNextId(std::string& out, std::string_view prefix = "pw_");
   // Hands the gathered text to the document and empties it.
   void FlushText(std::string& out) {
     if (out.empty()) return;

@@ -93,19 +93,46 @@ bool DRAWSVG::IsFontPending(std::vector<FontGroupRecord>& fonts, const std::stri
   return false;
 }
 
+namespace {
+
+// Whether `key` is the pieces joined with a line break between each two.
+bool IsJoinedKey(std::string_view key, const std::string_view (&pieces)[3]) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i != 0) {
+      if (at >= key.size() || key[at] != '\n') return false;
+      ++at;
+    }
+    if (key.substr(at, pieces[i].size()) != pieces[i]) return false;
+    at += pieces[i].size();
+  }
+  return at == key.size();
+}
+
+}  // namespace
+
 const std::string& DRAWSVG::FontFamilyStyle(const FontGroupRecord& font) {
   // The text depends on the font, the requested font and the default font only; it is made once
   // for each of them (the debug output of its making is printed every time).
   const bool debug = IsDebugLevel(0);
-  std::string key;
+  // The same key as last time answers the last text (compared piece by piece, not made); other
+  // keys are made in a buffer kept for them.
+  std::string& key = FontFamilyKey;
+  key.clear();
   if (!debug) {
-    key = font.FontName;
+    const std::string_view pieces[] = {font.FontName, font.RequestedFontName, DefaultFont.str()};
+    if (LastFontFamilyStyle && IsJoinedKey(LastFontFamilyKey, pieces)) return *LastFontFamilyStyle;
+    key += pieces[0];
     key += '\n';
-    key += font.RequestedFontName;
+    key += pieces[1];
     key += '\n';
-    key += GetDefaultFont().str();
+    key += pieces[2];
     const auto found = FontFamilyStyles.find(key);
-    if (found != FontFamilyStyles.end()) return found->second;
+    if (found != FontFamilyStyles.end()) {
+      LastFontFamilyKey = key;
+      LastFontFamilyStyle = &found->second;
+      return found->second;
+    }
   }
   std::string family = font.FontName;
   if (debug) PrintMessage("Text Font", family);
@@ -141,6 +168,8 @@ const std::string& DRAWSVG::FontFamilyStyle(const FontGroupRecord& font) {
   ReplaceAll(text, ".shx", "");
   std::string& style = FontFamilyStyles[key];
   style = XmlAttr(CssFontFamilies(text));
+  LastFontFamilyKey = key;
+  LastFontFamilyStyle = &style;
   return style;
 }
 

@@ -2,6 +2,7 @@
 // of a document after a failure.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -124,13 +125,39 @@ DocumentStream& operator<<(DocumentStream& os, const DRAWSVG::ElementId& id) {
   return os.Put(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), id.Number).ptr - digits)));
 }
 
-void DRAWSVG::AppendNextId(std::string& out, const char* prefix) {
+void DRAWSVG::AppendNextId(std::string& out, std::string_view prefix) {
   if (FailureHook) FailureHook("NextId");
   ++ElementCounter;
-  out += prefix;
-  if (GetPostfix()) out += IdPostfix;
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof(digits), ElementCounter).ptr);
+  if (IdDigitsNumber >= 0 && ElementCounter == IdDigitsNumber + 1 && IdDigitsSize < IdDigits.size()) {
+    // One more than the digits kept: the trailing nines turn to zeros and the digit before them
+    // counts up (a new leading one when all were nines).
+    std::size_t at = IdDigitsSize;
+    while (at > 0 && IdDigits[at - 1] == '9') IdDigits[--at] = '0';
+    if (at > 0) {
+      ++IdDigits[at - 1];
+    } else {
+      std::memmove(IdDigits.data() + 1, IdDigits.data(), IdDigitsSize);
+      IdDigits[0] = '1';
+      ++IdDigitsSize;
+    }
+  } else {
+    IdDigitsSize = static_cast<std::size_t>(
+        std::to_chars(IdDigits.data(), IdDigits.data() + IdDigits.size(), ElementCounter).ptr - IdDigits.data());
+  }
+  IdDigitsNumber = ElementCounter;
+  const std::string_view digits(IdDigits.data(), IdDigitsSize);
+  // The prefix and the number are put together here and appended at once (a postfix between them
+  // is appended on its own).
+  char text[64];
+  if (GetPostfix() || prefix.size() > sizeof(text) - IdDigits.size()) {
+    out += prefix;
+    if (GetPostfix()) out += IdPostfix;
+    out += digits;
+    return;
+  }
+  prefix.copy(text, prefix.size());
+  digits.copy(text + prefix.size(), digits.size());
+  out.append(text, prefix.size() + digits.size());
 }
 
 std::string DRAWSVG::MetadataSuffix() const {

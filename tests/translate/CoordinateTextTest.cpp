@@ -61,12 +61,45 @@ TEST(CoordinateText, TableOfCases) {
   EXPECT_EQ(std::string(w.p2x(-1e300)), Exact(-1e300, 2));
 }
 
+// Values at the edges of the digit writing (digit counts, carries into the next power of ten,
+// leading and trailing zeros of the decimals, halves, the largest quick magnitudes) at every
+// number of decimals, in every appending form.
+TEST(CoordinateText, EdgeValuesAtEveryPrecision) {
+  TestWriter w;
+  const double values[] = {0.0,        -0.0,         1.0,           -1.0,         9.0,          10.0,
+                           99.0,       100.0,        999.9999999,   1000.0,       12345.0,      99999.99995,
+                           123456.0,   999999.0,     1000000.0,     9999999.5,    123456789.0,  0.5,
+                           -0.5,       1.5,          2.5,           0.05,         0.005,        0.0005,
+                           0.00005,    0.000005,     0.0000005,     0.1,          0.01,         0.001,
+                           0.0001,     0.00001,      0.000001,      0.0000001,    0.120034,     -0.000450,
+                           1.000001,   1.0000001,    9.9999999,     -9.9999994,   3.14159265,   -2.71828183,
+                           1e10,       -1e10,        99999999999.0, 12345678901.2, 1e11,        -1e11,
+                           1e15,       1e-300,       -1e-300,       123.456789,   0.125,        0.375,
+                           -1.625,     1.005,        2500.004,      7.25,         0.0100000001, -0.0499999};
+  for (int decimals = 0; decimals <= 8; ++decimals) {
+    w.SetCoordinateDecimals(decimals);
+    for (double value : values) {
+      const std::string exact = Exact(value, decimals);
+      EXPECT_EQ(std::string(w.p2x(value)), exact) << value << " with " << decimals;
+      std::string appended = "M";
+      w.AppendCoordinate(appended, value);
+      EXPECT_EQ(appended, "M" + exact) << value << " with " << decimals;
+      std::string lettered;
+      w.AppendCoordinate(lettered, 'v', value);
+      EXPECT_EQ(lettered, "v" + exact) << value << " with " << decimals;
+      std::string pair;
+      w.AppendCoordinates(pair, 'L', value, ' ', -value);
+      EXPECT_EQ(pair, "L" + exact + " " + Exact(-value, decimals)) << value << " with " << decimals;
+    }
+  }
+}
+
 TEST(CoordinateText, AgreesWithTheExactConversion) {
   TestWriter w;
   std::mt19937_64 rng(12345);
   std::uniform_real_distribution<double> magnitude(-3, 12);
   std::uniform_int_distribution<int> halves(-100000, 100000);
-  for (int decimals : {0, 1, 2, 3, 4, 6, 8}) {
+  for (int decimals : {0, 1, 2, 3, 4, 5, 6, 8}) {
     w.SetCoordinateDecimals(decimals);
     for (int i = 0; i < 20000; ++i) {
       double value = std::pow(10.0, magnitude(rng)) * (i % 2 ? -1 : 1);
