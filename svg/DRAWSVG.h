@@ -139,11 +139,6 @@ class DRAWSVG : public TRANS_BASE2, public SMEMORYFILE {
   DocumentStream* OutputStream = nullptr;
   OdString BaseDrawingName;
   std::int64_t ElementCounter = 0;
-  // The decimal digits of IdDigitsNumber, kept so that the next element id's number is written by
-  // counting up in place (made afresh whenever the counter moved otherwise).
-  std::array<char, 24> IdDigits{};
-  std::size_t IdDigitsSize = 0;
-  std::int64_t IdDigitsNumber = -1;
   bool UnifiedHeadWritten = false;
   OdStringArray SvgLayerNames;      // escaped layer names of the current file
   OdStringArray DrawingLayerNames;  // the drawing's names, parallel to SvgLayerNames

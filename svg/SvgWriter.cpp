@@ -2,7 +2,6 @@
 // of a document after a failure.
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -128,36 +127,23 @@ DocumentStream& operator<<(DocumentStream& os, const DRAWSVG::ElementId& id) {
 void DRAWSVG::AppendNextId(std::string& out, std::string_view prefix) {
   if (FailureHook) FailureHook("NextId");
   ++ElementCounter;
-  if (IdDigitsNumber >= 0 && ElementCounter == IdDigitsNumber + 1 && IdDigitsSize < IdDigits.size()) {
-    // One more than the digits kept: the trailing nines turn to zeros and the digit before them
-    // counts up (a new leading one when all were nines).
-    std::size_t at = IdDigitsSize;
-    while (at > 0 && IdDigits[at - 1] == '9') IdDigits[--at] = '0';
-    if (at > 0) {
-      ++IdDigits[at - 1];
-    } else {
-      std::memmove(IdDigits.data() + 1, IdDigits.data(), IdDigitsSize);
-      IdDigits[0] = '1';
-      ++IdDigitsSize;
-    }
-  } else {
-    IdDigitsSize = static_cast<std::size_t>(
-        std::to_chars(IdDigits.data(), IdDigits.data() + IdDigits.size(), ElementCounter).ptr - IdDigits.data());
-  }
-  IdDigitsNumber = ElementCounter;
-  const std::string_view digits(IdDigits.data(), IdDigitsSize);
   // The prefix and the number are put together here and appended at once (a postfix between them
   // is appended on its own).
   char text[64];
-  if (GetPostfix() || prefix.size() > sizeof(text) - IdDigits.size()) {
+  std::size_t used = 0;
+  if (prefix.size() <= sizeof(text) - 24) {
+    prefix.copy(text, prefix.size());
+    used = prefix.size();
+  } else {
     out += prefix;
-    if (GetPostfix()) out += IdPostfix;
-    out += digits;
-    return;
   }
-  prefix.copy(text, prefix.size());
-  digits.copy(text + prefix.size(), digits.size());
-  out.append(text, prefix.size() + digits.size());
+  if (GetPostfix()) {
+    out.append(text, used);
+    out += IdPostfix;
+    used = 0;
+  }
+  char* end = std::to_chars(text + used, text + sizeof(text), ElementCounter).ptr;
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string DRAWSVG::MetadataSuffix() const {
