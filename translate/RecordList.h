@@ -2,7 +2,8 @@
 // appending to a long list neither copies the records already held (as a growing vector does each
 // time it doubles) nor leaves room that has to be given back afterwards with another copy. The
 // first block grows like a vector (doubling, up to the block size), so that a short list costs no
-// more than a vector would, and a list of one block can give back its free room.
+// more than a vector would, and a list of one block can give back its free room. The first block
+// is held in the list itself; only a list of several blocks keeps a table of the others.
 #pragma once
 
 #include <algorithm>
@@ -47,8 +48,8 @@ class RecordList {
     pointer operator->() const { return at_; }
     Iterator& operator++() {
       ++at_;
-      if (at_ == list_->blocks_[block_] + list_->Capacity(block_) && block_ + 1 < list_->blocks_.size())
-        at_ = list_->blocks_[++block_];
+      if (at_ == list_->Block(block_) + list_->Capacity(block_) && block_ + 1 < list_->BlockCount())
+        at_ = list_->Block(++block_);
       return *this;
     }
     Iterator operator++(int) {
@@ -78,11 +79,10 @@ class RecordList {
     for (const T& record : other) push_back(record);
   }
   RecordList(RecordList&& other) noexcept
-      : blocks_(std::move(other.blocks_)),
+      : first_(std::exchange(other.first_, nullptr)),
+        more_(std::exchange(other.more_, nullptr)),
         size_(std::exchange(other.size_, 0)),
-        firstCapacity_(std::exchange(other.firstCapacity_, 0)) {
-    other.blocks_.clear();
-  }
+        firstCapacity_(std::exchange(other.firstCapacity_, 0)) {}
   RecordList& operator=(const RecordList& other) {
     if (this != &other) {
       RecordList copy(other);
@@ -93,8 +93,8 @@ class RecordList {
   RecordList& operator=(RecordList&& other) noexcept {
     if (this != &other) {
       clear();
-      blocks_ = std::move(other.blocks_);
-      other.blocks_.clear();
+      first_ = std::exchange(other.first_, nullptr);
+      more_ = std::exchange(other.more_, nullptr);
       size_ = std::exchange(other.size_, 0);
       firstCapacity_ = std::exchange(other.firstCapacity_, 0);
     }
@@ -105,10 +105,10 @@ class RecordList {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  T& operator[](std::size_t index) { return blocks_[index / kBlock][index % kBlock]; }
-  const T& operator[](std::size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
-  T& front() { return *blocks_.front(); }
-  const T& front() const { return *blocks_.front(); }
+  T& operator[](std::size_t index) { return Block(index / kBlock)[index % kBlock]; }
+  const T& operator[](std::size_t index) const { return Block(index / kBlock)[index % kBlock]; }
+  T& front() { return *first_; }
+  const T& front() const { return *first_; }
   T& back() { return (*this)[size_ - 1]; }
   const T& back() const { return (*this)[size_ - 1]; }
 
@@ -127,31 +127,25 @@ class RecordList {
         Free(room);
         throw;
       }
-      if (!blocks_.empty()) {
+      if (first_)
         MoveFirstBlockTo(room);
-      } else {
-        try {
-          blocks_.push_back(room);
-        } catch (...) {
-          room[size_].~T();
-          Free(room);
-          throw;
-        }
-      }
+      else
+        first_ = room;
       firstCapacity_ = capacity;
       return room[size_++];
     }
-    if (size_ % kBlock == 0 && size_ / kBlock == blocks_.size()) {
-      blocks_.reserve(blocks_.size() + 1);
-      blocks_.push_back(Allocate(kBlock));
+    if (size_ % kBlock == 0 && size_ / kBlock == BlockCount()) {
+      if (!more_) more_ = new std::vector<T*>();
+      more_->reserve(more_->size() + 1);
+      more_->push_back(Allocate(kBlock));
     }
-    T* at = blocks_.back() + size_ % kBlock;
+    T* at = Block(BlockCount() - 1) + size_ % kBlock;
     try {
       new (at) T(std::forward<Args>(args)...);
     } catch (...) {
-      if (size_ % kBlock == 0 && blocks_.size() > 1) {
-        Free(blocks_.back());
-        blocks_.pop_back();
+      if (size_ % kBlock == 0 && more_ && !more_->empty()) {
+        Free(more_->back());
+        more_->pop_back();
       }
       throw;
     }
@@ -160,50 +154,56 @@ class RecordList {
   }
 
   void clear() {
-    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+    for (std::size_t block = 0, blocks = BlockCount(); block < blocks; ++block) {
+      T* records = Block(block);
       const std::size_t count = std::min(size_ - std::min(size_, block * kBlock), Capacity(block));
-      for (std::size_t i = count; i-- > 0;) blocks_[block][i].~T();
-      Free(blocks_[block]);
+      for (std::size_t i = count; i-- > 0;) records[i].~T();
+      Free(records);
     }
-    blocks_.clear();
+    delete more_;
+    more_ = nullptr;
+    first_ = nullptr;
     size_ = 0;
     firstCapacity_ = 0;
   }
   // A list of one block gives back the free room of that block (a longer one has none but in
   // its last block, which is left as it is).
   void shrink_to_fit() {
-    if (blocks_.size() != 1 || size_ == firstCapacity_) return;
+    if (BlockCount() != 1 || size_ == firstCapacity_) return;
     MoveFirstBlockTo(Allocate(size_));
     firstCapacity_ = size_;
   }
 
-  iterator begin() { return size_ ? iterator(this, 0, blocks_[0]) : iterator(); }
-  iterator end() { return size_ ? iterator(this, blocks_.size() - 1, EndAddress()) : iterator(); }
-  const_iterator begin() const { return size_ ? const_iterator(this, 0, blocks_[0]) : const_iterator(); }
-  const_iterator end() const { return size_ ? const_iterator(this, blocks_.size() - 1, EndAddress()) : const_iterator(); }
+  iterator begin() { return size_ ? iterator(this, 0, first_) : iterator(); }
+  iterator end() { return size_ ? iterator(this, BlockCount() - 1, EndAddress()) : iterator(); }
+  const_iterator begin() const { return size_ ? const_iterator(this, 0, first_) : const_iterator(); }
+  const_iterator end() const { return size_ ? const_iterator(this, BlockCount() - 1, EndAddress()) : const_iterator(); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
  private:
   std::size_t Capacity(std::size_t block) const { return block == 0 ? firstCapacity_ : kBlock; }
+  std::size_t BlockCount() const { return first_ ? 1 + (more_ ? more_->size() : 0) : 0; }
+  T* Block(std::size_t block) const { return block == 0 ? first_ : (*more_)[block - 1]; }
   // Just past the last record (the end of the last block when it is full).
-  T* EndAddress() const { return blocks_.back() + (size_ - (blocks_.size() - 1) * kBlock); }
+  T* EndAddress() const { return Block(BlockCount() - 1) + (size_ - (BlockCount() - 1) * kBlock); }
   // Moves the records of the only block into `room` and lets the block go.
   void MoveFirstBlockTo(T* room) {
-    T* old = blocks_[0];
+    T* old = first_;
     for (std::size_t i = 0; i < size_; ++i) {
       new (room + i) T(std::move(old[i]));
       old[i].~T();
     }
     Free(old);
-    blocks_[0] = room;
+    first_ = room;
   }
   static T* Allocate(std::size_t count) {
     return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t(alignof(T))));
   }
   static void Free(T* records) { ::operator delete(records, std::align_val_t(alignof(T))); }
 
-  std::vector<T*> blocks_;
+  T* first_ = nullptr;               // the first block
+  std::vector<T*>* more_ = nullptr;  // the blocks after the first, made with the second block
   std::size_t size_ = 0;
   std::size_t firstCapacity_ = 0;  // the records the first block has room for
 };
