@@ -307,14 +307,25 @@ const FontGroupRecord* DrawingModel::UseFontGroup(const std::string& fontName, d
   return fontGroup_;
 }
 
+namespace {
+
+// A font group's first text makes room for two: the texts of a block reference (its attributes)
+// mostly come in twos or more, and growing from one to two would copy the first.
+void AppendText(FontGroupRecord& group, TextRecord&& text) {
+  if (group.Texts.empty()) group.Texts.reserve(2);
+  group.Texts.push_back(std::move(text));
+}
+
+}  // namespace
+
 bool DrawingModel::AddTextInFontGroup(const std::string& fontName, double height, const std::string& bigFont,
                                       TextRecord text) {
   FontGroupRecord* group = FindFontGroup(fontName, height, bigFont);
   if (!group) return false;
-  group->Texts.push_back(std::move(text));
+  AppendText(*group, std::move(text));
   return true;
 }
 
 void DrawingModel::AddText(TextRecord text) {
-  if (fontGroup_) fontGroup_->Texts.push_back(std::move(text));
+  if (fontGroup_) AppendText(*fontGroup_, std::move(text));
 }

@@ -142,16 +142,13 @@ struct TextRecord {
   OdGePoint2d AlignmentPoint;  // second point of the text
   OdString Text;
   OdString AttributeTag;
-  bool AttributeVisible = false;
   double Rotation = 0;  // degrees
   double ObliqueAngle = 0;
   double WidthFactor = 1.0;
+  int Decoration = 0;  // 0 none, 1 underline, 2 line-through, 3 overline
+  bool AttributeVisible = false;
   bool Bold = false;
   bool Italic = false;
-  int Decoration = 0;  // 0 none, 1 underline, 2 line-through, 3 overline
-  std::string Handle;
-  std::string BlockHandle;
-  std::string EntityClass;
   bool Linked = false;
   bool LinkCandidate = false;
   bool IsHidden = false;
@@ -159,8 +156,44 @@ struct TextRecord {
   // rotation (MirrorX), or upside down below the baseline (MirrorY).
   bool MirrorX = false;
   bool MirrorY = false;
+  bool IsStroked = false;
+  bool Invisible = false;
+  // The entity's handles, class, fonts and hyperlink are shared with the other texts given the
+  // same (a drawing of many texts holds each once).
+  RecordHandle Handle;
+  RecordHandle BlockHandle;
+  SharedString EntityClass;
 
   // What the drawing device hands over with a text besides the fields above.
+  double WidthDivisor = 1.0;
+  SharedString FontName;
+  SharedString BigFontName;
+  double Height = 0;
+  SharedString HyperlinkText;
+
+  bool HasHyperlink() const { return !HyperlinkText.empty(); }
+  std::string GetHyperlink() const { return HyperlinkText; }
+  bool IsInvisible() const { return Invisible; }
+};
+// A drawing of many texts holds one of these per text: the shared fields keep it small.
+static_assert(sizeof(void*) != 8 || sizeof(TextRecord) <= 200, "a text record grew");
+
+// The drawing device's description of one text handed to fdsDrawText (the model keeps it as a
+// TextRecord).
+struct TextDescription {
+  OdGePoint2d Position;
+  OdGePoint2d AlignmentPoint;
+  OdString Text;
+  double Rotation = 0;  // degrees
+  double ObliqueAngle = 0;
+  double WidthFactor = 1.0;
+  bool Bold = false;
+  bool Italic = false;
+  int Decoration = 0;
+  bool LinkCandidate = false;
+  bool IsHidden = false;
+  bool MirrorX = false;
+  bool MirrorY = false;
   double WidthDivisor = 1.0;
   std::string FontName;
   std::string BigFontName;
@@ -168,14 +201,7 @@ struct TextRecord {
   bool IsStroked = false;
   std::string HyperlinkText;
   bool Invisible = false;
-
-  bool HasHyperlink() const { return !HyperlinkText.empty(); }
-  std::string GetHyperlink() const { return HyperlinkText; }
-  bool IsInvisible() const { return Invisible; }
 };
-
-// The drawing device's description of one text handed to fdsDrawText.
-using TextDescription = TextRecord;
 
 struct FontGroupRecord {
   std::string FontName;

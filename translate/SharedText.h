@@ -174,6 +174,14 @@ class RecordStamps {
   }
   // The hyperlink in its ASCII form.
   const SharedString& Hyperlink(const OdString& link);
+  // A text's value shared with the last one given the same (a font name, a text's hyperlink).
+  static const SharedString& Shared(const std::string& value, SharedString& last) {
+    if (last.get() != value) last = value;
+    return last;
+  }
+  SharedString LastFontName;
+  SharedString LastBigFontName;
+  SharedString LastTextHyperlink;
 
  private:
   static const RecordHandle& Keep(const std::string& text, std::string& lastText, RecordHandle& last) {
