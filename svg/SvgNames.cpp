@@ -110,7 +110,7 @@ int DRAWSVG::StandardizeLayerNames() {
       }
       group.Name = known->second;
       for (LayerRecord& layer : group.Layers) {
-        layer.Name = TrimString(layer.Name);
+        layer.Name.trim();
         standardize(layer, layer.Name);
       }
     }

@@ -2,8 +2,10 @@
 #include "device/BlockAttributes.h"
 #include "tests/device/DeviceTestSupport.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 TEST(BlockAttributeListTest, ValuesAreTrimmedAndEmptyOnesRefused) {
   BlockAttributeList list;
@@ -63,6 +65,28 @@ TEST(BlockAttributeListTest, ManySetsKeepTheirOrderAndAreFoundByHandle) {
   }
   EXPECT_EQ(FindBlockAttributeSet(list, handle(kSets, false)), nullptr);
   EXPECT_EQ(FindBlockAttributeSet(list, ""), nullptr);
+}
+
+// The sets are found whatever the order of the questions: in their own order, backwards, each
+// twice, in a shuffled order and with misses and handles of other forms in between.
+TEST(BlockAttributeListTest, SetsAreFoundInAnyOrderOfAsking) {
+  BlockAttributeList list;
+  const std::vector<std::string> handles = {"1F", "20", "0020", "zz", "21", "ABCDEF0123456789", "22"};
+  for (const std::string& h : handles) list.AddAttribute(h, "pw_" + h, OdString("T"), OdString("v"), "id", 1);
+  ASSERT_EQ(list.Sets().size(), handles.size());
+  auto expected = [&](std::size_t n) { return &list.Sets()[n]; };
+  std::vector<std::size_t> order;
+  for (std::size_t n = 0; n < handles.size(); ++n) order.insert(order.end(), {n, n});
+  for (std::size_t n = handles.size(); n-- > 0;) order.push_back(n);
+  for (std::size_t n : {4, 0, 6, 2, 3, 1, 5}) order.push_back(n);
+  for (const std::size_t n : order) {
+    EXPECT_EQ(FindBlockAttributeSet(list, handles[n]), expected(n)) << handles[n];
+    std::string lower = handles[n];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindBlockAttributeSet(list, lower), expected(n)) << lower;
+    EXPECT_EQ(FindBlockAttributeSet(list, "0" + handles[n] + "0"), nullptr);
+  }
+  EXPECT_EQ(FindBlockAttributeSet(list, "020"), nullptr);  // leading zeros make another handle
 }
 
 // Pairs of handles: hexadecimal ones are indexed by number and others by text, and two handles
