@@ -359,6 +359,14 @@ const OdGeExtents2d* OdTextBoxMemo::find(const OdChar* text, int length, bool ra
     const Impl::Entry& e = m.entries[m.visits[m.nextVisit]];
     if (m.holds(e, group, text, count)) {
       ++m.nextVisit;
+      // Readies the cache for the texts expected next: the characters of the next entry (itself
+      // readied the time before) and the entry after it. Much other work comes between two texts
+      // and pushes these out of the cache, which otherwise costs a miss a text. (Written out
+      // here: a helper holding only prefetches counts as doing nothing and is left out.)
+      if (m.nextVisit < m.visits.size()) {
+        __builtin_prefetch(m.chars.data() + m.entries[m.visits[m.nextVisit]].start);
+        if (m.nextVisit + 1 < m.visits.size()) __builtin_prefetch(&m.entries[m.visits[m.nextVisit + 1]]);
+      }
       return &e.box;
     }
   }
