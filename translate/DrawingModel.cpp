@@ -315,6 +315,6 @@ bool DrawingModel::AddTextInFontGroup(const std::string& fontName, double height
   return true;
 }
 
-void DrawingModel::AddText(TextRecord text) {
+void DrawingModel::AddText(TextRecord&& text) {
   if (fontGroup_) fontGroup_->Texts.push_back(std::move(text));
 }

@@ -139,46 +139,37 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
         if ((plain ? static_cast<char>(wide[i]) : ascii[i]) == '.') ++dots;
     }
 
-    TextRecord record;
-    record.Position = position;
-    record.AlignmentPoint = t.AlignmentPoint;
-    record.Text = std::move(text);
     SetAttributes();
     // A new filing forgets the font group; the text then goes to the group of its new colour group.
     if (!Records.CurrentFontGroup()) SetFont(fontName, h, t.BigFontName);
     if (!Records.CurrentFontGroup()) return 0;
-    record.Rotation = t.Rotation;
-    record.ObliqueAngle = t.ObliqueAngle;
-    record.WidthFactor = t.WidthFactor;
+    // What the corner estimate reads of the description once it is handed over.
+    const double rotation = t.Rotation, widthFactor = t.WidthFactor, widthDivisor = t.WidthDivisor;
+    const bool mirrorX = t.MirrorX, mirrorY = t.MirrorY;
+    // The description becomes the text's record in place (its other fields pass on as they are)
+    // and is handed over whole, without a copy of its strings.
+    TextRecord& record = t;
+    record.Position = position;
+    record.Text = std::move(text);
     record.AttributeTag = CurrentAttributeTag;
     record.AttributeVisible = CurrentAttributeVisible;
     record.Handle = CurrentEntityHandle;
     record.BlockHandle = CurrentBlockHandle;
     record.EntityClass = CurrentEntityClass;
-    record.Bold = t.Bold;
-    record.Italic = t.Italic;
     record.Decoration = t.Decoration != 0 ? 1 : 0;
-    record.LinkCandidate = t.LinkCandidate;
-    record.IsHidden = t.IsHidden;
-    record.HyperlinkText = t.HyperlinkText;
-    record.Invisible = t.Invisible;
-    record.WidthDivisor = t.WidthDivisor;
-    record.FontName = fontName;
-    record.BigFontName = t.BigFontName;
+    record.Linked = false;
+    record.FontName = std::move(fontName);
     record.Height = h;
-    record.IsStroked = t.IsStroked;
-    record.MirrorX = t.MirrorX;
-    record.MirrorY = t.MirrorY;
     Records.AddText(std::move(record));
 
     // Estimate the far corner of the text: a character is 0.67 of the height wide, and the text
     // reaches 0.8 of the height above its baseline.
     n -= static_cast<int>(std::trunc(0.5 + dots / 2.0));
-    const double a = t.Rotation * 0.017453;
-    double w = t.WidthFactor / t.WidthDivisor;
+    const double a = rotation * 0.017453;
+    double w = widthFactor / widthDivisor;
     if (!std::isfinite(w)) w = 1.0;
     // A mirrored text runs back along its rotation or hangs below its baseline.
-    const double along = t.MirrorX ? -1.0 : 1.0, rise = t.MirrorY ? -1.0 : 1.0;
+    const double along = mirrorX ? -1.0 : 1.0, rise = mirrorY ? -1.0 : 1.0;
     const double cx =
         IntakeScale * (along * std::cos(a) * h * w * 0.67 * n + rise * 0.8 * std::sin(a) * h * w) + position.x;
     const double cy =
