@@ -260,15 +260,13 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   OdString fontPath = style.fontFilePath();
   fontPath.makeLower();
   const bool strokeAllShx = m_writer && m_writer->Options().StrokeAllShx;
-  const bool strokeThrough = [&]() {
-    if (fontPath.find(L".shx") >= 2) return strokeAllShx;
-    return !trueTypeStyle && strokeAllShx;
-  }();
+  const bool shxPath = fontPath.find(L".shx") >= 2;  // (looked for once)
+  const bool strokeThrough = shxPath ? strokeAllShx : !trueTypeStyle && strokeAllShx;
   if (strokeThrough) {
     OdGiGeometrySimplifier::textProc(position, direction, upVector, msg, numChars, raw, pTextStyle, pExtrusion);
     stroked = true;
     face.FontName = m_defaultTrueTypeFace;
-  } else if (fontPath.find(L".shx") >= 2) {
+  } else if (shxPath) {
     OdString name = FileNamePart(fontPath);
     if (EndsWithNoCase(name, L".ttf")) name = name.left(name.getLength() - 4);
     face.FontName = name;

@@ -326,6 +326,6 @@ bool DrawingModel::AddTextInFontGroup(const std::string& fontName, double height
   return true;
 }
 
-void DrawingModel::AddText(TextRecord text) {
+void DrawingModel::AddText(TextRecord&& text) {
   if (fontGroup_) AppendText(*fontGroup_, std::move(text));
 }

@@ -467,7 +467,7 @@ class DrawingModel {
   // Forgets the current font group: the next text looks for its group afresh.
   void ForgetFontGroup() { fontGroup_ = nullptr; }
   // Appends a text to the current font group (dropped with none).
-  void AddText(TextRecord text);
+  void AddText(TextRecord&& text);
   // Appends a text to the font group UseFontGroup would choose, leaving the current font group
   // as it is; false (the text dropped) when there is none.
   bool AddTextInFontGroup(const std::string& fontName, double height, const std::string& bigFont, TextRecord text);

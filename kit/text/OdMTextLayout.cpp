@@ -299,12 +299,12 @@ void breakParagraph(const Paragraph& p, double boxWidth, double h0, std::vector<
     lines.push_back(std::move(l));
   };
   newLine(true);
-  std::vector<Item> pending;  // blanks waiting for the next word
+  std::vector<size_t> pending;  // blanks waiting for the next word, by their place in items
   const std::vector<Item>& items = p.items;
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
     if (isBlank(item.kind)) {
-      pending.push_back(item);
+      pending.push_back(i);
       continue;
     }
     Line* line = &lines.back();
@@ -313,8 +313,10 @@ void breakParagraph(const Paragraph& p, double boxWidth, double h0, std::vector<
       double chunk = item.width;
       for (size_t k = i + 1; k < items.size() && !items[k].breakBefore; ++k) chunk += items[k].width;
       double x = line->width;
-      for (const Item& b : pending)
+      for (size_t k : pending) {
+        const Item& b = items[k];
         x = b.kind == Item::kTab ? nextTabStop(line->x0 + x, p.props, h0) - line->x0 : x + b.width;
+      }
       double avail = boxWidth - line->x0 - indentRight;
       if (x + chunk > avail + kEps) {
         pending.clear();
@@ -322,7 +324,8 @@ void breakParagraph(const Paragraph& p, double boxWidth, double h0, std::vector<
         line = &lines.back();
       }
     }
-    for (Item b : pending) {
+    for (size_t k : pending) {
+      Item b = items[k];
       if (b.kind == Item::kTab) b.width = std::max(0.0, nextTabStop(line->x0 + line->width, p.props, h0) - line->x0 - line->width);
       b.x = line->width;
       line->width += b.width;

@@ -7,7 +7,6 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "kit/kernel/OdCharMapper.h"
@@ -268,64 +267,151 @@ const OdTextLine* rememberedLayout(const OdChar* text, int length, bool raw, con
 
 }  // namespace
 
-// The boxes by settings: texts of a drawing are mostly laid out in a handful of styles.
+// The boxes in the order they were remembered, their characters in one arena, with an
+// open-addressing index over them. The drawing pass asks for the texts in the order the extents
+// pass remembered them, so the entry after the last one found is tried first, and the index is
+// searched only when the order differs. Settings are grouped: the texts of a drawing are mostly
+// laid out in a handful of styles.
 struct OdTextBoxMemo::Impl {
-  struct WideHash {
-    using is_transparent = void;
-    size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
-  };
   struct Group {
     LayoutSettings settings;
     OdFontPtr font, bigFont;  // kept loaded while their addresses are keys
-    std::unordered_map<std::wstring, OdGeExtents2d, WideHash, std::equal_to<>> boxes;
+  };
+  struct Entry {
+    size_t hash = 0;
+    size_t start = 0;  // of the characters in the arena
+    OdUInt32 length = 0;
+    OdUInt32 group = 0;
+    OdUInt32 firstVisit = 0;  // the place in visits of the remembering that kept it
+    OdGeExtents2d box;
+  };
+  // A slot of the index: the entry's number plus one (0 for none) and a part of its hash.
+  struct Slot {
+    OdUInt32 entry = 0;
+    OdUInt32 tag = 0;
   };
   // Bounds on what is kept: past them, texts are laid out again as without the memo.
   static constexpr size_t kMostBoxes = size_t(1) << 18;
   static constexpr size_t kMostGroups = 64;
+  // The rememberings kept in order, repeats of a kept text included.
+  static constexpr size_t kMostVisits = size_t(1) << 20;
 
   std::vector<Group> groups;
-  size_t count = 0;
+  std::vector<Entry> entries;
+  std::vector<OdChar> chars;
+  std::vector<Slot> slots;         // a power of two of them, at most half taken
+  std::vector<OdUInt32> visits;    // entry numbers in the order remembered
+  mutable size_t nextVisit = 0;    // where in visits the next text asked for is expected
 
-  const Group* find(const LayoutSettings& settings) const {
-    for (const Group& g : groups)
-      if (g.settings == settings) return &g;
-    return nullptr;
+  // The number of the group of the settings, kMostGroups when there is none.
+  size_t groupOf(const LayoutSettings& settings) const {
+    for (size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].settings == settings) return g;
+    return kMostGroups;
+  }
+  static OdUInt32 tagOf(size_t hash) { return static_cast<OdUInt32>(hash >> (sizeof(size_t) * 4)); }
+  static size_t hashOf(size_t group, const OdChar* text, size_t count) {
+    const size_t h = std::hash<std::wstring_view>{}(std::wstring_view(text, count));
+    return h ^ ((group + 1) * size_t(0x9E3779B97F4A7C15ull));
+  }
+  bool holds(const Entry& e, size_t group, const OdChar* text, size_t count) const {
+    return e.group == group && e.length == count &&
+           (count == 0 || std::wmemcmp(chars.data() + e.start, text, count) == 0);
+  }
+  // The slot of the key: the one that holds it, or the empty one where it would go.
+  size_t slotOf(size_t hash, size_t group, const OdChar* text, size_t count) const {
+    const size_t mask = slots.size() - 1;
+    const OdUInt32 tag = tagOf(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots[i];
+      if (s.entry == 0 || (s.tag == tag && holds(entries[s.entry - 1], group, text, count))) return i;
+    }
+  }
+  void growIndex() {
+    std::vector<Slot> grown(slots.empty() ? 1024 : slots.size() * 2);
+    const size_t mask = grown.size() - 1;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      size_t i = entries[k].hash & mask;
+      while (grown[i].entry != 0) i = (i + 1) & mask;
+      grown[i] = {static_cast<OdUInt32>(k + 1), tagOf(entries[k].hash)};
+    }
+    slots.swap(grown);
   }
 };
 
 OdTextBoxMemo::OdTextBoxMemo() : m_impl(std::make_unique<Impl>()) {}
 OdTextBoxMemo::~OdTextBoxMemo() = default;
 
-size_t OdTextBoxMemo::size() const { return m_impl->count; }
+size_t OdTextBoxMemo::size() const { return m_impl->entries.size(); }
 
 void OdTextBoxMemo::clear() { m_impl = std::make_unique<Impl>(); }
 
 const OdGeExtents2d* OdTextBoxMemo::find(const OdChar* text, int length, bool raw, const OdGiTextStyle& style,
                                          double widthFactor) const {
-  if (m_impl->groups.empty()) return nullptr;
+  const Impl& m = *m_impl;
+  if (m.groups.empty()) return nullptr;
   const size_t count = laidOutCount(text, length);
   if (count > kLongestRemembered) return nullptr;
-  const Impl::Group* group = m_impl->find(settingsOf(raw, widthFactor, style));
-  if (!group) return nullptr;
-  auto it = group->boxes.find(std::wstring_view(text ? text : L"", count));
-  return it == group->boxes.end() ? nullptr : &it->second;
+  const size_t group = m.groupOf(settingsOf(raw, widthFactor, style));
+  if (group == Impl::kMostGroups) return nullptr;
+  if (!text) text = L"";
+  if (m.nextVisit < m.visits.size()) {
+    const Impl::Entry& e = m.entries[m.visits[m.nextVisit]];
+    if (m.holds(e, group, text, count)) {
+      ++m.nextVisit;
+      // Readies the cache for the texts expected next: the characters of the next entry (itself
+      // readied the time before) and the entry after it. Much other work comes between two texts
+      // and pushes these out of the cache, which otherwise costs a miss a text. (Written out
+      // here: a helper holding only prefetches counts as doing nothing and is left out.)
+      if (m.nextVisit < m.visits.size()) {
+        __builtin_prefetch(m.chars.data() + m.entries[m.visits[m.nextVisit]].start);
+        if (m.nextVisit + 1 < m.visits.size()) __builtin_prefetch(&m.entries[m.visits[m.nextVisit + 1]]);
+      }
+      return &e.box;
+    }
+  }
+  const Impl::Slot& slot = m.slots[m.slotOf(Impl::hashOf(group, text, count), group, text, count)];
+  if (slot.entry == 0) return nullptr;
+  const Impl::Entry& e = m.entries[slot.entry - 1];
+  m.nextVisit = size_t(e.firstVisit) + 1;
+  return &e.box;
 }
 
 void OdTextBoxMemo::remember(const OdChar* text, int length, bool raw, const OdGiTextStyle& style, double widthFactor,
                              const OdGeExtents2d& box) {
-  if (m_impl->count >= Impl::kMostBoxes) return;
+  Impl& m = *m_impl;
+  if (m.entries.size() >= Impl::kMostBoxes) return;
   const size_t count = laidOutCount(text, length);
   if (count > kLongestRemembered) return;
   const LayoutSettings settings = settingsOf(raw, widthFactor, style);
-  auto* group = const_cast<Impl::Group*>(m_impl->find(settings));
-  if (!group) {
-    if (m_impl->groups.size() >= Impl::kMostGroups) return;
-    group = &m_impl->groups.emplace_back();
-    group->settings = settings;
-    group->font = const_cast<OdFont*>(settings.font);
-    group->bigFont = const_cast<OdFont*>(settings.bigFont);
+  size_t group = m.groupOf(settings);
+  if (group == Impl::kMostGroups) {
+    if (m.groups.size() >= Impl::kMostGroups) return;
+    group = m.groups.size();
+    Impl::Group& g = m.groups.emplace_back();
+    g.settings = settings;
+    g.font = const_cast<OdFont*>(settings.font);
+    g.bigFont = const_cast<OdFont*>(settings.bigFont);
   }
-  if (group->boxes.try_emplace(std::wstring(text ? text : L"", count), box).second) ++m_impl->count;
+  if (!text) text = L"";
+  // The index stays at most half full, so that a key's run of slots is short.
+  if (2 * (m.entries.size() + 1) > m.slots.size()) m.growIndex();
+  const size_t hash = Impl::hashOf(group, text, count);
+  Impl::Slot& slot = m.slots[m.slotOf(hash, group, text, count)];
+  if (slot.entry != 0) {
+    if (m.visits.size() < Impl::kMostVisits) m.visits.push_back(slot.entry - 1);
+    return;
+  }
+  Impl::Entry& e = m.entries.emplace_back();
+  e.hash = hash;
+  e.start = m.chars.size();
+  e.length = static_cast<OdUInt32>(count);
+  e.group = static_cast<OdUInt32>(group);
+  e.firstVisit = static_cast<OdUInt32>(m.visits.size());
+  e.box = box;
+  m.chars.insert(m.chars.end(), text, text + count);
+  slot = {static_cast<OdUInt32>(m.entries.size()), Impl::tagOf(hash)};
+  if (m.visits.size() < Impl::kMostVisits) m.visits.push_back(static_cast<OdUInt32>(m.entries.size() - 1));
 }
 
 namespace {

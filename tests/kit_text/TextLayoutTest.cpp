@@ -494,6 +494,48 @@ TEST(TextLine, RememberedBoxesAnswerOnlyTheirOwnLayout) {
   EXPECT_EQ(memo.find(L"AA%%uA", -1, false, style, 1.0), nullptr);
 }
 
+// Boxes are found whatever order they are asked for in: the order they were remembered (repeats
+// included), another order, texts asked for twice or never, and the same characters in two sets
+// of settings; each answer is the box of its own text.
+TEST(TextLine, RememberedBoxesFoundInAnyOrder) {
+  OdGiTextStyle style = boxStyle();
+  OdGiTextStyle spaced = style;
+  spaced.setTrackingPercent(2);
+  const OdGePoint3d at(0, 0, 0);
+  const OdGeVector3d dir(1, 0, 0), up(0, 1, 0);
+  struct Text {
+    std::wstring chars;
+    const OdGiTextStyle* style;
+  };
+  std::vector<Text> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back({std::wstring(1 + i % 7, L'A') + std::to_wstring(i), &style});
+  texts.push_back({L"AA", &style});
+  texts.push_back({L"AA", &spaced});
+  texts.push_back({L"AA", &style});  // a repeat
+  texts.push_back({L"", &style});
+  OdTextBoxMemo memo;
+  OdGePoint3d points[4];
+  for (const Text& t : texts) odTextBoundsAndInk(at, dir, up, t.chars.c_str(), -1, false, *t.style, points, &memo);
+  EXPECT_EQ(memo.size(), texts.size() - 1);
+
+  auto expectBox = [&](const Text& t) {
+    OdTextLine line;
+    line.layout(t.chars.c_str(), -1, false, *t.style, 1.0);
+    const OdGeExtents2d* box = memo.find(t.chars.c_str(), -1, false, *t.style, 1.0);
+    ASSERT_NE(box, nullptr) << t.chars;
+    EXPECT_EQ(box->minPoint(), line.box().minPoint()) << t.chars;
+    EXPECT_EQ(box->maxPoint(), line.box().maxPoint()) << t.chars;
+  };
+  std::vector<size_t> orders[3];
+  for (size_t i = 0; i < texts.size(); ++i) orders[0].push_back(i);                     // as remembered
+  for (size_t i = texts.size(); i-- > 0;) orders[1].push_back(i);                        // backwards
+  for (size_t i = 0; i < texts.size(); i += 2) orders[2].insert(orders[2].end(), {i, i, (i * 7) % texts.size()});
+  for (const auto& order : orders) {
+    for (size_t i : order) expectBox(texts[i]);
+    EXPECT_EQ(memo.find(L"AB", -1, false, style, 1.0), nullptr);  // never remembered
+  }
+}
+
 TEST(TextDrawing, BigFontCharacters) {
   auto bytes = makeBigFont(8, {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x82A0, {8, 2, 8, 2, 8, 2, -8}}});
   OdShxFontPtr big = OdShxFont::loadFromMemory(bytes.data(), bytes.size(), L"big.shx");
