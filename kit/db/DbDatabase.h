@@ -362,6 +362,15 @@ class OdDbDatabase : public OdDbBaseDatabase {
   void listRecord(OdDbStub* stub) {
     if (stub->flags & OdDbStub::kUnlisted) listReserved(stub);
   }
+  // Puts an object into a record made by reserveRecord that has none, as adoptObject would (the
+  // record is listed if it was not), when the object was readied for it elsewhere: it names the
+  // record as its own already (OdDbObject::setStub) and the reference it holds becomes the
+  // database's.
+  void adoptReserved(OdDbStub* stub, OdDbObject* object) {
+    listRecord(stub);
+    stub->object = object;
+    ++m_numObjects;
+  }
   void setHandseed(OdUInt64 seed) { if (seed > m_handseed) m_handseed = seed; }
   // Makes room for about n records at once (a reader that can guess how many objects come).
   void reserveRecords(size_t n);

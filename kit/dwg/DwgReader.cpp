@@ -163,6 +163,7 @@ struct DwgMade {
   OdDbObjectPtr object;      // the object (null when reading its groups failed)
   std::exception_ptr error;  // what reading its groups raised: raised again when it is loaded
   bool ahead = false;        // made on the worker (else the reading thread makes it)
+  bool own = false;          // it names the record made ahead for its handle as its own already
   size_t firstNamed = 0;     // the records it named: [firstNamed, firstNamed + named) of its batch
   size_t named = 0;
 };
@@ -210,6 +211,7 @@ class DwgReader {
   void decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, DwgLinks& links) const;
   void loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links,
                    DwgMade* made = nullptr, OdDbStub* const* named = nullptr);
+  void keepLinks(Entry& e, DwgLinks& links);
   OdDbObjectPtr newObject(const Entry& e);
   struct MadeClass;
   bool findClass(int type, bool pure, MadeClass& m);
@@ -327,6 +329,9 @@ class DwgReader {
   // nothing shared (else no class: the type's objects are made on the reading thread).
   std::vector<OdDbStub*> m_aheadStubs;
   std::vector<MadeClass> m_aheadClasses;
+  // By the entries' places: whether the record of the handle was made ahead (not there before:
+  // then only its entry's object can take it, and a worker readies the object for it).
+  std::vector<uint8_t> m_aheadFresh;
   // Finds the records made ahead by handle (for the filers of the worker threads).
   class AheadFinder : public OdDbDxfRecordFinder {
    public:
@@ -680,7 +685,12 @@ bool DwgReader::findClass(int type, bool pure, MadeClass& m) {
 // first of them to be made decide for the others.
 void DwgReader::prepareAhead() {
   m_aheadStubs.resize(m_entries.size());
-  for (size_t i = 0; i < m_entries.size(); ++i) m_aheadStubs[i] = m_db->reserveRecord(m_entries[i].handle);
+  m_aheadFresh.assign(m_entries.size(), 0);
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    OdDbStub* s = m_db->reserveRecord(m_entries[i].handle);
+    m_aheadStubs[i] = s;
+    m_aheadFresh[i] = s && (s->flags & OdDbStub::kUnlisted) && !s->object;
+  }
   std::vector<uint8_t> present(m_infoByType.size(), 0);
   for (const Entry& e : m_entries)
     if (e.type >= 0 && size_t(e.type) < present.size()) present[size_t(e.type)] = 1;
@@ -714,6 +724,16 @@ bool DwgReader::makeAhead(const Entry& e, const DwgObjectReader& r, OdDbDxfFiler
   filer.begin(obj.get(), r.items().data(), r.items().size());
   try {
     obj->dxfInFields(filer);
+    // What joining the database does to the object itself is done here, so that the reading
+    // thread need not touch the object (its memory is in this thread's cache): it takes the
+    // record made for its handle, which no other object can take.
+    const size_t i = size_t(&e - m_entries.data());
+    if (m_aheadFresh[i]) {
+      obj->setStub(m_aheadStubs[i]);
+      obj->setNewObject(false);
+      obj->setModified(false);
+      made.own = true;
+    }
     made.object = std::move(obj);
   } catch (const OdDbDxfNeedsDatabase&) {
     named.resize(mark);
@@ -914,6 +934,25 @@ struct DwgDecodeAhead {
 
 }  // namespace
 
+// The workers decode the objects and make them; this thread takes them in the map's order. What
+// the threads share while the workers run, and why no two of them touch one thing at once:
+// - The batches: a slot is a worker's until it marks it done and this thread's from then until
+//   it hands it out again, each under the mutex of DwgDecodeAhead.
+// - The entries: the workers read the handle, offset and type of entries (fixed before they
+//   start); this thread writes the other fields (owner, record, links, entity) of the entries it
+//   has taken, whose batches the workers have done with. The indexes by handle (m_denseIndex,
+//   m_byHandle) and what prepareAhead made (m_aheadStubs, m_aheadFresh, m_aheadClasses) are
+//   fixed while the workers run, as are the classes and kinds by type.
+// - The records made ahead: the workers read only what is fixed from their making (handle,
+//   place, database), through the filer and the objects' references; this thread alone lists
+//   them and puts objects into them. The database itself, its tables and its store of records
+//   (which grows when this thread makes a record for a handle outside the map) are touched by
+//   this thread alone: a worker's filer raises OdDbDxfNeedsDatabase before it would touch them.
+// - An object made on a worker is that worker's until its batch is done (it may name its own
+//   record then: OdDbObject::setStub writes only the object); this thread then adopts it without
+//   touching it (OdDbDatabase::adoptReserved), or makes the object itself.
+// - Memory for objects comes from the small-object pool, whose shared lists are locked (each
+//   thread keeps a few chunks of its own); texts are decoded through OdCharMapper's lock.
 void DwgReader::loadObjectsAhead(unsigned threads) {
   // Batches small enough for every thread to have a few of them in a smaller drawing.
   const size_t n = m_entries.size();
@@ -1079,8 +1118,17 @@ void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* it
     // them, as reading its groups here would have made them.
     for (size_t k = 0; k < made->named; ++k) m_db->listRecord(named[made->firstNamed + k]);
     if (made->error) std::rethrow_exception(made->error);
-    obj = std::move(made->object);
     e.entity = m_aheadClasses[size_t(e.type)].entity;
+    OdDbStub* own = m_aheadStubs[size_t(&e - m_entries.data())];
+    if (made->own && !own->object) {
+      // Readied for its record on the worker: adopted without touching the object.
+      m_db->adoptReserved(own, made->object.detach());
+      e.stub = own;
+      ++m_loaded;
+      keepLinks(e, links);
+      return;
+    }
+    obj = std::move(made->object);
   } else {
     obj = newObject(e);
     e.entity = size_t(e.type) < m_madeByType.size() ? m_madeByType[size_t(e.type)].entity : dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
@@ -1094,11 +1142,15 @@ void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* it
   obj->setModified(false);
   e.stub = stub;
   ++m_loaded;
-  if (e.role != DwgRole::kPlain) {
-    if (m_links.size() >= kMostLinks) throw DwgReadError("too many tables, blocks and complex entities");
-    e.links = static_cast<int>(m_links.size());
-    m_links.push_back(std::move(links));
-  }
+  keepLinks(e, links);
+}
+
+// Keeps what the assembly needs of a table, block or complex entity.
+void DwgReader::keepLinks(Entry& e, DwgLinks& links) {
+  if (e.role == DwgRole::kPlain) return;
+  if (m_links.size() >= kMostLinks) throw DwgReadError("too many tables, blocks and complex entities");
+  e.links = static_cast<int>(m_links.size());
+  m_links.push_back(std::move(links));
 }
 
 std::vector<uint64_t> DwgReader::chain(uint64_t first, uint64_t last) {
