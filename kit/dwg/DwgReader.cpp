@@ -177,6 +177,8 @@ constexpr size_t kScanRun = 32;
 constexpr size_t kParallelPlace = size_t(1) << 15;
 constexpr size_t kPlaceRun = size_t(1) << 12;
 constexpr size_t kMostLinks = size_t(1) << 29;
+// The objects decoded ahead are loaded with the memory of the kLoadAhead-th next one asked for.
+constexpr size_t kLoadAhead = 6;
 // Files from this size on have their sections read on the threads the later phases use.
 constexpr size_t kSharedWorkersFrom = size_t(4) << 20;
 
@@ -1018,6 +1020,14 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
     if (b->error) std::rethrow_exception(b->error);
     const size_t first = starts[k];
     for (size_t j = 0; j < b->objects.size(); ++j) {
+      // What the workers wrote lies in their caches, and the entries and the records are written
+      // here: their memory is asked for a few objects ahead (each would wait for it otherwise).
+      if (const size_t a = j + kLoadAhead; a < b->objects.size()) {
+        __builtin_prefetch(&b->objects[a]);
+        __builtin_prefetch(&b->made[a]);
+        __builtin_prefetch(&m_entries[first + a], 1);
+        if (OdDbStub* s = m_aheadStubs[first + a]) __builtin_prefetch(s, 1);
+      }
       Entry& e = m_entries[first + j];
       loadGuarded(e, [&] {
         const OdDbDxfItem* items = b->groups.items.data() + b->firstItem[j];
