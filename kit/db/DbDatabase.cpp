@@ -157,19 +157,34 @@ OdDbStubStore::~OdDbStubStore() {
     ::operator delete(reinterpret_cast<char*>(first) - kHeader, std::align_val_t(OdDbStub::kBlockBytes));
 }
 
-OdDbStub* OdDbStubStore::add() {
+OdDbStub* OdDbStubStore::make() {
   static_assert(kHeader >= sizeof(OdDbDatabase*) && kHeader % alignof(OdDbStub) == 0);
   static_assert(std::is_trivially_destructible_v<OdDbStub>);
-  if (m_size == m_blocks.size() * kPerBlock) {
+  if (m_made == m_blocks.size() * kPerBlock) {
     char* block = static_cast<char*>(::operator new(OdDbStub::kBlockBytes, std::align_val_t(OdDbStub::kBlockBytes)));
     *reinterpret_cast<OdDbDatabase**>(block) = m_database;
     m_blocks.push_back(reinterpret_cast<OdDbStub*>(block + kHeader));
   }
-  if (m_size >= 0xFFFFFFFEu) throw OdError(eOutOfMemory, L"too many objects");
-  OdDbStub* s = new (m_blocks.back() + m_size % kPerBlock) OdDbStub();
-  s->m_storeIndex = static_cast<OdUInt32>(m_size);
-  ++m_size;
+  if (m_made >= 0xFFFFFFFEu) throw OdError(eOutOfMemory, L"too many objects");
+  OdDbStub* s = new (m_blocks.back() + m_made % kPerBlock) OdDbStub();
+  s->m_storeIndex = static_cast<OdUInt32>(m_made);
+  ++m_made;
   return s;
+}
+
+OdDbStub* OdDbStubStore::addUnlisted() {
+  if (!m_ordered) {
+    // From now on the listing order is kept apart from the storage's.
+    m_order.resize(m_size);
+    for (size_t i = 0; i < m_size; ++i) m_order[i] = static_cast<OdUInt32>(i);
+    m_ordered = true;
+  }
+  return make();
+}
+
+void OdDbStubStore::list(OdDbStub* stub) {
+  if (m_ordered) m_order.push_back(stub->m_storeIndex);
+  ++m_size;
 }
 
 // Records are found by handle in two places. A drawing's handles are mostly runs of consecutive
@@ -240,10 +255,15 @@ void OdDbDatabase::insertStub(OdDbStub* stub) {
   OdUInt64 h = stub->handle.value();
   if (h >= m_handseed) m_handseed = h + 1;
   ++m_records;
+  placeStub(stub);
+}
+
+void OdDbDatabase::placeStub(OdDbStub* stub) {
+  OdUInt64 h = stub->handle.value();
   if (h >= m_dense.size()) {
     // A quarter more than the handle needs (fewer moves than growing to the handle, less
     // room left empty than doubling), within the bound that keeps the array a quarter full.
-    size_t limit = std::max<size_t>(4096, 4 * m_records);
+    size_t limit = std::max<size_t>(4096, 4 * (m_records + m_reserved));
     size_t dense = std::max<size_t>(h + 1 + h / 4, m_dense.size() + m_dense.size() / 4);
     if (dense <= limit) rebuildMap(dense, m_map.size());
   }
@@ -253,9 +273,35 @@ void OdDbDatabase::insertStub(OdDbStub* stub) {
     hashInsert(h, stub);
 }
 
+OdDbStub* OdDbDatabase::reserveRecord(OdUInt64 handle) {
+  if (!handle) return nullptr;
+  if (OdDbStub* s = findStub(handle)) return s;
+  OdDbStub* s = m_stubs.addUnlisted();
+  s->handle = OdDbHandle(handle);
+  s->flags |= OdDbStub::kUnlisted;
+  ++m_reserved;
+  placeStub(s);
+  return s;
+}
+
+void OdDbDatabase::listReserved(OdDbStub* stub) {
+  // What making the record now would do: it joins the records, and the handle seed passes it.
+  stub->flags &= ~OdDbStub::kUnlisted;
+  m_stubs.list(stub);
+  --m_reserved;
+  ++m_records;
+  const OdUInt64 h = stub->handle.value();
+  if (h >= m_handseed) m_handseed = h + 1;
+}
+
 OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound, OdUInt32) {
   if (handle.isNull()) return OdDbObjectId();
   OdDbStub* s = findStub(handle.value());
+  // A record made ahead is not there yet, unless it would be made now.
+  if (s && (s->flags & OdDbStub::kUnlisted)) {
+    if (!createIfNotFound) return OdDbObjectId();
+    listReserved(s);
+  }
   if (!s && createIfNotFound) {
     s = newStub();
     s->handle = handle;
@@ -269,7 +315,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, OdDbObjectId ownerI
   if (object->objectId().stub()) throw OdError(eAlreadyInDb);
   OdDbStub* s = nullptr;
   if (!handle.isNull()) {
-    s = findStub(handle.value());
+    s = findListed(handle.value());
     if (s && s->object) s = nullptr;  // taken: a new handle below
     if (!s && !findStub(handle.value())) {
       s = newStub();
@@ -293,7 +339,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, OdDbObjectId ownerI
 
 OdDbStub* OdDbDatabase::adoptObject(OdDbObject* object, OdUInt64 handle, bool& taken) {
   taken = false;
-  OdDbStub* s = handle ? findStub(handle) : nullptr;
+  OdDbStub* s = handle ? findListed(handle) : nullptr;
   if (s && s->object) {
     taken = true;
     s = nullptr;

@@ -73,9 +73,12 @@ class OdDbBaseDatabase : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbBaseDatabase)
 };
 
-// The records of a database in the order they were made, in blocks of OdDbStub::kBlockBytes
+// The records of a database in the order they were listed, in blocks of OdDbStub::kBlockBytes
 // bytes aligned to their size, each starting with the database's address (OdDbStub::database).
-// A record keeps its address for the life of the database.
+// A record keeps its address for the life of the database. A record is usually listed as it is
+// made; a reader may make records ahead (unlisted) and list them later in the order it would
+// have made them, so that the records' order does not depend on when they were made. While no
+// record was made ahead the order is that of the storage, and no list of places is kept.
 class OdDbStubStore {
  public:
   explicit OdDbStubStore(OdDbDatabase* database) : m_database(database) {}
@@ -84,9 +87,18 @@ class OdDbStubStore {
   OdDbStubStore& operator=(const OdDbStubStore&) = delete;
 
   // A new record (null handle, no object) after the others.
-  OdDbStub* add();
+  OdDbStub* add() {
+    OdDbStub* s = make();
+    list(s);
+    return s;
+  }
+  // A new record not listed yet (list() lists it).
+  OdDbStub* addUnlisted();
+  // Lists a record made by addUnlisted after the records listed so far.
+  void list(OdDbStub* stub);
+  // The records listed.
   size_t size() const { return m_size; }
-  // The record at a place (below size()).
+  // The record at a place in the storage (OdDbStub::storeIndex, below the records made).
   OdDbStub* at(size_t index) const { return m_blocks[index / kPerBlock] + index % kPerBlock; }
 
   template <class Stub>
@@ -97,8 +109,11 @@ class OdDbStubStore {
     using difference_type = std::ptrdiff_t;
     using pointer = Stub*;
     using reference = Stub&;
-    Iterator(OdDbStub* const* blocks, size_t index) : m_blocks(blocks), m_index(index) {}
-    Stub& operator*() const { return m_blocks[m_index / kPerBlock][m_index % kPerBlock]; }
+    Iterator(OdDbStub* const* blocks, const OdUInt32* order, size_t index) : m_blocks(blocks), m_order(order), m_index(index) {}
+    Stub& operator*() const {
+      const size_t place = m_order ? m_order[m_index] : m_index;
+      return m_blocks[place / kPerBlock][place % kPerBlock];
+    }
     Stub* operator->() const { return &**this; }
     Iterator& operator++() { ++m_index; return *this; }
     Iterator operator++(int) { Iterator old = *this; ++m_index; return old; }
@@ -107,22 +122,28 @@ class OdDbStubStore {
 
    private:
     OdDbStub* const* m_blocks;
+    const OdUInt32* m_order;  // the places in listing order (null: the storage's order)
     size_t m_index;
   };
   using iterator = Iterator<OdDbStub>;
   using const_iterator = Iterator<const OdDbStub>;
-  iterator begin() { return iterator(m_blocks.data(), 0); }
-  iterator end() { return iterator(m_blocks.data(), m_size); }
-  const_iterator begin() const { return const_iterator(m_blocks.data(), 0); }
-  const_iterator end() const { return const_iterator(m_blocks.data(), m_size); }
+  iterator begin() { return iterator(m_blocks.data(), order(), 0); }
+  iterator end() { return iterator(m_blocks.data(), order(), m_size); }
+  const_iterator begin() const { return const_iterator(m_blocks.data(), order(), 0); }
+  const_iterator end() const { return const_iterator(m_blocks.data(), order(), m_size); }
 
  private:
+  OdDbStub* make();
+  const OdUInt32* order() const { return m_ordered ? m_order.data() : nullptr; }
   // The database's address, then the records (8 bytes keep them aligned).
   static constexpr size_t kHeader = 8;
   static constexpr size_t kPerBlock = (OdDbStub::kBlockBytes - kHeader) / sizeof(OdDbStub);
   OdDbDatabase* m_database;
   std::vector<OdDbStub*> m_blocks;  // the first record of each block
-  size_t m_size = 0;
+  size_t m_made = 0;                // records made (listed or not)
+  size_t m_size = 0;                // records listed
+  bool m_ordered = false;           // a record was made unlisted: m_order gives the listing order
+  std::vector<OdUInt32> m_order;    // (m_ordered) the places of the listed records in order
 };
 
 class OdDbDatabase : public OdDbBaseDatabase {
@@ -329,6 +350,27 @@ class OdDbDatabase : public OdDbBaseDatabase {
   void assignPendingHandles();
   // Records made for names used before their table record was read.
   OdDbStub* newPendingStub();
+  // A record for a handle made ahead, unlisted (OdDbStub::kUnlisted), for a reader that makes
+  // objects on several threads: they may name it before the database may be touched. The
+  // database finds it by handle only to list it, when it would have made the record
+  // (getOdDbObjectId with createIfNotFound, addOdDbObject, adoptObject) or when listRecord is
+  // called; until then the handle is not found. Returns the record the handle has when it has
+  // one already (listed or not).
+  OdDbStub* reserveRecord(OdUInt64 handle);
+  // Lists a record made by reserveRecord (nothing when it is listed): after the records listed
+  // so far, as a record made now would be.
+  void listRecord(OdDbStub* stub) {
+    if (stub->flags & OdDbStub::kUnlisted) listReserved(stub);
+  }
+  // Puts an object into a record made by reserveRecord that has none, as adoptObject would (the
+  // record is listed if it was not), when the object was readied for it elsewhere: it names the
+  // record as its own already (OdDbObject::setStub) and the reference it holds becomes the
+  // database's.
+  void adoptReserved(OdDbStub* stub, OdDbObject* object) {
+    listRecord(stub);
+    stub->object = object;
+    ++m_numObjects;
+  }
   void setHandseed(OdUInt64 seed) { if (seed > m_handseed) m_handseed = seed; }
   // Makes room for about n records at once (a reader that can guess how many objects come).
   void reserveRecords(size_t n);
@@ -339,8 +381,17 @@ class OdDbDatabase : public OdDbBaseDatabase {
 
  private:
   OdDbStub* newStub();
+  // The record of a handle, an unlisted one among them (OdDbStub::kUnlisted).
   OdDbStub* findStub(OdUInt64 handle) const;
+  // The record of a handle, listed if it was not (the record is the database's from now on).
+  OdDbStub* findListed(OdUInt64 handle) {
+    OdDbStub* s = findStub(handle);
+    if (s) listRecord(s);
+    return s;
+  }
+  void listReserved(OdDbStub* stub);
   void insertStub(OdDbStub* stub);
+  void placeStub(OdDbStub* stub);
   void hashInsert(OdUInt64 handle, OdDbStub* stub);
   void rebuildMap(size_t denseSize, size_t mapSize);
   OdDbObjectId addDefaultObject(OdDbObject* object, OdDbObjectId owner);
@@ -355,6 +406,7 @@ class OdDbDatabase : public OdDbBaseDatabase {
   std::vector<Slot> m_map;         // the other records: open addressing by handle
   size_t m_mapUsed = 0;
   size_t m_records = 0;            // records with a handle
+  size_t m_reserved = 0;           // records made by reserveRecord, not listed yet
   std::vector<OdDbStub*> m_unhandled;  // records still without a handle
   OdUInt64 m_handseed = 1;
   OdUInt64 m_numObjects = 0;

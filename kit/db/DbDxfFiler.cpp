@@ -325,12 +325,19 @@ OdBinaryData OdDbDxfFiler::binary(const OdDbDxfItem& item) const {
 
 OdDbObjectId OdDbDxfFiler::id(const OdDbDxfItem& item) const {
   if (item.h == 0) return OdDbObjectId();
+  if (m_finder) {
+    OdDbStub* s = m_finder->find(item.h);
+    if (!s) throw OdDbDxfNeedsDatabase();
+    m_found->push_back(s);
+    return OdDbObjectId(s);
+  }
   return m_db->getOdDbObjectId(OdDbHandle(item.h), true);
 }
 
 OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdDbDxfItem& item) {
   // A format that names records by handle (DWG) gives the handle itself.
   if (item.storage == OdDxfCode::kHandle) return id(item);
+  if (m_finder) throw OdDbDxfNeedsDatabase();
   // The same few layers (line types ...) come object after object: names seen lately are
   // checked first, in a slot chosen by their length and last byte.
   const std::string_view text = item.view();
@@ -348,6 +355,7 @@ OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdDbDxfItem& item) {
 }
 
 OdDbObjectId OdDbDxfFiler::named(NameKind kind, const OdString& name) {
+  if (m_finder) throw OdDbDxfNeedsDatabase();
   OdDbObjectId tableId;
   switch (kind) {
     case kLayer: tableId = m_db->getLayerTableId(); break;

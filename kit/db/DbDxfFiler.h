@@ -52,6 +52,21 @@ enum class OdDbDxfSub : OdUInt16 {
   UnderlayDefinition, DictionaryVar, AttributeMText, Count
 };
 
+// How a filer finds records by handle when it may not touch the database (a reader making
+// objects on several threads): `find` gives the record made ahead for a handle (see
+// OdDbDatabase::reserveRecord), or null when there is none; it must be safe to call from any
+// thread.
+class OdDbDxfRecordFinder {
+ public:
+  virtual ~OdDbDxfRecordFinder() = default;
+  virtual OdDbStub* find(OdUInt64 handle) const = 0;
+};
+
+// Raised by a filer working without the database (OdDbDxfFiler::setFinder) when an object needs
+// the database: a handle with no record made ahead, or a record named by text. The reader then
+// reads the object again with a filer that has the database, where it would have been read.
+struct OdDbDxfNeedsDatabase {};
+
 class OdDbDxfFiler {
  public:
   explicit OdDbDxfFiler(OdDbDatabase* database);
@@ -102,6 +117,14 @@ class OdDbDxfFiler {
   bool boolean(const OdDbDxfItem& item) const { return item.i != 0; }
   // The object a handle group names (its record is made when it has not been read yet).
   OdDbObjectId id(const OdDbDxfItem& item) const;
+  // Works without touching the database from now on (null: with it again): records are found
+  // through `finder`, and each one found is added to `named` in turn, for the reader to list
+  // them in the database in that order (OdDbDatabase::listRecord) as this filer would have made
+  // them. What needs the database raises OdDbDxfNeedsDatabase.
+  void setFinder(const OdDbDxfRecordFinder* finder, std::vector<OdDbStub*>* named) {
+    m_finder = finder;
+    m_found = named;
+  }
   // Symbol-table records named by text: found, or made as a forward reference that the end of
   // the reading resolves (a missing record is then created). A group that gives a handle
   // (readers of formats that name records by handle) names the record of that handle.
@@ -155,6 +178,8 @@ class OdDbDxfFiler {
   OdDbDxfSub m_lastKnown = OdDbDxfSub::None;
   OdUInt16 m_section = 0;
   OdUInt64 m_handle = 0;
+  const OdDbDxfRecordFinder* m_finder = nullptr;
+  std::vector<OdDbStub*>* m_found = nullptr;
   std::unordered_map<std::string, OdDbStub*, TextHash, std::equal_to<>> m_names[kNameKinds];
   struct LastName {
     const std::string* name = nullptr;  // a key of m_names

@@ -52,12 +52,14 @@ class OdDbStub {
   enum Flags : OdUInt32 {
     kErased = 1,        // the object is erased
     kPending = 2,       // named before it was read (a forward reference by name)
+    kUnlisted = 4,      // made ahead for a reader and not yet among the database's records
   };
   static constexpr std::size_t kBlockBytes = 16384;
   OdDbHandle handle;
   OdDbObject* object = nullptr;  // the database's reference to the object, or null
   OdUInt32 flags = 0;
-  // The record's place among its database's records (OdDbStubStore).
+  // The record's place in its database's storage (OdDbStubStore::at): fixed when the record is
+  // made, whether or not it is listed yet.
   OdUInt32 storeIndex() const { return m_storeIndex; }
   OdDbDatabase* database() const {
     std::uintptr_t block = reinterpret_cast<std::uintptr_t>(this) & ~std::uintptr_t(kBlockBytes - 1);

@@ -156,6 +156,18 @@ struct DwgDecoded {
   bool decoded = false;        // read by the program of its kind
 };
 
+// An object made and read from its groups on a worker thread (loadObjectsAhead) when nothing
+// of that needs the database: the reading thread lists the records it named in the database,
+// in the order it named them, and adopts it, as making it there would have done.
+struct DwgMade {
+  OdDbObjectPtr object;      // the object (null when reading its groups failed)
+  std::exception_ptr error;  // what reading its groups raised: raised again when it is loaded
+  bool ahead = false;        // made on the worker (else the reading thread makes it)
+  bool own = false;          // it names the record made ahead for its handle as its own already
+  size_t firstNamed = 0;     // the records it named: [firstNamed, firstNamed + named) of its batch
+  size_t named = 0;
+};
+
 // The object map is indexed on several threads when the objects are decoded ahead on them (see
 // OdDwgReadOptions), in runs of at least kScanRun entries; an entry can keep links for the
 // assembly for fewer than kMostLinks objects.
@@ -165,6 +177,8 @@ constexpr size_t kScanRun = 32;
 constexpr size_t kParallelPlace = size_t(1) << 15;
 constexpr size_t kPlaceRun = size_t(1) << 12;
 constexpr size_t kMostLinks = size_t(1) << 29;
+// The objects decoded ahead are loaded with the memory of the kLoadAhead-th next one asked for.
+constexpr size_t kLoadAhead = 6;
 // Files from this size on have their sections read on the threads the later phases use.
 constexpr size_t kSharedWorkersFrom = size_t(4) << 20;
 
@@ -197,8 +211,15 @@ class DwgReader {
   void loadObjectsAhead(unsigned threads);
   template <class Load> void loadGuarded(Entry& e, Load&& load);
   void decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, DwgLinks& links) const;
-  void loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links);
+  void loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links,
+                   DwgMade* made = nullptr, OdDbStub* const* named = nullptr);
+  void keepLinks(Entry& e, DwgLinks& links);
   OdDbObjectPtr newObject(const Entry& e);
+  struct MadeClass;
+  bool findClass(int type, bool pure, MadeClass& m);
+  void prepareAhead();
+  bool makeAhead(const Entry& e, const DwgObjectReader& r, OdDbDxfFiler& filer, DwgMade& made,
+                 std::vector<OdDbStub*>& named) const;
   void assemble();
   void assembleTables();
   void addHookVertex(OdDbLeader* leader);
@@ -213,26 +234,33 @@ class DwgReader {
   // them), else by binary search, in the entries' own order when the map lists handles
   // ascending, or through an index sorted by handle.
   Entry* find(uint64_t handle) {
-    if (handle < m_denseIndex.size())
-      return m_denseIndex[handle] == kNoEntry ? nullptr : &m_entries[m_denseIndex[handle]];
-    if (m_denseIndexAll) return nullptr;
+    const size_t i = indexOf(handle);
+    return i == kNoIndex ? nullptr : &m_entries[i];
+  }
+  // The place of a handle's entry (kNoIndex: none). It reads only the entries' handles and the
+  // indexes, which do not change while the objects are loaded: worker threads call it then.
+  static constexpr size_t kNoIndex = SIZE_MAX;
+  size_t indexOf(uint64_t handle) const {
+    if (handle < m_denseIndex.size()) return m_denseIndex[handle] == kNoEntry ? kNoIndex : m_denseIndex[handle];
+    if (m_denseIndexAll) return kNoIndex;
     if (m_byHandle.empty()) {
       auto it = std::lower_bound(m_entries.begin(), m_entries.end(), handle,
                                  [](const Entry& e, uint64_t h) { return e.handle < h; });
-      return it != m_entries.end() && it->handle == handle ? &*it : nullptr;
+      return it != m_entries.end() && it->handle == handle ? size_t(it - m_entries.begin()) : kNoIndex;
     }
     auto it = std::lower_bound(m_byHandle.begin(), m_byHandle.end(), handle,
                                [&](uint32_t i, uint64_t h) { return m_entries[i].handle < h; });
-    return it != m_byHandle.end() && m_entries[*it].handle == handle ? &m_entries[*it] : nullptr;
+    return it != m_byHandle.end() && m_entries[*it].handle == handle ? size_t(*it) : kNoIndex;
   }
   // What the reader knows of an object's kind, by its type (null when it knows nothing).
   const DwgTypeInfo* infoOf(const Entry& e) const {
     return e.type >= 0 && size_t(e.type) < m_infoByType.size() ? m_infoByType[size_t(e.type)] : nullptr;
   }
   // The class of an object of a class type (null for the fixed types).
-  const DwgClass* classOf(const Entry& e) const {
-    if (e.type < 500) return nullptr;
-    const size_t index = static_cast<size_t>(e.type - 500);
+  const DwgClass* classOf(const Entry& e) const { return classOfType(e.type); }
+  const DwgClass* classOfType(int type) const {
+    if (type < 500) return nullptr;
+    const size_t index = static_cast<size_t>(type - 500);
     return index < m_classes.size() ? &m_classes[index] : nullptr;
   }
   // The object as an entity (null when it is not one): what dynamic_cast gives, found once per
@@ -295,6 +323,29 @@ class DwgReader {
     bool entity = false;  // its objects are entities
   };
   std::vector<MadeClass> m_madeByType;
+  // An object of a class; an unknown object is told its class.
+  static OdDbObjectPtr makeObject(const MadeClass& m);
+  // For the objects made on worker threads (loadObjectsAhead), made before the workers start
+  // and not changed while they run: the record made ahead for each entry's handle (by the
+  // entries' places), and by type the class of its objects where finding that class changes
+  // nothing shared (else no class: the type's objects are made on the reading thread).
+  std::vector<OdDbStub*> m_aheadStubs;
+  std::vector<MadeClass> m_aheadClasses;
+  // By the entries' places: whether the record of the handle was made ahead (not there before:
+  // then only its entry's object can take it, and a worker readies the object for it).
+  std::vector<uint8_t> m_aheadFresh;
+  // Finds the records made ahead by handle (for the filers of the worker threads).
+  class AheadFinder : public OdDbDxfRecordFinder {
+   public:
+    explicit AheadFinder(const DwgReader& reader) : m_reader(reader) {}
+    OdDbStub* find(OdUInt64 handle) const override {
+      const size_t i = m_reader.indexOf(handle);
+      return i == kNoIndex ? nullptr : m_reader.m_aheadStubs[i];
+    }
+
+   private:
+    const DwgReader& m_reader;
+  };
   std::unordered_map<const OdRxClass*, bool> m_entityClasses;  // whether a class's objects are entities
   static constexpr size_t kRecentClasses = 4;
   std::pair<const OdRxClass*, bool> m_recentClasses[kRecentClasses] = {};
@@ -566,21 +617,34 @@ void DwgReader::collectNames() {
   }
 }
 
+OdDbObjectPtr DwgReader::makeObject(const MadeClass& m) {
+  OdRxObjectPtr made = m.cls->create();
+  OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
+  if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(m.cls);
+  else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(m.cls);
+  return obj;
+}
+
 OdDbObjectPtr DwgReader::newObject(const Entry& e) {
   // The class of each type is found once.
   const size_t t = size_t(e.type);
-  // An object of the class; an unknown object is told its class.
-  auto make = [](const MadeClass& m) {
-    OdRxObjectPtr made = m.cls->create();
-    OdDbObjectPtr obj(static_cast<OdDbObject*>(made.get()));
-    if (m.unknown == MadeClass::kEntity) static_cast<OdDbUnknownEntity*>(obj.get())->setClass(m.cls);
-    else if (m.unknown == MadeClass::kObject) static_cast<OdDbUnknownObject*>(obj.get())->setClass(m.cls);
-    return obj;
-  };
-  if (e.type >= 0 && t < m_madeByType.size() && m_madeByType[t].cls) return make(m_madeByType[t]);
-  const DwgTypeInfo* info = infoOf(e);
+  if (e.type >= 0 && t < m_madeByType.size() && m_madeByType[t].cls) return makeObject(m_madeByType[t]);
+  MadeClass m;
+  findClass(e.type, false, m);
+  if (e.type >= 0 && t < m_infoByType.size()) {
+    if (m_madeByType.size() < m_infoByType.size()) m_madeByType.resize(m_infoByType.size());
+    m_madeByType[t] = m;
+  }
+  OdDbObjectPtr obj = makeObject(m);
+  // Every object of the type is of this class.
+  if (e.type >= 0 && t < m_madeByType.size()) m_madeByType[t].entity = dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
+  return obj;
+}
+
+bool DwgReader::findClass(int type, bool pure, MadeClass& m) {
+  const DwgTypeInfo* info = type >= 0 && size_t(type) < m_infoByType.size() ? m_infoByType[size_t(type)] : nullptr;
   OdRxClass* cls = nullptr;
-  const DwgClass* fileClass = classOf(e);
+  const DwgClass* fileClass = classOfType(type);
   bool entity = info ? info->entity : fileClass ? fileClass->isEntity : false;
   if (!info || !info->program) {
     // Not decoded here: kept as a proxy holds what it does not decode (see decodeOne).
@@ -588,8 +652,8 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) {
   } else if (info->cls) {
     cls = info->cls();
   } else {
-    std::string name = info ? info->dxfName : fileClass ? fileClass->dxfName : std::string();
-    auto cached = m_classCache.find(name);
+    std::string name = info->dxfName;
+    auto cached = pure ? m_classCache.end() : m_classCache.find(name);
     if (cached != m_classCache.end()) {
       cls = cached->second;
     } else {
@@ -598,27 +662,91 @@ OdDbObjectPtr DwgReader::newObject(const Entry& e) {
       if (cls && (!cls->isDerivedFrom(OdDbObject::desc()) || (entity && !cls->isDerivedFrom(OdDbEntity::desc()))))
         cls = nullptr;
       if (!cls) {
+        // A class of its own is registered for it.
+        if (pure) return false;
         OdString className = fileClass ? OdCharMapper::utf8ToWide(fileClass->className) : OdString();
         OdString appName = fileClass ? OdCharMapper::utf8ToWide(fileClass->appName) : OdString();
-        if (wide.isEmpty()) wide.format(L"DWG_TYPE_%d", e.type);
+        if (wide.isEmpty()) wide.format(L"DWG_TYPE_%d", type);
         cls = odDbUnknownClass(wide, className, entity ? OdDbUnknownEntity::desc() : OdDbUnknownObject::desc(), appName);
       }
-      m_classCache.emplace(name, cls);
+      if (!pure) m_classCache.emplace(name, cls);
     }
   }
-  MadeClass m;
   m.cls = cls;
   m.unknown = cls->isDerivedFrom(OdDbUnknownEntity::desc())   ? MadeClass::kEntity
               : cls->isDerivedFrom(OdDbUnknownObject::desc()) ? MadeClass::kObject
                                                               : MadeClass::kKnown;
-  if (e.type >= 0 && t < m_infoByType.size()) {
-    if (m_madeByType.size() < m_infoByType.size()) m_madeByType.resize(m_infoByType.size());
-    m_madeByType[t] = m;
+  return true;
+}
+
+// Makes ahead what the worker threads need to make objects without touching the database or
+// this reader's caches: a record for each entry's handle (unlisted, see
+// OdDbDatabase::reserveRecord: the reading thread lists each as the serial reading would make
+// it) and the classes of the types that can be found without registering a class. A class found
+// by a DXF name that several types have is left to newObject: its cache by name makes the
+// first of them to be made decide for the others.
+void DwgReader::prepareAhead() {
+  m_aheadStubs.resize(m_entries.size());
+  m_aheadFresh.assign(m_entries.size(), 0);
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    OdDbStub* s = m_db->reserveRecord(m_entries[i].handle);
+    m_aheadStubs[i] = s;
+    m_aheadFresh[i] = s && (s->flags & OdDbStub::kUnlisted) && !s->object;
   }
-  OdDbObjectPtr obj = make(m);
-  // Every object of the type is of this class.
-  if (e.type >= 0 && t < m_madeByType.size()) m_madeByType[t].entity = dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
-  return obj;
+  std::vector<uint8_t> present(m_infoByType.size(), 0);
+  for (const Entry& e : m_entries)
+    if (e.type >= 0 && size_t(e.type) < present.size()) present[size_t(e.type)] = 1;
+  std::unordered_map<std::string_view, int> byName;
+  for (size_t t = 0; t < present.size(); ++t)
+    if (present[t] && m_infoByType[t] && m_infoByType[t]->program && !m_infoByType[t]->cls) ++byName[m_infoByType[t]->dxfName];
+  m_aheadClasses.assign(m_infoByType.size(), MadeClass());
+  for (size_t t = 0; t < present.size(); ++t) {
+    const DwgTypeInfo* info = m_infoByType[t];
+    if (!present[t] || (info && info->program && !info->cls && byName[info->dxfName] != 1)) continue;
+    MadeClass m;
+    if (!findClass(int(t), true, m)) continue;
+    m.entity = dynamic_cast<OdDbEntity*>(makeObject(m).get()) != nullptr;
+    m_aheadClasses[t] = m;
+  }
+}
+
+// Makes a decoded object and reads its groups (those `r` holds) on a worker thread, touching
+// nothing but `filer`, `made`, `named` and the new object: the class comes from m_aheadClasses
+// and the records it names from m_aheadStubs, both fixed while the workers run (the filer finds
+// them through AheadFinder, which reads only the entries' handles and the indexes by handle, also
+// fixed then). False, with `named` as it was, when the object needs more (its class is not
+// known ahead, a handle has no record made ahead, a record is named by text): the reading
+// thread then makes it from its groups.
+bool DwgReader::makeAhead(const Entry& e, const DwgObjectReader& r, OdDbDxfFiler& filer, DwgMade& made,
+                          std::vector<OdDbStub*>& named) const {
+  const size_t t = size_t(e.type);
+  if (e.type < 0 || t >= m_aheadClasses.size() || !m_aheadClasses[t].cls) return false;
+  const size_t mark = named.size();
+  OdDbObjectPtr obj = makeObject(m_aheadClasses[t]);
+  filer.begin(obj.get(), r.items().data(), r.items().size());
+  try {
+    obj->dxfInFields(filer);
+    // What joining the database does to the object itself is done here, so that the reading
+    // thread need not touch the object (its memory is in this thread's cache): it takes the
+    // record made for its handle, which no other object can take.
+    const size_t i = size_t(&e - m_entries.data());
+    if (m_aheadFresh[i]) {
+      obj->setStub(m_aheadStubs[i]);
+      obj->setNewObject(false);
+      obj->setModified(false);
+      made.own = true;
+    }
+    made.object = std::move(obj);
+  } catch (const OdDbDxfNeedsDatabase&) {
+    named.resize(mark);
+    return false;
+  } catch (...) {
+    made.error = std::current_exception();
+  }
+  made.ahead = true;
+  made.firstNamed = mark;
+  made.named = named.size() - mark;
+  return true;
 }
 
 // Loads an object through `load`: a failure names the object and ends the reading, or (with
@@ -683,7 +811,9 @@ struct DwgDecodeAhead {
     std::vector<DwgDecoded> objects;
     std::vector<size_t> firstItem;  // per object and one past the last: its groups in `groups`
     std::vector<DwgLinks> links;
-    DwgGroupStore groups;
+    DwgGroupStore groups;  // the groups of the objects the reading thread makes
+    std::vector<DwgMade> made;
+    std::vector<OdDbStub*> named;  // the records the objects made ahead named, in turn
   };
   std::mutex mutex;
   std::condition_variable ready;  // a batch was decoded
@@ -806,6 +936,25 @@ struct DwgDecodeAhead {
 
 }  // namespace
 
+// The workers decode the objects and make them; this thread takes them in the map's order. What
+// the threads share while the workers run, and why no two of them touch one thing at once:
+// - The batches: a slot is a worker's until it marks it done and this thread's from then until
+//   it hands it out again, each under the mutex of DwgDecodeAhead.
+// - The entries: the workers read the handle, offset and type of entries (fixed before they
+//   start); this thread writes the other fields (owner, record, links, entity) of the entries it
+//   has taken, whose batches the workers have done with. The indexes by handle (m_denseIndex,
+//   m_byHandle) and what prepareAhead made (m_aheadStubs, m_aheadFresh, m_aheadClasses) are
+//   fixed while the workers run, as are the classes and kinds by type.
+// - The records made ahead: the workers read only what is fixed from their making (handle,
+//   place, database), through the filer and the objects' references; this thread alone lists
+//   them and puts objects into them. The database itself, its tables and its store of records
+//   (which grows when this thread makes a record for a handle outside the map) are touched by
+//   this thread alone: a worker's filer raises OdDbDxfNeedsDatabase before it would touch them.
+// - An object made on a worker is that worker's until its batch is done (it may name its own
+//   record then: OdDbObject::setStub writes only the object); this thread then adopts it without
+//   touching it (OdDbDatabase::adoptReserved), or makes the object itself.
+// - Memory for objects comes from the small-object pool, whose shared lists are locked (each
+//   thread keeps a few chunks of its own); texts are decoded through OdCharMapper's lock.
 void DwgReader::loadObjectsAhead(unsigned threads) {
   // Batches small enough for every thread to have a few of them in a smaller drawing.
   const size_t n = m_entries.size();
@@ -816,24 +965,44 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   for (size_t size = std::min<size_t>(per, 64); starts.back() < n; size = std::min(per, 2 * size))
     starts.push_back(std::min(n, starts.back() + size));
   // (The readers and the decoding outlive the workers, which `ahead` ends.)
+  // Each thread decodes with a reader and makes objects with a filer of its own.
   std::deque<DwgObjectReader> readers;
-  auto decode = [&](size_t k, DwgDecodeAhead::Batch& b, DwgObjectReader& r) {
+  std::deque<OdDbDxfFiler> filers;
+  prepareAhead();
+  const AheadFinder finder(*this);
+  auto decode = [&](size_t k, DwgDecodeAhead::Batch& b, DwgObjectReader& r, OdDbDxfFiler& filer) {
     const size_t first = starts[k], count = starts[k + 1] - first;
     b.error = nullptr;
     b.objects.resize(count);
     b.links.resize(count);
+    b.made.assign(count, DwgMade());
+    b.named.clear();
     b.firstItem.clear();
     b.groups.clear();
+    filer.setFinder(&finder, &b.named);
     for (size_t j = 0; j < count; ++j) {
       b.firstItem.push_back(b.groups.items.size());
       b.links[j] = DwgLinks();
-      decodeOne(m_entries[first + j], r, b.objects[j], b.links[j]);
-      if (!b.objects[j].error && !b.objects[j].notKept) r.copyGroupsTo(b.groups);
+      const Entry& e = m_entries[first + j];
+      decodeOne(e, r, b.objects[j], b.links[j]);
+      if (b.objects[j].error || b.objects[j].notKept) continue;
+      if (!makeAhead(e, r, filer, b.made[j], b.named)) r.copyGroupsTo(b.groups);
     }
     b.firstItem.push_back(b.groups.items.size());
     b.groups.point();
   };
-  for (unsigned w = 1; w < threads; ++w) readers.emplace_back(m_ctx);
+  auto newFiler = [&] {
+    OdDbDxfFiler& f = filers.emplace_back(m_db);
+    f.setBinary(true);
+    f.setCodePage(CP_UTF_8);
+    f.setDwgVersion(versionOf(m_ctx.release));
+    return &f;
+  };
+  for (unsigned w = 1; w < threads; ++w) {
+    readers.emplace_back(m_ctx);
+    newFiler();
+  }
+  OdDbDxfFiler* ownFiler = newFiler();
   DwgDecodeAhead ahead;
   ahead.batches = starts.size() - 1;
   // A batch a thread and two more ahead at most: what is decoded ahead is held until it is
@@ -843,18 +1012,26 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   // (With no worker to be had, this thread decodes every batch as it takes it.)
   ahead.workers = &m_workers;
   ahead.started = m_workers.start(threads - 1, [&](unsigned w) {
-    ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, readers[w - 1]); });
+    ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, readers[w - 1], filers[w - 1]); });
   });
   DwgObjectReader own(m_ctx);
   for (size_t k = 0; k < ahead.batches; ++k) {
-    DwgDecodeAhead::Batch* b = &ahead.take(k, [&](size_t batch, DwgDecodeAhead::Batch& into) { decode(batch, into, own); });
+    DwgDecodeAhead::Batch* b = &ahead.take(k, [&](size_t batch, DwgDecodeAhead::Batch& into) { decode(batch, into, own, *ownFiler); });
     if (b->error) std::rethrow_exception(b->error);
     const size_t first = starts[k];
     for (size_t j = 0; j < b->objects.size(); ++j) {
+      // What the workers wrote lies in their caches, and the entries and the records are written
+      // here: their memory is asked for a few objects ahead (each would wait for it otherwise).
+      if (const size_t a = j + kLoadAhead; a < b->objects.size()) {
+        __builtin_prefetch(&b->objects[a]);
+        __builtin_prefetch(&b->made[a]);
+        __builtin_prefetch(&m_entries[first + a], 1);
+        if (OdDbStub* s = m_aheadStubs[first + a]) __builtin_prefetch(s, 1);
+      }
       Entry& e = m_entries[first + j];
       loadGuarded(e, [&] {
         const OdDbDxfItem* items = b->groups.items.data() + b->firstItem[j];
-        loadDecoded(e, b->objects[j], items, b->firstItem[j + 1] - b->firstItem[j], b->links[j]);
+        loadDecoded(e, b->objects[j], items, b->firstItem[j + 1] - b->firstItem[j], b->links[j], &b->made[j], b->named.data());
       });
       m_release.loaded(first + j);
     }
@@ -917,7 +1094,8 @@ void DwgReader::decodeOne(const Entry& e, DwgObjectReader& r, DwgDecoded& d, Dwg
 // Makes the database object of a decoded object: first what its decoding met is reported and
 // counted (and a failure of the decoding raised), then the object reads its groups and joins the
 // database under its handle.
-void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links) {
+void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* items, size_t count, DwgLinks& links,
+                            DwgMade* made, OdDbStub* const* named) {
   if (d.notKept) {
     ++m_stats.notKept;
     return;
@@ -944,10 +1122,29 @@ void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* it
   e.owner = d.owner;
   if (!m_nextEntity.empty()) m_nextEntity[size_t(&e - m_entries.data())] = d.next;
 
-  OdDbObjectPtr obj = newObject(e);
-  e.entity = size_t(e.type) < m_madeByType.size() ? m_madeByType[size_t(e.type)].entity : dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
-  m_filer.begin(obj.get(), items, count);
-  obj->dxfInFields(m_filer);
+  OdDbObjectPtr obj;
+  if (made && made->ahead) {
+    // Made on a worker thread: the records it named join the database in the order it named
+    // them, as reading its groups here would have made them.
+    for (size_t k = 0; k < made->named; ++k) m_db->listRecord(named[made->firstNamed + k]);
+    if (made->error) std::rethrow_exception(made->error);
+    e.entity = m_aheadClasses[size_t(e.type)].entity;
+    OdDbStub* own = m_aheadStubs[size_t(&e - m_entries.data())];
+    if (made->own && !own->object) {
+      // Readied for its record on the worker: adopted without touching the object.
+      m_db->adoptReserved(own, made->object.detach());
+      e.stub = own;
+      ++m_loaded;
+      keepLinks(e, links);
+      return;
+    }
+    obj = std::move(made->object);
+  } else {
+    obj = newObject(e);
+    e.entity = size_t(e.type) < m_madeByType.size() ? m_madeByType[size_t(e.type)].entity : dynamic_cast<OdDbEntity*>(obj.get()) != nullptr;
+    m_filer.begin(obj.get(), items, count);
+    obj->dxfInFields(m_filer);
+  }
   bool taken = false;
   OdDbStub* stub = m_db->adoptObject(obj, e.handle, taken);
   if (taken && m_audit) report(L"Handle " + hexText(e.handle) + L" used twice", L"new handle");
@@ -955,11 +1152,15 @@ void DwgReader::loadDecoded(Entry& e, const DwgDecoded& d, const OdDbDxfItem* it
   obj->setModified(false);
   e.stub = stub;
   ++m_loaded;
-  if (e.role != DwgRole::kPlain) {
-    if (m_links.size() >= kMostLinks) throw DwgReadError("too many tables, blocks and complex entities");
-    e.links = static_cast<int>(m_links.size());
-    m_links.push_back(std::move(links));
-  }
+  keepLinks(e, links);
+}
+
+// Keeps what the assembly needs of a table, block or complex entity.
+void DwgReader::keepLinks(Entry& e, DwgLinks& links) {
+  if (e.role == DwgRole::kPlain) return;
+  if (m_links.size() >= kMostLinks) throw DwgReadError("too many tables, blocks and complex entities");
+  e.links = static_cast<int>(m_links.size());
+  m_links.push_back(std::move(links));
 }
 
 std::vector<uint64_t> DwgReader::chain(uint64_t first, uint64_t last) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -34,7 +35,7 @@ struct FreeChunk {
 };
 
 // One size's free list and the rest of the block it carves from, behind a spin lock (taken for
-// a few instructions; a database is filled and freed by one thread at a time in practice).
+// a few instructions, by a thread's cache for a run of chunks at a time: see ThreadCache).
 struct SizeClass {
   std::atomic_flag busy = ATOMIC_FLAG_INIT;
   FreeChunk* free = nullptr;
@@ -55,6 +56,60 @@ SizeClass& sizeClass(std::size_t index) {
   return classes[index];
 }
 
+// A chunk of the size class (its lock held): from the free list, else carved from the block.
+void* take(SizeClass& c, std::size_t chunk) {
+  if (FreeChunk* f = c.free) {
+    c.free = f->next;
+    return f;
+  }
+  if (c.next == nullptr || c.end - c.next < static_cast<std::ptrdiff_t>(chunk)) {
+    std::size_t bytes = std::max(c.blockBytes, 4 * chunk);
+    char* block = static_cast<char*>(std::malloc(bytes));
+    if (!block) return nullptr;
+    if (c.blockBytes < kLargestBlock) c.blockBytes *= 2;
+    c.next = block;
+    c.end = block + bytes - bytes % chunk;
+  }
+  void* p = c.next;
+  c.next += chunk;
+  return p;
+}
+
+// Each thread keeps a few free chunks of each size of its own, taken from the shared lists and
+// given back to them kRun at a time under the size's lock: threads that make objects at once (a
+// reader making them on several threads) would otherwise meet at the lock object by object. A
+// thread's chunks go back to the shared lists when the thread ends; chunks freed after that
+// (while the process ends) go straight to the shared lists.
+constexpr std::uint32_t kRun = 32;
+
+struct ThreadCache {
+  FreeChunk* free[kClasses] = {};
+  std::uint32_t count[kClasses] = {};
+  ~ThreadCache();
+};
+thread_local ThreadCache t_cache;
+thread_local bool t_cacheGone = false;  // (trivially destroyed: still there once t_cache is gone)
+
+// Gives `n` chunks of the cache's list `index` back to the shared list.
+void giveBack(ThreadCache& t, std::size_t index, std::uint32_t n) {
+  if (n == 0) return;
+  FreeChunk* first = t.free[index];
+  FreeChunk* last = first;
+  for (std::uint32_t k = 1; k < n; ++k) last = last->next;
+  t.free[index] = last->next;
+  t.count[index] -= n;
+  SizeClass& c = sizeClass(index);
+  c.lock();
+  last->next = c.free;
+  c.free = first;
+  c.unlock();
+}
+
+ThreadCache::~ThreadCache() {
+  for (std::size_t i = 0; i < kClasses; ++i) giveBack(*this, i, count[i]);
+  t_cacheGone = true;
+}
+
 }  // namespace
 
 void* allocate(std::size_t size) {
@@ -63,26 +118,31 @@ void* allocate(std::size_t size) {
   std::size_t index = (size - 1) / kStep;
   std::size_t chunk = (index + 1) * kStep;
   SizeClass& c = sizeClass(index);
-  c.lock();
-  if (FreeChunk* f = c.free) {
-    c.free = f->next;
-    c.unlock();
+  if (!t_cacheGone) {
+    ThreadCache& t = t_cache;
+    if (!t.free[index]) {
+      // A run of chunks at once.
+      c.lock();
+      for (std::uint32_t k = 0; k < kRun; ++k) {
+        void* p = take(c, chunk);
+        if (!p) break;
+        FreeChunk* f = static_cast<FreeChunk*>(p);
+        f->next = t.free[index];
+        t.free[index] = f;
+        ++t.count[index];
+      }
+      c.unlock();
+      if (!t.free[index]) throw std::bad_alloc();
+    }
+    FreeChunk* f = t.free[index];
+    t.free[index] = f->next;
+    --t.count[index];
     return f;
   }
-  if (c.next == nullptr || c.end - c.next < static_cast<std::ptrdiff_t>(chunk)) {
-    std::size_t bytes = std::max(c.blockBytes, 4 * chunk);
-    char* block = static_cast<char*>(std::malloc(bytes));
-    if (!block) {
-      c.unlock();
-      throw std::bad_alloc();
-    }
-    if (c.blockBytes < kLargestBlock) c.blockBytes *= 2;
-    c.next = block;
-    c.end = block + bytes - bytes % chunk;
-  }
-  void* p = c.next;
-  c.next += chunk;
+  c.lock();
+  void* p = take(c, chunk);
   c.unlock();
+  if (!p) throw std::bad_alloc();
   return p;
 }
 
@@ -93,9 +153,17 @@ void release(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     return;
   }
-  SizeClass& c = sizeClass((size - 1) / kStep);
-  c.lock();
+  const std::size_t index = (size - 1) / kStep;
   FreeChunk* f = static_cast<FreeChunk*>(p);
+  if (!t_cacheGone) {
+    ThreadCache& t = t_cache;
+    f->next = t.free[index];
+    t.free[index] = f;
+    if (++t.count[index] >= 2 * kRun) giveBack(t, index, kRun);
+    return;
+  }
+  SizeClass& c = sizeClass(index);
+  c.lock();
   f->next = c.free;
   c.free = f;
   c.unlock();

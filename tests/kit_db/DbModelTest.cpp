@@ -2,10 +2,14 @@
 // extended data, property checks.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"
 #include "kit/db/DbDictionary.h"
+#include "kit/db/DbDxfFiler.h"
 #include "kit/db/DbHyperlink.h"
 #include "kit/db/DbHostAppServices.h"
 #include "kit/db/DbLayout.h"
@@ -118,6 +122,105 @@ TEST(DbDatabase, HandlesFarApartOrAlignedAreFoundQuickly) {
   OdDbObjectId there = other->getOdDbObjectId(OdDbHandle(handles[0]), true);
   EXPECT_EQ(there.database(), other.get());
   EXPECT_NE(there, ids[0]);
+}
+
+// Records made ahead (a reader making objects on several threads) stay out of the database until
+// they are listed: then they come in the order they were listed, as records made at that moment
+// would, the handle seed passes them then, and references to them hold from the start.
+TEST(DbDatabase, RecordsMadeAheadJoinWhenListed) {
+  OdDbDatabasePtr db = newDatabase();
+  const size_t before = db->records().size();
+  const OdUInt64 seed = db->handseed();
+  const OdUInt64 base = seed + 100;
+  OdDbStub* a = db->reserveRecord(base + 1);
+  OdDbStub* b = db->reserveRecord(base + 2);
+  OdDbStub* c = db->reserveRecord(base + 3);
+  OdDbStub* far = db->reserveRecord(OdUInt64(1) << 40);  // found through the hashed map
+  ASSERT_TRUE(a && b && c && far);
+  EXPECT_EQ(db->reserveRecord(base + 2), b);  // one record per handle
+  EXPECT_EQ(db->reserveRecord(0), nullptr);
+  // Not there yet: not found, not listed, the seed as it was.
+  EXPECT_TRUE(db->getOdDbObjectId(OdDbHandle(base + 1)).isNull());
+  EXPECT_TRUE(db->getOdDbObjectId(OdDbHandle(OdUInt64(1) << 40)).isNull());
+  EXPECT_EQ(db->records().size(), before);
+  EXPECT_EQ(OdUInt64(db->handseed()), seed);
+  // An object made before its record is listed refers to it (a line's owner).
+  OdDbLinePtr line = OdDbLine::createObject();
+  line->setOwnerId(OdDbObjectId(c));
+  // Listed in another order than made, by each way a record joins.
+  db->listRecord(c);
+  db->listRecord(c);  // (once)
+  EXPECT_EQ(db->getOdDbObjectId(OdDbHandle(base + 2), true).stub(), b);
+  bool taken = true;
+  EXPECT_EQ(db->adoptObject(line.get(), base + 1, taken), a);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(db->getOdDbObjectId(OdDbHandle(OdUInt64(1) << 40), true).stub(), far);
+  std::vector<const OdDbStub*> listed;
+  for (const OdDbStub& s : db->records()) listed.push_back(&s);
+  ASSERT_EQ(listed.size(), before + 4);
+  EXPECT_EQ(std::vector<const OdDbStub*>(listed.begin() + before, listed.end()),
+            (std::vector<const OdDbStub*>{c, b, a, far}));
+  for (const OdDbStub* s : listed) EXPECT_FALSE(s->flags & OdDbStub::kUnlisted);
+  EXPECT_EQ(OdUInt64(db->handseed()), (OdUInt64(1) << 40) + 1);
+  EXPECT_EQ(line->ownerId().stub(), c);
+  EXPECT_EQ(line->objectId().stub(), a);
+  // Records made afterwards come after them.
+  OdDbObjectId later = db->getOdDbObjectId(OdDbHandle(base + 50), true);
+  size_t count = 0;
+  const OdDbStub* last = nullptr;
+  for (const OdDbStub& s : db->records()) {
+    last = &s;
+    ++count;
+  }
+  EXPECT_EQ(count, before + 5);
+  EXPECT_EQ(last, later.stub());
+}
+
+// A filer working without the database finds records through its finder and tells which it
+// found, in turn; what needs the database (a handle with no record made ahead, a record named by
+// text) raises OdDbDxfNeedsDatabase, and nothing of the database changes.
+TEST(DbDxfFiler, WorkingWithoutTheDatabase) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbStub* layer = db->reserveRecord(0x5000);
+  OdDbStub* owner = db->reserveRecord(0x5001);
+  struct Finder : OdDbDxfRecordFinder {
+    std::map<OdUInt64, OdDbStub*> records;
+    OdDbStub* find(OdUInt64 h) const override {
+      auto it = records.find(h);
+      return it == records.end() ? nullptr : it->second;
+    }
+  } finder;
+  finder.records = {{0x5000, layer}, {0x5001, owner}};
+  auto handleItem = [](OdInt16 code, OdUInt64 h) {
+    OdDbDxfItem item;
+    item.code = code;
+    item.storage = OdDxfCode::kHandle;
+    item.h = h;
+    return item;
+  };
+  std::vector<OdDbStub*> named;
+  OdDbDxfFiler filer(db.get());
+  filer.setFinder(&finder, &named);
+  const size_t before = db->records().size();
+  EXPECT_EQ(filer.layer(handleItem(8, 0x5000)).stub(), layer);
+  EXPECT_EQ(filer.id(handleItem(330, 0x5001)).stub(), owner);
+  EXPECT_TRUE(filer.id(handleItem(330, 0)).isNull());
+  EXPECT_EQ(filer.id(handleItem(340, 0x5000)).stub(), layer);
+  EXPECT_EQ(named, (std::vector<OdDbStub*>{layer, owner, layer}));
+  EXPECT_THROW(filer.id(handleItem(340, 0x5002)), OdDbDxfNeedsDatabase);
+  OdDbDxfItem text;
+  text.code = 8;
+  text.text = "WALLS";
+  text.length = 5;
+  EXPECT_THROW(filer.layer(text), OdDbDxfNeedsDatabase);
+  EXPECT_THROW(filer.textStyle(OdString(L"Standard")), OdDbDxfNeedsDatabase);
+  EXPECT_EQ(db->records().size(), before);
+  EXPECT_TRUE(db->getOdDbObjectId(OdDbHandle(0x5002)).isNull());
+  // With the database again, a handle's record is made (or a record made ahead listed).
+  filer.setFinder(nullptr, nullptr);
+  EXPECT_EQ(filer.id(handleItem(330, 0x5001)).stub(), owner);
+  EXPECT_FALSE(filer.id(handleItem(330, 0x5002)).isNull());
+  EXPECT_EQ(db->records().size(), before + 2);
 }
 
 TEST(DbDatabase, ClassTestsAreExact) {

@@ -1,7 +1,7 @@
 // Reading a DWG file with its objects decoded in batches on worker threads gives what reading on
-// one thread gives: the same drawing (written back byte for byte), the same audit messages and
-// reading statistics, the same error, for sound files and for damaged ones, whatever the size of
-// the batches. The worker threads a reading keeps run each job of each task once.
+// one thread gives: the same drawing (written back byte for byte, with the database's records in
+// the same order), the same audit messages and reading statistics, the same error, for sound
+// files and for damaged ones, whatever the size of the batches. The worker threads a reading keeps run each job of each task once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -75,6 +75,13 @@ std::string outcome(ExHostAppServices& services, const std::vector<uint8_t>& byt
     }
     s += "\n-- block " + utf8(btr->getName()) + ": " + std::to_string(btr->entityIds().size()) + " entities, " +
          std::to_string(owned) + " owned, " + std::to_string(paper) + " in paper space";
+  }
+  // The database's records in their order (which objects the file written lists first follows
+  // it), those of handles named but never read among them, with the class of each object.
+  s += "\n-- records:";
+  for (const OdDbStub& r : db->records()) {
+    s += " " + utf8(r.handle.ascii());
+    if (r.object) s += ":" + utf8(r.object->isA()->name());
   }
   s += "\n-- audit: " + std::to_string(audit.numErrors()) + " errors, " + std::to_string(audit.numFixes()) + " fixes\n";
   for (const OdString& m : audit.messages()) s += utf8(m) + "\n";

@@ -8,11 +8,14 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kit/kernel/OdAnsiString.h"
 #include "kit/kernel/OdArray.h"
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/kernel/OdError.h"
+#include "kit/kernel/OdSmallObjectPool.h"
 #include "kit/kernel/OdStreamBuf.h"
 #include "kit/kernel/OdString.h"
 #include "kit/kernel/RxObject.h"
@@ -177,6 +180,62 @@ TEST(OdRxObject, ExactTypeCastAnswersAsDynamicCast) {
   EXPECT_EQ(odDynamicCast<const Puppy>(asAnimal), puppy.get());
   EXPECT_EQ(odDynamicCast<const Dog>(static_cast<const Animal*>(animal.get())), nullptr);
   EXPECT_EQ(odDynamicCast<const std::exception>(asAnimal), nullptr);
+}
+
+// Chunks of the small-object pool made on several threads at once and freed on others (as a
+// reader makes a database's objects on worker threads that end before the database is freed)
+// are each handed to one holder at a time: what a holder writes stays until it frees the chunk.
+TEST(OdSmallObjectPool, ThreadsMakingAndFreeingAtOnceNeverShareAChunk) {
+  struct Chunk {
+    unsigned char* p;
+    size_t size;
+    unsigned char mark;
+  };
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 3;
+  std::vector<std::vector<Chunk>> made(kThreads);
+  auto check = [](const Chunk& c) {
+    for (size_t k = 0; k < c.size; ++k)
+      if (c.p[k] != c.mark) return false;
+    return true;
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::thread> threads;
+    std::vector<int> bad(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        // Each thread makes chunks of many sizes, freeing every third at once (into the
+        // thread's own cache, for its next chunks) and keeping the rest.
+        std::vector<Chunk>& mine = made[t];
+        std::vector<Chunk> kept;
+        for (int i = 0; i < 3000; ++i) {
+          const size_t size = 8 + (i * 37 + t * 11) % 200;
+          Chunk c{static_cast<unsigned char*>(OdSmallObjectPool::allocate(size)), size,
+                  static_cast<unsigned char>(1 + (t * 31 + i) % 250)};
+          std::memset(c.p, c.mark, size);
+          if (i % 3 == 0) {
+            bad[t] += !check(c);
+            OdSmallObjectPool::release(c.p, c.size);
+          } else {
+            kept.push_back(c);
+          }
+        }
+        for (const Chunk& c : kept) bad[t] += !check(c);
+        mine.insert(mine.end(), kept.begin(), kept.end());
+      });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(bad[t], 0) << "round " << round << " thread " << t;
+    // The threads have ended: their chunks are freed here, on another thread than made them,
+    // every other round (the rest stay held while the next round makes more).
+    for (std::vector<Chunk>& list : made) {
+      for (const Chunk& c : list) ASSERT_TRUE(check(c)) << "round " << round;
+      if (round % 2 == 0) continue;
+      for (const Chunk& c : list) OdSmallObjectPool::release(c.p, c.size);
+      list.clear();
+    }
+  }
+  for (std::vector<Chunk>& list : made)
+    for (const Chunk& c : list) OdSmallObjectPool::release(c.p, c.size);
 }
 
 TEST(OdError, DescriptionNamesTheCodeAndTheDetail) {
