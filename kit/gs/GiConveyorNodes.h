@@ -157,8 +157,17 @@ class OdGiXformNode : public OdGiConveyorNode {
 
  private:
   const OdGePoint3d* xformPoints(OdInt32 n, const OdGePoint3d* pts);
-  // True when the plane with this normal keeps circles as circles.
-  bool keepsCircles(const OdGeVector3d& normal) const;
+  // The arbitrary-axis frame of a plane normal (remembered for the normal asked for last: it does
+  // not depend on the transform).
+  void axesOf(const OdGeVector3d& normal, OdGeVector3d& x, OdGeVector3d& y) const;
+  // Whether the plane with this normal keeps circles as circles, and the length its x axis takes
+  // under the transform (the scale of a circle's radius).
+  struct CircleScale {
+    bool keeps;
+    double xLength;
+  };
+  CircleScale circleScale(const OdGeVector3d& normal) const;
+  bool keepsCircles(const OdGeVector3d& normal) const { return circleScale(normal).keeps; }
 
   OdGeMatrix3d m_xfm;
   OdGePoint3dArray m_buf;
@@ -166,6 +175,13 @@ class OdGiXformNode : public OdGiConveyorNode {
   // plane, so most calls ask for the normal just asked for (forgotten when the transform changes).
   mutable bool m_normalKnown = false;
   mutable OdGeVector3d m_normalIn, m_normalOut;
+  // The same for the plane frame of the last normal (kept across transforms) and its circle scale
+  // (forgotten when the transform changes); keys are compared as bits.
+  mutable bool m_axesKnown = false;
+  mutable OdGeVector3d m_axesIn, m_axesX, m_axesY;
+  mutable bool m_scaleKnown = false;
+  mutable OdGeVector3d m_scaleIn;
+  mutable CircleScale m_scale{false, 0.0};
 };
 
 // One clip region in world coordinates: a polygon (two points: a rectangle) in a clip space.
