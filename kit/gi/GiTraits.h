@@ -1,6 +1,8 @@
 // Traits of what is drawn: colour, layer, line type, fill, line weight, transparency.
 #pragma once
 
+#include <cstring>
+
 #include "kit/gi/GiCommon.h"
 
 // The traits a drawable sets for itself and for its parts while it draws.
@@ -92,6 +94,12 @@ class OdGiSubEntityTraitsData {
            m_plotStyleId == o.m_plotStyleId && m_material == o.m_material;
   }
   bool operator!=(const OdGiSubEntityTraitsData& o) const { return !(*this == o); }
+  // Equal in every field, the selection marker too, the scales compared as bits (a negative zero
+  // is not a zero): what resolving them makes of both is the same.
+  bool sameAs(const OdGiSubEntityTraitsData& o) const {
+    return *this == o && m_marker == o.m_marker && std::memcmp(&m_lineTypeScale, &o.m_lineTypeScale, sizeof(double)) == 0 &&
+           std::memcmp(&m_thickness, &o.m_thickness, sizeof(double)) == 0;
+  }
 
  private:
   OdCmEntityColor m_color = OdCmEntityColor::fromIndex(OdCmEntityColor::kACIforeground);

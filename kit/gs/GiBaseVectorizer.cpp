@@ -80,6 +80,7 @@ void OdGiBaseVectorizer::setGiContext(OdGiContext* context) {
   m_linetypeCache.clear();
   m_recentLayers.clear();
   m_recentLinetypes.clear();
+  m_resolveMemo.valid = false;
   m_traitsDirty = true;
 }
 
@@ -100,6 +101,7 @@ void OdGiBaseVectorizer::beginViewVectorization() {
   m_linetypeCache.clear();
   m_recentLayers.clear();
   m_recentLinetypes.clear();
+  m_resolveMemo.valid = false;
   m_traits = freshTraits();
   m_traitsDirty = true;
   m_reportPending = true;
@@ -166,6 +168,14 @@ bool OdGiBaseVectorizer::isLayerFrozen(OdDbStub* layerId) const {
 void OdGiBaseVectorizer::resolveEffective() {
   // The caller of the current drawable is the top frame; at the outermost level there is none.
   const OdGiSubEntityTraitsData* parent = m_frames.size() >= 2 ? &m_frames.back().object : nullptr;
+  ResolveMemo& memo = m_resolveMemo;
+  if (memo.valid && memo.hasParent == (parent != nullptr) && memo.traits.sameAs(m_traits) &&
+      (!parent || memo.parent.sameAs(*parent))) {
+    m_object = memo.object;
+    m_effective = m_object;
+    m_pContext->applyPlotStyle(m_effective);
+    return;
+  }
   OdGiSubEntityTraitsData& eff = m_object;
   eff = m_traits;
   OdDbStub* layer = m_traits.layer();
@@ -218,6 +228,11 @@ void OdGiBaseVectorizer::resolveEffective() {
   if (pst == OdDb::kPlotStyleNameByLayer || pst == OdDb::kPlotStyleNameByBlock)
     pst = ps ? OdDb::kPlotStyleNameById : OdDb::kPlotStyleNameIsDictDefault;
   eff.setPlotStyleName(pst, ps);
+  memo.valid = true;
+  memo.hasParent = parent != nullptr;
+  memo.traits = m_traits;
+  if (parent) memo.parent = *parent;
+  memo.object = eff;
   m_effective = eff;
   m_pContext->applyPlotStyle(m_effective);
 }

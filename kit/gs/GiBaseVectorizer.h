@@ -257,6 +257,15 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   OdGiSubEntityTraitsData m_object;     // resolved
   OdGiSubEntityTraitsData m_effective;  // resolved, plot style applied
   OdGiSubEntityTraitsData m_reported;   // what onTraitsModified last saw
+  // The inputs of the last resolving of m_traits into m_object (the traits, and the caller's
+  // resolved traits when there is a caller) and its answer: the entities of a block mostly set the
+  // same traits under the same caller. Forgotten with the layer and line type caches.
+  struct ResolveMemo {
+    bool valid = false;
+    bool hasParent = false;
+    OdGiSubEntityTraitsData traits, parent, object;
+  };
+  ResolveMemo m_resolveMemo;
   bool m_traitsDirty = true;
   bool m_reportPending = true;
   bool m_suppress = false;
