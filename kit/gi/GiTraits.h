@@ -5,6 +5,8 @@
 
 #include "kit/gi/GiCommon.h"
 
+class OdGiSubEntityTraitsData;
+
 // The traits a drawable sets for itself and for its parts while it draws.
 class OdGiSubEntityTraits {
  public:
@@ -37,6 +39,10 @@ class OdGiSubEntityTraits {
   virtual void setMaterial(OdDbStub* materialId) {}
   virtual void setTransparency(const OdCmTransparency& transparency) {}
   virtual void setSecondaryTrueColor(const OdCmEntityColor& color) {}
+  // Sets the traits an entity gives its drawing all at once: colour, layer, line type, line type
+  // scale, line weight, transparency, plot style name, material, thickness and fill type, as the
+  // setters one by one in this order would (the selection marker is left as it is).
+  virtual void setEntityTraits(const OdGiSubEntityTraitsData& traits);
 
   virtual OdUInt16 color() const = 0;
   virtual OdCmEntityColor trueColor() const = 0;
@@ -115,6 +121,19 @@ class OdGiSubEntityTraitsData {
   OdDbStub* m_plotStyleId = nullptr;
   OdDbStub* m_material = nullptr;
 };
+
+inline void OdGiSubEntityTraits::setEntityTraits(const OdGiSubEntityTraitsData& t) {
+  setTrueColor(t.trueColor());
+  setLayer(t.layer());
+  setLineType(t.lineType());
+  setLineTypeScale(t.lineTypeScale());
+  setLineWeight(t.lineWeight());
+  setTransparency(t.transparency());
+  setPlotStyleName(t.plotStyleNameType(), t.plotStyleNameId());
+  setMaterial(t.material());
+  setThickness(t.thickness());
+  setFillType(t.fillType());
+}
 
 // The properties of a layer that drawing depends on.
 struct OdGiLayerTraitsData {

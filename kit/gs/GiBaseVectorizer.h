@@ -120,6 +120,7 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   void setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub* id = nullptr) override;
   void setMaterial(OdDbStub* materialId) override;
   void setTransparency(const OdCmTransparency& transparency) override;
+  void setEntityTraits(const OdGiSubEntityTraitsData& traits) override;
   OdUInt16 color() const override { return m_traits.color(); }
   OdCmEntityColor trueColor() const override { return m_traits.trueColor(); }
   OdDbStub* layer() const override { return m_traits.layer(); }
