@@ -325,8 +325,9 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
   m_reportPending = true;
   OdDbStub* layer = m_effective.layer();
   if (layer) {
-    if (!(m_flags & kDrawLayerFrozen) && isLayerFrozen(layer)) return;
+    // (isLayerFrozen's test, on the layer traits looked up once.)
     const OdGiLayerTraitsData& lt = layerTraits(layer);
+    if (!(m_flags & kDrawLayerFrozen) && (lt.isFrozen || isLayerFrozenInView(layer))) return;
     // Layers that do not plot are left out of plots.
     m_suppress = (!(m_flags & kDrawLayerOff) && lt.isOff) || (!lt.isPlottable && m_pContext->isPlotGeneration());
   } else {

@@ -81,7 +81,7 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   void onTraitsModified() override;
   const OdGiSubEntityTraitsData& effectiveTraits() const override { return m_effective; }
   // Whether drawables on this layer are drawn (layer frozen, here or in this view).
-  virtual bool isLayerFrozen(OdDbStub* layerId) const;
+  bool isLayerFrozen(OdDbStub* layerId) const;
   // The drawable being drawn and how deep in the nesting it is (0: none).
   const OdGiDrawable* currentDrawable() const override;
   int drawableDepth() const { return static_cast<int>(m_frames.size()); }
