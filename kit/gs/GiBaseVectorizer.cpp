@@ -300,7 +300,8 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
     m_traitsDirty = false;
     m_reportPending = true;
   }
-  m_frames.push_back(Frame{d, m_traits, m_object, m_effective, true, m_suppress, m_xformStack.size(), m_clipPushed.size()});
+  // (Built in place: a frame holds three trait records.)
+  m_frames.emplace_back(d, m_traits, m_object, m_effective, true, m_suppress, m_xformStack.size(), m_clipPushed.size());
   struct Restore {
     OdGiBaseVectorizer* v;
     ~Restore() {
