@@ -51,12 +51,16 @@ const OdGiLayerTraitsData& defaultLayerTraits() {
   return d;
 }
 
-OdGiSubEntityTraitsData freshTraits() {
-  OdGiSubEntityTraitsData t;
-  t.setTrueColor(OdCmEntityColor(OdCmEntityColor::kByLayer));
-  t.setLineWeight(OdDb::kLnWtByLayer);
-  t.setTransparency(OdCmTransparency(OdCmTransparency::kByLayer));
-  return t;
+// The traits a drawable starts from (made once: every drawable starts from them).
+const OdGiSubEntityTraitsData& freshTraits() {
+  static const OdGiSubEntityTraitsData fresh = [] {
+    OdGiSubEntityTraitsData t;
+    t.setTrueColor(OdCmEntityColor(OdCmEntityColor::kByLayer));
+    t.setLineWeight(OdDb::kLnWtByLayer);
+    t.setTransparency(OdCmTransparency(OdCmTransparency::kByLayer));
+    return t;
+  }();
+  return fresh;
 }
 
 }  // namespace
