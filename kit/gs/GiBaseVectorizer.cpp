@@ -85,6 +85,7 @@ void OdGiBaseVectorizer::setGiContext(OdGiContext* context) {
   m_recentLayers.clear();
   m_recentLinetypes.clear();
   m_resolveMemo.valid = false;
+  m_resolvedLayerTraits = nullptr;
   m_traitsDirty = true;
 }
 
@@ -106,6 +107,7 @@ void OdGiBaseVectorizer::beginViewVectorization() {
   m_recentLayers.clear();
   m_recentLinetypes.clear();
   m_resolveMemo.valid = false;
+  m_resolvedLayerTraits = nullptr;
   m_traits = freshTraits();
   m_traitsDirty = true;
   m_reportPending = true;
@@ -176,6 +178,8 @@ void OdGiBaseVectorizer::resolveEffective() {
   if (memo.valid && memo.hasParent == (parent != nullptr) && memo.traits.sameAs(m_traits) &&
       (!parent || memo.parent.sameAs(*parent))) {
     m_object = memo.object;
+    m_resolvedLayer = m_object.layer();
+    m_resolvedLayerTraits = memo.layerTraits;
     m_effective = m_object;
     m_pContext->applyPlotStyle(m_effective);
     return;
@@ -186,6 +190,8 @@ void OdGiBaseVectorizer::resolveEffective() {
   if (parent && parent->layer() && (!layer || layer == m_pContext->layerZeroId())) layer = parent->layer();
   eff.setLayer(layer);
   const OdGiLayerTraitsData& lt = layerTraits(layer);
+  m_resolvedLayer = layer;
+  m_resolvedLayerTraits = &lt;
 
   OdCmEntityColor c = m_traits.trueColor();
   if (c.isByLayer()) {
@@ -237,6 +243,7 @@ void OdGiBaseVectorizer::resolveEffective() {
   memo.traits = m_traits;
   if (parent) memo.parent = *parent;
   memo.object = eff;
+  memo.layerTraits = &lt;
   m_effective = eff;
   m_pContext->applyPlotStyle(m_effective);
 }
@@ -330,8 +337,9 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
   m_reportPending = true;
   OdDbStub* layer = m_effective.layer();
   if (layer) {
-    // (isLayerFrozen's test, on the layer traits looked up once.)
-    const OdGiLayerTraitsData& lt = layerTraits(layer);
+    // (isLayerFrozen's test, on the layer traits resolving looked up.)
+    const OdGiLayerTraitsData& lt =
+        m_resolvedLayerTraits && layer == m_resolvedLayer ? *m_resolvedLayerTraits : layerTraits(layer);
     if (!(m_flags & kDrawLayerFrozen) && (lt.isFrozen || isLayerFrozenInView(layer))) return;
     // Layers that do not plot are left out of plots.
     m_suppress = (!(m_flags & kDrawLayerOff) && lt.isOff) || (!lt.isPlottable && m_pContext->isPlotGeneration());

@@ -265,8 +265,13 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
     bool valid = false;
     bool hasParent = false;
     OdGiSubEntityTraitsData traits, parent, object;
+    const OdGiLayerTraitsData* layerTraits = nullptr;
   };
   ResolveMemo m_resolveMemo;
+  // The layer the last resolving gave and its traits as looked up then (an element of the layer
+  // cache, or the default; valid while the cache is).
+  OdDbStub* m_resolvedLayer = nullptr;
+  const OdGiLayerTraitsData* m_resolvedLayerTraits = nullptr;
   bool m_traitsDirty = true;
   bool m_reportPending = true;
   bool m_suppress = false;
