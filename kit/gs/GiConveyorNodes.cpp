@@ -23,6 +23,17 @@ void planeAxes(const OdGeVector3d& n, OdGeVector3d& x, OdGeVector3d& y) {
 
 }  // namespace
 
+OdGiNormalFrameMemo& OdGiNormalFrameMemo::of(const OdGeVector3d& n) {
+  if (!m_known || std::memcmp(&n, &m_in, sizeof n) != 0) {
+    m_unit = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
+    m_perp = m_unit.perpVector();
+    m_unitPerp = m_perp.normal();
+    m_in = n;
+    m_known = true;
+  }
+  return *this;
+}
+
 double OdGiConveyorNode::stageDeviation(const OdGePoint3d& p, double size) const {
   double d = m_pDeviation ? m_pDeviation->deviation(kOdGiMaxDevForCurve, p) : 0.0;
   if (!(size > 0)) size = 1.0;
@@ -876,8 +887,8 @@ void OdGiClipNode::shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, cons
 }
 
 void OdGiClipNode::circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext) {
-  OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
-  OdGeVector3d x = nn.perpVector().normal() * r;
+  const OdGeVector3d nn = m_circleFrame.unitNormal(n);
+  OdGeVector3d x = m_circleFrame.unitPerp(n) * r;
   Where w = classifyEllipse(c, x, nn.crossProduct(x));
   if (w == kOutside) return;
   if (w == kInside) { m_next->circleProc(c, r, n, ext); return; }

@@ -137,6 +137,22 @@ class OdGiConveyorNode : public OdGiConveyorGeometry {
 // Applies an affine transform. Circles and arcs stay circles under similarity transforms
 // (rotation, uniform scale, mirroring: a mirrored circle's normal turns over) and become
 // ellipses under the others.
+// The unit normal of a plane, the x axis of its arbitrary-axis frame and that axis made unit, for
+// the normal asked for last (compared as bits): the circles of a drawing mostly share their plane.
+class OdGiNormalFrameMemo {
+ public:
+  // The normal made unit (the z axis for a zero one).
+  const OdGeVector3d& unitNormal(const OdGeVector3d& n) { return of(n).m_unit; }
+  // unitNormal(n).perpVector(), and that made unit.
+  const OdGeVector3d& perp(const OdGeVector3d& n) { return of(n).m_perp; }
+  const OdGeVector3d& unitPerp(const OdGeVector3d& n) { return of(n).m_unitPerp; }
+
+ private:
+  OdGiNormalFrameMemo& of(const OdGeVector3d& n);
+  bool m_known = false;
+  OdGeVector3d m_in, m_unit, m_perp, m_unitPerp;
+};
+
 class OdGiXformNode : public OdGiConveyorNode {
  public:
   void setTransform(const OdGeMatrix3d& m);
@@ -237,6 +253,7 @@ class OdGiClipNode : public OdGiConveyorNode {
   bool fillOn() const;
 
   OdArray<OdGiClipRegion> m_regions;
+  OdGiNormalFrameMemo m_circleFrame;
   const OdGiConveyorContext* m_ctx = nullptr;
   bool m_cutsText = false;
   const OdTextBoxMemo* m_textBoxes = nullptr;
