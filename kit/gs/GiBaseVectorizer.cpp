@@ -366,16 +366,10 @@ void OdGiBaseVectorizer::setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub
 void OdGiBaseVectorizer::setMaterial(OdDbStub* materialId) { m_traits.setMaterial(materialId); traitsChanged(); }
 void OdGiBaseVectorizer::setTransparency(const OdCmTransparency& t) { m_traits.setTransparency(t); traitsChanged(); }
 void OdGiBaseVectorizer::setEntityTraits(const OdGiSubEntityTraitsData& t) {
-  m_traits.setTrueColor(t.trueColor());
-  m_traits.setLayer(t.layer());
-  m_traits.setLineType(t.lineType());
-  m_traits.setLineTypeScale(t.lineTypeScale());
-  m_traits.setLineWeight(t.lineWeight());
-  m_traits.setTransparency(t.transparency());
-  m_traits.setPlotStyleName(t.plotStyleNameType(), t.plotStyleNameId());
-  m_traits.setMaterial(t.material());
-  m_traits.setThickness(t.thickness());
-  m_traits.setFillType(t.fillType());
+  // Every field the setters set is taken; the selection marker (no setter's) stays.
+  const OdGsMarker marker = m_traits.selectionMarker();
+  m_traits = t;
+  m_traits.setSelectionMarker(marker);
   traitsChanged();
 }
 
