@@ -1,7 +1,11 @@
 // Traits of what is drawn: colour, layer, line type, fill, line weight, transparency.
 #pragma once
 
+#include <cstring>
+
 #include "kit/gi/GiCommon.h"
+
+class OdGiSubEntityTraitsData;
 
 // The traits a drawable sets for itself and for its parts while it draws.
 class OdGiSubEntityTraits {
@@ -35,6 +39,10 @@ class OdGiSubEntityTraits {
   virtual void setMaterial(OdDbStub* materialId) {}
   virtual void setTransparency(const OdCmTransparency& transparency) {}
   virtual void setSecondaryTrueColor(const OdCmEntityColor& color) {}
+  // Sets the traits an entity gives its drawing all at once: colour, layer, line type, line type
+  // scale, line weight, transparency, plot style name, material, thickness and fill type, as the
+  // setters one by one in this order would (the selection marker is left as it is).
+  virtual void setEntityTraits(const OdGiSubEntityTraitsData& traits);
 
   virtual OdUInt16 color() const = 0;
   virtual OdCmEntityColor trueColor() const = 0;
@@ -92,6 +100,12 @@ class OdGiSubEntityTraitsData {
            m_plotStyleId == o.m_plotStyleId && m_material == o.m_material;
   }
   bool operator!=(const OdGiSubEntityTraitsData& o) const { return !(*this == o); }
+  // Equal in every field, the selection marker too, the scales compared as bits (a negative zero
+  // is not a zero): what resolving them makes of both is the same.
+  bool sameAs(const OdGiSubEntityTraitsData& o) const {
+    return *this == o && m_marker == o.m_marker && std::memcmp(&m_lineTypeScale, &o.m_lineTypeScale, sizeof(double)) == 0 &&
+           std::memcmp(&m_thickness, &o.m_thickness, sizeof(double)) == 0;
+  }
 
  private:
   OdCmEntityColor m_color = OdCmEntityColor::fromIndex(OdCmEntityColor::kACIforeground);
@@ -107,6 +121,19 @@ class OdGiSubEntityTraitsData {
   OdDbStub* m_plotStyleId = nullptr;
   OdDbStub* m_material = nullptr;
 };
+
+inline void OdGiSubEntityTraits::setEntityTraits(const OdGiSubEntityTraitsData& t) {
+  setTrueColor(t.trueColor());
+  setLayer(t.layer());
+  setLineType(t.lineType());
+  setLineTypeScale(t.lineTypeScale());
+  setLineWeight(t.lineWeight());
+  setTransparency(t.transparency());
+  setPlotStyleName(t.plotStyleNameType(), t.plotStyleNameId());
+  setMaterial(t.material());
+  setThickness(t.thickness());
+  setFillType(t.fillType());
+}
 
 // The properties of a layer that drawing depends on.
 struct OdGiLayerTraitsData {

@@ -51,12 +51,16 @@ const OdGiLayerTraitsData& defaultLayerTraits() {
   return d;
 }
 
-OdGiSubEntityTraitsData freshTraits() {
-  OdGiSubEntityTraitsData t;
-  t.setTrueColor(OdCmEntityColor(OdCmEntityColor::kByLayer));
-  t.setLineWeight(OdDb::kLnWtByLayer);
-  t.setTransparency(OdCmTransparency(OdCmTransparency::kByLayer));
-  return t;
+// The traits a drawable starts from (made once: every drawable starts from them).
+const OdGiSubEntityTraitsData& freshTraits() {
+  static const OdGiSubEntityTraitsData fresh = [] {
+    OdGiSubEntityTraitsData t;
+    t.setTrueColor(OdCmEntityColor(OdCmEntityColor::kByLayer));
+    t.setLineWeight(OdDb::kLnWtByLayer);
+    t.setTransparency(OdCmTransparency(OdCmTransparency::kByLayer));
+    return t;
+  }();
+  return fresh;
 }
 
 }  // namespace
@@ -80,6 +84,8 @@ void OdGiBaseVectorizer::setGiContext(OdGiContext* context) {
   m_linetypeCache.clear();
   m_recentLayers.clear();
   m_recentLinetypes.clear();
+  m_resolveMemo.valid = false;
+  m_resolvedLayerTraits = nullptr;
   m_traitsDirty = true;
 }
 
@@ -100,6 +106,8 @@ void OdGiBaseVectorizer::beginViewVectorization() {
   m_linetypeCache.clear();
   m_recentLayers.clear();
   m_recentLinetypes.clear();
+  m_resolveMemo.valid = false;
+  m_resolvedLayerTraits = nullptr;
   m_traits = freshTraits();
   m_traitsDirty = true;
   m_reportPending = true;
@@ -166,12 +174,24 @@ bool OdGiBaseVectorizer::isLayerFrozen(OdDbStub* layerId) const {
 void OdGiBaseVectorizer::resolveEffective() {
   // The caller of the current drawable is the top frame; at the outermost level there is none.
   const OdGiSubEntityTraitsData* parent = m_frames.size() >= 2 ? &m_frames.back().object : nullptr;
+  ResolveMemo& memo = m_resolveMemo;
+  if (memo.valid && memo.hasParent == (parent != nullptr) && memo.traits.sameAs(m_traits) &&
+      (!parent || memo.parent.sameAs(*parent))) {
+    m_object = memo.object;
+    m_resolvedLayer = m_object.layer();
+    m_resolvedLayerTraits = memo.layerTraits;
+    m_effective = m_object;
+    m_pContext->applyPlotStyle(m_effective);
+    return;
+  }
   OdGiSubEntityTraitsData& eff = m_object;
   eff = m_traits;
   OdDbStub* layer = m_traits.layer();
   if (parent && parent->layer() && (!layer || layer == m_pContext->layerZeroId())) layer = parent->layer();
   eff.setLayer(layer);
   const OdGiLayerTraitsData& lt = layerTraits(layer);
+  m_resolvedLayer = layer;
+  m_resolvedLayerTraits = &lt;
 
   OdCmEntityColor c = m_traits.trueColor();
   if (c.isByLayer()) {
@@ -218,6 +238,12 @@ void OdGiBaseVectorizer::resolveEffective() {
   if (pst == OdDb::kPlotStyleNameByLayer || pst == OdDb::kPlotStyleNameByBlock)
     pst = ps ? OdDb::kPlotStyleNameById : OdDb::kPlotStyleNameIsDictDefault;
   eff.setPlotStyleName(pst, ps);
+  memo.valid = true;
+  memo.hasParent = parent != nullptr;
+  memo.traits = m_traits;
+  if (parent) memo.parent = *parent;
+  memo.object = eff;
+  memo.layerTraits = &lt;
   m_effective = eff;
   m_pContext->applyPlotStyle(m_effective);
 }
@@ -285,7 +311,8 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
     m_traitsDirty = false;
     m_reportPending = true;
   }
-  m_frames.push_back(Frame{d, m_traits, m_object, m_effective, true, m_suppress, m_xformStack.size(), m_clipPushed.size()});
+  // (Built in place: a frame holds three trait records.)
+  m_frames.emplace_back(d, m_traits, m_object, m_effective, true, m_suppress, m_xformStack.size(), m_clipPushed.size());
   struct Restore {
     OdGiBaseVectorizer* v;
     ~Restore() {
@@ -310,8 +337,10 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* d) {
   m_reportPending = true;
   OdDbStub* layer = m_effective.layer();
   if (layer) {
-    if (!(m_flags & kDrawLayerFrozen) && isLayerFrozen(layer)) return;
-    const OdGiLayerTraitsData& lt = layerTraits(layer);
+    // (isLayerFrozen's test, on the layer traits resolving looked up.)
+    const OdGiLayerTraitsData& lt =
+        m_resolvedLayerTraits && layer == m_resolvedLayer ? *m_resolvedLayerTraits : layerTraits(layer);
+    if (!(m_flags & kDrawLayerFrozen) && (lt.isFrozen || isLayerFrozenInView(layer))) return;
     // Layers that do not plot are left out of plots.
     m_suppress = (!(m_flags & kDrawLayerOff) && lt.isOff) || (!lt.isPlottable && m_pContext->isPlotGeneration());
   } else {
@@ -336,6 +365,13 @@ void OdGiBaseVectorizer::setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub
 }
 void OdGiBaseVectorizer::setMaterial(OdDbStub* materialId) { m_traits.setMaterial(materialId); traitsChanged(); }
 void OdGiBaseVectorizer::setTransparency(const OdCmTransparency& t) { m_traits.setTransparency(t); traitsChanged(); }
+void OdGiBaseVectorizer::setEntityTraits(const OdGiSubEntityTraitsData& t) {
+  // Every field the setters set is taken; the selection marker (no setter's) stays.
+  const OdGsMarker marker = m_traits.selectionMarker();
+  m_traits = t;
+  m_traits.setSelectionMarker(marker);
+  traitsChanged();
+}
 
 // ---- geometry -----------------------------------------------------------------------------------
 

@@ -81,7 +81,7 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   void onTraitsModified() override;
   const OdGiSubEntityTraitsData& effectiveTraits() const override { return m_effective; }
   // Whether drawables on this layer are drawn (layer frozen, here or in this view).
-  virtual bool isLayerFrozen(OdDbStub* layerId) const;
+  bool isLayerFrozen(OdDbStub* layerId) const;
   // The drawable being drawn and how deep in the nesting it is (0: none).
   const OdGiDrawable* currentDrawable() const override;
   int drawableDepth() const { return static_cast<int>(m_frames.size()); }
@@ -120,6 +120,7 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   void setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub* id = nullptr) override;
   void setMaterial(OdDbStub* materialId) override;
   void setTransparency(const OdCmTransparency& transparency) override;
+  void setEntityTraits(const OdGiSubEntityTraitsData& traits) override;
   OdUInt16 color() const override { return m_traits.color(); }
   OdCmEntityColor trueColor() const override { return m_traits.trueColor(); }
   OdDbStub* layer() const override { return m_traits.layer(); }
@@ -257,6 +258,20 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   OdGiSubEntityTraitsData m_object;     // resolved
   OdGiSubEntityTraitsData m_effective;  // resolved, plot style applied
   OdGiSubEntityTraitsData m_reported;   // what onTraitsModified last saw
+  // The inputs of the last resolving of m_traits into m_object (the traits, and the caller's
+  // resolved traits when there is a caller) and its answer: the entities of a block mostly set the
+  // same traits under the same caller. Forgotten with the layer and line type caches.
+  struct ResolveMemo {
+    bool valid = false;
+    bool hasParent = false;
+    OdGiSubEntityTraitsData traits, parent, object;
+    const OdGiLayerTraitsData* layerTraits = nullptr;
+  };
+  ResolveMemo m_resolveMemo;
+  // The layer the last resolving gave and its traits as looked up then (an element of the layer
+  // cache, or the default; valid while the cache is).
+  OdDbStub* m_resolvedLayer = nullptr;
+  const OdGiLayerTraitsData* m_resolvedLayerTraits = nullptr;
   bool m_traitsDirty = true;
   bool m_reportPending = true;
   bool m_suppress = false;

@@ -23,6 +23,17 @@ void planeAxes(const OdGeVector3d& n, OdGeVector3d& x, OdGeVector3d& y) {
 
 }  // namespace
 
+OdGiNormalFrameMemo& OdGiNormalFrameMemo::of(const OdGeVector3d& n) {
+  if (!m_known || std::memcmp(&n, &m_in, sizeof n) != 0) {
+    m_unit = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
+    m_perp = m_unit.perpVector();
+    m_unitPerp = m_perp.normal();
+    m_in = n;
+    m_known = true;
+  }
+  return *this;
+}
+
 double OdGiConveyorNode::stageDeviation(const OdGePoint3d& p, double size) const {
   double d = m_pDeviation ? m_pDeviation->deviation(kOdGiMaxDevForCurve, p) : 0.0;
   if (!(size > 0)) size = 1.0;
@@ -35,6 +46,17 @@ double OdGiConveyorNode::stageDeviation(const OdGePoint3d& p, double size) const
 void OdGiXformNode::setTransform(const OdGeMatrix3d& m) {
   m_xfm = m;
   m_normalKnown = false;
+  m_scaleKnown = false;
+}
+
+void OdGiXformNode::axesOf(const OdGeVector3d& n, OdGeVector3d& x, OdGeVector3d& y) const {
+  if (!m_axesKnown || std::memcmp(&n, &m_axesIn, sizeof n) != 0) {
+    planeAxes(n, m_axesX, m_axesY);
+    m_axesIn = n;
+    m_axesKnown = true;
+  }
+  x = m_axesX;
+  y = m_axesY;
 }
 
 const OdGePoint3d* OdGiXformNode::xformPoints(OdInt32 n, const OdGePoint3d* pts) {
@@ -54,7 +76,7 @@ OdGeVector3d OdGiXformNode::xformNormal(const OdGeVector3d& n) const {
   // The same bits give the same answer (compared as bits: a negative zero is a normal of its own).
   if (m_normalKnown && std::memcmp(&n, &m_normalIn, sizeof n) == 0) return m_normalOut;
   OdGeVector3d x, y;
-  planeAxes(n, x, y);
+  axesOf(n, x, y);
   OdGeVector3d r = vecXform(m_xfm, x).crossProduct(vecXform(m_xfm, y));
   const OdGeVector3d result = r.isZeroLength(OdGeTol(1e-300)) ? n : r.normal();
   m_normalIn = n;
@@ -63,13 +85,18 @@ OdGeVector3d OdGiXformNode::xformNormal(const OdGeVector3d& n) const {
   return result;
 }
 
-bool OdGiXformNode::keepsCircles(const OdGeVector3d& n) const {
+OdGiXformNode::CircleScale OdGiXformNode::circleScale(const OdGeVector3d& n) const {
+  if (m_scaleKnown && std::memcmp(&n, &m_scaleIn, sizeof n) == 0) return m_scale;
   OdGeVector3d x, y;
-  planeAxes(n, x, y);
+  axesOf(n, x, y);
   OdGeVector3d X = vecXform(m_xfm, x), Y = vecXform(m_xfm, y);
   double lx = X.length(), ly = Y.length();
-  if (!(lx > 0) || !(ly > 0)) return false;
-  return std::fabs(lx - ly) <= 1e-9 * std::max(lx, ly) && std::fabs(X.dotProduct(Y)) <= 1e-9 * lx * ly;
+  const bool keeps = lx > 0 && ly > 0 && std::fabs(lx - ly) <= 1e-9 * std::max(lx, ly) &&
+                     std::fabs(X.dotProduct(Y)) <= 1e-9 * lx * ly;
+  m_scale = CircleScale{keeps, lx};
+  m_scaleIn = n;
+  m_scaleKnown = true;
+  return m_scale;
 }
 
 void OdGiXformNode::plineProc(const OdGiPolyline& pl, const OdGeMatrix3d* pXfm, OdUInt32 fromIndex,
@@ -114,12 +141,13 @@ void OdGiXformNode::shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, con
 void OdGiXformNode::circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext) {
   OdGeVector3d ex;
   if (ext) ex = vecXform(m_xfm, *ext);
-  OdGeVector3d x, y;
-  planeAxes(n, x, y);
-  if (keepsCircles(n)) {
-    m_next->circleProc(m_xfm * c, r * vecXform(m_xfm, x).length(), xformNormal(n), ext ? &ex : nullptr);
+  const CircleScale scale = circleScale(n);
+  if (scale.keeps) {
+    m_next->circleProc(m_xfm * c, r * scale.xLength, xformNormal(n), ext ? &ex : nullptr);
     return;
   }
+  OdGeVector3d x, y;
+  axesOf(n, x, y);
   OdGeEllipArc3d e(c, x, y, r, r, 0, Oda2PI);
   e.transformBy(m_xfm);
   m_next->ellipArcProc(e, nullptr, kOdGiArcSimple, ext ? &ex : nullptr);
@@ -144,10 +172,9 @@ void OdGiXformNode::circularArcProc(const OdGePoint3d& c, double r, const OdGeVe
   if (ext) ex = vecXform(m_xfm, *ext);
   OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
   if (sweep < 0) { nn = -nn; sweep = -sweep; }
-  if (keepsCircles(nn)) {
-    OdGeVector3d x, y;
-    planeAxes(nn, x, y);
-    m_next->circularArcProc(m_xfm * c, r * vecXform(m_xfm, x).length(), xformNormal(nn), vecXform(m_xfm, sv), sweep,
+  const CircleScale scale = circleScale(nn);
+  if (scale.keeps) {
+    m_next->circularArcProc(m_xfm * c, r * scale.xLength, xformNormal(nn), vecXform(m_xfm, sv), sweep,
                             t, ext ? &ex : nullptr);
     return;
   }
@@ -860,8 +887,8 @@ void OdGiClipNode::shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, cons
 }
 
 void OdGiClipNode::circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* ext) {
-  OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
-  OdGeVector3d x = nn.perpVector().normal() * r;
+  const OdGeVector3d nn = m_circleFrame.unitNormal(n);
+  OdGeVector3d x = m_circleFrame.unitPerp(n) * r;
   Where w = classifyEllipse(c, x, nn.crossProduct(x));
   if (w == kOutside) return;
   if (w == kInside) { m_next->circleProc(c, r, n, ext); return; }

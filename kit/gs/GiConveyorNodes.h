@@ -137,6 +137,22 @@ class OdGiConveyorNode : public OdGiConveyorGeometry {
 // Applies an affine transform. Circles and arcs stay circles under similarity transforms
 // (rotation, uniform scale, mirroring: a mirrored circle's normal turns over) and become
 // ellipses under the others.
+// The unit normal of a plane, the x axis of its arbitrary-axis frame and that axis made unit, for
+// the normal asked for last (compared as bits): the circles of a drawing mostly share their plane.
+class OdGiNormalFrameMemo {
+ public:
+  // The normal made unit (the z axis for a zero one).
+  const OdGeVector3d& unitNormal(const OdGeVector3d& n) { return of(n).m_unit; }
+  // unitNormal(n).perpVector(), and that made unit.
+  const OdGeVector3d& perp(const OdGeVector3d& n) { return of(n).m_perp; }
+  const OdGeVector3d& unitPerp(const OdGeVector3d& n) { return of(n).m_unitPerp; }
+
+ private:
+  OdGiNormalFrameMemo& of(const OdGeVector3d& n);
+  bool m_known = false;
+  OdGeVector3d m_in, m_unit, m_perp, m_unitPerp;
+};
+
 class OdGiXformNode : public OdGiConveyorNode {
  public:
   void setTransform(const OdGeMatrix3d& m);
@@ -157,8 +173,17 @@ class OdGiXformNode : public OdGiConveyorNode {
 
  private:
   const OdGePoint3d* xformPoints(OdInt32 n, const OdGePoint3d* pts);
-  // True when the plane with this normal keeps circles as circles.
-  bool keepsCircles(const OdGeVector3d& normal) const;
+  // The arbitrary-axis frame of a plane normal (remembered for the normal asked for last: it does
+  // not depend on the transform).
+  void axesOf(const OdGeVector3d& normal, OdGeVector3d& x, OdGeVector3d& y) const;
+  // Whether the plane with this normal keeps circles as circles, and the length its x axis takes
+  // under the transform (the scale of a circle's radius).
+  struct CircleScale {
+    bool keeps;
+    double xLength;
+  };
+  CircleScale circleScale(const OdGeVector3d& normal) const;
+  bool keepsCircles(const OdGeVector3d& normal) const { return circleScale(normal).keeps; }
 
   OdGeMatrix3d m_xfm;
   OdGePoint3dArray m_buf;
@@ -166,6 +191,13 @@ class OdGiXformNode : public OdGiConveyorNode {
   // plane, so most calls ask for the normal just asked for (forgotten when the transform changes).
   mutable bool m_normalKnown = false;
   mutable OdGeVector3d m_normalIn, m_normalOut;
+  // The same for the plane frame of the last normal (kept across transforms) and its circle scale
+  // (forgotten when the transform changes); keys are compared as bits.
+  mutable bool m_axesKnown = false;
+  mutable OdGeVector3d m_axesIn, m_axesX, m_axesY;
+  mutable bool m_scaleKnown = false;
+  mutable OdGeVector3d m_scaleIn;
+  mutable CircleScale m_scale{false, 0.0};
 };
 
 // One clip region in world coordinates: a polygon (two points: a rectangle) in a clip space.
@@ -221,6 +253,7 @@ class OdGiClipNode : public OdGiConveyorNode {
   bool fillOn() const;
 
   OdArray<OdGiClipRegion> m_regions;
+  OdGiNormalFrameMemo m_circleFrame;
   const OdGiConveyorContext* m_ctx = nullptr;
   bool m_cutsText = false;
   const OdTextBoxMemo* m_textBoxes = nullptr;

@@ -333,8 +333,8 @@ void OdGiExtentsCollector::Sink::shellProc(OdInt32 nv, const OdGePoint3d* v, OdI
 
 void OdGiExtentsCollector::Sink::circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n,
                                             const OdGeVector3d* ext) {
-  OdGeVector3d nn = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
-  OdGeVector3d x = nn.perpVector(), y = nn.crossProduct(x);
+  const OdGeVector3d& nn = circleFrame.unitNormal(n);
+  OdGeVector3d x = circleFrame.perp(n), y = nn.crossProduct(x);
   addArc(c, x * r, y * r, 0, Oda2PI);
   if (ext) addArc(c + *ext, x * r, y * r, 0, Oda2PI);
 }

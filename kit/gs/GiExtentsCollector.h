@@ -76,6 +76,7 @@ class OdGiExtentsCollector : public OdGiBaseVectorizer {
     OdGeExtents3d child;
     bool trackChild = false;
     OdTextBoxMemo* textBoxes = nullptr;
+    OdGiNormalFrameMemo circleFrame;
     void add(const OdGePoint3d& p) {
       if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
         box.addPoint(p);

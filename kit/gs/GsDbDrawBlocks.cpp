@@ -45,12 +45,22 @@ struct BlockGuard {
 // block's own definition shows them, references show only the constant ones).
 void drawBlockEntities(const OdDbBlockTableRecord* btr, OdGiWorldDraw* wd, bool inReference) {
   OdDbObjectIteratorPtr it = btr->newIterator(true, true, true);
+  // The class chain is tested first: a failing dynamic_cast compares type names, and most
+  // entities are no attribute definitions. Neighbouring entities mostly share their class: the
+  // answer for the class met last is kept.
+  const OdRxClass* lastClass = nullptr;
+  bool lastIsDefinition = false;
   for (; !it->done(); it->step()) {
     OdDbObjectPtr obj = it->objectId().openObject();
     if (!obj.get()) continue;
-    // The class chain is tested first: a failing dynamic_cast compares type names, and most
-    // entities are no attribute definitions.
-    if (inReference && obj->isKindOf(OdDbAttributeDefinition::desc())) {
+    if (inReference) {
+      const OdRxClass* cls = obj->isA();
+      if (cls != lastClass) {
+        lastClass = cls;
+        lastIsDefinition = obj->isKindOf(OdDbAttributeDefinition::desc());
+      }
+    }
+    if (inReference && lastIsDefinition) {
       if (const auto* def = odDynamicCast<const OdDbAttributeDefinition>(obj.get()))
         if (!def->isConstant()) continue;
     }

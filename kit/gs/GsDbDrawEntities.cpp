@@ -336,19 +336,25 @@ OdUInt32 OdGsDbEntityDrawPE::setAttributes(const OdDbObject* o, OdGiDrawableTrai
   // C++ base) without comparing type names.
   if (!o || !o->isKindOf(OdDbEntity::desc())) return OdGiDrawable::kDrawableNone;
   const auto* e = static_cast<const OdDbEntity*>(o);
-  t->setTrueColor(e->entityColor());
-  t->setLayer(e->layerId().stub());
-  t->setLineType(e->linetypeId().stub());
-  t->setLineTypeScale(e->linetypeScale());
-  t->setLineWeight(e->lineWeight());
-  t->setTransparency(e->transparency());
+  // Gathered first and handed over in one call (one virtual call instead of ten per entity).
+  // (Copied from a blank record: every field is set below, and a copy is cheaper than the
+  // default colour's construction.)
+  static const OdGiSubEntityTraitsData kBlank;
+  OdGiSubEntityTraitsData d = kBlank;
+  d.setTrueColor(e->entityColor());
+  d.setLayer(e->layerId().stub());
+  d.setLineType(e->linetypeId().stub());
+  d.setLineTypeScale(e->linetypeScale());
+  d.setLineWeight(e->lineWeight());
+  d.setTransparency(e->transparency());
   OdDbObjectId ps;
   OdDb::PlotStyleNameType psType = e->getPlotStyleNameId(ps);
-  t->setPlotStyleName(psType, ps.stub());
-  t->setMaterial(e->materialId().stub());
+  d.setPlotStyleName(psType, ps.stub());
+  d.setMaterial(e->materialId().stub());
   double th = thickness(e);
-  t->setThickness(std::isfinite(th) ? th : 0.0);
-  t->setFillType(filled(e) ? kOdGiFillAlways : kOdGiFillNever);
+  d.setThickness(std::isfinite(th) ? th : 0.0);
+  d.setFillType(filled(e) ? kOdGiFillAlways : kOdGiFillNever);
+  t->setEntityTraits(d);
   OdUInt32 flags = OdGiDrawable::kDrawableIsAnEntity;
   if (e->visibility() == OdDb::kInvisible) flags |= OdGiDrawable::kDrawableIsInvisible;
   return flags;
