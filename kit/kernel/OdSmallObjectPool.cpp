@@ -121,18 +121,25 @@ void* allocate(std::size_t size) {
   if (!t_cacheGone) {
     ThreadCache& t = t_cache;
     if (!t.free[index]) {
-      // A run of chunks at once.
+      // A run of chunks at once, handed out in the order they were taken: chunks carved from a
+      // block then go to objects made one after the other at rising addresses, as without the
+      // cache, and a pass over the objects in their order walks memory forwards.
+      void* run[kRun];
+      std::uint32_t got = 0;
       c.lock();
-      for (std::uint32_t k = 0; k < kRun; ++k) {
+      while (got < kRun) {
         void* p = take(c, chunk);
         if (!p) break;
-        FreeChunk* f = static_cast<FreeChunk*>(p);
-        f->next = t.free[index];
-        t.free[index] = f;
-        ++t.count[index];
+        run[got++] = p;
       }
       c.unlock();
-      if (!t.free[index]) throw std::bad_alloc();
+      if (got == 0) throw std::bad_alloc();
+      for (std::uint32_t k = got; k-- > 0;) {
+        FreeChunk* f = static_cast<FreeChunk*>(run[k]);
+        f->next = t.free[index];
+        t.free[index] = f;
+      }
+      t.count[index] += got;
     }
     FreeChunk* f = t.free[index];
     t.free[index] = f->next;
