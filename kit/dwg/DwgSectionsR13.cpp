@@ -81,7 +81,10 @@ class R13Organisation {
 
     readPreview(out);
     readSecondHeader(out);
-    out.objects.assign(m_data, m_data + m_size);
+    // The objects are read from the file's own bytes: made room for without zeroing and copied
+    // whole (an element-wise assign through the allocator's construct would copy byte by byte).
+    out.objects.resize(m_size);
+    if (m_size) std::memcpy(out.objects.data(), m_data, m_size);
     return out;
   }
 
