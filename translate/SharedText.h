@@ -168,22 +168,19 @@ class RecordStamps {
   }
   const RecordHandle& Handle(const std::string& text) { return Keep(text, HandleText, LastHandle); }
   const RecordHandle& BlockHandle(const std::string& text) { return Keep(text, BlockHandleText, LastBlockHandle); }
-  const SharedString& EntityClass(const std::string& name) {
-    if (LastClass.get() != name) LastClass = name;
-    return LastClass;
-  }
+  const SharedString& EntityClass(const std::string& name) { return Keep(name, LastClass); }
   // The hyperlink in its ASCII form.
   const SharedString& Hyperlink(const OdString& link);
-  // A text's value shared with the last one given the same (a font name, a text's hyperlink).
-  static const SharedString& Shared(const std::string& value, SharedString& last) {
+  // A text's font names and hyperlink, as the device hands them over.
+  const SharedString& FontName(const std::string& name) { return Keep(name, LastFontName); }
+  const SharedString& BigFontName(const std::string& name) { return Keep(name, LastBigFontName); }
+  const SharedString& TextHyperlink(const std::string& link) { return Keep(link, LastTextHyperlink); }
+
+ private:
+  static const SharedString& Keep(const std::string& value, SharedString& last) {
     if (last.get() != value) last = value;
     return last;
   }
-  SharedString LastFontName;
-  SharedString LastBigFontName;
-  SharedString LastTextHyperlink;
-
- private:
   static const RecordHandle& Keep(const std::string& text, std::string& lastText, RecordHandle& last) {
     if (text != lastText) {
       lastText = text;
@@ -197,6 +194,9 @@ class RecordStamps {
   std::string BlockHandleText;
   RecordHandle LastBlockHandle;
   SharedString LastClass;
+  SharedString LastFontName;
+  SharedString LastBigFontName;
+  SharedString LastTextHyperlink;
   OdString HyperlinkSource;
   SharedString LastHyperlink;
 };

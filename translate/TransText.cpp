@@ -160,11 +160,11 @@ int TRANS_BASE2::fdsDrawText(TextDescription& t) {
     record.Decoration = t.Decoration != 0 ? 1 : 0;
     record.LinkCandidate = t.LinkCandidate;
     record.IsHidden = t.IsHidden;
-    record.HyperlinkText = Stamps.Shared(t.HyperlinkText, Stamps.LastTextHyperlink);
+    record.HyperlinkText = Stamps.TextHyperlink(t.HyperlinkText);
     record.Invisible = t.Invisible;
     record.WidthDivisor = t.WidthDivisor;
-    record.FontName = Stamps.Shared(fontName, Stamps.LastFontName);
-    record.BigFontName = Stamps.Shared(t.BigFontName, Stamps.LastBigFontName);
+    record.FontName = Stamps.FontName(fontName);
+    record.BigFontName = Stamps.BigFontName(t.BigFontName);
     record.Height = h;
     record.IsStroked = t.IsStroked;
     record.MirrorX = t.MirrorX;
