@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "kit/dwg/DwgCrcFold.h"
 #include "kit/kernel/OdCharMapper.h"
 
 void DwgBitReader::overrun() const { throw DwgReadError("a value runs past the end of its data"); }
@@ -477,45 +478,16 @@ namespace {
 uint16_t crc8Tables(uint16_t seed, const uint8_t* p, size_t n);
 
 #if defined(__x86_64__)
-// With carry-less multiplication the bytes go sixteen at a time into a 128-bit value of the same
-// remainder: a block folded forward by 128 bits is its two halves times x^192 and x^128 modulo
-// the polynomial (P = x^16 + x^15 + x^2 + 1; the data's bits are reflected, the first byte's
-// lowest bit the highest power), added to the next block. The folded value's sixteen bytes and
-// the rest then go through the tables. The seed is the CRC's start: added to the first two bytes.
-struct Crc8Fold {
-  uint64_t low = 0, high = 0;  // for the value's lower and higher 64 bits, reflected
-  Crc8Fold() {
-    // x^n mod P, bit k the coefficient of x^k; reflected so that x^k is bit 63 - k. A product of
-    // reflected 64-bit values comes out one bit short of a 128-bit reflected value, which one
-    // power of x less in the factor makes up.
-    auto power = [](unsigned n) {
-      uint32_t r = 1;
-      for (unsigned i = 0; i < n; ++i) {
-        r <<= 1;
-        if (r & 0x10000) r ^= 0x18005;
-      }
-      uint64_t reflected = 0;
-      for (unsigned k = 0; k < 16; ++k)
-        if (r & (1u << k)) reflected |= uint64_t(1) << (63 - k);
-      return reflected;
-    };
-    low = power(192 - 1);
-    high = power(128 - 1);
-  }
-};
-
+// The bytes folded sixteen at a time (see DwgCrcFold.h) for P = x^16 + x^15 + x^2 + 1, the rest
+// through the tables. The seed is the CRC's start: added to the first two bytes.
 __attribute__((target("pclmul,sse2"))) uint16_t crc8Folded(uint16_t seed, const uint8_t* p, size_t n) {
-  static const Crc8Fold fold;
-  const __m128i k = _mm_set_epi64x(static_cast<long long>(fold.high), static_cast<long long>(fold.low));
-  __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_cvtsi32_si128(seed));
-  size_t i = 16;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i lower = _mm_clmulepi64_si128(v, k, 0x00), higher = _mm_clmulepi64_si128(v, k, 0x11);
-    v = _mm_xor_si128(_mm_xor_si128(lower, higher), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-  }
+  static const __m128i factors = dwgFoldFactors(0x8005, 16);
+  auto block = [p](size_t b) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b)); };
+  const size_t blocks = n / 16;
+  const __m128i v = dwgFoldBlocks(_mm_xor_si128(block(0), _mm_cvtsi32_si128(seed)), blocks, factors, block);
   uint8_t folded[16];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), v);
-  return crc8Tables(crc8Tables(0, folded, 16), p + i, n - i);
+  return crc8Tables(crc8Tables(0, folded, 16), p + 16 * blocks, n - 16 * blocks);
 }
 #endif
 

@@ -12,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+#include "kit/dwg/DwgCrcFold.h"
+
 namespace {
 
 constexpr std::array<uint16_t, 256> makeCrc16Table() {
@@ -248,42 +250,16 @@ uint64_t crc64MirroredPlain(uint64_t crc, const uint8_t* p, size_t n) {
 }
 
 #if defined(__x86_64__)
-// With carry-less multiplication sixteen bytes (two groups, in walking order) at a time fold into
-// a 128-bit value of the same remainder, as the objects' 8-bit CRC does (see DwgBitReader.cpp):
-// the value's halves times x^192 and x^128 modulo the polynomial, plus the next block; the
-// folded value then goes through the tables. Reflected 64-bit factors give a product one bit
-// short of a reflected 128-bit value, which one power of x less in the factors makes up.
-struct Crc64Fold {
-  uint64_t low = 0, high = 0;
-  Crc64Fold() {
-    const uint64_t poly = reflect(0x95AC9329AC4BC9B5ull);  // x^64 + poly: the polynomial, most significant first
-    auto power = [&](unsigned n) {
-      uint64_t r = 1;
-      for (unsigned i = 0; i < n; ++i) r = (r >> 63) ? (r << 1) ^ poly : r << 1;
-      return reflect(r);
-    };
-    low = power(192 - 1);
-    high = power(128 - 1);
-  }
-  static uint64_t reflect(uint64_t v) {
-    uint64_t r = 0;
-    for (int k = 0; k < 64; ++k)
-      if (v & (uint64_t(1) << k)) r |= uint64_t(1) << (63 - k);
-    return r;
-  }
-};
-
+// Sixteen bytes (two groups, in walking order) at a time folded (see DwgCrcFold.h) for the
+// mirrored CRC-64's polynomial; the folded value then goes through the tables.
 __attribute__((target("pclmul,sse2"))) uint64_t crc64Folded(uint64_t seed, const uint8_t* data, size_t blocks) {
-  static const Crc64Fold fold;
-  const __m128i k = _mm_set_epi64x(static_cast<long long>(fold.high), static_cast<long long>(fold.low));
-  auto block = [&](size_t b) {
+  // x^64 + low: 0x95AC9329AC4BC9B5, the polynomial as the tables shift it right, reversed.
+  static const __m128i factors = dwgFoldFactors(0xAD93D23594C935A9ull, 64);
+  auto block = [data](size_t b) {
     return _mm_set_epi64x(static_cast<long long>(groupR2007(data + 16 * b + 8)), static_cast<long long>(groupR2007(data + 16 * b)));
   };
-  __m128i v = _mm_xor_si128(block(0), _mm_cvtsi64_si128(static_cast<long long>(seed)));
-  for (size_t b = 1; b < blocks; ++b) {
-    const __m128i lower = _mm_clmulepi64_si128(v, k, 0x00), higher = _mm_clmulepi64_si128(v, k, 0x11);
-    v = _mm_xor_si128(_mm_xor_si128(lower, higher), block(b));
-  }
+  const __m128i v =
+      dwgFoldBlocks(_mm_xor_si128(block(0), _mm_cvtsi64_si128(static_cast<long long>(seed))), blocks, factors, block);
   uint8_t folded[16];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), v);
   return crc64MirroredPlain(0, folded, 16);
