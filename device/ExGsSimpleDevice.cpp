@@ -2,6 +2,7 @@
 #include "device/ExGsSimpleDevice.h"
 
 #include "kit/db/DbDatabase.h"
+#include "kit/text/OdMTextLayoutMemo.h"
 #include "kit/text/OdTextLayout.h"
 #include "device/DeviceState.h"
 #include "device/ExSimpleView.h"
@@ -9,7 +10,8 @@
 #include "common/StringUtils.h"
 #include "translate/TRANS_BASE2.h"
 
-ExGsSimpleDevice::ExGsSimpleDevice() : m_textBoxes(std::make_unique<OdTextBoxMemo>()) {
+ExGsSimpleDevice::ExGsSimpleDevice()
+    : m_textBoxes(std::make_unique<OdTextBoxMemo>()), m_mtextLayouts(std::make_unique<OdMTextLayoutMemo>()) {
   setLogicalPalette(odcmAcadDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
   m_traits.DefaultTrueColor = 0xffffff;
@@ -21,10 +23,12 @@ ExGsSimpleDevice::~ExGsSimpleDevice() {
     if (auto* simple = dynamic_cast<ExSimpleView*>(view.get())) {
       simple->SetDeviceState(nullptr, nullptr);
       simple->setTextBoxMemo(nullptr);
+      simple->setMTextLayoutMemo(nullptr, false);
     }
   if (m_state.CurrentView) {
     m_state.CurrentView->SetDeviceState(nullptr, nullptr);
     m_state.CurrentView->setTextBoxMemo(nullptr);
+    m_state.CurrentView->setMTextLayoutMemo(nullptr, false);
   }
 }
 
@@ -32,11 +36,13 @@ void ExGsSimpleDevice::update(OdGsDCRect* pUpdatedRect) {
   struct Forget {
     ModelSpaceBox& box;
     OdTextBoxMemo& textBoxes;
+    OdMTextLayoutMemo& mtextLayouts;
     ~Forget() {
       box = ModelSpaceBox();
       textBoxes.clear();
+      mtextLayouts.clear();
     }
-  } forget{m_modelSpace, *m_textBoxes};
+  } forget{m_modelSpace, *m_textBoxes, *m_mtextLayouts};
   OdGsBaseVectorizeDevice::update(pUpdatedRect);
 }
 
@@ -90,6 +96,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pInfo, bool e
   simple->init(this, pInfo, enableLayerVisibilityPerView);
   simple->SetDeviceState(&m_state, &m_settings);
   simple->setTextBoxMemo(m_textBoxes.get());
+  simple->setMTextLayoutMemo(m_mtextLayouts.get(), false);
   simple->SetWriter(m_writer);
   simple->SetPointListMeaning(&m_pending);
   simple->SetTraits(&m_traits);

@@ -13,6 +13,7 @@
 
 class OdDbDatabase;
 class OdTextBoxMemo;
+class OdMTextLayoutMemo;
 
 class ExSimpleView;
 class TRANS_BASE2;
@@ -66,6 +67,8 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   // the views' clipping looks up instead of laying the texts out again; the update's end forgets
   // them, as it forgets the model space's box.
   OdTextBoxMemo& TextBoxes() { return *m_textBoxes; }
+  // The same for the layouts of the MTEXTs the extents pass drew, which the views draw again.
+  OdMTextLayoutMemo& MTextLayouts() { return *m_mtextLayouts; }
 
  private:
   friend OdGsDevicePtr CreateSimpleDevice(int mode, TRANS_BASE2* writer, const DeviceSettings& settings,
@@ -78,6 +81,7 @@ class ExGsSimpleDevice : public OdGsBaseVectorizeDevice {
   int m_mode = 0;
   ModelSpaceBox m_modelSpace;
   std::unique_ptr<OdTextBoxMemo> m_textBoxes;
+  std::unique_ptr<OdMTextLayoutMemo> m_mtextLayouts;
   DeviceState m_state;
   DeviceSettings m_settings;
 };

@@ -69,6 +69,11 @@ void EntityExtents::RememberTextBoxes(OdTextBoxMemo* memo) {
   collector_.rememberTextBoxes(memo);
 }
 
+void EntityExtents::RememberMTextLayouts(OdMTextLayoutMemo* memo) {
+  mtextLayouts_ = memo;
+  collector_.setMTextLayoutMemo(memo, true);
+}
+
 OdResult EntityExtents::Of(const OdDbEntity* entity, OdGeExtents3d& box) {
   OdResult result = eOk;
   if (Direct(entity, box, result)) return result;
@@ -122,6 +127,7 @@ OdResult EntityExtents::OfBlock(const OdDbBlockTableRecord* block, OdGeExtents3d
     OdGiExtentsCollector whole;
     whole.setGiContext(&context_);
     whole.rememberTextBoxes(textBoxes_);
+    whole.setMTextLayoutMemo(mtextLayouts_, true);
     whole.collectChildBoxes(children.empty() ? nullptr : &children);
     drawn->box = whole.extentsOf(block);
     drawn->known = true;

@@ -40,6 +40,8 @@ class EntityExtents {
   // Where the boxes of the texts drawn to be measured are kept for the drawing pass that follows
   // (null: nowhere); the memo outlives the measuring.
   void RememberTextBoxes(OdTextBoxMemo* memo);
+  // The same for the layouts of the MTEXTs drawn to be measured.
+  void RememberMTextLayouts(OdMTextLayoutMemo* memo);
   // How far from the origin a box may reach on x and y and still count in inReach.
   static constexpr double kReach = 1e8;
   // Whether the box stays within kReach on x and y (an invalid box does).
@@ -56,4 +58,5 @@ class EntityExtents {
   OdStaticRxObject<OdGiContextForDbDatabase> context_;
   OdGiExtentsCollector collector_;
   OdTextBoxMemo* textBoxes_ = nullptr;
+  OdMTextLayoutMemo* mtextLayouts_ = nullptr;
 };

@@ -128,7 +128,10 @@ void CKv2017::ProcessModelSpace(const OdString& viewName) {
       // The same pass measures the space as the device's views draw it, so that they need not.
       EntityExtents::Drawn drawn;
       auto* device = dynamic_cast<ExGsSimpleDevice*>(m_kit.Device.get());
-      if (device) extents.RememberTextBoxes(&device->TextBoxes());
+      if (device) {
+        extents.RememberTextBoxes(&device->TextBoxes());
+        extents.RememberMTextLayouts(&device->MTextLayouts());
+      }
       geometryResult = extents.OfBlock(model.get(), geometry, listBoxes ? &boxes : nullptr, device ? &drawn : nullptr,
                                        &inReach);
       if (device && drawn.known) device->SetModelSpaceExtents({database, database->handseed().value(), drawn.box});

@@ -11,6 +11,8 @@
 #include "kit/gs/GiConveyorNodes.h"
 #include "kit/gi/GiTextStyle.h"
 
+class OdMTextLayoutMemo;
+
 // Gives OdGiWorldDraw::geometry() and OdGiViewportDraw::geometry() one home each: both are
 // named geometry() but return different interfaces.
 class OdGiWorldDrawGeometryHolder_ : public OdGiWorldDraw {
@@ -180,6 +182,15 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   // The boxes of texts measured before (null: none), where clipping looks a text's box up before
   // laying the text out; the memo outlives the vectorizer's drawing.
   void setTextBoxMemo(const OdTextBoxMemo* memo) { m_clipper.setTextBoxMemo(memo); }
+  // Where the layouts of MTEXTs are carried from a measuring pass to the drawing pass after it
+  // (null: nowhere). Remembering, the layouts this vectorizer makes are kept there; else those
+  // found there are drawn. The memo outlives the vectorizer's drawing.
+  void setMTextLayoutMemo(OdMTextLayoutMemo* memo, bool remembering) {
+    m_mtextLayouts = memo;
+    m_remembersMTextLayouts = remembering;
+  }
+  OdMTextLayoutMemo* mtextLayoutMemo() const { return m_mtextLayouts; }
+  bool remembersMTextLayouts() const { return m_remembersMTextLayouts; }
   void pushModelTransform(const OdGeVector3d& normal) override;
   void pushModelTransform(const OdGeMatrix3d& xMat) override;
   void popModelTransform() override;
@@ -252,6 +263,8 @@ class OdGiBaseVectorizer : public OdGiWorldDrawGeometryHolder_,
   OdGiXformNode m_modelXform, m_outputXform, m_eyeXform;
   OdGiLinetyperNode m_linetyper;
   OdGiClipNode m_clipper;
+  OdMTextLayoutMemo* m_mtextLayouts = nullptr;
+  bool m_remembersMTextLayouts = false;
   bool m_chainDirty = true;
 
   OdGiSubEntityTraitsData m_traits;     // as the current drawable set them

@@ -5,6 +5,7 @@
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbMText.h"
 #include "kit/db/DbText.h"
+#include "kit/gs/GiBaseVectorizer.h"
 #include "kit/gs/GsDbDraw.h"
 #include "kit/text/OdDbTextSupport.h"
 
@@ -37,9 +38,12 @@ class TextPE : public OdGsDbEntityDrawPE {
 };
 
 // MTEXT is drawn by the text kit: its layout, columns, colours, fractions and background mask.
+// A vectorizer with a memo of layouts keeps them there or draws them from there.
 class MTextPE : public OdGsDbEntityDrawPE {
   bool worldDraw(const OdDbObject* o, OdGiWorldDraw* wd) override {
-    odDrawDbMText(static_cast<const OdDbMText*>(o), wd);
+    const auto* v = dynamic_cast<const OdGiBaseVectorizer*>(wd);
+    odDrawDbMText(static_cast<const OdDbMText*>(o), wd, v ? v->mtextLayoutMemo() : nullptr,
+                  v && v->remembersMTextLayouts());
     return true;
   }
 };

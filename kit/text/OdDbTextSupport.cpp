@@ -9,6 +9,7 @@
 #include "kit/gi/GiGeometry.h"
 #include "kit/gi/GiTraits.h"
 #include "kit/text/OdFontServices.h"
+#include "kit/text/OdMTextLayoutMemo.h"
 #include "kit/kernel/RxDictionary.h"
 #include "kit/kernel/RxModule.h"
 
@@ -212,23 +213,60 @@ void odDrawDbText(const OdDbText* text, OdGiWorldDraw* wd) {
   wd->geometry().text(p.position, p.normal, p.direction, data.text.c_str(), data.text.getLength(), false, &style);
 }
 
-void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {
-  if (mtext->contents().isEmpty() || !(mtext->textHeight() > 0) || !std::isfinite(mtext->textHeight())) return;
-  const OdGiContext* context = wd->context();
-  OdDbDatabase* db = mtext->database();
-  if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
-  OdGiTextStyle style = drawStyleOf(mtext, mtext->textStyle(), wd);
-  OdMTextLayoutResult r = odLayoutMText(odMTextDataFromDb(mtext), style, db);
+namespace {
 
+// The drawn parts of a layout made here, as drawLayout reads them.
+struct OwnLayout {
+  const OdMTextLayoutResult& r;
+  const OdGeVector3d& xAxis() const { return r.xAxis; }
+  const OdGeVector3d& yAxis() const { return r.yAxis; }
+  const OdGePoint3d& boundingPoint(int i) const { return r.boundingPoints[i]; }
+  template <class Fn>
+  void eachRun(Fn&& fn) const {
+    for (const OdMTextFragment& f : r.fragments) {
+      if (f.text.isEmpty() || !(f.upVector.length() > 0)) continue;
+      fn(f.position, f.direction, f.text.c_str(), f.text.getLength(), f.style, OdMTextDrawnLayout::Color::of(f.format));
+    }
+  }
+  template <class Fn>
+  void eachBar(Fn&& fn) const {
+    for (const OdMTextSegment& s : r.segments) fn(s.start, s.end, OdMTextDrawnLayout::Color::of(s.format));
+  }
+};
+
+// The same of a layout found in the memo.
+struct FoundLayout {
+  const OdMTextDrawnLayout& r;
+  const OdGeVector3d& xAxis() const { return r.xAxis; }
+  const OdGeVector3d& yAxis() const { return r.yAxis; }
+  const OdGePoint3d& boundingPoint(int i) const { return r.boundingPoints[i]; }
+  template <class Fn>
+  void eachRun(Fn&& fn) const {
+    std::wstring room;
+    for (size_t i = 0; i < r.runCount; ++i) {
+      const OdMTextDrawnLayout::Run& run = r.runs[i];
+      if (run.length == 0 || !run.upright) continue;
+      fn(run.position, run.direction, r.textOf(run, room), static_cast<int>(run.length), r.styles[run.style],
+         run.color);
+    }
+  }
+  template <class Fn>
+  void eachBar(Fn&& fn) const {
+    for (size_t i = 0; i < r.barCount; ++i) fn(r.bars[i].start, r.bars[i].end, r.bars[i].color);
+  }
+};
+
+template <class Layout>
+void drawLayout(const OdDbMText* mtext, OdGiWorldDraw* wd, const OdGiContext* context, const Layout& r) {
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
-  OdGeVector3d normal = r.xAxis.crossProduct(r.yAxis);
+  OdGeVector3d normal = r.xAxis().crossProduct(r.yAxis());
   OdCmEntityColor own = traits.trueColor();
   OdCmEntityColor current = own;
-  auto useColor = [&](const OdMTextFormat& f) {
+  auto useColor = [&](const OdMTextDrawnLayout::Color& f) {
     OdCmEntityColor c = own;
     if (f.hasRgb) c = OdCmEntityColor(static_cast<OdUInt8>(f.rgb >> 16), static_cast<OdUInt8>(f.rgb >> 8),
                                       static_cast<OdUInt8>(f.rgb));
-    else if (f.colorIndex >= 0 && f.colorIndex <= 256) c = OdCmEntityColor::fromIndex(static_cast<OdInt16>(f.colorIndex));
+    else if (f.colorIndex >= 0) c = OdCmEntityColor::fromIndex(f.colorIndex);
     if (c.color() != current.color()) {
       traits.setTrueColor(c);
       current = c;
@@ -238,9 +276,9 @@ void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {
     // The mask covers the text box and a border of (scale - 1) text heights, in the fill colour
     // or in the background colour of the drawing's palette.
     double border = std::max(0.0, mtext->getBackgroundScaleFactor() - 1) * mtext->textHeight();
-    OdGeVector3d dx = r.xAxis * border, dy = r.yAxis * border;
-    OdGePoint3d box[4] = {r.boundingPoints[2] - dx - dy, r.boundingPoints[3] + dx - dy,
-                          r.boundingPoints[1] + dx + dy, r.boundingPoints[0] - dx + dy};
+    OdGeVector3d dx = r.xAxis() * border, dy = r.yAxis() * border;
+    OdGePoint3d box[4] = {r.boundingPoint(2) - dx - dy, r.boundingPoint(3) + dx - dy,
+                          r.boundingPoint(1) + dx + dy, r.boundingPoint(0) - dx + dy};
     OdCmEntityColor fillColor = mtext->getBackgroundFillColor().entityColor();
     if (mtext->useBackgroundColorOn() && context) {
       ODCOLORREF bg = context->paletteBackground();
@@ -253,15 +291,36 @@ void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) {
     wd->geometry().polygon(4, box, &normal);
     traits.setFillType(fill);
   }
-  for (const OdMTextFragment& f : r.fragments) {
-    if (f.text.isEmpty() || !(f.upVector.length() > 0)) continue;
-    useColor(f.format);
-    wd->geometry().text(f.position, normal, f.direction, f.text.c_str(), f.text.getLength(), true, &f.style);
-  }
-  for (const OdMTextSegment& s : r.segments) {
-    useColor(s.format);
-    OdGePoint3d pts[2] = {s.start, s.end};
+  r.eachRun([&](const OdGePoint3d& position, const OdGeVector3d& direction, const OdChar* text, int length,
+                const OdGiTextStyle& style, const OdMTextDrawnLayout::Color& color) {
+    useColor(color);
+    wd->geometry().text(position, normal, direction, text, length, true, &style);
+  });
+  r.eachBar([&](const OdGePoint3d& start, const OdGePoint3d& end, const OdMTextDrawnLayout::Color& color) {
+    useColor(color);
+    OdGePoint3d pts[2] = {start, end};
     wd->geometry().polyline(2, pts, &normal);
-  }
+  });
   if (current.color() != own.color()) traits.setTrueColor(own);
+}
+
+}  // namespace
+
+void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd) { odDrawDbMText(mtext, wd, nullptr, false); }
+
+void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* wd, OdMTextLayoutMemo* memo, bool remember) {
+  if (mtext->contents().isEmpty() || !(mtext->textHeight() > 0) || !std::isfinite(mtext->textHeight())) return;
+  const OdGiContext* context = wd->context();
+  OdDbDatabase* db = mtext->database();
+  if (!db && context) db = dynamic_cast<OdDbDatabase*>(context->database());
+  OdGiTextStyle style = drawStyleOf(mtext, mtext->textStyle(), wd);
+  const OdMTextData data = odMTextDataFromDb(mtext);
+  OdMTextDrawnLayout found;
+  if (memo && !remember && memo->find(data, style, db, found)) {
+    drawLayout(mtext, wd, context, FoundLayout{found});
+    return;
+  }
+  const OdMTextLayoutResult r = odLayoutMText(data, style, db);
+  if (memo && remember) memo->remember(data, style, db, r);
+  drawLayout(mtext, wd, context, OwnLayout{r});
 }

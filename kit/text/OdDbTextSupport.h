@@ -37,3 +37,7 @@ void odDrawDbText(const OdDbText* text, OdGiWorldDraw* worldDraw);
 // Draws an MText: its background mask when it has one (a filled polygon), one text call per run
 // of one format on a line (raw text, in the run's style and colour), and the bars of fractions.
 void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* worldDraw);
+// The same with a memo of layouts: remembering, the layout made is kept there; else a layout
+// remembered there for the same MTEXT, style and drawing is drawn instead of laying it out again.
+class OdMTextLayoutMemo;
+void odDrawDbMText(const OdDbMText* mtext, OdGiWorldDraw* worldDraw, OdMTextLayoutMemo* memo, bool remember);

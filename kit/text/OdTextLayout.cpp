@@ -11,6 +11,7 @@
 
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/text/OdFontServices.h"
+#include "kit/text/OdMemoIndex.h"
 #include "kit/text/OdShxFont.h"
 
 namespace {
@@ -285,11 +286,6 @@ struct OdTextBoxMemo::Impl {
     OdUInt32 firstVisit = 0;  // the place in visits of the remembering that kept it
     OdGeExtents2d box;
   };
-  // A slot of the index: the entry's number plus one (0 for none) and a part of its hash.
-  struct Slot {
-    OdUInt32 entry = 0;
-    OdUInt32 tag = 0;
-  };
   // Bounds on what is kept: past them, texts are laid out again as without the memo.
   static constexpr size_t kMostBoxes = size_t(1) << 18;
   static constexpr size_t kMostGroups = 64;
@@ -299,7 +295,7 @@ struct OdTextBoxMemo::Impl {
   std::vector<Group> groups;
   std::vector<Entry> entries;
   std::vector<OdChar> chars;
-  std::vector<Slot> slots;         // a power of two of them, at most half taken
+  std::vector<OdMemoSlot> slots;   // a power of two of them, at most half taken
   std::vector<OdUInt32> visits;    // entry numbers in the order remembered
   mutable size_t nextVisit = 0;    // where in visits the next text asked for is expected
 
@@ -309,7 +305,6 @@ struct OdTextBoxMemo::Impl {
       if (groups[g].settings == settings) return g;
     return kMostGroups;
   }
-  static OdUInt32 tagOf(size_t hash) { return static_cast<OdUInt32>(hash >> (sizeof(size_t) * 4)); }
   static size_t hashOf(size_t group, const OdChar* text, size_t count) {
     const size_t h = std::hash<std::wstring_view>{}(std::wstring_view(text, count));
     return h ^ ((group + 1) * size_t(0x9E3779B97F4A7C15ull));
@@ -321,22 +316,13 @@ struct OdTextBoxMemo::Impl {
   // The slot of the key: the one that holds it, or the empty one where it would go.
   size_t slotOf(size_t hash, size_t group, const OdChar* text, size_t count) const {
     const size_t mask = slots.size() - 1;
-    const OdUInt32 tag = tagOf(hash);
+    const OdUInt32 tag = odMemoTag(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots[i];
+      const OdMemoSlot& s = slots[i];
       if (s.entry == 0 || (s.tag == tag && holds(entries[s.entry - 1], group, text, count))) return i;
     }
   }
-  void growIndex() {
-    std::vector<Slot> grown(slots.empty() ? 1024 : slots.size() * 2);
-    const size_t mask = grown.size() - 1;
-    for (size_t k = 0; k < entries.size(); ++k) {
-      size_t i = entries[k].hash & mask;
-      while (grown[i].entry != 0) i = (i + 1) & mask;
-      grown[i] = {static_cast<OdUInt32>(k + 1), tagOf(entries[k].hash)};
-    }
-    slots.swap(grown);
-  }
+  void growIndex() { odGrowMemoIndex(slots, entries, 1024); }
 };
 
 OdTextBoxMemo::OdTextBoxMemo() : m_impl(std::make_unique<Impl>()) {}
@@ -370,7 +356,7 @@ const OdGeExtents2d* OdTextBoxMemo::find(const OdChar* text, int length, bool ra
       return &e.box;
     }
   }
-  const Impl::Slot& slot = m.slots[m.slotOf(Impl::hashOf(group, text, count), group, text, count)];
+  const OdMemoSlot& slot = m.slots[m.slotOf(Impl::hashOf(group, text, count), group, text, count)];
   if (slot.entry == 0) return nullptr;
   const Impl::Entry& e = m.entries[slot.entry - 1];
   m.nextVisit = size_t(e.firstVisit) + 1;
@@ -397,7 +383,7 @@ void OdTextBoxMemo::remember(const OdChar* text, int length, bool raw, const OdG
   // The index stays at most half full, so that a key's run of slots is short.
   if (2 * (m.entries.size() + 1) > m.slots.size()) m.growIndex();
   const size_t hash = Impl::hashOf(group, text, count);
-  Impl::Slot& slot = m.slots[m.slotOf(hash, group, text, count)];
+  OdMemoSlot& slot = m.slots[m.slotOf(hash, group, text, count)];
   if (slot.entry != 0) {
     if (m.visits.size() < Impl::kMostVisits) m.visits.push_back(slot.entry - 1);
     return;
@@ -410,7 +396,7 @@ void OdTextBoxMemo::remember(const OdChar* text, int length, bool raw, const OdG
   e.firstVisit = static_cast<OdUInt32>(m.visits.size());
   e.box = box;
   m.chars.insert(m.chars.end(), text, text + count);
-  slot = {static_cast<OdUInt32>(m.entries.size()), Impl::tagOf(hash)};
+  slot = {static_cast<OdUInt32>(m.entries.size()), odMemoTag(hash)};
   if (m.visits.size() < Impl::kMostVisits) m.visits.push_back(static_cast<OdUInt32>(m.entries.size() - 1));
 }
 

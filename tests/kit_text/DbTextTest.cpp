@@ -17,6 +17,7 @@
 #include "kit/kernel/OdCharMapper.h"
 #include "kit/text/OdDbTextSupport.h"
 #include "kit/text/OdFontServices.h"
+#include "kit/text/OdMTextLayoutMemo.h"
 #include "kit/text/OdShxFont.h"
 #include "kit/kernel/RxDictionary.h"
 #include "kit/kernel/RxModule.h"
@@ -195,6 +196,20 @@ class RecordingDraw : public OdGiWorldDraw, public OdGiWorldGeometry, public OdG
     OdCmEntityColor color;
     bool filled = false;
     OdGePoint3dArray points;
+    const OdFont* font = nullptr;
+    OdString fontFile;
+    double oblique = 0;
+    // Alike in every recorded value, exactly.
+    bool operator==(const Call& o) const {
+      auto same = [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+      if (points.size() != o.points.size()) return false;
+      for (unsigned i = 0; i < points.size(); ++i)
+        if (!same(points[i], o.points[i])) return false;
+      return kind == o.kind && text == o.text && raw == o.raw && same(position, o.position) &&
+             same(direction, o.direction) && height == o.height && widthFactor == o.widthFactor &&
+             color.color() == o.color.color() && filled == o.filled && font == o.font && fontFile == o.fontFile &&
+             oblique == o.oblique;
+    }
   };
   std::vector<Call> calls;
   OdCmEntityColor current{OdCmEntityColor::fromIndex(7)};
@@ -221,6 +236,9 @@ class RecordingDraw : public OdGiWorldDraw, public OdGiWorldGeometry, public OdG
     c.height = style->textSize();
     c.widthFactor = style->xScale();
     c.color = current;
+    c.font = style->getFont();
+    c.fontFile = style->fileName();
+    c.oblique = style->obliquingAngle();
     calls.push_back(c);
   }
   void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, OdGsMarker) override {
@@ -391,6 +409,151 @@ TEST(DbText, MTextBackgroundMask) {
   EXPECT_EQ(masks, 2);
 }
 
+// ---- MTEXT layouts carried from one pass to the next -----------------------------------------
+
+// The calls drawing an MTEXT makes, drawn on its own or through a memo of layouts.
+std::vector<RecordingDraw::Call> drawnCalls(const OdDbMText* mtext, OdMTextLayoutMemo* memo = nullptr,
+                                            bool remember = false) {
+  RecordingDraw draw;
+  if (memo) odDrawDbMText(mtext, &draw, memo, remember);
+  else odDrawDbMText(mtext, &draw);
+  return draw.calls;
+}
+
+// The style an MTEXT drawn without a drawing context is laid out in.
+OdGiTextStyle ownStyleOf(const OdDbMText* mtext) {
+  OdGiTextStyle style;
+  if (!giFromDbTextStyle(mtext->textStyle(), style)) giFromDbTextStyle(mtext->database()->getTEXTSTYLE(), style);
+  return style;
+}
+
+// Every MTEXT of the samples, in every block, draws from the memo what it draws on its own: once
+// while its layout is remembered, and again in the same order (and then backwards) from the
+// memo, where each is found.
+TEST(DbText, MTextLayoutMemoDrawsTheOwnLayout) {
+  OdMTextLayoutMemo memo;
+  std::vector<OdDbDatabasePtr> drawings;
+  std::vector<OdDbMTextPtr> mtexts;
+  for (const char* name : {"ezdxf_mtext_complex_inline_codes.dxf", "ezdxf_mtext_columns_R2018.dxf",
+                           "acadsharp_sample_AC1032_ascii.dxf"}) {
+    OdDbDatabasePtr db = readSample(name);
+    ASSERT_FALSE(db.isNull());
+    drawings.push_back(db);
+    OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+      OdDbBlockTableRecordPtr block = it->getRecord();
+      for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
+        OdDbObjectPtr object = e->entity();
+        if (auto* mtext = dynamic_cast<OdDbMText*>(object.get())) mtexts.push_back(OdDbMTextPtr(mtext));
+      }
+    }
+  }
+  ASSERT_GT(mtexts.size(), 10u);
+  std::vector<std::vector<RecordingDraw::Call>> own;
+  for (const OdDbMTextPtr& m : mtexts) {
+    own.push_back(drawnCalls(m));
+    EXPECT_EQ(drawnCalls(m, &memo, true), own.back());
+  }
+  EXPECT_GT(memo.size(), 10u);
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t k = 0; k < mtexts.size(); ++k) {
+      const size_t i = pass == 0 ? k : mtexts.size() - 1 - k;
+      SCOPED_TRACE(utf8(mtexts[i]->getDbHandle().ascii()));
+      if (!mtexts[i]->contents().isEmpty() && mtexts[i]->textHeight() > 0) {
+        OdMTextDrawnLayout found;
+        EXPECT_TRUE(memo.find(odMTextDataFromDb(mtexts[i]), ownStyleOf(mtexts[i]), mtexts[i]->database(), found));
+      }
+      EXPECT_EQ(drawnCalls(mtexts[i], &memo), own[i]);
+    }
+  memo.clear();
+  EXPECT_EQ(memo.size(), 0u);
+}
+
+// MTEXTs that differ from a remembered one in one field that changes the layout are not given its
+// layout: each draws from the memo what it draws on its own, which is not what the remembered
+// one draws. So do a style and a drawing other than the remembered one's.
+TEST(DbText, MTextLayoutMemoKeepsEachTextsOwnLayout) {
+  struct Variant {
+    const char* what;
+    const char* contents;
+    const char* x;
+    const char* height;
+    const char* width;
+    const char* attachment;
+    const char* spacing;
+    const char* rotation;
+  };
+  const Variant base{"the remembered one", "AA AA AA AA\\PBB", "1.0", "2.5", "10.0", "1", "1.0", "0.0"};
+  const std::vector<Variant> variants = {
+      {"one character", "AA AA AA AB\\PBB", "1.0", "2.5", "10.0", "1", "1.0", "0.0"},
+      {"location", "AA AA AA AA\\PBB", "1.5", "2.5", "10.0", "1", "1.0", "0.0"},
+      {"height", "AA AA AA AA\\PBB", "1.0", "2.0", "10.0", "1", "1.0", "0.0"},
+      {"reference width", "AA AA AA AA\\PBB", "1.0", "2.5", "30.0", "1", "1.0", "0.0"},
+      {"attachment", "AA AA AA AA\\PBB", "1.0", "2.5", "10.0", "5", "1.0", "0.0"},
+      {"line spacing", "AA AA AA AA\\PBB", "1.0", "2.5", "10.0", "1", "2.0", "0.0"},
+      {"rotation", "AA AA AA AA\\PBB", "1.0", "2.5", "10.0", "1", "1.0", "30.0"},
+      {"a character beyond one byte", "AA AA AA A\\U+4E2D\\PBB", "1.0", "2.5", "10.0", "1", "1.0", "0.0"},
+  };
+  std::vector<const Variant*> all{&base};
+  for (const Variant& v : variants) all.push_back(&v);
+  std::string body;
+  int handle = 0xA0;
+  for (const Variant* v : all) {
+    char h[16];
+    std::snprintf(h, sizeof h, "%X", handle++);
+    body += std::string("  0\nMTEXT\n  5\n") + h + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbMText\n 10\n" + v->x +
+            "\n 20\n2.0\n 30\n0.0\n 40\n" + v->height + "\n 41\n" + v->width + "\n 71\n" + v->attachment +
+            "\n 72\n1\n  1\n" + v->contents + "\n 50\n" + v->rotation + "\n 73\n1\n 44\n" + v->spacing + "\n";
+  }
+  std::string file = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
+                     body + "  0\nENDSEC\n  0\nEOF\n";
+  std::string path = writeTempFile("memo_mtexts.dxf", std::vector<unsigned char>(file.begin(), file.end()));
+  OdDbDatabasePtr db = hostServices().readFile(OdString(path.c_str()));
+  ASSERT_FALSE(db.isNull());
+  std::vector<OdDbMTextPtr> mtexts = modelEntities<OdDbMText>(db);
+  ASSERT_EQ(mtexts.size(), variants.size() + 1);
+
+  OdMTextLayoutMemo memo;
+  const std::vector<RecordingDraw::Call> remembered = drawnCalls(mtexts[0], &memo, true);
+  ASSERT_FALSE(remembered.empty());
+  ASSERT_EQ(memo.size(), 1u);
+  for (size_t i = 0; i < variants.size(); ++i) {
+    SCOPED_TRACE(variants[i].what);
+    const OdDbMText* m = mtexts[i + 1];
+    const std::vector<RecordingDraw::Call> own = drawnCalls(m);
+    EXPECT_NE(own, remembered);  // the field changes the layout
+    OdMTextDrawnLayout found;
+    EXPECT_FALSE(memo.find(odMTextDataFromDb(m), ownStyleOf(m), db, found));
+    EXPECT_EQ(drawnCalls(m, &memo), own);
+    // Remembered in turn, it is found and drawn as its own.
+    EXPECT_EQ(drawnCalls(m, &memo, true), own);
+    EXPECT_TRUE(memo.find(odMTextDataFromDb(m), ownStyleOf(m), db, found));
+    EXPECT_EQ(drawnCalls(m, &memo), own);
+  }
+  EXPECT_EQ(memo.size(), variants.size() + 1);
+  // The remembered one is found, under its own style and drawing only.
+  const OdMTextData data = odMTextDataFromDb(mtexts[0]);
+  const OdGiTextStyle style = ownStyleOf(mtexts[0]);
+  OdMTextDrawnLayout found;
+  ASSERT_TRUE(memo.find(data, style, db, found));
+  EXPECT_TRUE(memo.find(data, style, db, found));  // asked again out of order
+  const OdMTextLayoutResult layout = odLayoutMText(data, style, db);
+  ASSERT_EQ(found.runCount, layout.fragments.size());
+  std::wstring room;
+  for (size_t i = 0; i < found.runCount; ++i) {
+    EXPECT_EQ(OdString(found.textOf(found.runs[i], room), static_cast<int>(found.runs[i].length)),
+              layout.fragments[i].text);
+    EXPECT_TRUE(found.runs[i].position == layout.fragments[i].position);
+  }
+  EXPECT_EQ(drawnCalls(mtexts[0], &memo), remembered);
+  OdGiTextStyle wider = style;
+  wider.setXScale(style.xScale() * 2);
+  EXPECT_FALSE(memo.find(data, wider, db, found));
+  OdGiTextStyle renamed = style;
+  renamed.setStyleName(L"other");
+  EXPECT_FALSE(memo.find(data, renamed, db, found));
+  EXPECT_FALSE(memo.find(data, style, nullptr, found));
+}
 
 // ---- Columns of MTEXT -------------------------------------------------------------------------
 
