@@ -68,6 +68,39 @@ bool HasTexts(const ColorGroupRecord& g) {
   return false;
 }
 
+// Asks early for the memory of a block group's layer a few places ahead in `list`. A layer's
+// block groups are written in the order the index lists them, which is the drawing's order and
+// not one the memory favours: each group, its first colour group and that group's records lie
+// elsewhere. Asked for in three steps, each reading only what the step before brought in, they
+// are there by the time the group is written.
+void PrefetchBlockLayer(const std::vector<std::pair<GroupRecord*, LayerRecord*>>& list, size_t i) {
+  constexpr size_t kFar = 8, kMiddle = 4, kNear = 2;
+  if (i + kFar < list.size()) {
+    __builtin_prefetch(list[i + kFar].first);
+    __builtin_prefetch(list[i + kFar].second);
+  }
+  if (i + kMiddle < list.size()) {
+    const GroupRecord& B = *list[i + kMiddle].first;
+    const LayerRecord& BL = *list[i + kMiddle].second;
+    __builtin_prefetch(B.Name.c_str());
+    __builtin_prefetch(B.Handle.data());
+    if (!BL.ColorGroups.empty()) {
+      const char* g = reinterpret_cast<const char*>(&BL.ColorGroups.front());
+      for (size_t at = 0; at < sizeof(ColorGroupRecord); at += 64) __builtin_prefetch(g + at);
+    }
+  }
+  if (i + kNear < list.size()) {
+    const LayerRecord& BL = *list[i + kNear].second;
+    if (!BL.ColorGroups.empty()) {
+      const ColorGroupRecord& g = BL.ColorGroups.front();
+      if (!g.Lines.empty()) __builtin_prefetch(&*g.Lines.begin());
+      if (!g.Polylines.empty()) __builtin_prefetch(&*g.Polylines.begin());
+      if (!g.Ellipses.empty()) __builtin_prefetch(&*g.Ellipses.begin());
+      if (!g.FontGroups.empty()) __builtin_prefetch(g.FontGroups.data());
+    }
+  }
+}
+
 int LeadingNumber(const std::string& text) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
   return std::atoi(text.c_str());
@@ -565,8 +598,13 @@ int DRAWSVG::OutputLayers(ViewRecord& view, std::list<LayerRecord>& layers, cons
     }
     NameBlocksToBlack(view);
     const auto found = blockLayersByBase.find(OutputNameBase(L.OutputName).str());
-    if (found != blockLayersByBase.end())
-      for (const auto& [B, BL] : found->second) writeBlockLayer(*B, *BL, IsBlockToBlack(*B));
+    if (found != blockLayersByBase.end()) {
+      const auto& list = found->second;
+      for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchBlockLayer(list, i);
+        writeBlockLayer(*list[i].first, *list[i].second, IsBlockToBlack(*list[i].first));
+      }
+    }
     // The hyperlink areas belong to the whole view: they are written once per document, with the
     // first layer group, so that their ids stay unique.
     if (!HyperlinksWritten) {
