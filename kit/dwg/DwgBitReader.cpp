@@ -285,12 +285,17 @@ DwgColor DwgBitReader::CMC() {
 }
 
 DwgColor DwgBitReader::ENC() {
-  if (before(DwgRelease::R2004)) {
-    DwgColor c;
-    c.index = BS();
-    return c;
-  }
   DwgColor c;
+  ENC(c);
+  return c;
+}
+
+void DwgBitReader::ENC(DwgColor& c) {
+  c.reset();
+  if (before(DwgRelease::R2004)) {
+    c.index = BS();
+    return;
+  }
   uint16_t raw = static_cast<uint16_t>(BS());
   c.index = static_cast<int16_t>(raw & 0x1FF);
   uint16_t flags = raw & 0xE000;
@@ -306,7 +311,6 @@ DwgColor DwgBitReader::ENC() {
     c.hasTransparency = true;
     c.transparency = static_cast<uint32_t>(BL());
   }
-  return c;
 }
 
 std::string DwgBitReader::codePageToUtf8(const char* bytes, size_t n, OdCodePageId codePage) {

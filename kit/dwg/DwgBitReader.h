@@ -50,6 +50,14 @@ struct DwgColor {
   uint32_t transparency = 0;  // the DXF 440 value (type in the high byte)
   bool hasBookHandle = false;  // an entity colour names a DBCOLOR object (handle stream)
   std::string colorName, bookName;
+  // Back to the default colour, keeping the names' memory.
+  void reset() {
+    index = 256;
+    hasRgb = hasTransparency = hasBookHandle = false;
+    rgb = transparency = 0;
+    colorName.clear();
+    bookName.clear();
+  }
 };
 
 class DwgBitReader {
@@ -115,6 +123,8 @@ class DwgBitReader {
   DwgColor CMC();
   // ENC: an entity's colour (R2004 on: flags, RGB, transparency, colour book).
   DwgColor ENC();
+  // The same into a colour of the caller's (every field set: no colour is made and moved).
+  void ENC(DwgColor& into);
   // Texts, as UTF-8: T (code page bytes, R13-R2004), TU (UTF-16, R2007+), TV (T or TU by
   // release; TU comes from the string stream when one is set).
   std::string T();
