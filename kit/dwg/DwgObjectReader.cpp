@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kNoText = ~0u;
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
 std::string hexOf(uint64_t v) {
@@ -39,7 +38,7 @@ void DwgObjectReader::open(uint64_t offset) {
   m_byLayerLt = true;
   m_next = 0;
   m_fullVs = m_faceVs = m_edgeVs = false;
-  m_color = DwgColor();
+  m_color.reset();
   if (offset >= m_ctx.objectsSize) throw DwgReadError("an object offset past the end of the objects");
   DwgBitReader r(m_ctx.objects, m_ctx.objectsSize, m_ctx.release, m_ctx.codePage);
   r.seek(offset * 8);
@@ -202,14 +201,18 @@ void DwgObjectReader::beginObject() {
 void DwgObjectReader::beginEntity() {
   m_isEntity = true;
   readExtendedData();
-  // The graphics are items of the entity section: kept aside until it starts.
-  std::vector<OdDbDxfItem> before;
-  size_t graphicsAt = m_items.size();
+  // The graphics are items of the entity section: kept aside until it starts (most entities
+  // have none, and then nothing is copied).
+  const size_t graphicsAt = m_items.size();
   readGraphics();
-  std::vector<OdDbDxfItem> graphics(m_items.begin() + static_cast<long>(graphicsAt), m_items.end());
-  std::vector<uint32_t> graphicsText(m_textAt.begin() + static_cast<long>(graphicsAt), m_textAt.end());
-  m_items.resize(graphicsAt);
-  m_textAt.resize(graphicsAt);
+  std::vector<OdDbDxfItem> graphics;
+  std::vector<uint32_t> graphicsText;
+  if (m_items.size() > graphicsAt) {
+    graphics.assign(m_items.begin() + static_cast<long>(graphicsAt), m_items.end());
+    graphicsText.assign(m_textAt.begin() + static_cast<long>(graphicsAt), m_textAt.end());
+    m_items.resize(graphicsAt);
+    m_textAt.resize(graphicsAt);
+  }
   if (this->before(DwgRelease::R2000)) m_bitSize = static_cast<uint32_t>(m_data.RL());
   m_entMode = static_cast<DwgEntMode>(m_data.BB());
   m_reactors = m_data.BL();
@@ -217,7 +220,7 @@ void DwgObjectReader::beginEntity() {
   if (since(DwgRelease::R2004)) m_hasXdict = !m_data.B();
   if (this->before(DwgRelease::R2004)) m_noLinks = m_data.B();
   if (since(DwgRelease::R2013)) m_data.B();
-  m_color = m_data.ENC();
+  m_data.ENC(m_color);
   double ltScale = m_data.BD();
   if (since(DwgRelease::R2000)) {
     m_ltypeFlags = m_data.BB();
@@ -261,10 +264,8 @@ void DwgObjectReader::beginEntity() {
   m_owner = owner;
   handleGroup(330, owner);
   marker("AcDbEntity");
-  for (size_t i = 0; i < graphics.size(); ++i) {
-    m_items.push_back(graphics[i]);
-    m_textAt.push_back(graphicsText[i]);
-  }
+  m_items.insert(m_items.end(), graphics.begin(), graphics.end());
+  m_textAt.insert(m_textAt.end(), graphicsText.begin(), graphicsText.end());
   if (m_entMode == DwgEntMode::kPaperSpace) integer(67, 1);
 
   // Layer, line type, links and the rest of the entity's handles.
@@ -360,10 +361,8 @@ void DwgObjectReader::skipEmbeddedEntity() {
 }
 
 void DwgObjectReader::finish() {
-  for (size_t i = 0; i < m_xdata.size(); ++i) {
-    m_items.push_back(m_xdata[i]);
-    m_textAt.push_back(m_xdataTextAt[i]);
-  }
+  m_items.insert(m_items.end(), m_xdata.begin(), m_xdata.end());
+  m_textAt.insert(m_textAt.end(), m_xdataTextAt.begin(), m_xdataTextAt.end());
   m_xdata.clear();
   m_xdataTextAt.clear();
   // The texts were collected in one buffer: point the groups at them now that it is complete.
@@ -378,18 +377,13 @@ void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
   const uint64_t base = store.texts.size();
   store.texts.append(m_texts);
   store.items.insert(store.items.end(), m_items.begin(), m_items.end());
-  for (uint32_t at : m_textAt) store.textAt.push_back(at == kNoText ? DwgGroupStore::kNoText : base + at);
+  const size_t first = store.textAt.size();
+  store.textAt.resize(first + m_textAt.size());
+  uint64_t* out = store.textAt.data() + first;
+  for (size_t i = 0; i < m_textAt.size(); ++i) out[i] = m_textAt[i] == kNoText ? DwgGroupStore::kNoText : base + m_textAt[i];
 }
 
 // ---- Groups ---------------------------------------------------------------------------------
-
-void DwgObjectReader::push(int code, OdDxfCode::Storage storage) {
-  OdDbDxfItem it;
-  it.code = static_cast<OdInt16>(code);
-  it.storage = storage;
-  m_items.push_back(it);
-  m_textAt.push_back(kNoText);
-}
 
 OdDbDxfSub DwgObjectReader::subclassOf(std::string_view marker) {
   for (const auto& c : m_recentSubs)
@@ -401,9 +395,9 @@ OdDbDxfSub DwgObjectReader::subclassOf(std::string_view marker) {
 }
 
 void DwgObjectReader::text(int code, std::string_view s) {
-  push(code, OdDxfCode::kText);
-  if (code == 100) m_items.back().i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(subclassOf(s));
-  m_items.back().length = static_cast<OdUInt32>(s.size());
+  OdDbDxfItem& it = push(code, OdDxfCode::kText);
+  if (code == 100) it.i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(subclassOf(s));
+  it.length = static_cast<OdUInt32>(s.size());
   m_textAt.back() = static_cast<uint32_t>(m_texts.size());
   m_texts.append(s.data(), s.size());
 }
@@ -412,31 +406,13 @@ void DwgObjectReader::integer(int code, int64_t v) {
   OdDxfCode::Storage s = OdDxfCode::storage(code);
   if (s != OdDxfCode::kInt16 && s != OdDxfCode::kInt32 && s != OdDxfCode::kInt64 && s != OdDxfCode::kBool)
     s = OdDxfCode::kInt32;
-  push(code, s);
-  m_items.back().i = v;
-}
-
-void DwgObjectReader::real(int code, double v) {
-  push(code, OdDxfCode::kDouble);
-  m_items.back().d = std::isfinite(v) ? v : 0.0;
-}
-
-void DwgObjectReader::point(int code, const DwgPoint3& p, bool withZ) {
-  real(code, p.x);
-  real(code + 10, p.y);
-  if (withZ) real(code + 20, p.z);
-}
-
-void DwgObjectReader::handleGroup(int code, uint64_t h) {
-  push(code, OdDxfCode::kHandle);
-  m_items.back().h = h;
+  push(code, s).i = v;
 }
 
 void DwgObjectReader::nameHandle(int code, uint64_t h) { handleGroup(code, h); }
 
 void DwgObjectReader::binary(int code, const uint8_t* p, size_t n) {
-  push(code, OdDxfCode::kBinary);
-  m_items.back().length = static_cast<OdUInt32>(n);
+  push(code, OdDxfCode::kBinary).length = static_cast<OdUInt32>(n);
   m_textAt.back() = static_cast<uint32_t>(m_texts.size());
   m_texts.append(reinterpret_cast<const char*>(p), n);
 }

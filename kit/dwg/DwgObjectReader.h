@@ -4,6 +4,7 @@
 // and the DXF group it becomes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,7 +56,13 @@ enum class DwgEntMode : uint8_t { kOwner = 0, kPaperSpace = 1, kModelSpace = 2 }
 
 class DwgObjectReader {
  public:
-  explicit DwgObjectReader(const DwgDecodeContext& ctx) : m_ctx(ctx) {}
+  // The group lists are sized once for the objects of a usual drawing and kept from object to
+  // object (open clears them), so that objects grow them rarely.
+  explicit DwgObjectReader(const DwgDecodeContext& ctx) : m_ctx(ctx) {
+    m_items.reserve(kItemsAhead);
+    m_textAt.reserve(kItemsAhead);
+    m_texts.reserve(4 * kItemsAhead);
+  }
 
   // Reads the frame of the object that starts at a byte offset of the objects data: its size
   // and type. Raises DwgReadError when it does not fit the data.
@@ -147,9 +154,13 @@ class DwgObjectReader {
   void marker(const char* subclass) { text(100, subclass); }
   void text(int code, std::string_view s);
   void integer(int code, int64_t v);
-  void real(int code, double v);
-  void point(int code, const DwgPoint3& p, bool withZ = true);
-  void handleGroup(int code, uint64_t h);
+  void real(int code, double v) { push(code, OdDxfCode::kDouble).d = std::isfinite(v) ? v : 0.0; }
+  void point(int code, const DwgPoint3& p, bool withZ = true) {
+    real(code, p.x);
+    real(code + 10, p.y);
+    if (withZ) real(code + 20, p.z);
+  }
+  void handleGroup(int code, uint64_t h) { push(code, OdDxfCode::kHandle).h = h; }
   void nameHandle(int code, uint64_t h);  // a name group given by its record's handle
   void binary(int code, const uint8_t* p, size_t n);
   // Groups whose value is read from the data straight into the groups' texts: n UTF-16 units
@@ -166,7 +177,16 @@ class DwgObjectReader {
   void moveToEnd(size_t from, size_t to);
 
  private:
-  void push(int code, OdDxfCode::Storage storage);
+  static constexpr uint32_t kNoText = ~0u;
+  static constexpr size_t kItemsAhead = 64;
+  // A new group (without text) at the end; its value is set through the reference.
+  OdDbDxfItem& push(int code, OdDxfCode::Storage storage) {
+    OdDbDxfItem& it = m_items.emplace_back();
+    it.code = static_cast<OdInt16>(code);
+    it.storage = storage;
+    m_textAt.push_back(kNoText);
+    return it;
+  }
   // The subclass a 100 group's marker names (the same few come object after object: the last
   // ones are remembered), given with the group so that the database enters it without a lookup.
   OdDbDxfSub subclassOf(std::string_view marker);
