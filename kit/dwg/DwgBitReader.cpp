@@ -145,23 +145,29 @@ uint64_t DwgBitReader::BLL() {
 }
 
 double DwgBitReader::DD(double def) {
-  uint8_t b[8];
-  std::memcpy(b, &def, 8);
+  // The replaced bytes of the default, least significant first, read as numbers (first byte
+  // highest) and put in place.
+  uint64_t u;
+  std::memcpy(&u, &def, 8);
   switch (BB()) {
     case 0: return def;
-    case 1: RB(b, 4); break;
-    case 2: {
-      uint8_t p[6];
-      RB(p, 6);
-      b[4] = p[0];
-      b[5] = p[1];
-      std::memcpy(b, p + 2, 4);
+    case 1:  // bytes 0-3
+      u = (u & 0xFFFFFFFF00000000ull) | __builtin_bswap32(static_cast<uint32_t>(bits(32)));
+      break;
+    case 2: {  // bytes 4 and 5, then 0-3
+      const uint64_t v = bits(48);
+      u = (u & 0xFFFF000000000000ull) | (((v >> 32) & 0xFF) << 40) | ((v >> 40) << 32) |
+          __builtin_bswap32(static_cast<uint32_t>(v));
       break;
     }
-    default: RB(b, 8); break;
+    default: {
+      const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+      u = __builtin_bswap64((high << 32) | bits(32));
+      break;
+    }
   }
   double d;
-  std::memcpy(&d, b, 8);
+  std::memcpy(&d, &u, 8);
   return d;
 }
 

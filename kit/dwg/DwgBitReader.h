@@ -65,7 +65,7 @@ class DwgBitReader {
   DwgBitReader() = default;
   // Reads bytes [0, size) of data; texts of R13-R2004 are in the code page.
   DwgBitReader(const uint8_t* data, size_t size, DwgRelease release, OdCodePageId codePage = CP_ANSI_1252)
-      : m_data(data), m_size(size), m_end(static_cast<uint64_t>(size) * 8), m_release(release), m_codePage(codePage) {}
+      : m_data(data), m_size(size), m_readable(size), m_end(static_cast<uint64_t>(size) * 8), m_release(release), m_codePage(codePage) {}
 
   DwgRelease release() const { return m_release; }
   bool since(DwgRelease r) const { return m_release >= r; }
@@ -85,6 +85,12 @@ class DwgBitReader {
   void seek(uint64_t bit);
   // Narrows the readable bits to [start, end) (both within the data) and moves to start.
   void setRange(uint64_t start, uint64_t end);
+  // The data lie at the start of `bytes` readable bytes (an object in the objects data): the
+  // eight-byte loads of bits() near the data's end then stay inline. The bits past the end are
+  // never returned, and every read is still checked against the end.
+  void setReadable(size_t bytes) {
+    if (bytes > m_size) m_readable = bytes;
+  }
   // Moves to the next byte boundary.
   void alignToByte() { m_pos = (m_pos + 7) & ~uint64_t(7); }
   // Whether count items of at least minBits bits each can still be read: counts from the file
@@ -135,7 +141,7 @@ class DwgBitReader {
   // case (up to 57 bits whose eight bytes lie within the data), which every bit code goes through.
   uint64_t bits(unsigned n) {
     const uint64_t pos = m_pos;
-    if (n - 1 < 57 && n <= m_end && pos <= m_end - n && (pos >> 3) + 8 <= m_size) {
+    if (n - 1 < 57 && n <= m_end && pos <= m_end - n && (pos >> 3) + 8 <= m_readable) {
       uint64_t w;
       std::memcpy(&w, m_data + (pos >> 3), 8);
       w = __builtin_bswap64(w);
@@ -165,6 +171,7 @@ class DwgBitReader {
 
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
+  size_t m_readable = 0;  // bytes from m_data that may be loaded (at least m_size)
   uint64_t m_pos = 0, m_end = 0;
   DwgRelease m_release = DwgRelease::R2000;
   OdCodePageId m_codePage = CP_ANSI_1252;

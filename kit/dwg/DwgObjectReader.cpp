@@ -48,6 +48,7 @@ void DwgObjectReader::open(uint64_t offset) {
   if (m_size == 0 || m_start > m_ctx.objectsSize || m_size > m_ctx.objectsSize - m_start)
     throw DwgReadError("an object whose size runs past the end of the objects");
   m_data = DwgBitReader(m_ctx.objects + m_start, static_cast<size_t>(m_size), m_ctx.release, m_ctx.codePage);
+  m_data.setReadable(static_cast<size_t>(m_ctx.objectsSize - m_start));
   m_type = m_data.OT();
   m_bitSize = m_size * 8;
   if (since(DwgRelease::R2010)) {
