@@ -366,12 +366,10 @@ void DwgObjectReader::finish() {
   m_textAt.insert(m_textAt.end(), m_xdataTextAt.begin(), m_xdataTextAt.end());
   m_xdata.clear();
   m_xdataTextAt.clear();
-  // The texts were collected in one buffer: point the groups at them now that it is complete.
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    OdDbDxfItem& it = m_items[i];
-    it.where = m_offset;
-    if (m_textAt[i] != kNoText) it.text = m_texts.data() + m_textAt[i];
-  }
+  // The texts were collected in one buffer: point the groups at them now that it is complete
+  // (the groups got the object's offset as they were made).
+  for (size_t i = 0; i < m_textAt.size(); ++i)
+    if (m_textAt[i] != kNoText) m_items[i].text = m_texts.data() + m_textAt[i];
 }
 
 void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
@@ -387,10 +385,18 @@ void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
 // ---- Groups ---------------------------------------------------------------------------------
 
 OdDbDxfSub DwgObjectReader::subclassOf(std::string_view marker) {
-  for (const auto& c : m_recentSubs)
-    if (c.first == marker) return c.second;
+  // Objects name their markers in the same order object after object ("AcDbEntity", then the
+  // entity's own): the search starts after the last one found, where the next one usually is.
+  for (size_t k = 1; k <= kRecentSubs; ++k) {
+    const size_t at = (m_recentHit + k) % kRecentSubs;
+    if (m_recentSubs[at].first == marker) {
+      m_recentHit = at;
+      return m_recentSubs[at].second;
+    }
+  }
   const OdDbDxfSub sub = OdDbDxfFiler::subclassOf(marker);
   m_recentSubs[m_recentNext] = {std::string(marker), sub};
+  m_recentHit = m_recentNext;
   m_recentNext = (m_recentNext + 1) % kRecentSubs;
   return sub;
 }

@@ -179,11 +179,13 @@ class DwgObjectReader {
  private:
   static constexpr uint32_t kNoText = ~0u;
   static constexpr size_t kItemsAhead = 64;
-  // A new group (without text) at the end; its value is set through the reference.
+  // A new group (without text) at the end, at the object's offset; its value is set through the
+  // reference.
   OdDbDxfItem& push(int code, OdDxfCode::Storage storage) {
     OdDbDxfItem& it = m_items.emplace_back();
     it.code = static_cast<OdInt16>(code);
     it.storage = storage;
+    it.where = m_offset;
     m_textAt.push_back(kNoText);
     return it;
   }
@@ -226,6 +228,7 @@ class DwgObjectReader {
   static constexpr size_t kRecentSubs = 4;
   std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
   size_t m_recentNext = 0;
+  size_t m_recentHit = kRecentSubs - 1;  // the entry found last
 };
 
 // The "absolute" handle of an object's own handle reference of the form 0.n.bytes.
