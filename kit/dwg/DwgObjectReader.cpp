@@ -73,14 +73,13 @@ void DwgObjectReader::setStreams(uint64_t dataStart) {
   m_handles = m_data;
   m_handles.setRange(m_bitSize, m_size * 8);
   if (since(DwgRelease::R2007)) {
-    DwgSectionStreams s;
-    s.data = m_data;  // the whole object: the handles follow the data and the strings
-    s.data.seek(dataStart);
-    dwgSplitSectionStreams(s, dataStart, m_bitSize);
-    m_strings = s.strings;
-    m_data = s.data;
+    // The whole object: the data, then the strings up to the bit size, then the handles.
+    const DwgStringBounds strings = dwgStringStreamBounds(m_data, m_bitSize);
+    if (dataStart > strings.from) throw DwgReadError("the data and the string stream overlap");
+    m_strings = m_data;
+    m_strings.setRange(strings.from, strings.to);
+    m_data.setRange(dataStart, strings.from);
     m_data.setStringStream(&m_strings);
-    m_handles = s.handles;
   } else {
     m_data.setRange(dataStart, m_bitSize);
   }
