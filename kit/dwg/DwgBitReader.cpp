@@ -488,16 +488,34 @@ namespace {
 uint16_t crc8Tables(uint16_t seed, const uint8_t* p, size_t n);
 
 #if defined(__x86_64__)
-// The bytes folded sixteen at a time (see DwgCrcFold.h) for P = x^16 + x^15 + x^2 + 1, the rest
-// through the tables. The seed is the CRC's start: added to the first two bytes.
-__attribute__((target("pclmul,sse2"))) uint16_t crc8Folded(uint16_t seed, const uint8_t* p, size_t n) {
+// The bytes folded sixteen at a time (see DwgCrcFold.h) for P = x^16 + x^15 + x^2 + 1, the
+// folded value through the tables. The seed is the CRC's start: added to the first two bytes.
+// Zero bytes before data whose CRC starts at zero leave the CRC as it is, so the data are taken
+// as if z zero bytes came first, z making the length a multiple of sixteen: the first block is
+// the data's first 16 - z bytes moved up by z, and no byte is left for the tables but the folded
+// ones. (With z = 15 the seed's second byte would fall past the first block: the last bytes go
+// through the tables then.)
+__attribute__((target("pclmul,sse2,ssse3"))) uint16_t crc8Folded(uint16_t seed, const uint8_t* p, size_t n) {
   static const __m128i factors = dwgFoldFactors(0x8005, 16);
-  auto block = [p](size_t b) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b)); };
-  const size_t blocks = n / 16;
-  const __m128i v = dwgFoldBlocks(_mm_xor_si128(block(0), _mm_cvtsi32_si128(seed)), blocks, factors, block);
+  auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   uint8_t folded[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), v);
-  return crc8Tables(crc8Tables(0, folded, 16), p + 16 * blocks, n - 16 * blocks);
+  const size_t z = (16 - n % 16) % 16;
+  if (z == 15) {
+    auto block = [&](size_t b) { return load(p + 16 * b); };
+    const size_t blocks = n / 16;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded),
+                     dwgFoldBlocks(_mm_xor_si128(block(0), _mm_cvtsi32_si128(seed)), blocks, factors, block));
+    return crc8Tables(crc8Tables(0, folded, 16), p + 16 * blocks, n - 16 * blocks);
+  }
+  // Byte i of the first block is byte i - z of the data (0x80: a zero byte).
+  static constexpr uint8_t kShift[32] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                         0x80, 0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,
+                                         6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
+  const __m128i first = _mm_shuffle_epi8(_mm_xor_si128(load(p), _mm_cvtsi32_si128(seed)), load(kShift + 16 - z));
+  const uint8_t* rest = p + 16 - z;
+  auto block = [&](size_t b) { return load(rest + 16 * (b - 1)); };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), dwgFoldBlocks(first, (n + z) / 16, factors, block));
+  return crc8Tables(0, folded, 16);
 }
 #endif
 
@@ -505,7 +523,7 @@ __attribute__((target("pclmul,sse2"))) uint16_t crc8Folded(uint16_t seed, const 
 
 uint16_t DwgBitReader::crc8(uint16_t seed, const uint8_t* p, size_t n) {
 #if defined(__x86_64__)
-  static const bool clmul = __builtin_cpu_supports("pclmul");
+  static const bool clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   if (clmul && n >= 32) return crc8Folded(seed, p, n);
 #endif
   return crc8Tables(seed, p, n);
