@@ -22,10 +22,8 @@ std::string hexOf(uint64_t v) {
 
 void DwgObjectReader::open(uint64_t offset) {
   m_items.clear();
-  m_textAt.clear();
   m_texts.clear();
   m_xdata.clear();
-  m_xdataTextAt.clear();
   m_offset = offset;
   m_handleCode = 5;
   m_isEntity = false;
@@ -98,7 +96,6 @@ void DwgObjectReader::readExtendedData() {
     size_t itemsBefore = m_items.size();
     // The items go to the extended data list: swap the lists while reading.
     m_items.swap(m_xdata);
-    m_textAt.swap(m_xdataTextAt);
     size_t mark = m_items.size();
     bool broken = false;
     text(1001, known ? name->second : "ACAD_" + hexOf(app.value));
@@ -151,10 +148,8 @@ void DwgObjectReader::readExtendedData() {
     if (broken || m_data.position() > end) {
       // A damaged block is left out whole; the next one starts where its size says.
       m_items.resize(mark);
-      m_textAt.resize(mark);
     }
     m_items.swap(m_xdata);
-    m_textAt.swap(m_xdataTextAt);
     (void)itemsBefore;
     m_data.seek(end);
   }
@@ -206,12 +201,9 @@ void DwgObjectReader::beginEntity() {
   const size_t graphicsAt = m_items.size();
   readGraphics();
   std::vector<OdDbDxfItem> graphics;
-  std::vector<uint32_t> graphicsText;
   if (m_items.size() > graphicsAt) {
     graphics.assign(m_items.begin() + static_cast<long>(graphicsAt), m_items.end());
-    graphicsText.assign(m_textAt.begin() + static_cast<long>(graphicsAt), m_textAt.end());
     m_items.resize(graphicsAt);
-    m_textAt.resize(graphicsAt);
   }
   if (this->before(DwgRelease::R2000)) m_bitSize = static_cast<uint32_t>(m_data.RL());
   m_entMode = static_cast<DwgEntMode>(m_data.BB());
@@ -265,7 +257,6 @@ void DwgObjectReader::beginEntity() {
   handleGroup(330, owner);
   marker("AcDbEntity");
   m_items.insert(m_items.end(), graphics.begin(), graphics.end());
-  m_textAt.insert(m_textAt.end(), graphicsText.begin(), graphicsText.end());
   if (m_entMode == DwgEntMode::kPaperSpace) integer(67, 1);
 
   // Layer, line type, links and the rest of the entity's handles.
@@ -362,13 +353,11 @@ void DwgObjectReader::skipEmbeddedEntity() {
 
 void DwgObjectReader::finish() {
   m_items.insert(m_items.end(), m_xdata.begin(), m_xdata.end());
-  m_textAt.insert(m_textAt.end(), m_xdataTextAt.begin(), m_xdataTextAt.end());
   m_xdata.clear();
-  m_xdataTextAt.clear();
   // The texts were collected in one buffer: point the groups at them now that it is complete
   // (the groups got the object's offset as they were made).
-  for (size_t i = 0; i < m_textAt.size(); ++i)
-    if (m_textAt[i] != kNoText) m_items[i].text = m_texts.data() + m_textAt[i];
+  for (OdDbDxfItem& it : m_items)
+    if (it.text) it.text = m_texts.data() + textOffset(it.text);
 }
 
 void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
@@ -376,9 +365,10 @@ void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
   store.texts.append(m_texts);
   store.items.insert(store.items.end(), m_items.begin(), m_items.end());
   const size_t first = store.textAt.size();
-  store.textAt.resize(first + m_textAt.size());
+  store.textAt.resize(first + m_items.size());
   uint64_t* out = store.textAt.data() + first;
-  for (size_t i = 0; i < m_textAt.size(); ++i) out[i] = m_textAt[i] == kNoText ? DwgGroupStore::kNoText : base + m_textAt[i];
+  for (size_t i = 0; i < m_items.size(); ++i)
+    out[i] = m_items[i].text ? base + static_cast<uint64_t>(m_items[i].text - m_texts.data()) : DwgGroupStore::kNoText;
 }
 
 // ---- Groups ---------------------------------------------------------------------------------
@@ -404,7 +394,7 @@ void DwgObjectReader::text(int code, std::string_view s) {
   OdDbDxfItem& it = push(code, OdDxfCode::kText);
   if (code == 100) it.i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(subclassOf(s));
   it.length = static_cast<OdUInt32>(s.size());
-  m_textAt.back() = static_cast<uint32_t>(m_texts.size());
+  it.text = textMark(m_texts.size());
   m_texts.append(s.data(), s.size());
 }
 
@@ -418,23 +408,22 @@ void DwgObjectReader::integer(int code, int64_t v) {
 void DwgObjectReader::nameHandle(int code, uint64_t h) { handleGroup(code, h); }
 
 void DwgObjectReader::binary(int code, const uint8_t* p, size_t n) {
-  push(code, OdDxfCode::kBinary).length = static_cast<OdUInt32>(n);
-  m_textAt.back() = static_cast<uint32_t>(m_texts.size());
+  OdDbDxfItem& it = push(code, OdDxfCode::kBinary);
+  it.length = static_cast<OdUInt32>(n);
+  it.text = textMark(m_texts.size());
   m_texts.append(reinterpret_cast<const char*>(p), n);
 }
 
 void DwgObjectReader::textUtf16(int code, size_t n) {
-  push(code, OdDxfCode::kText);
+  push(code, OdDxfCode::kText).text = textMark(m_texts.size());
   const size_t at = m_texts.size();
-  m_textAt.back() = static_cast<uint32_t>(at);
   m_data.appendUtf16(n, m_texts);
   m_items.back().length = static_cast<OdUInt32>(m_texts.size() - at);
 }
 
 void DwgObjectReader::textCodePage(int code, size_t n) {
-  push(code, OdDxfCode::kText);
+  push(code, OdDxfCode::kText).text = textMark(m_texts.size());
   const size_t at = m_texts.size();
-  m_textAt.back() = static_cast<uint32_t>(at);
   m_texts.resize(at + n);
   m_data.RB(reinterpret_cast<uint8_t*>(&m_texts[at]), n);
   // Plain ASCII (up to a zero) stays as read; other bytes are converted.
@@ -458,9 +447,8 @@ void DwgObjectReader::textCodePage(int code, size_t n) {
 }
 
 void DwgObjectReader::binaryBytes(int code, size_t n) {
-  push(code, OdDxfCode::kBinary);
+  push(code, OdDxfCode::kBinary).text = textMark(m_texts.size());
   const size_t at = m_texts.size();
-  m_textAt.back() = static_cast<uint32_t>(at);
   m_texts.resize(at + n);
   m_data.RB(reinterpret_cast<uint8_t*>(&m_texts[at]), n);
   m_items.back().length = static_cast<OdUInt32>(n);
@@ -479,17 +467,13 @@ void DwgObjectReader::insertInteger(size_t index, int code, int64_t v) {
 void DwgObjectReader::moveLastTo(size_t index) {
   if (index + 1 >= m_items.size()) return;
   OdDbDxfItem it = m_items.back();
-  uint32_t at = m_textAt.back();
   m_items.pop_back();
-  m_textAt.pop_back();
   m_items.insert(m_items.begin() + static_cast<long>(index), it);
-  m_textAt.insert(m_textAt.begin() + static_cast<long>(index), at);
 }
 
 void DwgObjectReader::moveToEnd(size_t from, size_t to) {
   if (from >= to || to > m_items.size()) return;
   std::rotate(m_items.begin() + static_cast<long>(from), m_items.begin() + static_cast<long>(to), m_items.end());
-  std::rotate(m_textAt.begin() + static_cast<long>(from), m_textAt.begin() + static_cast<long>(to), m_textAt.end());
 }
 
 void DwgObjectReader::orFlags(size_t index, int64_t bits) {

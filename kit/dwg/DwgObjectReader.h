@@ -60,7 +60,6 @@ class DwgObjectReader {
   // object (open clears them), so that objects grow them rarely.
   explicit DwgObjectReader(const DwgDecodeContext& ctx) : m_ctx(ctx) {
     m_items.reserve(kItemsAhead);
-    m_textAt.reserve(kItemsAhead);
     m_texts.reserve(4 * kItemsAhead);
   }
 
@@ -99,7 +98,7 @@ class DwgObjectReader {
   bool before(DwgRelease r) const { return m_ctx.release < r; }
   const DwgDecodeContext& context() const { return m_ctx; }
 
-  // The groups produced, ready for OdDbDxfFiler (valid until the next open).
+  // The groups produced, ready for OdDbDxfFiler once finish has run (valid until the next open).
   const std::vector<OdDbDxfItem>& items() const { return m_items; }
   // Adds the groups produced, with their texts, to a store of several objects' groups.
   void copyGroupsTo(DwgGroupStore& store) const;
@@ -177,16 +176,18 @@ class DwgObjectReader {
   void moveToEnd(size_t from, size_t to);
 
  private:
-  static constexpr uint32_t kNoText = ~0u;
+  // Until finish, a group's text is its offset in m_texts (plus one, so that a group without
+  // text keeps a null text): the texts' buffer moves as it grows. finish points them at it.
+  static const char* textMark(size_t at) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(at) + 1); }
+  static size_t textOffset(const char* mark) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(mark) - 1); }
   static constexpr size_t kItemsAhead = 64;
-  // A new group (without text) at the end, at the object's offset; its value is set through the
+  // A new group (without text: null) at the end, at the object's offset; its value is set through the
   // reference.
   OdDbDxfItem& push(int code, OdDxfCode::Storage storage) {
     OdDbDxfItem& it = m_items.emplace_back();
     it.code = static_cast<OdInt16>(code);
     it.storage = storage;
     it.where = m_offset;
-    m_textAt.push_back(kNoText);
     return it;
   }
   // The subclass a 100 group's marker names (the same few come object after object: the last
@@ -221,10 +222,8 @@ class DwgObjectReader {
   DwgColor m_color;
 
   std::vector<OdDbDxfItem> m_items;
-  std::vector<uint32_t> m_textAt;  // per item: offset of its text in m_texts (or ~0)
   std::string m_texts;
   std::vector<OdDbDxfItem> m_xdata;
-  std::vector<uint32_t> m_xdataTextAt;
   static constexpr size_t kRecentSubs = 4;
   std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
   size_t m_recentNext = 0;
