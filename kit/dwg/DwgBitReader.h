@@ -243,6 +243,19 @@ inline double DwgBitReader::BD() {
 // entities) run to as many handles as the drawing has entities.
 inline DwgHandleRef DwgBitReader::H() {
   DwgHandleRef h;
+  // The head and a value of up to six bytes in one load, when they lie within the data.
+  if (const uint64_t pos = m_pos; pos <= m_end && m_end - pos >= 8 && (pos >> 3) + 8 <= m_readable) {
+    uint64_t w;
+    std::memcpy(&w, m_data + (pos >> 3), 8);
+    w = __builtin_bswap64(w) << (pos & 7);  // at least 57 bits of the data at the top
+    const unsigned head = static_cast<unsigned>(w >> 56), n = head & 0x0F;
+    if (n <= 6 && m_end - pos >= 8 + 8 * uint64_t(n)) {
+      h.code = static_cast<uint8_t>(head >> 4);
+      h.value = n ? (w << 8) >> (64 - 8 * n) : 0;
+      m_pos = pos + 8 + 8 * n;
+      return h;
+    }
+  }
   const uint8_t head = RC();
   h.code = head >> 4;
   const unsigned n = head & 0x0F;
