@@ -189,7 +189,28 @@ int64_t DwgBitReader::MC() {
   throw DwgReadError("a modular number longer than ten bytes");
 }
 
+bool DwgBitReader::peek56(uint64_t& w) const {
+  const uint64_t pos = m_pos;
+  if (pos > m_end || m_end - pos < 56 || (pos >> 3) + 8 > m_readable) return false;
+  std::memcpy(&w, m_data + (pos >> 3), 8);
+  w = __builtin_bswap64(w) << (pos & 7);
+  return true;
+}
+
 uint64_t DwgBitReader::UMC() {
+  uint64_t w;
+  if (peek56(w)) {
+    // Up to seven bytes from one load; a longer number is read byte by byte below.
+    uint64_t v = 0;
+    for (unsigned i = 0; i < 7; ++i) {
+      const unsigned c = static_cast<unsigned>(w >> (56 - 8 * i)) & 0xFF;
+      v |= static_cast<uint64_t>(c & 0x7F) << (7 * i);
+      if (!(c & 0x80)) {
+        m_pos += 8 * (i + 1);
+        return v;
+      }
+    }
+  }
   uint64_t v = 0;
   unsigned shift = 0;
   for (int i = 0; i < 10; ++i) {
@@ -203,11 +224,25 @@ uint64_t DwgBitReader::UMC() {
 
 uint32_t DwgBitReader::MS() {
   uint64_t v = 0;
+  uint64_t w;
+  if (peek56(w)) {
+    // All three words (least significant byte first) from one load.
+    for (unsigned i = 0; i < 3; ++i) {
+      const unsigned word = (static_cast<unsigned>(w >> (56 - 16 * i)) & 0xFF) | ((static_cast<unsigned>(w >> (48 - 16 * i)) & 0xFF) << 8);
+      v |= static_cast<uint64_t>(word & 0x7FFF) << (15 * i);
+      if (!(word & 0x8000)) {
+        if (v > 0xFFFFFFFFu) break;
+        m_pos += 16 * (i + 1);
+        return static_cast<uint32_t>(v);
+      }
+    }
+    throw DwgReadError("an object size that cannot be");
+  }
   unsigned shift = 0;
   for (int i = 0; i < 3; ++i) {
-    uint16_t w = static_cast<uint16_t>(RS());
-    v |= static_cast<uint64_t>(w & 0x7FFF) << shift;
-    if (!(w & 0x8000)) {
+    uint16_t word = static_cast<uint16_t>(RS());
+    v |= static_cast<uint64_t>(word & 0x7FFF) << shift;
+    if (!(word & 0x8000)) {
       if (v > 0xFFFFFFFFu) break;
       return static_cast<uint32_t>(v);
     }

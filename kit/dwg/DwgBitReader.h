@@ -166,6 +166,9 @@ class DwgBitReader {
     if (nbits > m_end || m_pos > m_end - nbits) overrun();
   }
   [[noreturn]] void overrun() const;
+  // The next 56 bits at the top of w (the bits below them unspecified), when 56 bits are left
+  // and the eight bytes that hold them may be loaded; false otherwise.
+  bool peek56(uint64_t& w) const;
   uint64_t bitsSlow(unsigned n);
   uint8_t byte() { return static_cast<uint8_t>(bits(8)); }
 

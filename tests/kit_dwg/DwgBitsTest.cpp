@@ -188,6 +188,56 @@ TEST(DwgBits, HandlesAndDoublesAtAnyBitAndAtTheEnd) {
         }
 }
 
+// Modular numbers of every length at every bit offset, with data after them and as the last bits
+// of the data (where they are read byte by byte), with and without readable bytes past the data;
+// a modular short of three continued words raises either way.
+TEST(DwgBits, ModularNumbersAtAnyBitAndAtTheEnd) {
+  const uint64_t chars[] = {0, 1, 127, 128, 4610, uint64_t(1) << 35, (uint64_t(1) << 49) - 1, uint64_t(1) << 56, ~uint64_t(0) >> 1};
+  const uint32_t shorts[] = {0, 1, 0x7FFF, 0x8000, 4650033, 0x3FFFFFFF, 0xFFFFFFFFu};
+  for (bool slack : {false, true})
+    for (unsigned offset = 0; offset < 8; ++offset)
+      for (bool atEnd : {false, true}) {
+        for (uint64_t v : chars)
+          for (bool asShort : {false, true}) {
+            if (asShort && v > 0xFFFFFFFFu) continue;
+            DwgBitWriter w(DwgRelease::R2010);
+            for (unsigned k = 0; k < offset; ++k) w.B(true);
+            if (asShort) w.MS(static_cast<uint32_t>(v));
+            else w.UMC(v);
+            if (!atEnd)
+              for (int k = 0; k < 8; ++k) w.RC(0xA5);
+            std::vector<uint8_t> buffer = w.bytes();
+            const size_t size = buffer.size();
+            buffer.resize(size + 16, 0xFF);
+            DwgBitReader r(buffer.data(), size, DwgRelease::R2010);
+            if (slack) r.setReadable(buffer.size());
+            r.seek(offset);
+            EXPECT_EQ(asShort ? uint64_t(r.MS()) : r.UMC(), v) << offset << " " << atEnd << " " << slack << " " << asShort;
+            if (!atEnd) {
+              EXPECT_EQ(r.RC(), 0xA5);
+            }
+          }
+        for (uint32_t v : shorts) {
+          DwgBitWriter w(DwgRelease::R2010);
+          for (unsigned k = 0; k < offset; ++k) w.B(true);
+          w.MS(v);
+          if (!atEnd)
+            for (int k = 0; k < 8; ++k) w.RC(0xA5);
+          DwgBitReader r = readerOf(w);
+          r.seek(offset);
+          EXPECT_EQ(r.MS(), v) << offset << " " << atEnd;
+        }
+        DwgBitWriter w(DwgRelease::R2010);
+        for (unsigned k = 0; k < offset; ++k) w.B(true);
+        for (int k = 0; k < 3; ++k) w.RS(static_cast<int16_t>(0xFFFF));
+        if (!atEnd)
+          for (int k = 0; k < 8; ++k) w.RC(0xA5);
+        DwgBitReader r = readerOf(w);
+        r.seek(offset);
+        EXPECT_THROW(r.MS(), DwgReadError) << offset << " " << atEnd;
+      }
+}
+
 TEST(DwgBits, Crc) {
   // The CRC of data followed by its own CRC is zero.
   const uint8_t data[] = {0x41, 0x43, 0x31, 0x30, 0x31, 0x35};
