@@ -145,23 +145,29 @@ uint64_t DwgBitReader::BLL() {
 }
 
 double DwgBitReader::DD(double def) {
-  uint8_t b[8];
-  std::memcpy(b, &def, 8);
+  // The replaced bytes of the default, least significant first, read as numbers (first byte
+  // highest) and put in place.
+  uint64_t u;
+  std::memcpy(&u, &def, 8);
   switch (BB()) {
     case 0: return def;
-    case 1: RB(b, 4); break;
-    case 2: {
-      uint8_t p[6];
-      RB(p, 6);
-      b[4] = p[0];
-      b[5] = p[1];
-      std::memcpy(b, p + 2, 4);
+    case 1:  // bytes 0-3
+      u = (u & 0xFFFFFFFF00000000ull) | __builtin_bswap32(static_cast<uint32_t>(bits(32)));
+      break;
+    case 2: {  // bytes 4 and 5, then 0-3
+      const uint64_t v = bits(48);
+      u = (u & 0xFFFF000000000000ull) | (((v >> 32) & 0xFF) << 40) | ((v >> 40) << 32) |
+          __builtin_bswap32(static_cast<uint32_t>(v));
       break;
     }
-    default: RB(b, 8); break;
+    default: {
+      const uint64_t high = bits(32);  // the first four bytes (two statements: read in order)
+      u = __builtin_bswap64((high << 32) | bits(32));
+      break;
+    }
   }
   double d;
-  std::memcpy(&d, b, 8);
+  std::memcpy(&d, &u, 8);
   return d;
 }
 
@@ -183,7 +189,28 @@ int64_t DwgBitReader::MC() {
   throw DwgReadError("a modular number longer than ten bytes");
 }
 
+bool DwgBitReader::peek56(uint64_t& w) const {
+  const uint64_t pos = m_pos;
+  if (pos > m_end || m_end - pos < 56 || (pos >> 3) + 8 > m_readable) return false;
+  std::memcpy(&w, m_data + (pos >> 3), 8);
+  w = __builtin_bswap64(w) << (pos & 7);
+  return true;
+}
+
 uint64_t DwgBitReader::UMC() {
+  uint64_t w;
+  if (peek56(w)) {
+    // Up to seven bytes from one load; a longer number is read byte by byte below.
+    uint64_t v = 0;
+    for (unsigned i = 0; i < 7; ++i) {
+      const unsigned c = static_cast<unsigned>(w >> (56 - 8 * i)) & 0xFF;
+      v |= static_cast<uint64_t>(c & 0x7F) << (7 * i);
+      if (!(c & 0x80)) {
+        m_pos += 8 * (i + 1);
+        return v;
+      }
+    }
+  }
   uint64_t v = 0;
   unsigned shift = 0;
   for (int i = 0; i < 10; ++i) {
@@ -197,11 +224,25 @@ uint64_t DwgBitReader::UMC() {
 
 uint32_t DwgBitReader::MS() {
   uint64_t v = 0;
+  uint64_t w;
+  if (peek56(w)) {
+    // All three words (least significant byte first) from one load.
+    for (unsigned i = 0; i < 3; ++i) {
+      const unsigned word = (static_cast<unsigned>(w >> (56 - 16 * i)) & 0xFF) | ((static_cast<unsigned>(w >> (48 - 16 * i)) & 0xFF) << 8);
+      v |= static_cast<uint64_t>(word & 0x7FFF) << (15 * i);
+      if (!(word & 0x8000)) {
+        if (v > 0xFFFFFFFFu) break;
+        m_pos += 16 * (i + 1);
+        return static_cast<uint32_t>(v);
+      }
+    }
+    throw DwgReadError("an object size that cannot be");
+  }
   unsigned shift = 0;
   for (int i = 0; i < 3; ++i) {
-    uint16_t w = static_cast<uint16_t>(RS());
-    v |= static_cast<uint64_t>(w & 0x7FFF) << shift;
-    if (!(w & 0x8000)) {
+    uint16_t word = static_cast<uint16_t>(RS());
+    v |= static_cast<uint64_t>(word & 0x7FFF) << shift;
+    if (!(word & 0x8000)) {
       if (v > 0xFFFFFFFFu) break;
       return static_cast<uint32_t>(v);
     }
@@ -285,12 +326,17 @@ DwgColor DwgBitReader::CMC() {
 }
 
 DwgColor DwgBitReader::ENC() {
-  if (before(DwgRelease::R2004)) {
-    DwgColor c;
-    c.index = BS();
-    return c;
-  }
   DwgColor c;
+  ENC(c);
+  return c;
+}
+
+void DwgBitReader::ENC(DwgColor& c) {
+  c.reset();
+  if (before(DwgRelease::R2004)) {
+    c.index = BS();
+    return;
+  }
   uint16_t raw = static_cast<uint16_t>(BS());
   c.index = static_cast<int16_t>(raw & 0x1FF);
   uint16_t flags = raw & 0xE000;
@@ -306,7 +352,6 @@ DwgColor DwgBitReader::ENC() {
     c.hasTransparency = true;
     c.transparency = static_cast<uint32_t>(BL());
   }
-  return c;
 }
 
 std::string DwgBitReader::codePageToUtf8(const char* bytes, size_t n, OdCodePageId codePage) {
@@ -478,16 +523,34 @@ namespace {
 uint16_t crc8Tables(uint16_t seed, const uint8_t* p, size_t n);
 
 #if defined(__x86_64__)
-// The bytes folded sixteen at a time (see DwgCrcFold.h) for P = x^16 + x^15 + x^2 + 1, the rest
-// through the tables. The seed is the CRC's start: added to the first two bytes.
-__attribute__((target("pclmul,sse2"))) uint16_t crc8Folded(uint16_t seed, const uint8_t* p, size_t n) {
+// The bytes folded sixteen at a time (see DwgCrcFold.h) for P = x^16 + x^15 + x^2 + 1, the
+// folded value through the tables. The seed is the CRC's start: added to the first two bytes.
+// Zero bytes before data whose CRC starts at zero leave the CRC as it is, so the data are taken
+// as if z zero bytes came first, z making the length a multiple of sixteen: the first block is
+// the data's first 16 - z bytes moved up by z, and no byte is left for the tables but the folded
+// ones. (With z = 15 the seed's second byte would fall past the first block: the last bytes go
+// through the tables then.)
+__attribute__((target("pclmul,sse2,ssse3"))) uint16_t crc8Folded(uint16_t seed, const uint8_t* p, size_t n) {
   static const __m128i factors = dwgFoldFactors(0x8005, 16);
-  auto block = [p](size_t b) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b)); };
-  const size_t blocks = n / 16;
-  const __m128i v = dwgFoldBlocks(_mm_xor_si128(block(0), _mm_cvtsi32_si128(seed)), blocks, factors, block);
+  auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   uint8_t folded[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), v);
-  return crc8Tables(crc8Tables(0, folded, 16), p + 16 * blocks, n - 16 * blocks);
+  const size_t z = (16 - n % 16) % 16;
+  if (z == 15) {
+    auto block = [&](size_t b) { return load(p + 16 * b); };
+    const size_t blocks = n / 16;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded),
+                     dwgFoldBlocks(_mm_xor_si128(block(0), _mm_cvtsi32_si128(seed)), blocks, factors, block));
+    return crc8Tables(crc8Tables(0, folded, 16), p + 16 * blocks, n - 16 * blocks);
+  }
+  // Byte i of the first block is byte i - z of the data (0x80: a zero byte).
+  static constexpr uint8_t kShift[32] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                         0x80, 0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,
+                                         6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
+  const __m128i first = _mm_shuffle_epi8(_mm_xor_si128(load(p), _mm_cvtsi32_si128(seed)), load(kShift + 16 - z));
+  const uint8_t* rest = p + 16 - z;
+  auto block = [&](size_t b) { return load(rest + 16 * (b - 1)); };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), dwgFoldBlocks(first, (n + z) / 16, factors, block));
+  return crc8Tables(0, folded, 16);
 }
 #endif
 
@@ -495,7 +558,7 @@ __attribute__((target("pclmul,sse2"))) uint16_t crc8Folded(uint16_t seed, const 
 
 uint16_t DwgBitReader::crc8(uint16_t seed, const uint8_t* p, size_t n) {
 #if defined(__x86_64__)
-  static const bool clmul = __builtin_cpu_supports("pclmul");
+  static const bool clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   if (clmul && n >= 32) return crc8Folded(seed, p, n);
 #endif
   return crc8Tables(seed, p, n);

@@ -50,6 +50,14 @@ struct DwgColor {
   uint32_t transparency = 0;  // the DXF 440 value (type in the high byte)
   bool hasBookHandle = false;  // an entity colour names a DBCOLOR object (handle stream)
   std::string colorName, bookName;
+  // Back to the default colour, keeping the names' memory.
+  void reset() {
+    index = 256;
+    hasRgb = hasTransparency = hasBookHandle = false;
+    rgb = transparency = 0;
+    colorName.clear();
+    bookName.clear();
+  }
 };
 
 class DwgBitReader {
@@ -57,7 +65,7 @@ class DwgBitReader {
   DwgBitReader() = default;
   // Reads bytes [0, size) of data; texts of R13-R2004 are in the code page.
   DwgBitReader(const uint8_t* data, size_t size, DwgRelease release, OdCodePageId codePage = CP_ANSI_1252)
-      : m_data(data), m_size(size), m_end(static_cast<uint64_t>(size) * 8), m_release(release), m_codePage(codePage) {}
+      : m_data(data), m_size(size), m_readable(size), m_end(static_cast<uint64_t>(size) * 8), m_release(release), m_codePage(codePage) {}
 
   DwgRelease release() const { return m_release; }
   bool since(DwgRelease r) const { return m_release >= r; }
@@ -77,6 +85,12 @@ class DwgBitReader {
   void seek(uint64_t bit);
   // Narrows the readable bits to [start, end) (both within the data) and moves to start.
   void setRange(uint64_t start, uint64_t end);
+  // The data lie at the start of `bytes` readable bytes (an object in the objects data): the
+  // eight-byte loads of bits() near the data's end then stay inline. The bits past the end are
+  // never returned, and every read is still checked against the end.
+  void setReadable(size_t bytes) {
+    if (bytes > m_size) m_readable = bytes;
+  }
   // Moves to the next byte boundary.
   void alignToByte() { m_pos = (m_pos + 7) & ~uint64_t(7); }
   // Whether count items of at least minBits bits each can still be read: counts from the file
@@ -115,6 +129,8 @@ class DwgBitReader {
   DwgColor CMC();
   // ENC: an entity's colour (R2004 on: flags, RGB, transparency, colour book).
   DwgColor ENC();
+  // The same into a colour of the caller's (every field set: no colour is made and moved).
+  void ENC(DwgColor& into);
   // Texts, as UTF-8: T (code page bytes, R13-R2004), TU (UTF-16, R2007+), TV (T or TU by
   // release; TU comes from the string stream when one is set).
   std::string T();
@@ -125,7 +141,7 @@ class DwgBitReader {
   // case (up to 57 bits whose eight bytes lie within the data), which every bit code goes through.
   uint64_t bits(unsigned n) {
     const uint64_t pos = m_pos;
-    if (n - 1 < 57 && n <= m_end && pos <= m_end - n && (pos >> 3) + 8 <= m_size) {
+    if (n - 1 < 57 && n <= m_end && pos <= m_end - n && (pos >> 3) + 8 <= m_readable) {
       uint64_t w;
       std::memcpy(&w, m_data + (pos >> 3), 8);
       w = __builtin_bswap64(w);
@@ -150,11 +166,15 @@ class DwgBitReader {
     if (nbits > m_end || m_pos > m_end - nbits) overrun();
   }
   [[noreturn]] void overrun() const;
+  // The next 56 bits at the top of w (the bits below them unspecified), when 56 bits are left
+  // and the eight bytes that hold them may be loaded; false otherwise.
+  bool peek56(uint64_t& w) const;
   uint64_t bitsSlow(unsigned n);
   uint8_t byte() { return static_cast<uint8_t>(bits(8)); }
 
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
+  size_t m_readable = 0;  // bytes from m_data that may be loaded (at least m_size)
   uint64_t m_pos = 0, m_end = 0;
   DwgRelease m_release = DwgRelease::R2000;
   OdCodePageId m_codePage = CP_ANSI_1252;
@@ -226,6 +246,19 @@ inline double DwgBitReader::BD() {
 // entities) run to as many handles as the drawing has entities.
 inline DwgHandleRef DwgBitReader::H() {
   DwgHandleRef h;
+  // The head and a value of up to six bytes in one load, when they lie within the data.
+  if (const uint64_t pos = m_pos; pos <= m_end && m_end - pos >= 8 && (pos >> 3) + 8 <= m_readable) {
+    uint64_t w;
+    std::memcpy(&w, m_data + (pos >> 3), 8);
+    w = __builtin_bswap64(w) << (pos & 7);  // at least 57 bits of the data at the top
+    const unsigned head = static_cast<unsigned>(w >> 56), n = head & 0x0F;
+    if (n <= 6 && m_end - pos >= 8 + 8 * uint64_t(n)) {
+      h.code = static_cast<uint8_t>(head >> 4);
+      h.value = n ? (w << 8) >> (64 - 8 * n) : 0;
+      m_pos = pos + 8 + 8 * n;
+      return h;
+    }
+  }
   const uint8_t head = RC();
   h.code = head >> 4;
   const unsigned n = head & 0x0F;

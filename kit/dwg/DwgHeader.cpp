@@ -316,41 +316,40 @@ Frame openFrame(const std::vector<uint8_t>& bytes, const uint8_t* sentinel, cons
 
 }  // namespace
 
-void dwgSplitSectionStreams(DwgSectionStreams& s, uint64_t sizeFieldBit, uint64_t endBit) {
-  // Strings: a flag in the last bit of the data says whether the data end with a string stream;
-  // its size (in bits) lies in the 16 bits before the flag (with 15 more bits before those when
-  // the top bit is set).
-  s.strings = s.data;
-  s.handles = s.data;
-  if (endBit > s.data.end() || endBit < sizeFieldBit) throw DwgReadError("the section's bit size is out of range");
-  s.handles.setRange(endBit, s.data.end());
-  uint64_t flagAt = endBit - 1;
-  DwgBitReader probe = s.data;
+DwgStringBounds dwgStringStreamBounds(const DwgBitReader& data, uint64_t endBit) {
+  // A flag in the last bit says whether the data end with a string stream; its size (in bits)
+  // lies in the 16 bits before the flag (with 15 more bits before those when the top bit is set).
+  // (A bit size outside the data makes the probe below raise.)
+  const uint64_t flagAt = endBit - 1;
+  DwgBitReader probe = data;
   probe.setRange(0, endBit);
   probe.seek(flagAt);
-  uint64_t dataEnd = endBit;
-  if (probe.B()) {
-    if (flagAt < 16) throw DwgReadError("a string stream size outside the data");
-    uint64_t at = flagAt - 16;
+  if (!probe.B()) return {flagAt, flagAt};
+  if (flagAt < 16) throw DwgReadError("a string stream size outside the data");
+  uint64_t at = flagAt - 16;
+  probe.seek(at);
+  uint64_t size = static_cast<uint16_t>(probe.RS());
+  if (size & 0x8000) {
+    if (at < 16) throw DwgReadError("a string stream size outside the data");
+    at -= 16;
     probe.seek(at);
-    uint64_t size = static_cast<uint16_t>(probe.RS());
-    if (size & 0x8000) {
-      if (at < 16) throw DwgReadError("a string stream size outside the data");
-      at -= 16;
-      probe.seek(at);
-      uint64_t hi = static_cast<uint16_t>(probe.RS());
-      size = (size & 0x7FFF) | (hi << 15);
-    }
-    if (size > at) throw DwgReadError("a string stream larger than its data");
-    s.strings.setRange(at - size, at);
-    dataEnd = at - size;
-  } else {
-    s.strings.setRange(flagAt, flagAt);
-    dataEnd = flagAt;
+    uint64_t hi = static_cast<uint16_t>(probe.RS());
+    size = (size & 0x7FFF) | (hi << 15);
   }
-  uint64_t start = s.data.position();
-  if (start > dataEnd) throw DwgReadError("the data and the string stream overlap");
-  s.data.setRange(start, dataEnd);
+  if (size > at) throw DwgReadError("a string stream larger than its data");
+  return {at - size, at};
+}
+
+void dwgSplitSectionStreams(DwgSectionStreams& s, uint64_t sizeFieldBit, uint64_t endBit) {
+  if (endBit > s.data.end() || endBit < sizeFieldBit) throw DwgReadError("the section's bit size is out of range");
+  const DwgStringBounds strings = dwgStringStreamBounds(s.data, endBit);
+  s.strings = s.data;
+  s.strings.setRange(strings.from, strings.to);
+  s.handles = s.data;
+  s.handles.setRange(endBit, s.data.end());
+  const uint64_t start = s.data.position();
+  if (start > strings.from) throw DwgReadError("the data and the string stream overlap");
+  s.data.setRange(start, strings.from);
   s.data.setStringStream(&s.strings);
 }
 

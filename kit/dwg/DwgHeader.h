@@ -45,6 +45,13 @@ struct DwgSectionStreams {
 // Sets up the streams of a header or classes section whose data start at dataStartBit; for
 // R2007 and later the string stream ends at endBit (bitsize) and handles follow it.
 void dwgSplitSectionStreams(DwgSectionStreams& s, uint64_t sizeFieldBit, uint64_t endBit);
+// Where the string stream of R2007 and later lies, [from, to), in data whose string stream ends
+// at endBit (within the data): the data proper end at `from`. Raises DwgReadError when the sizes
+// stored there do not fit.
+struct DwgStringBounds {
+  uint64_t from = 0, to = 0;
+};
+DwgStringBounds dwgStringStreamBounds(const DwgBitReader& data, uint64_t endBit);
 
 // Decodes the header variables. Raises OdError naming the section and the offset.
 DwgHeader decodeDwgHeader(const DwgSections& sections, OdDbAuditInfo* audit);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kNoText = ~0u;
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
 std::string hexOf(uint64_t v) {
@@ -23,10 +22,8 @@ std::string hexOf(uint64_t v) {
 
 void DwgObjectReader::open(uint64_t offset) {
   m_items.clear();
-  m_textAt.clear();
   m_texts.clear();
   m_xdata.clear();
-  m_xdataTextAt.clear();
   m_offset = offset;
   m_handleCode = 5;
   m_isEntity = false;
@@ -39,7 +36,7 @@ void DwgObjectReader::open(uint64_t offset) {
   m_byLayerLt = true;
   m_next = 0;
   m_fullVs = m_faceVs = m_edgeVs = false;
-  m_color = DwgColor();
+  m_color.reset();
   if (offset >= m_ctx.objectsSize) throw DwgReadError("an object offset past the end of the objects");
   DwgBitReader r(m_ctx.objects, m_ctx.objectsSize, m_ctx.release, m_ctx.codePage);
   r.seek(offset * 8);
@@ -49,6 +46,7 @@ void DwgObjectReader::open(uint64_t offset) {
   if (m_size == 0 || m_start > m_ctx.objectsSize || m_size > m_ctx.objectsSize - m_start)
     throw DwgReadError("an object whose size runs past the end of the objects");
   m_data = DwgBitReader(m_ctx.objects + m_start, static_cast<size_t>(m_size), m_ctx.release, m_ctx.codePage);
+  m_data.setReadable(static_cast<size_t>(m_ctx.objectsSize - m_start));
   m_type = m_data.OT();
   m_bitSize = m_size * 8;
   if (since(DwgRelease::R2010)) {
@@ -73,14 +71,13 @@ void DwgObjectReader::setStreams(uint64_t dataStart) {
   m_handles = m_data;
   m_handles.setRange(m_bitSize, m_size * 8);
   if (since(DwgRelease::R2007)) {
-    DwgSectionStreams s;
-    s.data = m_data;  // the whole object: the handles follow the data and the strings
-    s.data.seek(dataStart);
-    dwgSplitSectionStreams(s, dataStart, m_bitSize);
-    m_strings = s.strings;
-    m_data = s.data;
+    // The whole object: the data, then the strings up to the bit size, then the handles.
+    const DwgStringBounds strings = dwgStringStreamBounds(m_data, m_bitSize);
+    if (dataStart > strings.from) throw DwgReadError("the data and the string stream overlap");
+    m_strings = m_data;
+    m_strings.setRange(strings.from, strings.to);
+    m_data.setRange(dataStart, strings.from);
     m_data.setStringStream(&m_strings);
-    m_handles = s.handles;
   } else {
     m_data.setRange(dataStart, m_bitSize);
   }
@@ -99,7 +96,6 @@ void DwgObjectReader::readExtendedData() {
     size_t itemsBefore = m_items.size();
     // The items go to the extended data list: swap the lists while reading.
     m_items.swap(m_xdata);
-    m_textAt.swap(m_xdataTextAt);
     size_t mark = m_items.size();
     bool broken = false;
     text(1001, known ? name->second : "ACAD_" + hexOf(app.value));
@@ -152,10 +148,8 @@ void DwgObjectReader::readExtendedData() {
     if (broken || m_data.position() > end) {
       // A damaged block is left out whole; the next one starts where its size says.
       m_items.resize(mark);
-      m_textAt.resize(mark);
     }
     m_items.swap(m_xdata);
-    m_textAt.swap(m_xdataTextAt);
     (void)itemsBefore;
     m_data.seek(end);
   }
@@ -202,14 +196,15 @@ void DwgObjectReader::beginObject() {
 void DwgObjectReader::beginEntity() {
   m_isEntity = true;
   readExtendedData();
-  // The graphics are items of the entity section: kept aside until it starts.
-  std::vector<OdDbDxfItem> before;
-  size_t graphicsAt = m_items.size();
+  // The graphics are items of the entity section: kept aside until it starts (most entities
+  // have none, and then nothing is copied).
+  const size_t graphicsAt = m_items.size();
   readGraphics();
-  std::vector<OdDbDxfItem> graphics(m_items.begin() + static_cast<long>(graphicsAt), m_items.end());
-  std::vector<uint32_t> graphicsText(m_textAt.begin() + static_cast<long>(graphicsAt), m_textAt.end());
-  m_items.resize(graphicsAt);
-  m_textAt.resize(graphicsAt);
+  std::vector<OdDbDxfItem> graphics;
+  if (m_items.size() > graphicsAt) {
+    graphics.assign(m_items.begin() + static_cast<long>(graphicsAt), m_items.end());
+    m_items.resize(graphicsAt);
+  }
   if (this->before(DwgRelease::R2000)) m_bitSize = static_cast<uint32_t>(m_data.RL());
   m_entMode = static_cast<DwgEntMode>(m_data.BB());
   m_reactors = m_data.BL();
@@ -217,7 +212,7 @@ void DwgObjectReader::beginEntity() {
   if (since(DwgRelease::R2004)) m_hasXdict = !m_data.B();
   if (this->before(DwgRelease::R2004)) m_noLinks = m_data.B();
   if (since(DwgRelease::R2013)) m_data.B();
-  m_color = m_data.ENC();
+  m_data.ENC(m_color);
   double ltScale = m_data.BD();
   if (since(DwgRelease::R2000)) {
     m_ltypeFlags = m_data.BB();
@@ -261,10 +256,7 @@ void DwgObjectReader::beginEntity() {
   m_owner = owner;
   handleGroup(330, owner);
   marker("AcDbEntity");
-  for (size_t i = 0; i < graphics.size(); ++i) {
-    m_items.push_back(graphics[i]);
-    m_textAt.push_back(graphicsText[i]);
-  }
+  m_items.insert(m_items.end(), graphics.begin(), graphics.end());
   if (m_entMode == DwgEntMode::kPaperSpace) integer(67, 1);
 
   // Layer, line type, links and the rest of the entity's handles.
@@ -360,51 +352,49 @@ void DwgObjectReader::skipEmbeddedEntity() {
 }
 
 void DwgObjectReader::finish() {
-  for (size_t i = 0; i < m_xdata.size(); ++i) {
-    m_items.push_back(m_xdata[i]);
-    m_textAt.push_back(m_xdataTextAt[i]);
-  }
+  m_items.insert(m_items.end(), m_xdata.begin(), m_xdata.end());
   m_xdata.clear();
-  m_xdataTextAt.clear();
-  // The texts were collected in one buffer: point the groups at them now that it is complete.
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    OdDbDxfItem& it = m_items[i];
-    it.where = m_offset;
-    if (m_textAt[i] != kNoText) it.text = m_texts.data() + m_textAt[i];
-  }
+  // The texts were collected in one buffer: point the groups at them now that it is complete
+  // (the groups got the object's offset as they were made).
+  for (OdDbDxfItem& it : m_items)
+    if (it.text) it.text = m_texts.data() + textOffset(it.text);
 }
 
 void DwgObjectReader::copyGroupsTo(DwgGroupStore& store) const {
   const uint64_t base = store.texts.size();
   store.texts.append(m_texts);
   store.items.insert(store.items.end(), m_items.begin(), m_items.end());
-  for (uint32_t at : m_textAt) store.textAt.push_back(at == kNoText ? DwgGroupStore::kNoText : base + at);
+  const size_t first = store.textAt.size();
+  store.textAt.resize(first + m_items.size());
+  uint64_t* out = store.textAt.data() + first;
+  for (size_t i = 0; i < m_items.size(); ++i)
+    out[i] = m_items[i].text ? base + static_cast<uint64_t>(m_items[i].text - m_texts.data()) : DwgGroupStore::kNoText;
 }
 
 // ---- Groups ---------------------------------------------------------------------------------
 
-void DwgObjectReader::push(int code, OdDxfCode::Storage storage) {
-  OdDbDxfItem it;
-  it.code = static_cast<OdInt16>(code);
-  it.storage = storage;
-  m_items.push_back(it);
-  m_textAt.push_back(kNoText);
-}
-
 OdDbDxfSub DwgObjectReader::subclassOf(std::string_view marker) {
-  for (const auto& c : m_recentSubs)
-    if (c.first == marker) return c.second;
+  // Objects name their markers in the same order object after object ("AcDbEntity", then the
+  // entity's own): the search starts after the last one found, where the next one usually is.
+  for (size_t k = 1; k <= kRecentSubs; ++k) {
+    const size_t at = (m_recentHit + k) % kRecentSubs;
+    if (m_recentSubs[at].first == marker) {
+      m_recentHit = at;
+      return m_recentSubs[at].second;
+    }
+  }
   const OdDbDxfSub sub = OdDbDxfFiler::subclassOf(marker);
   m_recentSubs[m_recentNext] = {std::string(marker), sub};
+  m_recentHit = m_recentNext;
   m_recentNext = (m_recentNext + 1) % kRecentSubs;
   return sub;
 }
 
 void DwgObjectReader::text(int code, std::string_view s) {
-  push(code, OdDxfCode::kText);
-  if (code == 100) m_items.back().i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(subclassOf(s));
-  m_items.back().length = static_cast<OdUInt32>(s.size());
-  m_textAt.back() = static_cast<uint32_t>(m_texts.size());
+  OdDbDxfItem& it = push(code, OdDxfCode::kText);
+  if (code == 100) it.i = OdDbDxfItem::kSubclassTag | static_cast<OdInt64>(subclassOf(s));
+  it.length = static_cast<OdUInt32>(s.size());
+  it.text = textMark(m_texts.size());
   m_texts.append(s.data(), s.size());
 }
 
@@ -412,47 +402,28 @@ void DwgObjectReader::integer(int code, int64_t v) {
   OdDxfCode::Storage s = OdDxfCode::storage(code);
   if (s != OdDxfCode::kInt16 && s != OdDxfCode::kInt32 && s != OdDxfCode::kInt64 && s != OdDxfCode::kBool)
     s = OdDxfCode::kInt32;
-  push(code, s);
-  m_items.back().i = v;
-}
-
-void DwgObjectReader::real(int code, double v) {
-  push(code, OdDxfCode::kDouble);
-  m_items.back().d = std::isfinite(v) ? v : 0.0;
-}
-
-void DwgObjectReader::point(int code, const DwgPoint3& p, bool withZ) {
-  real(code, p.x);
-  real(code + 10, p.y);
-  if (withZ) real(code + 20, p.z);
-}
-
-void DwgObjectReader::handleGroup(int code, uint64_t h) {
-  push(code, OdDxfCode::kHandle);
-  m_items.back().h = h;
+  push(code, s).i = v;
 }
 
 void DwgObjectReader::nameHandle(int code, uint64_t h) { handleGroup(code, h); }
 
 void DwgObjectReader::binary(int code, const uint8_t* p, size_t n) {
-  push(code, OdDxfCode::kBinary);
-  m_items.back().length = static_cast<OdUInt32>(n);
-  m_textAt.back() = static_cast<uint32_t>(m_texts.size());
+  OdDbDxfItem& it = push(code, OdDxfCode::kBinary);
+  it.length = static_cast<OdUInt32>(n);
+  it.text = textMark(m_texts.size());
   m_texts.append(reinterpret_cast<const char*>(p), n);
 }
 
 void DwgObjectReader::textUtf16(int code, size_t n) {
-  push(code, OdDxfCode::kText);
+  push(code, OdDxfCode::kText).text = textMark(m_texts.size());
   const size_t at = m_texts.size();
-  m_textAt.back() = static_cast<uint32_t>(at);
   m_data.appendUtf16(n, m_texts);
   m_items.back().length = static_cast<OdUInt32>(m_texts.size() - at);
 }
 
 void DwgObjectReader::textCodePage(int code, size_t n) {
-  push(code, OdDxfCode::kText);
+  push(code, OdDxfCode::kText).text = textMark(m_texts.size());
   const size_t at = m_texts.size();
-  m_textAt.back() = static_cast<uint32_t>(at);
   m_texts.resize(at + n);
   m_data.RB(reinterpret_cast<uint8_t*>(&m_texts[at]), n);
   // Plain ASCII (up to a zero) stays as read; other bytes are converted.
@@ -476,9 +447,8 @@ void DwgObjectReader::textCodePage(int code, size_t n) {
 }
 
 void DwgObjectReader::binaryBytes(int code, size_t n) {
-  push(code, OdDxfCode::kBinary);
+  push(code, OdDxfCode::kBinary).text = textMark(m_texts.size());
   const size_t at = m_texts.size();
-  m_textAt.back() = static_cast<uint32_t>(at);
   m_texts.resize(at + n);
   m_data.RB(reinterpret_cast<uint8_t*>(&m_texts[at]), n);
   m_items.back().length = static_cast<OdUInt32>(n);
@@ -497,17 +467,13 @@ void DwgObjectReader::insertInteger(size_t index, int code, int64_t v) {
 void DwgObjectReader::moveLastTo(size_t index) {
   if (index + 1 >= m_items.size()) return;
   OdDbDxfItem it = m_items.back();
-  uint32_t at = m_textAt.back();
   m_items.pop_back();
-  m_textAt.pop_back();
   m_items.insert(m_items.begin() + static_cast<long>(index), it);
-  m_textAt.insert(m_textAt.begin() + static_cast<long>(index), at);
 }
 
 void DwgObjectReader::moveToEnd(size_t from, size_t to) {
   if (from >= to || to > m_items.size()) return;
   std::rotate(m_items.begin() + static_cast<long>(from), m_items.begin() + static_cast<long>(to), m_items.end());
-  std::rotate(m_textAt.begin() + static_cast<long>(from), m_textAt.begin() + static_cast<long>(to), m_textAt.end());
 }
 
 void DwgObjectReader::orFlags(size_t index, int64_t bits) {

@@ -4,6 +4,7 @@
 // and the DXF group it becomes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,7 +56,12 @@ enum class DwgEntMode : uint8_t { kOwner = 0, kPaperSpace = 1, kModelSpace = 2 }
 
 class DwgObjectReader {
  public:
-  explicit DwgObjectReader(const DwgDecodeContext& ctx) : m_ctx(ctx) {}
+  // The group lists are sized once for the objects of a usual drawing and kept from object to
+  // object (open clears them), so that objects grow them rarely.
+  explicit DwgObjectReader(const DwgDecodeContext& ctx) : m_ctx(ctx) {
+    m_items.reserve(kItemsAhead);
+    m_texts.reserve(4 * kItemsAhead);
+  }
 
   // Reads the frame of the object that starts at a byte offset of the objects data: its size
   // and type. Raises DwgReadError when it does not fit the data.
@@ -92,7 +98,7 @@ class DwgObjectReader {
   bool before(DwgRelease r) const { return m_ctx.release < r; }
   const DwgDecodeContext& context() const { return m_ctx; }
 
-  // The groups produced, ready for OdDbDxfFiler (valid until the next open).
+  // The groups produced, ready for OdDbDxfFiler once finish has run (valid until the next open).
   const std::vector<OdDbDxfItem>& items() const { return m_items; }
   // Adds the groups produced, with their texts, to a store of several objects' groups.
   void copyGroupsTo(DwgGroupStore& store) const;
@@ -147,9 +153,13 @@ class DwgObjectReader {
   void marker(const char* subclass) { text(100, subclass); }
   void text(int code, std::string_view s);
   void integer(int code, int64_t v);
-  void real(int code, double v);
-  void point(int code, const DwgPoint3& p, bool withZ = true);
-  void handleGroup(int code, uint64_t h);
+  void real(int code, double v) { push(code, OdDxfCode::kDouble).d = std::isfinite(v) ? v : 0.0; }
+  void point(int code, const DwgPoint3& p, bool withZ = true) {
+    real(code, p.x);
+    real(code + 10, p.y);
+    if (withZ) real(code + 20, p.z);
+  }
+  void handleGroup(int code, uint64_t h) { push(code, OdDxfCode::kHandle).h = h; }
   void nameHandle(int code, uint64_t h);  // a name group given by its record's handle
   void binary(int code, const uint8_t* p, size_t n);
   // Groups whose value is read from the data straight into the groups' texts: n UTF-16 units
@@ -166,7 +176,20 @@ class DwgObjectReader {
   void moveToEnd(size_t from, size_t to);
 
  private:
-  void push(int code, OdDxfCode::Storage storage);
+  // Until finish, a group's text is its offset in m_texts (plus one, so that a group without
+  // text keeps a null text): the texts' buffer moves as it grows. finish points them at it.
+  static const char* textMark(size_t at) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(at) + 1); }
+  static size_t textOffset(const char* mark) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(mark) - 1); }
+  static constexpr size_t kItemsAhead = 64;
+  // A new group (without text: null) at the end, at the object's offset; its value is set through the
+  // reference.
+  OdDbDxfItem& push(int code, OdDxfCode::Storage storage) {
+    OdDbDxfItem& it = m_items.emplace_back();
+    it.code = static_cast<OdInt16>(code);
+    it.storage = storage;
+    it.where = m_offset;
+    return it;
+  }
   // The subclass a 100 group's marker names (the same few come object after object: the last
   // ones are remembered), given with the group so that the database enters it without a lookup.
   OdDbDxfSub subclassOf(std::string_view marker);
@@ -199,13 +222,12 @@ class DwgObjectReader {
   DwgColor m_color;
 
   std::vector<OdDbDxfItem> m_items;
-  std::vector<uint32_t> m_textAt;  // per item: offset of its text in m_texts (or ~0)
   std::string m_texts;
   std::vector<OdDbDxfItem> m_xdata;
-  std::vector<uint32_t> m_xdataTextAt;
   static constexpr size_t kRecentSubs = 4;
   std::pair<std::string, OdDbDxfSub> m_recentSubs[kRecentSubs];
   size_t m_recentNext = 0;
+  size_t m_recentHit = kRecentSubs - 1;  // the entry found last
 };
 
 // The "absolute" handle of an object's own handle reference of the form 0.n.bytes.

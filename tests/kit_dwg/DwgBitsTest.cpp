@@ -141,24 +141,100 @@ TEST(DwgBits, RawBytesAtAnyBit) {
 
 // Handles of every length (no byte up to eight), at every bit offset, both with data after them
 // and as the last bits of the data: the value's bytes come back most significant first, and a
-// double read the same way comes back whole.
+// double read the same way comes back whole, as do doubles given by the bytes that differ from
+// a default (four, six or all eight). The same holds for data that lie at the start of a larger
+// buffer the reader may load from (setReadable): the bytes after the data are not read as data,
+// and a read past the data's end still raises.
 TEST(DwgBits, HandlesAndDoublesAtAnyBitAndAtTheEnd) {
-  for (unsigned offset = 0; offset < 8; ++offset)
-    for (bool atEnd : {false, true})
-      for (unsigned n = 0; n <= 8; ++n) {
-        const uint64_t value = n == 0 ? 0 : 0xF1E2D3C4B5A69788ull >> (8 * (8 - n));
-        DwgBitWriter w(DwgRelease::R2000);
+  const double def = 2.5;
+  auto withBytes = [def](uint64_t mask, uint64_t bits) {
+    uint64_t u;
+    std::memcpy(&u, &def, 8);
+    u = (u & ~mask) | (bits & mask);
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+  };
+  const double dds[] = {def, withBytes(0xFFFFFFFFull, 0x89ABCDEFull), withBytes(0xFFFFFFFFFFFFull, 0x5A6B89ABCDEFull),
+                        -1234.5625};
+  for (bool slack : {false, true})
+    for (unsigned offset = 0; offset < 8; ++offset)
+      for (bool atEnd : {false, true})
+        for (unsigned n = 0; n <= 8; ++n) {
+          const uint64_t value = n == 0 ? 0 : 0xF1E2D3C4B5A69788ull >> (8 * (8 - n));
+          DwgBitWriter w(DwgRelease::R2000);
+          for (unsigned k = 0; k < offset; ++k) w.B(true);
+          w.H(0xA, value);
+          w.RD(-1234.5625);
+          for (double d : dds) w.DD(d, def);
+          if (!atEnd)
+            for (int k = 0; k < 16; ++k) w.RC(0x5A);
+          std::vector<uint8_t> buffer = w.bytes();
+          const size_t size = buffer.size();
+          buffer.resize(size + 16, 0xFF);  // what follows the data in the larger buffer
+          DwgBitReader r(buffer.data(), size, DwgRelease::R2000);
+          if (slack) r.setReadable(buffer.size());
+          r.seek(offset);
+          const DwgHandleRef h = r.H();
+          EXPECT_EQ(h.code, 0xA) << offset << " " << n;
+          EXPECT_EQ(h.value, value) << offset << " " << n << " " << atEnd << " " << slack;
+          EXPECT_EQ(r.RD(), -1234.5625) << offset << " " << n << " " << atEnd << " " << slack;
+          for (double d : dds) EXPECT_EQ(r.DD(def), d) << offset << " " << n << " " << atEnd << " " << slack;
+          if (atEnd) {
+            // Only the padding of the last byte is left: a byte more runs past the end.
+            EXPECT_LT(r.bitsLeft(), 8u);
+            EXPECT_THROW(r.RC(), DwgReadError);
+          }
+        }
+}
+
+// Modular numbers of every length at every bit offset, with data after them and as the last bits
+// of the data (where they are read byte by byte), with and without readable bytes past the data;
+// a modular short of three continued words raises either way.
+TEST(DwgBits, ModularNumbersAtAnyBitAndAtTheEnd) {
+  const uint64_t chars[] = {0, 1, 127, 128, 4610, uint64_t(1) << 35, (uint64_t(1) << 49) - 1, uint64_t(1) << 56, ~uint64_t(0) >> 1};
+  const uint32_t shorts[] = {0, 1, 0x7FFF, 0x8000, 4650033, 0x3FFFFFFF, 0xFFFFFFFFu};
+  for (bool slack : {false, true})
+    for (unsigned offset = 0; offset < 8; ++offset)
+      for (bool atEnd : {false, true}) {
+        for (uint64_t v : chars)
+          for (bool asShort : {false, true}) {
+            if (asShort && v > 0xFFFFFFFFu) continue;
+            DwgBitWriter w(DwgRelease::R2010);
+            for (unsigned k = 0; k < offset; ++k) w.B(true);
+            if (asShort) w.MS(static_cast<uint32_t>(v));
+            else w.UMC(v);
+            if (!atEnd)
+              for (int k = 0; k < 8; ++k) w.RC(0xA5);
+            std::vector<uint8_t> buffer = w.bytes();
+            const size_t size = buffer.size();
+            buffer.resize(size + 16, 0xFF);
+            DwgBitReader r(buffer.data(), size, DwgRelease::R2010);
+            if (slack) r.setReadable(buffer.size());
+            r.seek(offset);
+            EXPECT_EQ(asShort ? uint64_t(r.MS()) : r.UMC(), v) << offset << " " << atEnd << " " << slack << " " << asShort;
+            if (!atEnd) {
+              EXPECT_EQ(r.RC(), 0xA5);
+            }
+          }
+        for (uint32_t v : shorts) {
+          DwgBitWriter w(DwgRelease::R2010);
+          for (unsigned k = 0; k < offset; ++k) w.B(true);
+          w.MS(v);
+          if (!atEnd)
+            for (int k = 0; k < 8; ++k) w.RC(0xA5);
+          DwgBitReader r = readerOf(w);
+          r.seek(offset);
+          EXPECT_EQ(r.MS(), v) << offset << " " << atEnd;
+        }
+        DwgBitWriter w(DwgRelease::R2010);
         for (unsigned k = 0; k < offset; ++k) w.B(true);
-        w.H(0xA, value);
-        w.RD(-1234.5625);
+        for (int k = 0; k < 3; ++k) w.RS(static_cast<int16_t>(0xFFFF));
         if (!atEnd)
-          for (int k = 0; k < 16; ++k) w.RC(0x5A);
+          for (int k = 0; k < 8; ++k) w.RC(0xA5);
         DwgBitReader r = readerOf(w);
         r.seek(offset);
-        const DwgHandleRef h = r.H();
-        EXPECT_EQ(h.code, 0xA) << offset << " " << n;
-        EXPECT_EQ(h.value, value) << offset << " " << n << " " << atEnd;
-        EXPECT_EQ(r.RD(), -1234.5625) << offset << " " << n << " " << atEnd;
+        EXPECT_THROW(r.MS(), DwgReadError) << offset << " " << atEnd;
       }
 }
 
