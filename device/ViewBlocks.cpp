@@ -309,7 +309,8 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity, const SymbolReco
   // compared before it is copied: a name that differs is replaced by the layer's at once.
   if (m_writer && m_writer->CurrentLayerName.isEmpty()) m_writer->CurrentLayerName = OdString("0");
   const OdString& current = m_writer ? m_writer->CurrentLayerName : own;
-  if (current.iCompare(layer) != 0) {
+  // (Names equal as they are, the usual case, need no comparison ignoring case.)
+  if (current != layer && current.iCompare(layer) != 0) {
     m_state->CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;
     if (m_writer) {
