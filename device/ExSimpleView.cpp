@@ -39,6 +39,7 @@ void ExSimpleView::ResetViewMembers() {
   BlockHandleStack.clear();
   TransformStack.clear();
   GroupTexts.clear();
+  m_keptDepth = 0;
   CurrentTransform = OdGeMatrix3d();
 }
 

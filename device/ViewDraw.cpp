@@ -174,22 +174,22 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     bool colorOverride;
     int previousColor;
     bool textsKept = false;
-    OdString blockLineType;
-    OdString blockLayer;
-    OdString roomLabel;
     void KeepTexts() {
-      blockLineType = view->BlockLineType;
-      blockLayer = view->BlockLayer;
-      roomLabel = view->m_state->RoomLabelText;
+      if (view->m_keptDepth == view->m_keptTexts.size()) view->m_keptTexts.emplace_back();
+      KeptTexts& kept = view->m_keptTexts[view->m_keptDepth++];
+      kept.BlockLineType = view->BlockLineType;
+      kept.BlockLayer = view->BlockLayer;
+      kept.RoomLabel = view->m_state->RoomLabelText;
       textsKept = true;
     }
     ~Unwind() {
+      const KeptTexts* kept = textsKept ? &view->m_keptTexts[--view->m_keptDepth] : nullptr;
       if (!inside) return;
-      if (textsKept) view->m_state->RoomLabelText = roomLabel;
+      if (kept) view->m_state->RoomLabelText = kept->RoomLabel;
       view->m_state->RoomLabelFound = false;
-      if (pushed.group && view->BlocksOn && view->m_writer && pushed.groupName.find(L"AnonymusCell") < 0) {
+      if (pushed.group && view->BlocksOn && view->m_writer && !pushed.group->AnonymousCell) {
         try {
-          view->m_writer->EndGroup(pushed.groupName);
+          view->m_writer->EndGroup(pushed.group->Name);
         } catch (...) {
         }
       }
@@ -200,9 +200,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       view->m_state->BlockColorOverride = colorOverride;
       view->m_state->PreviousBlockColorIndex = previousColor;
       view->CurrentTransform = view->TransformStack.empty() ? OdGeMatrix3d() : view->TransformStack.back();
-      if (textsKept) {
-        view->BlockLayer = blockLayer;
-        view->BlockLineType = blockLineType;
+      if (kept) {
+        view->BlockLayer = kept->BlockLayer;
+        view->BlockLineType = kept->BlockLineType;
       }
       view->Meaning().SkipFrame = false;
     }
