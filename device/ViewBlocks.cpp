@@ -35,16 +35,17 @@ std::string EscapeTag(std::string tag) {
 }
 
 // An attribute's tag as the block groups list it: its ASCII form, escaped for XML, read back. A tag
-// of plain characters with nothing to escape is that already.
-OdString ListedTag(const OdString& tag) {
+// of plain characters with nothing to escape is that already (and is handed back as it came).
+OdString ListedTag(OdString tag) {
   if (IsPlainAscii(tag.str()) && tag.str().find_first_of(L"&'\"<>+") == std::wstring::npos) return tag;
   return OdString(EscapeTag(AsciiText(tag)).c_str());
 }
 
 // An attribute's value as the block groups list it: its ASCII form read back (a value of plain
-// characters is that already).
-OdString ListedValue(const OdString& value) {
-  return IsPlainAscii(value.str()) ? value : OdString(AsciiText(value).c_str());
+// characters is that already, and is handed back as it came).
+OdString ListedValue(OdString value) {
+  if (IsPlainAscii(value.str())) return value;
+  return OdString(AsciiText(value).c_str());
 }
 
 bool IsImageExtension(const OdString& extension) {
@@ -205,14 +206,19 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       OdDbObjectPtr object = OdDbObjectId(stub).openObject();
       const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
       if (!attribute) continue;
-      const OdString attributeTag = attribute->tag();
+      OdString attributeTag = attribute->tag();
       if (attributeTag.isEmpty()) continue;
       ++k;
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
-      if (visible || invisibleToo)
-        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, ListedTag(attributeTag),
-                                                             ListedValue(attribute->textString()),
-                                                             setId + "_" + std::to_string(k), visible ? 1 : 0);
+      if (!visible && !invisibleToo) continue;
+      // The element id "<set id>_<k>" built in one piece; the tag and value texts move on into the
+      // set (no copy of either).
+      std::string elementId;
+      elementId.reserve(setId.size() + 12);
+      elementId.append(setId).append(1, '_').append(std::to_string(k));
+      m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, ListedTag(std::move(attributeTag)),
+                                                           ListedValue(attribute->textString()), std::move(elementId),
+                                                           visible ? 1 : 0);
     }
   }
 
