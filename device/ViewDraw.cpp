@@ -635,20 +635,24 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     static const OdString kByLayer(L"ByLayer"), kContinuous(L"CONTINUOUS");
     static const NamedLineType byLayer{&kByLayer, LineTypeWord::ByLayer}, continuous{&kContinuous, LineTypeWord::Continuous};
     // The line type's name: the entity's own, or that of its block reference or of its layer.
-    NamedLineType name = LineTypeName(entity->linetypeId(), byLayer);
+    // (The entity's and its layer's line type ids are read once each.)
+    const OdDbObjectId linetypeId = entity->linetypeId();
+    NamedLineType name = LineTypeName(linetypeId, byLayer);
     const double scale = entity->linetypeScale();
     if (name.Word == LineTypeWord::Continuous) {
       Traits().ResetLineType();
     } else {
-      m_state->BlockLineTypeId = entity->linetypeId();
+      m_state->BlockLineTypeId = linetypeId;
       ownLinetype = m_state->BlockLineTypeId;
       if (name.Word == LineTypeWord::ByBlock) {
         name = BlockNameStack.empty() ? continuous : NamedLineType{&BlockLineType, WordOf(BlockLineType)};
       } else if (name.Word == LineTypeWord::ByLayer) {
         name = continuous;
         // (An erased line type does not open: the layer's line type is then drawn solid.)
-        if (layer.get() && !layer->linetypeObjectId().isErased())
-          name = LineTypeName(layer->linetypeObjectId(), continuous);
+        if (layer.get()) {
+          const OdDbObjectId layerLinetype = layer->linetypeObjectId();
+          if (!layerLinetype.isErased()) name = LineTypeName(layerLinetype, continuous);
+        }
       }
       if (name.Word == LineTypeWord::Continuous || name.Name->isEmpty()) {
         Traits().ResetLineType();
