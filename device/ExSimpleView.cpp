@@ -46,6 +46,7 @@ void ExSimpleView::ResetViewMembers() {
 void ExSimpleView::OnBeginVectorization() {
   CurrentTransform = OdGeMatrix3d();
   m_symbolNames.clear();
+  m_symbolSlots.fill(SymbolSlot{});
   OdGsBaseVectorizeViewDef::beginViewVectorization();
   if (OdGiConveyorGeometryDumper* sink = geometrySink()) sink->setDeviation(&eyeDeviation());
   setVectorizerFlags(vectorizerFlags(), false);

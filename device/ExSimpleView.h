@@ -216,6 +216,15 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
     LineTypeWord Word = LineTypeWord::Other;  // what Name says as a line type name
   };
   std::unordered_map<const OdDbStub*, SymbolRecordName> m_symbolNames;  // filled by SymbolName
+  // SymbolEntry's answers for the stubs met last, by a few bits of the stub's address (an entity
+  // asks for its layer and line type, a by-layer one for its layer's line type too): the same
+  // answer as m_symbolNames gives, without a hash look-up. Emptied with m_symbolNames.
+  struct SymbolSlot {
+    const OdDbStub* stub = nullptr;
+    const SymbolRecordName* entry = nullptr;
+  };
+  static constexpr std::size_t kSymbolSlots = 16;
+  std::array<SymbolSlot, kSymbolSlots> m_symbolSlots{};
   // BlockFactsOf's answers by the record's stub; the facts stay where they are while the view
   // lives (the block stacks point at their names), a record read again gets a new entry.
   std::unordered_map<const OdDbStub*, const BlockFacts*> m_blockFacts;

@@ -3,6 +3,7 @@
 // the kit's own drawing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"
@@ -493,15 +494,21 @@ ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
 
 const ExSimpleView::SymbolRecordName* ExSimpleView::SymbolEntry(const OdDbObjectId& id) {
   if (!id.isValid()) return nullptr;
-  auto [entry, added] = m_symbolNames.try_emplace(id.stub());
+  const OdDbStub* stub = id.stub();
+  const auto bits = reinterpret_cast<std::uintptr_t>(stub);
+  SymbolSlot& slot = m_symbolSlots[((bits >> 4) ^ (bits >> 9)) % kSymbolSlots];
+  if (slot.stub == stub) return slot.entry;
+  auto [entry, added] = m_symbolNames.try_emplace(stub);
   if (added) {
-    if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(id.stub()->object)) {
+    if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(stub->object)) {
       entry->second.Name = record->getName();
       entry->second.Named = true;
       entry->second.Word = WordOf(entry->second.Name);
     }
   }
-  return entry->second.Named ? &entry->second : nullptr;
+  slot.stub = stub;
+  slot.entry = entry->second.Named ? &entry->second : nullptr;
+  return slot.entry;
 }
 
 const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString& missing) {
