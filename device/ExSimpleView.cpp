@@ -39,12 +39,14 @@ void ExSimpleView::ResetViewMembers() {
   BlockHandleStack.clear();
   TransformStack.clear();
   GroupTexts.clear();
+  m_keptDepth = 0;
   CurrentTransform = OdGeMatrix3d();
 }
 
 void ExSimpleView::OnBeginVectorization() {
   CurrentTransform = OdGeMatrix3d();
   m_symbolNames.clear();
+  m_symbolSlots.fill(SymbolSlot{});
   OdGsBaseVectorizeViewDef::beginViewVectorization();
   if (OdGiConveyorGeometryDumper* sink = geometrySink()) sink->setDeviation(&eyeDeviation());
   setVectorizerFlags(vectorizerFlags(), false);

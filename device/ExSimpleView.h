@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,8 +80,10 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   OdString BlockLayer;             // layer of the block reference being drawn
   OdString CurrentHyperlink;       // the hyperlink last handed to the writer
   OdString CurrentHyperlinkText;   // and its description
-  std::vector<OdString> BlockNameStack;
-  std::vector<OdString> BlockLayerStack;
+  // The names of the block references being drawn and their layers, outermost first. The names
+  // are those the view keeps for the run (see BlockFactsOf, SymbolName): no copy per reference.
+  std::vector<const OdString*> BlockNameStack;
+  std::vector<const OdString*> BlockLayerStack;
   std::vector<std::string> BlockHandleStack;
   std::vector<OdGeMatrix3d> TransformStack;
   OdGeMatrix3d CurrentTransform;
@@ -131,11 +134,38 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
   // without a record.
   NamedLineType LineTypeName(const OdDbObjectId& id, const NamedLineType& missing);
 
+  // What the dispatch asks of a block table record, worked out once per record instead of for
+  // every reference: records are not renamed while a view is drawn.
+  struct BlockFacts {
+    const OdDbObject* Object = nullptr;  // the record the facts were read from, and its class
+    const OdRxClass* Class = nullptr;
+    const void* Names = nullptr;  // the anonymous block names the name was looked up in
+    // The block's name in one of the forms the dispatch uses, with what that form holds.
+    struct Named {
+      OdString Name;
+      bool Viewport = false;       // the name holds "Viewport"
+      bool AnonymousCell = false;  // the name holds "AnonymusCell" (no group of its own)
+      bool RoomLabel = false;      // the name is the room label block's
+    };
+    Named Plain;  // as getBlockName gives it
+    Named Upper;  // in upper case, the form used while blocks are mapped to images
+    bool Anonymous = false, External = false;
+  };
+  // The facts of the block record of an id; they stay in place for the whole view.
+  const BlockFacts& BlockFactsOf(const OdDbObjectId& id);
+
   // What one call of draw pushed on the block stacks, so that it pops exactly that.
   struct Pushed {
-    bool name = false, layer = false, handle = false, transform = false, group = false;
-    OdString groupName;
+    bool name = false, layer = false, handle = false, transform = false;
+    const BlockFacts::Named* group = nullptr;  // the block name whose group was begun
   };
+  // The texts of the enclosing block reference that a block reference or dimension may change,
+  // kept while it is drawn; the entries are reused, so that keeping them copies into room held.
+  struct KeptTexts {
+    OdString BlockLineType, BlockLayer, RoomLabel;
+  };
+  std::vector<KeptTexts> m_keptTexts;
+  std::size_t m_keptDepth = 0;
 
   // Branches of the dispatch; each returns false when the drawable is not to be handed over.
   void ScaleForViewport();
@@ -186,6 +216,19 @@ class ExSimpleView : public OdGsBaseVectorizeViewDef {
     LineTypeWord Word = LineTypeWord::Other;  // what Name says as a line type name
   };
   std::unordered_map<const OdDbStub*, SymbolRecordName> m_symbolNames;  // filled by SymbolName
+  // SymbolEntry's answers for the stubs met last, by a few bits of the stub's address (an entity
+  // asks for its layer and line type, a by-layer one for its layer's line type too): the same
+  // answer as m_symbolNames gives, without a hash look-up. Emptied with m_symbolNames.
+  struct SymbolSlot {
+    const OdDbStub* stub = nullptr;
+    const SymbolRecordName* entry = nullptr;
+  };
+  static constexpr std::size_t kSymbolSlots = 16;
+  std::array<SymbolSlot, kSymbolSlots> m_symbolSlots{};
+  // BlockFactsOf's answers by the record's stub; the facts stay where they are while the view
+  // lives (the block stacks point at their names), a record read again gets a new entry.
+  std::unordered_map<const OdDbStub*, const BlockFacts*> m_blockFacts;
+  std::deque<BlockFacts> m_blockFactStore;
   // LayerOf's answers for the layers met last (the oldest one gives way): the id's stub, the
   // object it held and that object's class, and the record. (Neighbouring entities mostly lie on
   // a few layers, not always on the same one.)

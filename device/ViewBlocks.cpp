@@ -35,16 +35,17 @@ std::string EscapeTag(std::string tag) {
 }
 
 // An attribute's tag as the block groups list it: its ASCII form, escaped for XML, read back. A tag
-// of plain characters with nothing to escape is that already.
-OdString ListedTag(const OdString& tag) {
+// of plain characters with nothing to escape is that already (and is handed back as it came).
+OdString ListedTag(OdString tag) {
   if (IsPlainAscii(tag.str()) && tag.str().find_first_of(L"&'\"<>+") == std::wstring::npos) return tag;
   return OdString(EscapeTag(AsciiText(tag)).c_str());
 }
 
 // An attribute's value as the block groups list it: its ASCII form read back (a value of plain
-// characters is that already).
-OdString ListedValue(const OdString& value) {
-  return IsPlainAscii(value.str()) ? value : OdString(AsciiText(value).c_str());
+// characters is that already, and is handed back as it came).
+OdString ListedValue(OdString value) {
+  if (IsPlainAscii(value.str())) return value;
+  return OdString(AsciiText(value).c_str());
 }
 
 bool IsImageExtension(const OdString& extension) {
@@ -109,19 +110,57 @@ void ExSimpleView::ProcessHyperlinks(const OdDbEntity* entity, EntityClass& kind
   }
 }
 
+const ExSimpleView::BlockFacts& ExSimpleView::BlockFactsOf(const OdDbObjectId& id) {
+  const OdDbStub* stub = id.stub();
+  const AnonymousBlockNameMap& names = m_state->Facts->AnonymousBlockNames;
+  if (stub) {
+    auto known = m_blockFacts.find(stub);
+    if (known != m_blockFacts.end()) {
+      const BlockFacts& facts = *known->second;
+      if (stub->object == facts.Object && stub->object && !(stub->flags & OdDbStub::kErased) &&
+          stub->object->isA() == facts.Class && facts.Names == &names)
+        return facts;
+    }
+  }
+  BlockFacts& facts = m_blockFactStore.emplace_back();
+  OdDbObjectPtr blockObject = id.openObject();
+  const auto* block = odDynamicCast<const OdDbBlockTableRecord>(blockObject.get());
+  facts.Anonymous = block && block->isAnonymous();
+  facts.External = block && block->isFromExternalReference();
+  facts.Plain.Name = getBlockName(block, names);
+  facts.Upper.Name = facts.Plain.Name;
+  facts.Upper.Name.makeUpper();
+  for (BlockFacts::Named* named : {&facts.Plain, &facts.Upper}) {
+    named->Viewport = named->Name.find(L"Viewport") >= 0;
+    named->AnonymousCell = named->Name.find(L"AnonymusCell") >= 0;
+    named->RoomLabel = named->Name.iCompare(L"QELM_Mark_RoomLabel") == 0;
+  }
+  facts.Names = &names;
+  // (Kept for a record that opens; one that does not is read again at its next reference.)
+  if (stub && stub->object && block) {
+    facts.Object = stub->object;
+    facts.Class = stub->object->isA();
+    m_blockFacts[stub] = &facts;
+  }
+  return facts;
+}
+
 bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference) {
+  static const OdString kLayerZero(L"0"), kByLayer(L"ByLayer");
   const auto* ref = static_cast<const OdDbBlockReference*>(entity);
   insideBlockReference = true;
-  const OdString layerName = ref->layer();
-  OdDbObjectPtr blockObject = ref->blockTableRecord().openObject();
-  const auto* block = odDynamicCast<const OdDbBlockTableRecord>(blockObject.get());
-  const bool anonymous = block && block->isAnonymous();
-  const bool external = block && block->isFromExternalReference();
-  OdString blockName = getBlockName(ref->blockTableRecord(), m_state->Facts->AnonymousBlockNames);
+  // The reference's layer name as layer() gives it, read once per vectorization.
+  const OdString& layerName = SymbolName(ref->layerId(), kLayerZero);
+  const BlockFacts& block = BlockFactsOf(ref->blockTableRecord());
+  const bool anonymous = block.Anonymous;
+  const bool external = block.External;
+  // While blocks are mapped to images, the name is used in upper case from here on.
+  const bool mapping = !RunSettings().BlockNameMap.empty();
+  const BlockFacts::Named& named = mapping ? block.Upper : block.Plain;
+  const OdString& blockName = named.Name;
 
   // A block mapped to an image is drawn as that image over the reference's extents.
-  if (!RunSettings().BlockNameMap.empty()) {
-    blockName.makeUpper();
+  if (mapping) {
     auto hit = RunSettings().BlockNameMap.find(blockName);
     if (hit == RunSettings().BlockNameMap.end()) {
       for (auto it = RunSettings().BlockNameMap.begin(); it != RunSettings().BlockNameMap.end(); ++it)
@@ -155,7 +194,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   m_state->BlockReferenceVisible = true;
 
   // The attributes of the reference, for the writer's block groups.
-  const std::string referenceHandle = HandleText(ref);
+  std::string referenceHandle = HandleText(ref);
   {
     if (m_writer) m_writer->BeginAttributeSet();
     std::string setId = "pw_Attrib_";
@@ -167,14 +206,19 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       OdDbObjectPtr object = OdDbObjectId(stub).openObject();
       const auto* attribute = odDynamicCast<const OdDbAttribute>(object.get());
       if (!attribute) continue;
-      const OdString attributeTag = attribute->tag();
+      OdString attributeTag = attribute->tag();
       if (attributeTag.isEmpty()) continue;
       ++k;
       const bool visible = !attribute->isInvisible() && attribute->visibility() != OdDb::kInvisible;
-      if (visible || invisibleToo)
-        m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, ListedTag(attributeTag),
-                                                             ListedValue(attribute->textString()),
-                                                             setId + "_" + std::to_string(k), visible ? 1 : 0);
+      if (!visible && !invisibleToo) continue;
+      // The element id "<set id>_<k>" built in one piece; the tag and value texts move on into the
+      // set (no copy of either).
+      std::string elementId;
+      elementId.reserve(setId.size() + 12);
+      elementId.append(setId).append(1, '_').append(std::to_string(k));
+      m_state->Findings->FoundBlockAttributes.AddAttribute(referenceHandle, setId, ListedTag(std::move(attributeTag)),
+                                                           ListedValue(attribute->textString()), std::move(elementId),
+                                                           visible ? 1 : 0);
     }
   }
 
@@ -194,8 +238,9 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   Traits().ColorRefreshPending = true;
   const ColorRecord color = ColorOf(ref);
   // The reference's line type name, read once: it becomes the line type of its by-block content.
-  const OdString referenceLinetype = ref->linetype();
-  AddLineTypeName(*m_state->Findings, referenceLinetype);
+  // (Continuous, by block and by layer are no line types of their own.)
+  const NamedLineType referenceLinetype = LineTypeName(ref->linetypeId(), {&kByLayer, LineTypeWord::ByLayer});
+  if (referenceLinetype.Word == LineTypeWord::Other) AddLineTypeName(*m_state->Findings, *referenceLinetype.Name);
   if (m_writer) {
     m_writer->SetCurrentLayerName(layerName);
     m_writer->SetLayerColor(color);
@@ -203,10 +248,10 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   }
 
   m_state->BlockColorOverride = layerName != L"0" && !external;
-  BlockLineType = referenceLinetype;  // (already among the names used, or not a line type's own)
+  BlockLineType = *referenceLinetype.Name;  // (already among the names used, or not a line type's own)
   m_state->PreviousBlockColorIndex = ref->colorIndex();
   if (m_state->PreviousBlockColorIndex == 256) {
-    OdSmartPtr<OdDbLayerTableRecord> layer = EntityLayer(ref);
+    OdSmartPtr<OdDbLayerTableRecord> layer = LayerOf(ref);
     m_state->PreviousBlockColorIndex = layer.get() ? layer->colorIndex() : 7;
   }
 
@@ -214,7 +259,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
   m_state->RoomLabelText.empty();
   const bool textLayer = m_writer && m_writer->IsTextLayer(layerName);
   if (textLayer) {
-    if (blockName.iCompare(L"QELM_Mark_RoomLabel") == 0) {
+    if (named.RoomLabel) {
       OdString fl, sr, no;
       for (OdDbStub* stub : ref->attributeIds()) {
         OdDbObjectPtr object = OdDbObjectId(stub).openObject();
@@ -236,7 +281,7 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
     }
   }
 
-  const bool viewportBlock = blockName.find(L"Viewport") >= 0;
+  const bool viewportBlock = named.Viewport;
   if (viewportBlock && !m_state->Facts->DwfInput) {
     if (!CurrentHyperlink.isEmpty()) {
       if (m_writer) m_writer->ClearHyperlink();
@@ -248,17 +293,16 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
       if (ref->getGeomExtents(box) == eOk) m_state->Spaces->Add(box);
     }
   } else if (BlockNameStack.empty() && !viewportBlock) {
-    BlockHandleStack.push_back(referenceHandle);
+    BlockHandleStack.push_back(std::move(referenceHandle));
     pushed.handle = true;
-    if (BlocksOn && blockName.find(L"AnonymusCell") < 0 && m_writer) {
+    if (BlocksOn && !named.AnonymousCell && m_writer) {
       m_writer->SetCurrentEntityHandleFromId(ref->getDbHandle().value());
       m_writer->BeginGroup(blockName, external);
     }
-    pushed.group = true;
-    pushed.groupName = blockName;
-    BlockLayerStack.push_back(layerName);
+    pushed.group = &named;
+    BlockLayerStack.push_back(&layerName);
     pushed.layer = true;
-    BlockNameStack.push_back(blockName);
+    BlockNameStack.push_back(&blockName);
     pushed.name = true;
     CurrentTransform = ref->blockTransform();
     if (!TransformStack.empty()) CurrentTransform = CurrentTransform * TransformStack.back();
@@ -272,9 +316,11 @@ bool ExSimpleView::ProcessBlockReference(const OdDbEntity* entity, Pushed& pushe
 }
 
 void ExSimpleView::ProcessDimension(const OdDbEntity* entity, Pushed& pushed, bool& insideBlockReference) {
-  const OdString layerName = entity->layer();
+  static const OdString kLayerZero(L"0");
+  // The dimension's layer name as layer() gives it, read once per vectorization.
+  const OdString& layerName = SymbolName(entity->layerId(), kLayerZero);
   BlockLayer = layerName;
-  BlockLayerStack.push_back(layerName);
+  BlockLayerStack.push_back(&layerName);
   pushed.layer = true;
   CurrentTransform = TransformStack.empty() ? OdGeMatrix3d() : OdGeMatrix3d() * TransformStack.back();
   const ColorRecord color = ColorOf(entity);
@@ -304,12 +350,13 @@ void ExSimpleView::ProcessEntityLayer(const OdDbEntity* entity, const SymbolReco
   // reference's layer.
   const OdString& own = layerEntry ? layerEntry->Name : kLayerZero;
   const OdString& layer =
-      !BlockLayerStack.empty() && BlockLayerStack.back() != kLayerZero ? BlockLayerStack.back() : own;
+      !BlockLayerStack.empty() && *BlockLayerStack.back() != kLayerZero ? *BlockLayerStack.back() : own;
   // The writer's current layer as GetCurrentLayerName gives it ("0" for none), read in place and
   // compared before it is copied: a name that differs is replaced by the layer's at once.
   if (m_writer && m_writer->CurrentLayerName.isEmpty()) m_writer->CurrentLayerName = OdString("0");
   const OdString& current = m_writer ? m_writer->CurrentLayerName : own;
-  if (current.iCompare(layer) != 0) {
+  // (Names equal as they are, the usual case, need no comparison ignoring case.)
+  if (current != layer && current.iCompare(layer) != 0) {
     m_state->CurrentLayerName = layer;
     Traits().ColorRefreshPending = true;
     if (m_writer) {

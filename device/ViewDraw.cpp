@@ -3,6 +3,7 @@
 // the kit's own drawing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbCurve.h"
@@ -174,22 +175,22 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
     bool colorOverride;
     int previousColor;
     bool textsKept = false;
-    OdString blockLineType;
-    OdString blockLayer;
-    OdString roomLabel;
     void KeepTexts() {
-      blockLineType = view->BlockLineType;
-      blockLayer = view->BlockLayer;
-      roomLabel = view->m_state->RoomLabelText;
+      if (view->m_keptDepth == view->m_keptTexts.size()) view->m_keptTexts.emplace_back();
+      KeptTexts& kept = view->m_keptTexts[view->m_keptDepth++];
+      kept.BlockLineType = view->BlockLineType;
+      kept.BlockLayer = view->BlockLayer;
+      kept.RoomLabel = view->m_state->RoomLabelText;
       textsKept = true;
     }
     ~Unwind() {
+      const KeptTexts* kept = textsKept ? &view->m_keptTexts[--view->m_keptDepth] : nullptr;
       if (!inside) return;
-      if (textsKept) view->m_state->RoomLabelText = roomLabel;
+      if (kept) view->m_state->RoomLabelText = kept->RoomLabel;
       view->m_state->RoomLabelFound = false;
-      if (pushed.group && view->BlocksOn && view->m_writer && pushed.groupName.find(L"AnonymusCell") < 0) {
+      if (pushed.group && view->BlocksOn && view->m_writer && !pushed.group->AnonymousCell) {
         try {
-          view->m_writer->EndGroup(pushed.groupName);
+          view->m_writer->EndGroup(pushed.group->Name);
         } catch (...) {
         }
       }
@@ -200,9 +201,9 @@ void ExSimpleView::draw(const OdGiDrawable* drawable) {
       view->m_state->BlockColorOverride = colorOverride;
       view->m_state->PreviousBlockColorIndex = previousColor;
       view->CurrentTransform = view->TransformStack.empty() ? OdGeMatrix3d() : view->TransformStack.back();
-      if (textsKept) {
-        view->BlockLayer = blockLayer;
-        view->BlockLineType = blockLineType;
+      if (kept) {
+        view->BlockLayer = kept->BlockLayer;
+        view->BlockLineType = kept->BlockLineType;
       }
       view->Meaning().SkipFrame = false;
     }
@@ -493,15 +494,21 @@ ExSimpleView::EntityClass& ExSimpleView::ClassOf(const OdRxClass* cls) {
 
 const ExSimpleView::SymbolRecordName* ExSimpleView::SymbolEntry(const OdDbObjectId& id) {
   if (!id.isValid()) return nullptr;
-  auto [entry, added] = m_symbolNames.try_emplace(id.stub());
+  const OdDbStub* stub = id.stub();
+  const auto bits = reinterpret_cast<std::uintptr_t>(stub);
+  SymbolSlot& slot = m_symbolSlots[((bits >> 4) ^ (bits >> 9)) % kSymbolSlots];
+  if (slot.stub == stub) return slot.entry;
+  auto [entry, added] = m_symbolNames.try_emplace(stub);
   if (added) {
-    if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(id.stub()->object)) {
+    if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(stub->object)) {
       entry->second.Name = record->getName();
       entry->second.Named = true;
       entry->second.Word = WordOf(entry->second.Name);
     }
   }
-  return entry->second.Named ? &entry->second : nullptr;
+  slot.stub = stub;
+  slot.entry = entry->second.Named ? &entry->second : nullptr;
+  return slot.entry;
 }
 
 const OdString& ExSimpleView::SymbolName(const OdDbObjectId& id, const OdString& missing) {
@@ -635,20 +642,24 @@ bool ExSimpleView::ProcessGeneric(const OdDbEntity* entity, const EntityClass& k
     static const OdString kByLayer(L"ByLayer"), kContinuous(L"CONTINUOUS");
     static const NamedLineType byLayer{&kByLayer, LineTypeWord::ByLayer}, continuous{&kContinuous, LineTypeWord::Continuous};
     // The line type's name: the entity's own, or that of its block reference or of its layer.
-    NamedLineType name = LineTypeName(entity->linetypeId(), byLayer);
+    // (The entity's and its layer's line type ids are read once each.)
+    const OdDbObjectId linetypeId = entity->linetypeId();
+    NamedLineType name = LineTypeName(linetypeId, byLayer);
     const double scale = entity->linetypeScale();
     if (name.Word == LineTypeWord::Continuous) {
       Traits().ResetLineType();
     } else {
-      m_state->BlockLineTypeId = entity->linetypeId();
+      m_state->BlockLineTypeId = linetypeId;
       ownLinetype = m_state->BlockLineTypeId;
       if (name.Word == LineTypeWord::ByBlock) {
         name = BlockNameStack.empty() ? continuous : NamedLineType{&BlockLineType, WordOf(BlockLineType)};
       } else if (name.Word == LineTypeWord::ByLayer) {
         name = continuous;
         // (An erased line type does not open: the layer's line type is then drawn solid.)
-        if (layer.get() && !layer->linetypeObjectId().isErased())
-          name = LineTypeName(layer->linetypeObjectId(), continuous);
+        if (layer.get()) {
+          const OdDbObjectId layerLinetype = layer->linetypeObjectId();
+          if (!layerLinetype.isErased()) name = LineTypeName(layerLinetype, continuous);
+        }
       }
       if (name.Word == LineTypeWord::Continuous || name.Name->isEmpty()) {
         Traits().ResetLineType();

@@ -41,8 +41,9 @@ bool RoomLinker::IsRoomLayer(const std::string& escapedName) const {
 }
 
 bool RoomLinker::IsTextLayer(const OdString& name) const {
-  // The text layers are kept in their escaped form; the name is compared in the same form.
-  return ContainsNoCase(TextLayerNames, Ascii(name));
+  // The text layers are kept in their escaped form; the name is compared in the same form (not
+  // made at all without text layers, the usual case: asked for every block reference).
+  return !TextLayerNames.empty() && ContainsNoCase(TextLayerNames, Ascii(name));
 }
 
 std::string RoomLinker::GetTextLayer(const std::string& roomLayer) const {

@@ -41,7 +41,10 @@ int TRANS_BASE2::CheckAttributes(bool, bool) {
   try {
     // The layer name as GetCurrentLayerName gives it ("0" for none), read in place.
     if (CurrentLayerName.isEmpty()) CurrentLayerName = OdString("0");
-    if (CurrentColorIndex == LastColorIndex && CurrentLayerName.iCompare(LastLayerName) == 0) return 0;
+    // (Names equal as they are, the usual case, need no comparison ignoring case.)
+    if (CurrentColorIndex == LastColorIndex &&
+        (CurrentLayerName == LastLayerName || CurrentLayerName.iCompare(LastLayerName) == 0))
+      return 0;
   } catch (...) {
     RethrowRunFailure();
     PrintMessage("Error in CheckAttributes");

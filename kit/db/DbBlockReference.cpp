@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "kit/db/DbBlockTableRecord.h"
 #include "kit/db/DbDatabase.h"
@@ -37,6 +38,52 @@ struct RememberedTransform {
   OdGeMatrix3d transform;
 };
 
+bool allFinite(const double* values, int count) {
+  // Without a branch per value, so that several are checked at once (NaN compares false too).
+  bool finite = true;
+  for (int i = 0; i < count; ++i) finite &= std::fabs(values[i]) <= std::numeric_limits<double>::max();
+  return finite;
+}
+
+// The block transform plane * rotation about Z * scaling * translation by -base, made without
+// the three general products: each entry is the sum a general product forms, in its order, less
+// the terms that are a finite value times an exact zero (such a term changes no sum that starts
+// from +0.0, so the entries are the same bit for bit). False, and nothing made, when a value is
+// not finite (where a zero term could be NaN): the general products then give the transform.
+bool composedTransform(const OdGeMatrix3d& plane, double angle, const OdGeScale3d& scale, const OdGePoint3d& base,
+                       OdGeMatrix3d& result) {
+  // The rotation's entries as OdGeMatrix3d::rotation makes them for the axis (0, 0, 1); its
+  // other entries are zeros.
+  const double co = std::cos(angle), s = std::sin(angle), t = 1 - co;
+  const double r00 = t * 0.0 * 0.0 + co, r01 = t * 0.0 * 0.0 - s * 1.0;
+  const double r10 = t * 0.0 * 0.0 + s * 1.0, r11 = t * 0.0 * 0.0 + co, r22 = t * 1.0 * 1.0 + co;
+  const double inputs[] = {co, s, t, scale.sx, scale.sy, scale.sz, base.x, base.y, base.z};
+  if (!allFinite(inputs, 9) || !allFinite(&plane.entry[0][0], 12)) return false;
+  const auto& p = plane.entry;
+  double m[3][4];  // plane * rotation * scaling (the last row stays 0 0 0 1)
+  for (int i = 0; i < 3; ++i) {
+    m[i][0] = 0.0 + p[i][0] * r00 + p[i][1] * r10;
+    m[i][1] = 0.0 + p[i][0] * r01 + p[i][1] * r11;
+    m[i][2] = 0.0 + p[i][2] * r22;
+    m[i][3] = 0.0 + p[i][3];
+  }
+  // (An entry that is not finite here makes its scaled one not finite: one check after scaling.)
+  for (int i = 0; i < 3; ++i) {
+    m[i][0] = 0.0 + m[i][0] * scale.sx;
+    m[i][1] = 0.0 + m[i][1] * scale.sy;
+    m[i][2] = 0.0 + m[i][2] * scale.sz;
+    m[i][3] = 0.0 + m[i][3];
+  }
+  if (!allFinite(&m[0][0], 12)) return false;
+  OdGeMatrix3d made;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) made.entry[i][j] = 0.0 + m[i][j];
+    made.entry[i][3] = 0.0 + m[i][0] * -base.x + m[i][1] * -base.y + m[i][2] * -base.z + m[i][3];
+  }
+  result = made;
+  return true;
+}
+
 }  // namespace
 
 OdGeMatrix3d OdDbBlockReference::blockTransform() const {
@@ -55,8 +102,9 @@ OdGeMatrix3d OdDbBlockReference::blockTransform() const {
   OdGeVector3d z = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal.normal();
   OdGeMatrix3d plane;
   plane.setCoordSystem(m_position, x, y, z);
-  last.transform = plane * OdGeMatrix3d::rotation(m_rotation, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(m_scale) *
-                   OdGeMatrix3d::translation(-in.base.asVector());
+  if (!composedTransform(plane, m_rotation, m_scale, in.base, last.transform))
+    last.transform = plane * OdGeMatrix3d::rotation(m_rotation, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(m_scale) *
+                     OdGeMatrix3d::translation(-in.base.asVector());
   last.inputs = in;
   last.known = true;
   return last.transform;

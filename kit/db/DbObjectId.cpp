@@ -1,5 +1,7 @@
 #include "kit/db/DbObjectId.h"
 
+#include <bit>
+
 #include "kit/db/DbObject.h"
 
 const OdDbObjectId OdDbObjectId::kNull;
@@ -36,15 +38,14 @@ OdDbHandle::OdDbHandle(const char* hex) {
 
 void OdDbHandle::getIntoAsciiBuffer(char* buffer) const {
   static const char kDigits[] = "0123456789ABCDEF";
-  char tmp[17];
-  int n = 0;
+  // The digits are written from the last one back, their count known from the highest bit set.
   OdUInt64 v = m_value;
-  do {
-    tmp[n++] = kDigits[v & 0xF];
-    v >>= 4;
-  } while (v);
-  for (int i = 0; i < n; ++i) buffer[i] = tmp[n - 1 - i];
+  int n = v ? (std::bit_width(v) + 3) / 4 : 1;
   buffer[n] = 0;
+  do {
+    buffer[--n] = kDigits[v & 0xF];
+    v >>= 4;
+  } while (n > 0);
 }
 
 OdString OdDbHandle::ascii() const {

@@ -145,6 +145,38 @@ TEST_F(Blocks, NestedReferenceKeepsTheOuterLayerHandleAndTransform) {
   EXPECT_EQ(content.lines[0].record.Start, OdGePoint2d(105, 0));
 }
 
+// The view reads each block record's name once: references to different blocks, one after the
+// other and back again, each begin the group of their own block.
+TEST_F(Blocks, AlternatingReferencesEachGroupUnderTheirOwnBlock) {
+  const OdDbObjectId door = D.addBlock(L"DOOR"), window = D.addBlock(L"WINDOW");
+  const OdDbObjectId doors = D.addLayer(L"DOORS", 3), windows = D.addLayer(L"WINDOWS", 5);
+  for (const OdDbObjectId& block : {door, window}) D.line(0, 0, 1, 0, OdDbObjectId(), block);
+  const struct {
+    OdDbObjectId block, layer;
+    const char* name;
+    const char* layerName;
+  } cases[] = {{door, doors, "DOOR", "DOORS"},
+               {window, windows, "WINDOW", "WINDOWS"},
+               {door, windows, "DOOR", "WINDOWS"},
+               {window, doors, "WINDOW", "DOORS"}};
+  double x = 0;
+  for (const auto& c : cases) Reference(c.block, P(x += 10, 0), c.layer);
+  D.convert(Writer);
+
+  const FiledModel m = Filed(Writer);
+  ASSERT_EQ(m.groups.size(), std::size(cases));
+  const auto& groups = Writer.Model().Views().back().Groups;
+  auto group = groups.begin();
+  for (size_t i = 0; i < std::size(cases); ++i, ++group) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(m.groups[i], cases[i].name);
+    FiledModel content;
+    FileLayers(group->Layers, content);
+    ASSERT_EQ(content.lines.size(), 1u);
+    EXPECT_EQ(content.lines[0].layer, cases[i].layerName);
+  }
+}
+
 TEST_F(Blocks, ViewStacksAreEmptyAfterTheDrawing) {
   OdDbObjectId inner = D.addBlock(L"I");
   D.line(0, 0, 1, 0, OdDbObjectId(), inner);

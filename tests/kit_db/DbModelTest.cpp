@@ -2,6 +2,8 @@
 // extended data, property checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "kit/db/DbCurve.h"
 #include "kit/db/DbDictionary.h"
 #include "kit/db/DbDxfFiler.h"
+#include "kit/db/DbGeomUtil.h"
 #include "kit/db/DbHyperlink.h"
 #include "kit/db/DbHostAppServices.h"
 #include "kit/db/DbLayout.h"
@@ -543,4 +546,48 @@ TEST(DbBlockTableRecord, IteratorSeesTheEntitiesItWasMadeWith) {
   int now = 0;
   for (OdDbObjectIteratorPtr i2 = ms->newIterator(); !i2->done(); i2->step()) ++now;
   EXPECT_EQ(now, 5);
+}
+
+// A reference's block transform is made without general matrix products; it must be the product
+// plane * rotation * scaling * translation by -base bit for bit, for rotations, mirrored, zero
+// and huge scales, tilted planes and block origins alike.
+TEST(DbBlockReference, BlockTransformIsTheProductOfItsPartsBitForBit) {
+  OdDbDatabasePtr db = newDatabase();
+  OdDbBlockTablePtr table = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(L"B");
+  const OdDbObjectId blockId = table->add(block);
+  const double rotations[] = {0, 0.3, -2.5, 1.5707963267948966, 3.141592653589793, 1e-300, 7.0};
+  const OdGeScale3d scales[] = {OdGeScale3d(1, 1, 1), OdGeScale3d(2, -3, 0.5), OdGeScale3d(-1, 1, 1),
+                                OdGeScale3d(0, 1, 1), OdGeScale3d(1e-7, 3e5, -1),
+                                OdGeScale3d(1.7e308, -1.7e308, 1)};
+  const OdGeVector3d normals[] = {OdGeVector3d(0, 0, 1), OdGeVector3d(0, 0, -1), OdGeVector3d(0.3, 0.4, 0.866),
+                                  OdGeVector3d(1, 0, 0)};
+  const OdGePoint3d places[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(12.5, -3.25, 7), OdGePoint3d(-1e6, 2e-3, 0)};
+  int checked = 0;
+  for (const double rotation : rotations)
+    for (const OdGeScale3d& scale : scales)
+      for (const OdGeVector3d& normal : normals)
+        for (const OdGePoint3d& place : places) {
+          block->setOrigin(OdGePoint3d(place.y, place.z, place.x));
+          OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+          ref->setBlockTableRecord(blockId);
+          ref->setPosition(place);
+          ref->setScaleFactors(scale);
+          ref->setRotation(rotation);
+          ref->setNormal(normal);
+          OdGeVector3d x, y;
+          OdDbGeomUtil::planeAxes(normal, x, y);
+          OdGeMatrix3d plane;
+          plane.setCoordSystem(place, x, y, normal.normal());
+          const OdGeMatrix3d expected = plane * OdGeMatrix3d::rotation(rotation, OdGeVector3d::kZAxis) *
+                                        OdGeMatrix3d::scaling(scale) *
+                                        OdGeMatrix3d::translation(-block->origin().asVector());
+          const OdGeMatrix3d made = ref->blockTransform();
+          EXPECT_EQ(std::memcmp(made.entry, expected.entry, sizeof made.entry), 0)
+              << "rotation " << rotation << " scale " << scale.sx << "," << scale.sy << "," << scale.sz << " normal "
+              << normal.x << "," << normal.y << "," << normal.z << " at " << place.x;
+          ++checked;
+        }
+  EXPECT_EQ(checked, 7 * 6 * 4 * 3);
 }
