@@ -148,12 +148,7 @@ struct OdMTextLayoutMemo::Impl {
                                               f.heightCount * sizeof(double)) == 0);
   }
   size_t slotOf(size_t hash, size_t group, const OdMTextData& m, const Fields& f) const {
-    const size_t mask = slots.size() - 1;
-    const OdUInt32 tag = odMemoTag(hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const OdMemoSlot& s = slots[i];
-      if (s.entry == 0 || (s.tag == tag && holds(entries[s.entry - 1], group, m, f))) return i;
-    }
+    return odFindMemoSlot(slots, hash, [&](size_t k) { return holds(entries[k], group, m, f); });
   }
   void growIndex() { odGrowMemoIndex(slots, entries, 256); }
   // Keeps characters, one byte each when that holds them; wide says which.

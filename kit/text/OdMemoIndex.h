@@ -14,6 +14,18 @@ struct OdMemoSlot {
 
 inline OdUInt32 odMemoTag(size_t hash) { return static_cast<OdUInt32>(hash >> (sizeof(size_t) * 4)); }
 
+// The slot of a key: the one whose entry (by its number) `holds` accepts, or the empty one where
+// the key would go. The index always has an empty slot, so the search ends.
+template <class Holds>
+inline size_t odFindMemoSlot(const std::vector<OdMemoSlot>& slots, size_t hash, Holds&& holds) {
+  const size_t mask = slots.size() - 1;
+  const OdUInt32 tag = odMemoTag(hash);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const OdMemoSlot& s = slots[i];
+    if (s.entry == 0 || (s.tag == tag && holds(s.entry - 1))) return i;
+  }
+}
+
 // Doubles the index (to first slots when it has none) and places every entry again by its hash.
 template <class Entries>
 void odGrowMemoIndex(std::vector<OdMemoSlot>& slots, const Entries& entries, size_t first) {

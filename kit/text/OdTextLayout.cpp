@@ -315,12 +315,7 @@ struct OdTextBoxMemo::Impl {
   }
   // The slot of the key: the one that holds it, or the empty one where it would go.
   size_t slotOf(size_t hash, size_t group, const OdChar* text, size_t count) const {
-    const size_t mask = slots.size() - 1;
-    const OdUInt32 tag = odMemoTag(hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const OdMemoSlot& s = slots[i];
-      if (s.entry == 0 || (s.tag == tag && holds(entries[s.entry - 1], group, text, count))) return i;
-    }
+    return odFindMemoSlot(slots, hash, [&](size_t k) { return holds(entries[k], group, text, count); });
   }
   void growIndex() { odGrowMemoIndex(slots, entries, 1024); }
 };
