@@ -189,17 +189,9 @@ int64_t DwgBitReader::MC() {
   throw DwgReadError("a modular number longer than ten bytes");
 }
 
-bool DwgBitReader::peek56(uint64_t& w) const {
-  const uint64_t pos = m_pos;
-  if (pos > m_end || m_end - pos < 56 || (pos >> 3) + 8 > m_readable) return false;
-  std::memcpy(&w, m_data + (pos >> 3), 8);
-  w = __builtin_bswap64(w) << (pos & 7);
-  return true;
-}
-
 uint64_t DwgBitReader::UMC() {
   uint64_t w;
-  if (peek56(w)) {
+  if (peek(56, w)) {
     // Up to seven bytes from one load; a longer number is read byte by byte below.
     uint64_t v = 0;
     for (unsigned i = 0; i < 7; ++i) {
@@ -225,7 +217,7 @@ uint64_t DwgBitReader::UMC() {
 uint32_t DwgBitReader::MS() {
   uint64_t v = 0;
   uint64_t w;
-  if (peek56(w)) {
+  if (peek(56, w)) {
     // All three words (least significant byte first) from one load.
     for (unsigned i = 0; i < 3; ++i) {
       const unsigned word = (static_cast<unsigned>(w >> (56 - 16 * i)) & 0xFF) | ((static_cast<unsigned>(w >> (48 - 16 * i)) & 0xFF) << 8);

@@ -140,13 +140,10 @@ class DwgBitReader {
   // n bits as an unsigned number, most significant first (n <= 64). Inline for the common
   // case (up to 57 bits whose eight bytes lie within the data), which every bit code goes through.
   uint64_t bits(unsigned n) {
-    const uint64_t pos = m_pos;
-    if (n - 1 < 57 && n <= m_end && pos <= m_end - n && (pos >> 3) + 8 <= m_readable) {
-      uint64_t w;
-      std::memcpy(&w, m_data + (pos >> 3), 8);
-      w = __builtin_bswap64(w);
-      m_pos = pos + n;
-      return (w << (pos & 7)) >> (64 - n);
+    uint64_t w;
+    if (n - 1 < 57 && peek(n, w)) {
+      m_pos += n;
+      return w >> (64 - n);
     }
     return bitsSlow(n);
   }
@@ -166,9 +163,16 @@ class DwgBitReader {
     if (nbits > m_end || m_pos > m_end - nbits) overrun();
   }
   [[noreturn]] void overrun() const;
-  // The next 56 bits at the top of w (the bits below them unspecified), when 56 bits are left
-  // and the eight bytes that hold them may be loaded; false otherwise.
-  bool peek56(uint64_t& w) const;
+  // The eight bytes that hold the next bit, in w with that bit at the top (at least 57 bits, those
+  // past the end unspecified), when n bits are left and the eight bytes may be loaded; false
+  // otherwise. Every inline read goes through it.
+  bool peek(uint64_t n, uint64_t& w) const {
+    const uint64_t pos = m_pos;
+    if (n > m_end || pos > m_end - n || (pos >> 3) + 8 > m_readable) return false;
+    std::memcpy(&w, m_data + (pos >> 3), 8);
+    w = __builtin_bswap64(w) << (pos & 7);
+    return true;
+  }
   uint64_t bitsSlow(unsigned n);
   uint8_t byte() { return static_cast<uint8_t>(bits(8)); }
 
@@ -247,15 +251,12 @@ inline double DwgBitReader::BD() {
 inline DwgHandleRef DwgBitReader::H() {
   DwgHandleRef h;
   // The head and a value of up to six bytes in one load, when they lie within the data.
-  if (const uint64_t pos = m_pos; pos <= m_end && m_end - pos >= 8 && (pos >> 3) + 8 <= m_readable) {
-    uint64_t w;
-    std::memcpy(&w, m_data + (pos >> 3), 8);
-    w = __builtin_bswap64(w) << (pos & 7);  // at least 57 bits of the data at the top
+  if (uint64_t w; peek(8, w)) {
     const unsigned head = static_cast<unsigned>(w >> 56), n = head & 0x0F;
-    if (n <= 6 && m_end - pos >= 8 + 8 * uint64_t(n)) {
+    if (n <= 6 && m_end - m_pos >= 8 + 8 * uint64_t(n)) {
       h.code = static_cast<uint8_t>(head >> 4);
       h.value = n ? (w << 8) >> (64 - 8 * n) : 0;
-      m_pos = pos + 8 + 8 * n;
+      m_pos += 8 + 8 * n;
       return h;
     }
   }
