@@ -153,28 +153,43 @@ void DwgWorkers::loop(unsigned index) {
 }
 
 void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job,
-                        DwgWorkers* workers) {
+                        DwgWorkers* workers, const std::function<void()>& meanwhile) {
   std::atomic<size_t> next{0};
   auto run = [&](unsigned worker) {
     for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) job(i, worker);
   };
+  // This thread's own work first; when it fails, no job starts any more, and the failure is
+  // raised once the jobs running have ended.
+  std::exception_ptr failed;
+  auto own = [&] {
+    if (meanwhile) {
+      try {
+        meanwhile();
+      } catch (...) {
+        failed = std::current_exception();
+        next.store(n, std::memory_order_relaxed);
+      }
+    }
+    run(0);
+  };
   if (workers) {
     const unsigned helpers = threads > 1 ? static_cast<unsigned>(std::min<size_t>(threads - 1, n > 0 ? n - 1 : 0)) : 0;
     if (helpers) workers->start(helpers, run);
-    run(0);
+    own();
     if (helpers) workers->wait();
-    return;
-  }
-  std::vector<std::thread> pool;
-  for (unsigned w = 1; w < threads && w < n; ++w) {
-    try {
-      pool.emplace_back(run, w);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the others (and this one) do the rest
+  } else {
+    std::vector<std::thread> pool;
+    for (unsigned w = 1; w < threads && w < n; ++w) {
+      try {
+        pool.emplace_back(run, w);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the others (and this one) do the rest
+      }
     }
+    own();
+    for (std::thread& t : pool) t.join();
   }
-  run(0);
-  for (std::thread& t : pool) t.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 uint64_t dwgReadPagesParallel(size_t n, unsigned threads, uint64_t filled,

@@ -125,9 +125,11 @@ class DwgWorkers {
 // Runs job(i, worker) for every i below n on `threads` threads, this one among them (the others
 // from `workers`, or started for the call when there are none); `worker` (below `threads`) names
 // the thread running the job, for scratch space of its own. The jobs must not throw (they keep
-// what they raise for the caller to raise in order).
+// what they raise for the caller to raise in order). With `meanwhile`, this thread first runs it
+// while the others take the jobs, then joins them; what it raises is raised after the jobs that
+// had started end (no other job starts then).
 void dwgForEachParallel(size_t n, unsigned threads, const std::function<void(size_t, unsigned)>& job,
-                        DwgWorkers* workers = nullptr);
+                        DwgWorkers* workers = nullptr, const std::function<void()>& meanwhile = {});
 
 // Decodes pages 0 to n-1 of a section on `threads` threads, read(j, worker) returning where page
 // j's data end, then goes through them in the pages' order as reading them in turn would: a page

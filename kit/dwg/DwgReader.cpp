@@ -217,6 +217,7 @@ class DwgReader {
   OdDbObjectPtr newObject(const Entry& e);
   struct MadeClass;
   bool findClass(int type, bool pure, MadeClass& m);
+  void reserveAhead();
   void prepareAhead();
   bool makeAhead(const Entry& e, const DwgObjectReader& r, OdDbDxfFiler& filer, DwgMade& made,
                  std::vector<OdDbStub*>& named) const;
@@ -334,6 +335,7 @@ class DwgReader {
   // By the entries' places: whether the record of the handle was made ahead (not there before:
   // then only its entry's object can take it, and a worker readies the object for it).
   std::vector<uint8_t> m_aheadFresh;
+  bool m_reservedAhead = false;  // m_aheadStubs and m_aheadFresh are made
   // Finds the records made ahead by handle (for the filers of the worker threads).
   class AheadFinder : public OdDbDxfRecordFinder {
    public:
@@ -522,12 +524,16 @@ void DwgReader::indexObjects() {
   // entry (in the map's order) that fails, as reading them in turn would.
   const size_t n = m_entries.size();
   std::vector<uint64_t> ends(release ? n : 0);  // where each object's bytes end
+  // When the objects are to be decoded ahead, the records for them are made on this thread while
+  // the workers read the frames (the making needs only the handles, and the frames only the
+  // bytes): the workers would otherwise wait for it before they decode.
+  const bool ahead = aheadThreads() > 1;
   struct Scan {
     size_t failedAt = SIZE_MAX;  // the first entry of the run whose failure ends the reading
     std::exception_ptr error;
     bool unread = false;         // (recovery) an entry whose frame could not be read
   };
-  const unsigned threads = aheadThreads() > 1 ? dwgPageThreads(n / kScanRun) : 1;
+  const unsigned threads = ahead ? dwgPageThreads(n / kScanRun) : 1;
   // Eight runs a thread (some runs take longer than others), one run on one thread.
   const size_t run = threads > 1 ? std::max(kScanRun, (n + 8 * threads - 1) / (8 * threads)) : std::max<size_t>(n, 1);
   const size_t runs = (n + run - 1) / run;
@@ -558,7 +564,7 @@ void DwgReader::indexObjects() {
         return;
       }
     }
-  }, &m_workers);
+  }, &m_workers, ahead ? [this] { reserveAhead(); } : std::function<void()>());
   bool unread = false;
   for (const Scan& s : scans) {
     unread = unread || s.unread;
@@ -680,12 +686,13 @@ bool DwgReader::findClass(int type, bool pure, MadeClass& m) {
 }
 
 // Makes ahead what the worker threads need to make objects without touching the database or
-// this reader's caches: a record for each entry's handle (unlisted, see
+// this reader's caches. reserveAhead makes a record for each entry's handle (unlisted, see
 // OdDbDatabase::reserveRecord: the reading thread lists each as the serial reading would make
-// it) and the classes of the types that can be found without registering a class. A class found
-// by a DXF name that several types have is left to newObject: its cache by name makes the
-// first of them to be made decide for the others.
-void DwgReader::prepareAhead() {
+// it); prepareAhead then finds the classes of the types that can be found without registering a
+// class. A class found by a DXF name that several types have is left to newObject: its cache by
+// name makes the first of them to be made decide for the others.
+void DwgReader::reserveAhead() {
+  m_reservedAhead = true;
   m_aheadStubs.resize(m_entries.size());
   m_aheadFresh.assign(m_entries.size(), 0);
   for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -693,6 +700,11 @@ void DwgReader::prepareAhead() {
     m_aheadStubs[i] = s;
     m_aheadFresh[i] = s && (s->flags & OdDbStub::kUnlisted) && !s->object;
   }
+}
+
+void DwgReader::prepareAhead() {
+  // (The records are made while the frames are read, see indexObjects.)
+  if (!m_reservedAhead) reserveAhead();
   std::vector<uint8_t> present(m_infoByType.size(), 0);
   for (const Entry& e : m_entries)
     if (e.type >= 0 && size_t(e.type) < present.size()) present[size_t(e.type)] = 1;
@@ -1011,12 +1023,17 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   ahead.slots.resize(std::min<size_t>(ahead.batches, size_t(threads) + 2));
   // (With no worker to be had, this thread decodes every batch as it takes it.)
   ahead.workers = &m_workers;
+  DwgObjectReader own(m_ctx);
+  auto decodeHere = [&](size_t batch, DwgDecodeAhead::Batch& into) { decode(batch, into, own, *ownFiler); };
+  // The first batch is decoded here before the workers start: a worker that took it would keep
+  // this thread waiting while it wakes and warms up (one to two milliseconds), longer than the
+  // batch takes here. The workers start on the next ones while this thread loads it.
+  DwgDecodeAhead::Batch* first = ahead.batches ? &ahead.take(0, decodeHere) : nullptr;
   ahead.started = m_workers.start(threads - 1, [&](unsigned w) {
     ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, readers[w - 1], filers[w - 1]); });
   });
-  DwgObjectReader own(m_ctx);
   for (size_t k = 0; k < ahead.batches; ++k) {
-    DwgDecodeAhead::Batch* b = &ahead.take(k, [&](size_t batch, DwgDecodeAhead::Batch& into) { decode(batch, into, own, *ownFiler); });
+    DwgDecodeAhead::Batch* b = k == 0 ? first : &ahead.take(k, decodeHere);
     if (b->error) std::rethrow_exception(b->error);
     const size_t first = starts[k];
     for (size_t j = 0; j < b->objects.size(); ++j) {

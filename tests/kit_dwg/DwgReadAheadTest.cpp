@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/db/DbBlockTableRecord.h"
@@ -143,6 +144,55 @@ TEST(DwgReadAhead, KeptWorkersRunEveryJobOnce) {
   workers.wait();
   EXPECT_EQ(done.load(), int(started));
   EXPECT_EQ(started, 3u);
+}
+
+// The caller's own work (as the reading makes records while the frames are read) runs once on the
+// calling thread beside the jobs, with kept workers and with threads started for the call. When
+// it fails, the failure is raised only after every job that started has ended, and no job ran
+// twice.
+TEST(DwgReadAhead, CallersOwnWorkRunsBesideTheJobs) {
+  DwgWorkers kept;
+  for (DwgWorkers* workers : {&kept, static_cast<DwgWorkers*>(nullptr)}) {
+    for (unsigned threads : {1u, 3u, 8u}) {
+      for (bool fails : {false, true}) {
+        SCOPED_TRACE(std::string(workers ? "kept workers, " : "threads of the call, ") + std::to_string(threads) +
+                     (fails ? " threads, failing" : " threads"));
+        const size_t n = 2000;
+        std::vector<std::atomic<int>> runs(n);
+        std::atomic<int> running{0};
+        int own = 0;
+        bool ownOnCaller = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        auto call = [&] {
+          dwgForEachParallel(
+              n, threads,
+              [&](size_t i, unsigned) {
+                running.fetch_add(1);
+                runs[i].fetch_add(1);
+                running.fetch_sub(1);
+              },
+              workers,
+              [&] {
+                ++own;
+                ownOnCaller = std::this_thread::get_id() == caller;
+                if (fails) throw OdError(eOutOfMemory, L"no room");
+              });
+        };
+        if (fails) {
+          EXPECT_THROW(call(), OdError);
+        } else {
+          call();
+        }
+        EXPECT_EQ(running.load(), 0);
+        EXPECT_EQ(own, 1);
+        EXPECT_TRUE(ownOnCaller);
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_LE(runs[i].load(), 1) << i;
+          if (!fails) ASSERT_EQ(runs[i].load(), 1) << i;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
