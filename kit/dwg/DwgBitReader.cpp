@@ -402,6 +402,32 @@ void appendUtf8OfUtf16(size_t n, Unit unit, std::string& out) {
   out.append(buf, len);
 }
 
+// Appends the units of `bytes` (n little-endian UTF-16 units) as ASCII for as long as whole
+// groups of eight are all in 1..0x7F; returns how many units it took (a multiple of eight).
+size_t appendAsciiUnits(const uint8_t* bytes, size_t n, std::string& out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  char narrow[512];
+  size_t len = 0;
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)), zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * i));
+    // A unit is ASCII when its bits above the seventh are clear and it is not zero.
+    const __m128i below = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
+    const __m128i isZero = _mm_cmpeq_epi16(v, zero);
+    if (_mm_movemask_epi8(_mm_andnot_si128(isZero, below)) != 0xFFFF) break;
+    if (len + 8 > sizeof(narrow)) {
+      out.append(narrow, len);
+      len = 0;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(narrow + len), _mm_packus_epi16(v, v));
+    len += 8;
+  }
+  out.append(narrow, len);
+#endif
+  return i;
+}
+
 }  // namespace
 
 std::string DwgBitReader::utf16ToUtf8(const uint16_t* u, size_t n) {
@@ -433,11 +459,16 @@ void DwgBitReader::appendUtf16(size_t n, std::string& out) {
     }
     const size_t convert = units - carried;
     if (!ended) {
-      size_t zero = convert;
-      for (size_t i = 0; i < convert; ++i)
-        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) { zero = i; break; }
-      appendUtf8OfUtf16(zero, [&bytes](size_t i) { return uint32_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }, out);
-      if (zero < convert) ended = true;
+      // Most texts are ASCII: the units of a run of them are narrowed eight at a time; the rest
+      // of the block (from the first group of eight that holds a zero or a unit above 0x7F) goes
+      // unit by unit.
+      const size_t ascii = appendAsciiUnits(bytes, convert, out);
+      const uint8_t* rest = bytes + 2 * ascii;
+      size_t zero = convert - ascii;
+      for (size_t i = 0; i < convert - ascii; ++i)
+        if (rest[2 * i] == 0 && rest[2 * i + 1] == 0) { zero = i; break; }
+      appendUtf8OfUtf16(zero, [rest](size_t i) { return uint32_t(rest[2 * i] | (rest[2 * i + 1] << 8)); }, out);
+      if (zero < convert - ascii) ended = true;
     }
     if (carried) {
       bytes[0] = bytes[2 * units - 2];

@@ -185,6 +185,13 @@ inline void copyMatch(uint8_t* dst, size_t& out, size_t offset, size_t length) {
   if (offset >= 8) {  // eight bytes at a time: each group's source lies wholly behind it
     size_t i = 0;
     for (; i + 8 <= length; i += 8) std::memcpy(d + i, from + i, 8);
+    if (i == length) return;
+    // The last few bytes as the last eight again: their source, eight or more bytes behind, is
+    // written by now.
+    if (length >= 8) {
+      std::memcpy(d + length - 8, from + length - 8, 8);
+      return;
+    }
     for (; i < length; ++i) d[i] = from[i];
     return;
   }
@@ -311,7 +318,12 @@ bool dwgDecompressR2007(const uint8_t* src, size_t size, uint8_t* dst, size_t ca
                         DwgCodingError& error) {
   Input in(src, size, error);
   size_t out = 0;
-  produced = 0;
+  // What was written, whether the data decompress to the end or fail on the way.
+  struct Report {
+    size_t& produced;
+    const size_t& out;
+    ~Report() { produced = out; }
+  } report{produced, out};
   uint8_t op;
   size_t length = 0;
   if (!in.next(op)) return false;
@@ -344,6 +356,5 @@ bool dwgDecompressR2007(const uint8_t* src, size_t size, uint8_t* dst, size_t ca
       if (!instruction2007(in, op, offset, length)) return false;
     }
   }
-  produced = out;
   return true;
 }

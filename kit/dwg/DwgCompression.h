@@ -24,6 +24,7 @@ bool dwgDecompressR2004(const uint8_t* src, size_t size, uint8_t* dst, size_t ca
 void dwgCompressR2004(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 
 // R2007: decompresses like dwgDecompressR2004 (the stream has no terminator; it ends with the
-// input).
+// input). `produced` is the number of bytes written also when it fails: the first `produced`
+// bytes of dst are what the stream gave up to the damage, and the bytes after them untouched.
 bool dwgDecompressR2007(const uint8_t* src, size_t size, uint8_t* dst, size_t capacity, size_t& produced,
                         DwgCodingError& error);

@@ -397,10 +397,12 @@ class R2007Reader {
     const size_t size = size_t(page.size);
     place = {page.offset, page.offset + size};
     if (compressedSize < size) {
-      std::memset(dst, 0, size);  // what a failing decompression leaves unwritten
-      size_t produced;
+      size_t produced = 0;
       DwgCodingError error;
-      if (!dwgDecompressR2007(data, compressedSize, dst, size, produced, error))
+      const bool decompressed = dwgDecompressR2007(data, compressedSize, dst, size, produced, error);
+      // What the decompression left unwritten is zero (a page that fails keeps what it wrote).
+      if (produced < size) std::memset(dst + produced, 0, size - produced);
+      if (!decompressed)
         dwgDamaged(where, offset, std::string(error.what) + " (at byte " + std::to_string(error.at) + " of the page's data)");
       if (produced != size)
         dwgDamaged(where, offset, "the page decompresses to " + std::to_string(produced) + " bytes instead of " + std::to_string(size));

@@ -103,6 +103,62 @@ TEST(DwgBits, UnicodeTextsAndColours) {
   EXPECT_EQ(back.colorName, "Blue");
 }
 
+// UTF-16 texts read at any bit offset give what converting their units at once gives: runs of
+// ASCII of every length around the groups of eight units and the blocks of 256 that the
+// reading takes, non-ASCII units inside and at the edges of those, a zero unit (the text ends
+// there), surrogate pairs (one split between two blocks) and lone surrogates.
+TEST(DwgBits, Utf16TextsAsConvertedAtOnce) {
+  auto ascii = [](size_t n) {
+    std::vector<uint16_t> u(n);
+    for (size_t i = 0; i < n; ++i) u[i] = uint16_t('a' + i % 26);
+    return u;
+  };
+  auto with = [](std::vector<uint16_t> u, size_t at, std::initializer_list<uint16_t> units) {
+    size_t k = at;
+    for (uint16_t c : units) u[k++] = c;
+    return u;
+  };
+  const std::vector<std::vector<uint16_t>> texts = {
+      {},
+      ascii(1),
+      ascii(7),
+      ascii(8),
+      ascii(9),
+      ascii(16),
+      ascii(255),
+      ascii(256),
+      ascii(257),
+      ascii(600),
+      with(ascii(20), 0, {0xFC}),
+      with(ascii(20), 7, {0xFC}),
+      with(ascii(20), 8, {0x20AC}),
+      with(ascii(20), 19, {0x7F}),
+      with(ascii(20), 3, {0x80}),
+      with(ascii(20), 9, {0}),
+      with(ascii(300), 16, {0}),
+      with(ascii(300), 255, {0xD83D, 0xDE00}),
+      with(ascii(300), 254, {0xD83D, 0xDE00}),
+      with(ascii(40), 10, {0xD83D}),
+      with(ascii(40), 10, {0xDE00, 0xD83D}),
+      with(ascii(40), 39, {0xD83D}),
+      with(ascii(600), 511, {0x4E2D, 0x6587}),
+  };
+  for (unsigned offset : {0u, 3u}) {
+    for (size_t t = 0; t < texts.size(); ++t) {
+      const std::vector<uint16_t>& units = texts[t];
+      DwgBitWriter w(DwgRelease::R2007);
+      for (unsigned k = 0; k < offset; ++k) w.B(true);
+      w.BS(static_cast<int16_t>(units.size()));
+      for (uint16_t c : units) w.RS(static_cast<int16_t>(c));
+      w.RC(0x5A);
+      DwgBitReader r = readerOf(w);
+      for (unsigned k = 0; k < offset; ++k) r.B();
+      EXPECT_EQ(r.TU(), DwgBitReader::utf16ToUtf8(units.data(), units.size())) << "text " << t << " at bit " << offset;
+      EXPECT_EQ(r.RC(), 0x5A) << "text " << t << " at bit " << offset;
+    }
+  }
+}
+
 TEST(DwgBits, ReadsPastTheEndRaise) {
   const uint8_t one[] = {0xFF};
   DwgBitReader r(one, 1, DwgRelease::R2000);

@@ -188,7 +188,9 @@ TEST(DwgReadAhead, CallersOwnWorkRunsBesideTheJobs) {
         EXPECT_TRUE(ownOnCaller);
         for (size_t i = 0; i < n; ++i) {
           ASSERT_LE(runs[i].load(), 1) << i;
-          if (!fails) ASSERT_EQ(runs[i].load(), 1) << i;
+          if (!fails) {
+            ASSERT_EQ(runs[i].load(), 1) << i;
+          }
         }
       }
     }

@@ -139,10 +139,11 @@ TEST(DwgR2007Decompression, HostileStreamsStayInsideTheirBuffers) {
     std::vector<uint8_t> buffer(256 + 64, 0x5A);
     size_t produced = 0;
     DwgCodingError error;
-    bool ok = dwgDecompressR2007(junk.data(), junk.size(), buffer.data() + 32, 256, produced, error);
-    if (ok) {
-      EXPECT_LE(produced, 256u);
-    }
+    dwgDecompressR2007(junk.data(), junk.size(), buffer.data() + 32, 256, produced, error);
+    // Failing or not, it tells how far it wrote, and wrote nothing past that (the reader zeroes
+    // the rest of a page from there).
+    ASSERT_LE(produced, 256u);
+    for (size_t i = 32 + produced; i < 32 + 256; ++i) ASSERT_EQ(buffer[i], 0x5A) << "seed " << seed << " at " << i - 32;
     for (size_t i = 0; i < 32; ++i) {
       ASSERT_EQ(buffer[i], 0x5A);
       ASSERT_EQ(buffer[32 + 256 + i], 0x5A);
