@@ -221,13 +221,20 @@ class R2007Reader {
     if (words > (m_size - offset) / 255) dwgDamaged(what, offset, "the page runs past the end of the file");
     std::vector<uint8_t> data;
     std::vector<bool> bad;
-    decodeInterleaved(m_data + offset, size_t(words), DwgReedSolomon::systemPages(), data, bad);
     const uint8_t* chosen = nullptr;
+    const uint64_t compressedSeed = dwgCrc64Seed1(m_crcSeed, compressedSize);
+    // A sound page (its first copy agrees with its check value) needs no correction: the code
+    // words are only taken apart. Any other is corrected word by word and its copies tried in turn.
+    if (kDwgCheckValues) {
+      deinterleave(m_data + offset, size_t(words), size_t(DwgReedSolomon::systemPages().dataSize()), data);
+      if (dwgCrc64Mirrored(compressedSeed, data.data(), size_t(compressedSize)) == compressedCrc) chosen = data.data();
+    }
+    if (!chosen) decodeInterleaved(m_data + offset, size_t(words), DwgReedSolomon::systemPages(), data, bad);
     for (uint64_t copy = 0; copy < repeat && !chosen; ++copy) {
       const uint64_t begin = copy * aligned;
       bool sound = true;
       for (uint64_t w = begin / 239; w <= (begin + compressedSize - 1) / 239 && sound; ++w) sound = !bad[w];
-      if (sound && !dwgCheckFails(dwgCrc64Mirrored(dwgCrc64Seed1(m_crcSeed, compressedSize), &data[begin], compressedSize) == compressedCrc))
+      if (sound && !dwgCheckFails(dwgCrc64Mirrored(compressedSeed, &data[begin], compressedSize) == compressedCrc))
         chosen = &data[begin];
     }
     if (!chosen) dwgDamaged(what, offset, "every copy of the page's data is damaged beyond repair");
