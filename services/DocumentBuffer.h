@@ -48,7 +48,8 @@ class DocumentBuffer : public std::streambuf {
   // Empties the document and chooses how it will be stored.
   void Reset(Form form);
   Form GetForm() const { return m_form; }
-  // The zlib level of a gzip document (zlib's default until set; 1 to 9).
+  // The zlib level of a gzip document (until set: zlib's default level, with a shorter search for
+  // matches; 1 to 9 are zlib's own).
   void SetLevel(int level) { m_level = level; }
   int GetLevel() const { return m_level; }
   // Whether a block's compression starts from the last 32 KiB of the block before it (smaller,

@@ -199,6 +199,25 @@ TEST(DocumentGzip, ReusedForTheNextDocumentAndEveryLevel) {
   }
 }
 
+// At the default level, a document of many blocks (each a piece of its own, started from the
+// end of the block before) stays within 3 % of one zlib stream of its text at level 6.
+TEST(DocumentGzip, DefaultLevelStaysCloseToOneStream) {
+  DocumentStream doc;
+  doc.Buffer().Reset(DocumentBuffer::Form::Gzip);
+  const std::string text = Elements(24 * kBlock + 17, 3);
+  doc << text;
+  std::vector<std::string_view> pieces;
+  ASSERT_TRUE(doc.Buffer().GzipPieces(pieces));
+  const std::string packed = Join(pieces);
+  EXPECT_EQ(Gunzip(packed), text);
+  uLongf oneStream = compressBound(static_cast<uLong>(text.size()));
+  std::vector<Bytef> out(oneStream);
+  ASSERT_EQ(compress2(out.data(), &oneStream, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 6),
+            Z_OK);
+  EXPECT_LE(static_cast<double>(packed.size()), 1.03 * static_cast<double>(oneStream))
+      << packed.size() << " bytes against " << oneStream;
+}
+
 // A plain document streamed to a file from a point on: the text before it stays in memory, the
 // blocks after it go to the file. Whatever is cut and written, the document gives back (by its
 // text, the file it writes out, and its pieces read back) exactly the text written; the
