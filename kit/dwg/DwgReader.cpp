@@ -1028,12 +1028,12 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   // The first batch is decoded here before the workers start: a worker that took it would keep
   // this thread waiting while it wakes and warms up (one to two milliseconds), longer than the
   // batch takes here. The workers start on the next ones while this thread loads it.
-  DwgDecodeAhead::Batch* first = ahead.batches ? &ahead.take(0, decodeHere) : nullptr;
+  DwgDecodeAhead::Batch* firstBatch = ahead.batches ? &ahead.take(0, decodeHere) : nullptr;
   ahead.started = m_workers.start(threads - 1, [&](unsigned w) {
     ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, readers[w - 1], filers[w - 1]); });
   });
   for (size_t k = 0; k < ahead.batches; ++k) {
-    DwgDecodeAhead::Batch* b = k == 0 ? first : &ahead.take(k, decodeHere);
+    DwgDecodeAhead::Batch* b = k == 0 ? firstBatch : &ahead.take(k, decodeHere);
     if (b->error) std::rethrow_exception(b->error);
     const size_t first = starts[k];
     for (size_t j = 0; j < b->objects.size(); ++j) {
