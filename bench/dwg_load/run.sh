@@ -12,25 +12,27 @@ build=${1:-build}
 runs=${2:-20}
 cmake --build "$build" --target dwg_load_bench dxf_gen -j "${KV_JOBS:-8}" >/dev/null
 samples=${KV_SAMPLES_DIR:-tests/data/samples}
-for pair in "AC1015.dwg AC1015_ascii.dxf" "AC1018.dwg AC1018_ascii.dxf" "AC1024.dwg AC1024_ascii.dxf" \
-            "AC1032.dwg AC1032_ascii.dxf" "AC1014.dwg AC1015_ascii.dxf" "AC1021.dwg AC1018_ascii.dxf"; do
+bench="$build/bench/dwg_load/dwg_load_bench"
+# Each sample DWG and its DXF twin (the same drawing; R14 and R2007 beside the nearest DXF).
+pairs=("AC1015.dwg AC1015_ascii.dxf" "AC1018.dwg AC1018_ascii.dxf" "AC1024.dwg AC1024_ascii.dxf"
+       "AC1032.dwg AC1032_ascii.dxf" "AC1014.dwg AC1015_ascii.dxf" "AC1021.dwg AC1018_ascii.dxf")
+for pair in "${pairs[@]}"; do
   set -- $pair
   for f in "$samples/dwg/acadsharp_sample_$1" "$samples/dxf/acadsharp_sample_$2"; do
-    "$build/bench/dwg_load/dwg_load_bench" "$f" "$runs"
+    "$bench" "$f" "$runs"
   done
   echo
 done
 # The 140,000-entity drawing of bench/dxf_load's generator, as DXF and written as AC1024 DWG.
 drawing="$build/bench/dwg_load/bench140k.dxf"
 [ -f "$drawing" ] || "$build/bench/dxf_load/dxf_gen" "$drawing"
-[ -f "${drawing%.dxf}.dwg" ] || "$build/bench/dwg_load/dwg_load_bench" --write-dwg "$drawing" "${drawing%.dxf}.dwg"
+[ -f "${drawing%.dxf}.dwg" ] || "$bench" --write-dwg "$drawing" "${drawing%.dxf}.dwg"
 for f in "${drawing%.dxf}.dwg" "$drawing"; do
-  "$build/bench/dwg_load/dwg_load_bench" "$f" "$(( runs < 5 ? runs : 5 ))"
+  "$bench" "$f" "$(( runs < 5 ? runs : 5 ))"
 done
 
 rounds=${KV_BENCH_ROUNDS:-10}
 [ "$rounds" -gt 0 ] || exit 0
-bench="$build/bench/dwg_load/dwg_load_bench"
 best() { "$bench" "$1" 10 | awk '/^load:/ {print $2}'; }
 echo "DWG against its DXF twin, $rounds alternating rounds of best-of-10 loads (ms):"
 compare() {
@@ -49,8 +51,7 @@ verdict = "met" if ratio <= 1 else "not met"
 print("  %-8s DWG median %7.2f  DXF median %7.2f  DWG/DXF per round %.3f  (entities/s at least the DXF reader'"'"'s: %s)" % (name, dwg, dxf, ratio, verdict))
 ' "$3"
 }
-for pair in "AC1015.dwg AC1015_ascii.dxf" "AC1018.dwg AC1018_ascii.dxf" "AC1024.dwg AC1024_ascii.dxf" \
-            "AC1032.dwg AC1032_ascii.dxf" "AC1014.dwg AC1015_ascii.dxf" "AC1021.dwg AC1018_ascii.dxf"; do
+for pair in "${pairs[@]}"; do
   set -- $pair
   compare "$samples/dwg/acadsharp_sample_$1" "$samples/dxf/acadsharp_sample_$2" "${1%.dwg}"
 done
