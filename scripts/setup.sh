@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  rapidjson-dev libfreeimage-dev libmimalloc-dev zlib1g-dev libfontconfig-dev libfreetype-dev libxml2-utils
+  rapidjson-dev libfreeimage-dev libmimalloc-dev zlib1g-dev libdeflate-dev libfontconfig-dev libfreetype-dev libxml2-utils
   libcairo2-dev libqpdf-dev libfccp-dev libpugixml-dev libxml2-dev libpoppler-private-dev
   imagemagick fonts-dejavu-core fonts-liberation2 locales poppler-utils qpdf
   python3 python3-ezdxf python3-matplotlib python3-pypdf gdal-bin

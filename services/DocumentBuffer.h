@@ -2,9 +2,9 @@
 // buffer that keeps the text in a list of blocks, so that growing it never copies what is already
 // written and the file is written from the blocks themselves. A document that becomes a gzip file
 // is compressed while it is written: every block that fills is deflated on a worker thread as an
-// independent piece of one gzip stream (each piece ends byte-aligned with a sync flush, the last
-// one with the final block; the check sums are combined), so that only the last block is left to
-// compress when the document is finished.
+// independent piece of one gzip stream (each piece ends byte-aligned as after a sync flush, the
+// last one with the final block; the check sums are combined), so that only the last block is
+// left to compress when the document is finished.
 //
 // A plain document can also be streamed: from a point the writer chooses (the end of its head),
 // every block that fills is written to a nameless file beside the output and leaves memory; the
@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+struct libdeflate_compressor;
+
 class DocumentBuffer : public std::streambuf {
  public:
   // How the finished document is stored.
@@ -48,12 +50,12 @@ class DocumentBuffer : public std::streambuf {
   // Empties the document and chooses how it will be stored.
   void Reset(Form form);
   Form GetForm() const { return m_form; }
-  // The zlib level of a gzip document (until set: zlib's default level, with a shorter search for
-  // matches; 1 to 9 are zlib's own).
+  // The level of a gzip document. Until set, the default: libdeflate's level 6, each block
+  // deflated on its own. 1 to 9 are zlib's own levels.
   void SetLevel(int level) { m_level = level; }
   int GetLevel() const { return m_level; }
-  // Whether a block's compression starts from the last 32 KiB of the block before it (smaller,
-  // as a single stream would be) or from nothing.
+  // At zlib's levels, whether a block's compression starts from the last 32 KiB of the block
+  // before it (smaller, as a single stream would be) or from nothing.
   void SetPrimed(bool primed) { m_primed = primed; }
 
   std::size_t Size() const;
@@ -171,7 +173,9 @@ class DocumentBuffer : public std::streambuf {
   void StopWorkers();
   void WorkerLoop();
   // Deflates one block as a piece of the gzip stream; the last piece carries the final block.
-  static bool Deflate(Block& block, int level, bool primed, bool last);
+  // `compressor` is the calling thread's own for the default level (null when none could be
+  // made: zlib then deflates the block).
+  static bool Deflate(Block& block, int level, bool primed, bool last, libdeflate_compressor* compressor);
 
   std::vector<std::unique_ptr<Block>> m_blocks;
   Form m_form = Form::Plain;

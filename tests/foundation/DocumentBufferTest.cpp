@@ -199,8 +199,8 @@ TEST(DocumentGzip, ReusedForTheNextDocumentAndEveryLevel) {
   }
 }
 
-// At the default level, a document of many blocks (each a piece of its own, started from the
-// end of the block before) stays within 3 % of one zlib stream of its text at level 6.
+// At the default level, a document of many blocks (each deflated on its own) stays within 3 % of
+// one zlib stream of its text at level 6.
 TEST(DocumentGzip, DefaultLevelStaysCloseToOneStream) {
   DocumentStream doc;
   doc.Buffer().Reset(DocumentBuffer::Form::Gzip);
