@@ -38,8 +38,8 @@ class DocumentBuffer : public std::streambuf {
   // The bytes a block holds before the next one begins.
   static constexpr std::size_t kBlockSize = 128 * 1024;
   // The most worker threads a gzip document uses. The text of a large drawing's SVG comes in a
-  // few tens of milliseconds and takes ten to fifteen times as long to deflate on one thread: with
-  // eight workers the compression still ran some 60 ms past the end of the writing.
+  // few tens of milliseconds and takes five to ten times as long to deflate on one thread: with
+  // fewer workers more of it is left to compress after the writing has ended.
   static constexpr unsigned kMaxWorkers = 16;
 
   DocumentBuffer();
