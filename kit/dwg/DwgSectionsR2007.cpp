@@ -96,16 +96,21 @@ void transpose16(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstS
 void deinterleave(const uint8_t* coded, size_t count, size_t k, std::vector<uint8_t>& data) {
   data.resize(count * k);
   uint8_t* out = data.data();
-  // Blocks of 16 words by 16 bytes transposed at once; the bytes of the last rows and the words
-  // left over one at a time.
-  const size_t wholeWords = count & ~size_t(15), wholeBytes = k & ~size_t(15);
-  for (size_t w0 = 0; w0 < wholeWords; w0 += 16) {
-    for (size_t j0 = 0; j0 < wholeBytes; j0 += 16) transpose16(coded + j0 * count + w0, count, out + w0 * k + j0, k);
-    for (size_t j = wholeBytes; j < k; ++j)
-      for (size_t w = w0; w < w0 + 16; ++w) out[w * k + j] = coded[w + j * count];
+  if (count < 16 || k < 16) {
+    for (size_t j = 0; j < k; ++j)
+      for (size_t w = 0; w < count; ++w) out[w * k + j] = coded[w + j * count];
+    return;
   }
-  for (size_t j = 0; j < k; ++j)
-    for (size_t w = wholeWords; w < count; ++w) out[w * k + j] = coded[w + j * count];
+  // Blocks of 16 words by 16 bytes transposed at once. The last block of each row and of each
+  // column starts 16 before the end, over the blocks before it (whose bytes it writes again, the
+  // same), so that no byte is left to gather one at a time.
+  for (size_t w = 0; w < count; w += 16) {
+    const size_t w0 = std::min(w, count - 16);
+    for (size_t j = 0; j < k; j += 16) {
+      const size_t j0 = std::min(j, k - 16);
+      transpose16(coded + j0 * count + w0, count, out + w0 * k + j0, k);
+    }
+  }
 }
 
 class R2007Reader {
