@@ -304,11 +304,13 @@ std::string OdDbDxfFiler::utf8(const OdDbDxfItem& item) const {
     self.m_binary = binary;
     return out;
   }
-  // ASCII needs no conversion.
-  bool ascii = true;
-  for (OdUInt32 i = 0; i < item.length; ++i)
-    if (static_cast<unsigned char>(item.text[i]) >= 0x80) { ascii = false; break; }
-  if (ascii || m_codePage == CP_UTF_8) return std::string(item.text ? item.text : "", item.length);
+  // UTF-8 needs no conversion, nor does ASCII in any code page.
+  const auto ascii = [&] {
+    for (OdUInt32 i = 0; i < item.length; ++i)
+      if (static_cast<unsigned char>(item.text[i]) >= 0x80) return false;
+    return true;
+  };
+  if (m_codePage == CP_UTF_8 || ascii()) return std::string(item.text ? item.text : "", item.length);
   return OdCharMapper::wideToUtf8(OdCharMapper::toWide(item.text, item.length, m_codePage));
 }
 
