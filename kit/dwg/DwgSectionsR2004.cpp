@@ -247,25 +247,26 @@ class R2004Reader {
   // Reads one data page into its place in `out`; returns where the section is filled up to.
   // Pages but the last of a section in order (see inOrder) touch nothing but their place.
   uint64_t readPage(const SectionInfo& info, const SectionPage& page, uint8_t* out, uint64_t filled) {
-    std::string where = "section " + info.name + ", page " + std::to_string(page.number);
+    // (Built only for a message: the pages are read on worker threads, which then allocate nothing.)
+    const auto where = [&] { return "section " + info.name + ", page " + std::to_string(page.number); };
     auto at = m_pages.find(page.number);
-    if (at == m_pages.end()) dwgDamaged(where, m_sectionMapAddress, "the page is not in the page map");
+    if (at == m_pages.end()) dwgDamaged(where(), m_sectionMapAddress, "the page is not in the page map");
     const uint64_t address = at->second.address;
-    if (address > m_size || m_size - address < 32) dwgDamaged(where, address, "the page lies outside the file");
+    if (address > m_size || m_size - address < 32) dwgDamaged(where(), address, "the page lies outside the file");
     uint32_t h[8];
     const uint32_t mask = kDataPageMask ^ uint32_t(address);
     for (int k = 0; k < 8; ++k) h[k] = dwgGet32(m_data + address + 4 * k) ^ mask;
-    if (h[0] != kDataPageType) dwgDamaged(where, address, "the page header is damaged (page type " + dwgHex(h[0]) + ")");
-    if (h[1] != info.id) dwgDamaged(where, address, "the page belongs to section " + std::to_string(h[1]));
+    if (h[0] != kDataPageType) dwgDamaged(where(), address, "the page header is damaged (page type " + dwgHex(h[0]) + ")");
+    if (h[1] != info.id) dwgDamaged(where(), address, "the page belongs to section " + std::to_string(h[1]));
     const uint32_t dataSize = h[2];
-    if (dataSize > m_size - address - 32) dwgDamaged(where, address, "the page's data runs past the end of the file");
+    if (dataSize > m_size - address - 32) dwgDamaged(where(), address, "the page's data runs past the end of the file");
     const uint8_t* data = m_data + address + 32;
-    if (dwgCheckFails(dwgPageChecksum(0, data, dataSize) == h[7])) dwgDamaged(where, address, "the page's data does not match its checksum");
+    if (dwgCheckFails(dwgPageChecksum(0, data, dataSize) == h[7])) dwgDamaged(where(), address, "the page's data does not match its checksum");
     uint8_t head[32];
     for (int k = 0; k < 8; ++k) dwgSet32(head + 4 * k, k == 6 ? 0 : h[k]);
-    if (dwgCheckFails(dwgPageChecksum(h[7], head, 32) == h[6])) dwgDamaged(where, address, "the page header does not match its checksum");
+    if (dwgCheckFails(dwgPageChecksum(h[7], head, 32) == h[6])) dwgDamaged(where(), address, "the page header does not match its checksum");
     if (page.start < filled || page.start > info.size)
-      dwgDamaged(where, address, "the page's place in the section (" + dwgHex(page.start) + ") is not after the previous page");
+      dwgDamaged(where(), address, "the page's place in the section (" + dwgHex(page.start) + ") is not after the previous page");
     const uint64_t room = info.size - page.start;
     size_t length;
     if (info.compressed == 2) {
@@ -277,16 +278,16 @@ class R2004Reader {
         // The page fits in the rest of the section: decompressed in its place. A page that fails
         // leaves zeros where it went (readSection zeroes what no page filled).
         if (!dwgDecompressR2004(data, dataSize, out + page.start, capacity, length, error)) {
-          dwgDamaged(where, address + 32 + error.at, error.what);
+          dwgDamaged(where(), address + 32 + error.at, error.what);
         }
         return page.start + length;
       }
       if (m_scratch.size() < capacity) {
-        m_budget.take(capacity - m_scratch.size(), where, address);
+        m_budget.take(capacity - m_scratch.size(), where(), address);
         m_scratch.resize(capacity);
       }
       if (!dwgDecompressR2004(data, dataSize, m_scratch.data(), capacity, length, error))
-        dwgDamaged(where, address + 32 + error.at, error.what);
+        dwgDamaged(where(), address + 32 + error.at, error.what);
       length = size_t(std::min<uint64_t>(length, room));
       std::memcpy(out + page.start, m_scratch.data(), length);
     } else {

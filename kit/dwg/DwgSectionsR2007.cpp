@@ -113,6 +113,10 @@ void deinterleave(const uint8_t* coded, size_t count, size_t k, std::vector<uint
   }
 }
 
+// The most room for a page's code words made for each page thread ahead (a larger page, which a
+// sound file does not have, has its room made on the thread).
+constexpr uint64_t kScratchReserve = uint64_t(1) << 20;
+
 class R2007Reader {
  public:
   R2007Reader(const uint8_t* data, size_t size, OdDbAuditInfo* audit, DwgWorkers* workers)
@@ -323,7 +327,13 @@ class R2007Reader {
       return filled;
     };
     if (threads > 1) {
+      // Each thread's room for a page's code words is made here, for the largest page (up to
+      // kScratchReserve each), so that the threads allocate nothing.
+      uint64_t largest = 0;
+      for (const SectionPage& page : info.pages) largest = std::max(largest, page.compressedSize);
+      const uint64_t words = (std::min<uint64_t>(largest, kScratchReserve) + 7 + 250) / 251;
       std::vector<std::vector<uint8_t>> scratch(threads);
+      for (std::vector<uint8_t>& room : scratch) room.reserve(size_t(words * DwgReedSolomon::dataPages().dataSize()));
       dwgReadPagesParallel(
           info.pages.size(), threads, filled,
           [&](size_t j, unsigned worker) { return readPage(info, info.pages[j], out.data(), 0, scratch[worker], pageFilled[j]); },
@@ -357,15 +367,16 @@ class R2007Reader {
   // checks that follow the writing (a page that fails them stays as it was read).
   uint64_t readPage(const SectionInfo& info, const SectionPage& page, uint8_t* out, uint64_t filled,
                     std::vector<uint8_t>& coded, std::pair<uint64_t, uint64_t>& place) const {
-    const std::string where = "section " + info.name + ", page " + std::to_string(page.id);
+    // (Built only for a message: the pages are read on worker threads, which then allocate nothing.)
+    const auto where = [&] { return "section " + info.name + ", page " + std::to_string(page.id); };
     auto at = m_pages.find(page.id);
-    if (at == m_pages.end()) dwgDamaged(where, m_sectionMapOffset, "the page is not in the page map");
+    if (at == m_pages.end()) dwgDamaged(where(), m_sectionMapOffset, "the page is not in the page map");
     const uint64_t offset = at->second.offset;
-    if (offset > m_size) dwgDamaged(where, offset, "the page lies outside the file");
+    if (offset > m_size) dwgDamaged(where(), offset, "the page lies outside the file");
     if (page.offset < filled || page.offset > info.size || page.size > info.size - page.offset)
-      dwgDamaged(where, offset, "the page's place in the section is out of range");
+      dwgDamaged(where(), offset, "the page's place in the section is out of range");
     if (page.compressedSize == 0 || page.compressedSize > m_size - offset)
-      dwgDamaged(where, offset, "the page's data runs past the end of the file");
+      dwgDamaged(where(), offset, "the page's data runs past the end of the file");
     const size_t compressedSize = size_t(page.compressedSize);
     const size_t aligned = (compressedSize + 7) & ~size_t(7);
     const size_t words = (aligned + 250) / 251;
@@ -373,16 +384,16 @@ class R2007Reader {
     const uint64_t crcSeed = dwgCrc64Seed1(m_crcSeed, compressedSize);
     const uint8_t* data;
     if (info.encoding == 4) {
-      if (words > (m_size - offset) / 255) dwgDamaged(where, offset, "the page runs past the end of the file");
+      if (words > (m_size - offset) / 255) dwgDamaged(where(), offset, "the page runs past the end of the file");
       // A sound page (its check value agrees) needs no correction: the code words are only
       // taken apart; a page that disagrees is corrected word by word and checked again.
       deinterleave(m_data + offset, words, size_t(code.dataSize()), coded);
       if (!kDwgCheckValues || dwgCrc64Mirrored(crcSeed, coded.data(), compressedSize) != page.crc) {
         std::vector<bool> bad;
         if (decodeInterleaved(m_data + offset, words, code, coded, bad))
-          dwgDamaged(where, offset, "the page is damaged beyond repair");
+          dwgDamaged(where(), offset, "the page is damaged beyond repair");
         if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, coded.data(), compressedSize) == page.crc))
-          dwgDamaged(where, offset, "the page's data does not match its check value");
+          dwgDamaged(where(), offset, "the page's data does not match its check value");
       }
       data = coded.data();
     } else if (kDwgCheckValues && dwgCrc64Mirrored(crcSeed, m_data + offset, compressedSize) == page.crc) {
@@ -397,13 +408,13 @@ class R2007Reader {
         for (size_t w = 0; (w + 1) * 251 <= compressedSize; ++w) {
           std::memcpy(word, &coded[w * 251], 251);
           std::memcpy(word + 251, parity + w * 4, 4);
-          if (dwgCheckFails(code.correct(word) >= 0)) dwgDamaged(where, offset + w * 251, "the page is damaged beyond repair");
+          if (dwgCheckFails(code.correct(word) >= 0)) dwgDamaged(where(), offset + w * 251, "the page is damaged beyond repair");
           std::memcpy(&coded[w * 251], word, 251);
         }
       }
       data = coded.data();
       if (dwgCheckFails(dwgCrc64Mirrored(crcSeed, data, compressedSize) == page.crc))
-        dwgDamaged(where, offset, "the page's data does not match its check value");
+        dwgDamaged(where(), offset, "the page's data does not match its check value");
     }
     uint8_t* dst = out + page.offset;
     const size_t size = size_t(page.size);
@@ -415,14 +426,14 @@ class R2007Reader {
       // What the decompression left unwritten is zero (a page that fails keeps what it wrote).
       if (produced < size) std::memset(dst + produced, 0, size - produced);
       if (!decompressed)
-        dwgDamaged(where, offset, std::string(error.what) + " (at byte " + std::to_string(error.at) + " of the page's data)");
+        dwgDamaged(where(), offset, std::string(error.what) + " (at byte " + std::to_string(error.at) + " of the page's data)");
       if (produced != size)
-        dwgDamaged(where, offset, "the page decompresses to " + std::to_string(produced) + " bytes instead of " + std::to_string(size));
+        dwgDamaged(where(), offset, "the page decompresses to " + std::to_string(produced) + " bytes instead of " + std::to_string(size));
     } else {
       std::memcpy(dst, data, size);
     }
     if (dwgCheckFails(dwgR2007PageChecksum(0, dst, size) == uint32_t(page.checksum)))
-      dwgDamaged(where, offset, "the page's data does not match its checksum");
+      dwgDamaged(where(), offset, "the page's data does not match its checksum");
     return page.offset + size;
   }
 
