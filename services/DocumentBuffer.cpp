@@ -356,7 +356,13 @@ bool DocumentBuffer::GzipPieces(std::vector<std::string_view>& pieces) {
   if (m_blocks.empty()) m_blocks.push_back(std::make_unique<Block>());
   for (std::size_t b = 0; b + 1 < m_blocks.size(); ++b) {
     m_blocks[b]->closed = true;
-    if (m_blocks[b]->state == State::Idle) Submit(b);
+    bool idle;
+    {
+      // (A worker may be changing the state of a block it has taken.)
+      std::lock_guard<std::mutex> lock(m_mutex);
+      idle = m_blocks[b]->state == State::Idle;
+    }
+    if (idle) Submit(b);
   }
   // The last block carries the end of the stream; this thread compresses it meanwhile.
   Block& last = *m_blocks.back();
