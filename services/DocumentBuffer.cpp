@@ -111,6 +111,19 @@ bool CopyRange(int from, std::size_t offset, std::size_t size, int to) {
 
 }  // namespace
 
+// What a thread deflates blocks with at the default level: its compressor, and the room a block
+// is compressed into, kept from block to block (each piece is copied out at its own size, so that
+// no block's compression takes and gives back a large buffer of its own).
+struct DocumentBuffer::Deflater {
+  Compressor compressor = MakeCompressor();
+  std::string room;
+};
+
+std::unique_ptr<DocumentBuffer::Deflater> DocumentBuffer::NewDeflater(int level) {
+  if (level != Z_DEFAULT_COMPRESSION) return nullptr;
+  return std::unique_ptr<Deflater>(new (std::nothrow) Deflater());
+}
+
 DocumentBuffer::DocumentBuffer() = default;
 
 DocumentBuffer::~DocumentBuffer() {
@@ -368,8 +381,8 @@ bool DocumentBuffer::GzipPieces(std::vector<std::string_view>& pieces) {
   Block& last = *m_blocks.back();
   Withdraw(last);
   last.before = m_blocks.size() > 1 ? m_blocks[m_blocks.size() - 2].get() : nullptr;
-  const Compressor compressor = m_level == Z_DEFAULT_COMPRESSION ? MakeCompressor() : nullptr;
-  bool ok = Deflate(last, m_level, m_primed, true, compressor.get());
+  std::unique_ptr<Deflater> deflater = NewDeflater(m_level);
+  bool ok = Deflate(last, m_level, m_primed, true, deflater.get());
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_finished.wait(lock, [&] {
@@ -379,6 +392,7 @@ bool DocumentBuffer::GzipPieces(std::vector<std::string_view>& pieces) {
     });
   }
   last.state = ok ? State::Done : State::Failed;
+  LetWorkersGo();
   unsigned long crc = crc32(0L, Z_NULL, 0);
   unsigned long length = 0;
   for (const auto& block : m_blocks) {
@@ -396,18 +410,22 @@ bool DocumentBuffer::GzipPieces(std::vector<std::string_view>& pieces) {
   return ok;
 }
 
-bool DocumentBuffer::Deflate(Block& block, int level, bool primed, bool last, libdeflate_compressor* compressor) {
+bool DocumentBuffer::Deflate(Block& block, int level, bool primed, bool last, Deflater* deflater) {
   const BlockText& text = block.text;
-  if (level == Z_DEFAULT_COMPRESSION && compressor) {
+  if (level == Z_DEFAULT_COMPRESSION && deflater && deflater->compressor) {
     // libdeflate can only finish a stream: every piece but the last is left open after its final
     // block, as a sync flush leaves it, so that the next piece's blocks follow.
     try {
-      block.packed.resize(libdeflate_deflate_compress_bound(compressor, text.size()));
+      libdeflate_compressor* compressor = deflater->compressor.get();
+      std::string& room = deflater->room;
+      const std::size_t bound = libdeflate_deflate_compress_bound(compressor, text.size());
+      if (room.capacity() < bound + 16) room.reserve(bound + 16);  // (the opened end adds a few bytes)
+      room.resize(bound);
       const std::size_t size =
-          libdeflate_deflate_compress(compressor, text.data(), text.size(), block.packed.data(), block.packed.size());
-      block.packed.resize(size);
-      if (size != 0 && (last || LeaveDeflateStreamOpen(block.packed))) {
-        block.packed.shrink_to_fit();
+          libdeflate_deflate_compress(compressor, text.data(), text.size(), room.data(), room.size());
+      room.resize(size);
+      if (size != 0 && (last || LeaveDeflateStreamOpen(room))) {
+        block.packed.assign(room);
         block.crc = libdeflate_crc32(0, text.data(), text.size());
         return true;
       }
@@ -465,8 +483,8 @@ void DocumentBuffer::Submit(std::size_t index) {
   if (m_workers.empty()) StartWorkers();
   if (m_workers.empty()) {
     // No thread could be started: the block is compressed here.
-    const Compressor compressor = m_level == Z_DEFAULT_COMPRESSION ? MakeCompressor() : nullptr;
-    block.state = Deflate(block, m_level, m_primed, false, compressor.get()) ? State::Done : State::Failed;
+    std::unique_ptr<Deflater> deflater = NewDeflater(m_level);
+    block.state = Deflate(block, m_level, m_primed, false, deflater.get()) ? State::Done : State::Failed;
     return;
   }
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -488,6 +506,13 @@ void DocumentBuffer::WithdrawFrom(std::size_t index) {
 }
 
 void DocumentBuffer::StartWorkers() {
+  // Workers let go by an earlier document were told to end long ago.
+  for (std::thread& worker : m_leaving) worker.join();
+  m_leaving.clear();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = false;
+  }
   const unsigned count = std::clamp(UsableProcessors() - 1, 1u, kMaxWorkers);
   try {
     for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
@@ -505,10 +530,23 @@ void DocumentBuffer::StopWorkers() {
   m_work.notify_all();
   for (std::thread& worker : m_workers) worker.join();
   m_workers.clear();
+  for (std::thread& worker : m_leaving) worker.join();
+  m_leaving.clear();
+}
+
+void DocumentBuffer::LetWorkersGo() {
+  if (m_workers.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+  }
+  m_work.notify_all();
+  for (std::thread& worker : m_workers) m_leaving.push_back(std::move(worker));
+  m_workers.clear();
 }
 
 void DocumentBuffer::WorkerLoop() {
-  Compressor compressor;
+  std::unique_ptr<Deflater> deflater;
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     m_work.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
@@ -519,8 +557,8 @@ void DocumentBuffer::WorkerLoop() {
     const int level = m_level;
     const bool primed = m_primed;
     lock.unlock();
-    if (level == Z_DEFAULT_COMPRESSION && !compressor) compressor = MakeCompressor();
-    const bool ok = Deflate(*block, level, primed, false, compressor.get());
+    if (!deflater) deflater = NewDeflater(level);
+    const bool ok = Deflate(*block, level, primed, false, deflater.get());
     lock.lock();
     block->state = ok ? State::Done : State::Failed;
     m_finished.notify_all();

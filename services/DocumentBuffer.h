@@ -28,8 +28,6 @@
 #include <thread>
 #include <vector>
 
-struct libdeflate_compressor;
-
 class DocumentBuffer : public std::streambuf {
  public:
   // How the finished document is stored.
@@ -171,11 +169,20 @@ class DocumentBuffer : public std::streambuf {
   void WithdrawFrom(std::size_t index);
   void StartWorkers();
   void StopWorkers();
+  // Tells the workers to end once a document is finished, without waiting for them. While they
+  // live, every page the process gives back to the system (the run frees the drawing's memory
+  // after the document is written) has its address translations flushed on the processors they
+  // ran on, which costs the thread giving it back each time. They are joined when workers are
+  // next started, or when the buffer goes.
+  void LetWorkersGo();
   void WorkerLoop();
   // Deflates one block as a piece of the gzip stream; the last piece carries the final block.
-  // `compressor` is the calling thread's own for the default level (null when none could be
-  // made: zlib then deflates the block).
-  static bool Deflate(Block& block, int level, bool primed, bool last, libdeflate_compressor* compressor);
+  // `deflater` is the calling thread's own for the default level (without a compressor in it,
+  // zlib deflates the block).
+  struct Deflater;
+  static bool Deflate(Block& block, int level, bool primed, bool last, Deflater* deflater);
+  // A thread's deflater for the level (none but for the default level, or when memory ran out).
+  static std::unique_ptr<Deflater> NewDeflater(int level);
 
   std::vector<std::unique_ptr<Block>> m_blocks;
   Form m_form = Form::Plain;
@@ -193,6 +200,7 @@ class DocumentBuffer : public std::streambuf {
   std::condition_variable m_work, m_finished;
   std::deque<Block*> m_queue;
   std::vector<std::thread> m_workers;
+  std::vector<std::thread> m_leaving;  // workers told to end, not yet joined
   bool m_stopping = false;
 };
 

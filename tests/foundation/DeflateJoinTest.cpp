@@ -113,7 +113,8 @@ TEST(DeflateJoin, OpenedStreamsFollowedByOthersInflateToTheTextsInTurn) {
       ASSERT_EQ(Inflate(piece), text) << compressor.name << ", text " << t;
       ASSERT_TRUE(LeaveDeflateStreamOpen(piece)) << compressor.name << ", text " << t;
       ASSERT_GE(piece.size(), 5u);
-      EXPECT_EQ(piece.substr(piece.size() - 4), std::string("\x00\x00\xff\xff", 4)) << compressor.name << ", text " << t;
+      EXPECT_EQ(piece.substr(piece.size() - 4), std::string("\x00\x00\xff\xff", 4))
+          << compressor.name << ", text " << t;
       // Open, the piece alone no longer ends the stream.
       EXPECT_EQ(Inflate(piece), "<broken>") << compressor.name << ", text " << t;
       joined += piece;
