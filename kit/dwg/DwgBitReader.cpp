@@ -464,11 +464,12 @@ void DwgBitReader::appendUtf16(size_t n, std::string& out) {
       // unit by unit.
       const size_t ascii = appendAsciiUnits(bytes, convert, out);
       const uint8_t* rest = bytes + 2 * ascii;
-      size_t zero = convert - ascii;
-      for (size_t i = 0; i < convert - ascii; ++i)
+      const size_t left = convert - ascii;
+      size_t zero = left;
+      for (size_t i = 0; i < left; ++i)
         if (rest[2 * i] == 0 && rest[2 * i + 1] == 0) { zero = i; break; }
       appendUtf8OfUtf16(zero, [rest](size_t i) { return uint32_t(rest[2 * i] | (rest[2 * i + 1] << 8)); }, out);
-      if (zero < convert - ascii) ended = true;
+      if (zero < left) ended = true;
     }
     if (carried) {
       bytes[0] = bytes[2 * units - 2];

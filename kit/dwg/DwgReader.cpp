@@ -335,7 +335,6 @@ class DwgReader {
   // By the entries' places: whether the record of the handle was made ahead (not there before:
   // then only its entry's object can take it, and a worker readies the object for it).
   std::vector<uint8_t> m_aheadFresh;
-  bool m_reservedAhead = false;  // m_aheadStubs and m_aheadFresh are made
   // Finds the records made ahead by handle (for the filers of the worker threads).
   class AheadFinder : public OdDbDxfRecordFinder {
    public:
@@ -692,7 +691,6 @@ bool DwgReader::findClass(int type, bool pure, MadeClass& m) {
 // class. A class found by a DXF name that several types have is left to newObject: its cache by
 // name makes the first of them to be made decide for the others.
 void DwgReader::reserveAhead() {
-  m_reservedAhead = true;
   m_aheadStubs.resize(m_entries.size());
   m_aheadFresh.assign(m_entries.size(), 0);
   for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -704,7 +702,7 @@ void DwgReader::reserveAhead() {
 
 void DwgReader::prepareAhead() {
   // (The records are made while the frames are read, see indexObjects.)
-  if (!m_reservedAhead) reserveAhead();
+  if (m_aheadStubs.size() != m_entries.size()) reserveAhead();
   std::vector<uint8_t> present(m_infoByType.size(), 0);
   for (const Entry& e : m_entries)
     if (e.type >= 0 && size_t(e.type) < present.size()) present[size_t(e.type)] = 1;

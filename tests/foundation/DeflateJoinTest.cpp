@@ -11,18 +11,11 @@
 #include <vector>
 
 #include "services/DeflateJoin.h"
+#include "tests/foundation/CompressedText.h"
 
 namespace {
 
-// Text like a drawing's SVG: numbered path elements.
-std::string Elements(std::size_t length, unsigned seed) {
-  std::string text;
-  for (unsigned i = seed; text.size() < length; ++i)
-    text += "<path d=\"M" + std::to_string(i * 7 % 1000) + " " + std::to_string(i * 13 % 997) + " L" +
-            std::to_string(i % 89) + " 5\" />\n";
-  text.resize(length);
-  return text;
-}
+using kvtest::Elements;
 
 std::string RandomBytes(std::size_t length, unsigned seed) {
   std::mt19937 random(seed);
@@ -56,25 +49,7 @@ std::string Zlib(const std::string& text, int level, int strategy) {
 }
 
 // The text of a raw deflate stream; "<broken>" unless it is one whole stream ending at its end.
-std::string Inflate(const std::string& packed) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -15) != Z_OK) return "<broken>";
-  std::string text;
-  std::vector<char> out(1 << 16);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  stream.avail_in = static_cast<uInt>(packed.size());
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    result = inflate(&stream, Z_NO_FLUSH);
-    text.append(out.data(), out.size() - stream.avail_out);
-    if (result == Z_BUF_ERROR && stream.avail_in == 0) break;  // the stream ended before its final block
-  }
-  const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  return whole ? text : "<broken>";
-}
+std::string Inflate(const std::string& packed) { return kvtest::Inflate(packed, -15); }
 
 struct Compressor {
   const char* name;

@@ -11,40 +11,16 @@
 #include <vector>
 
 #include "services/DocumentBuffer.h"
+#include "tests/foundation/CompressedText.h"
 
 namespace {
 
 constexpr std::size_t kBlock = DocumentBuffer::kBlockSize;
 
-// Compressible text like a drawing's: numbered path elements.
-std::string Elements(std::size_t length, unsigned seed) {
-  std::string text;
-  for (unsigned i = seed; text.size() < length; ++i)
-    text += "<path d=\"M" + std::to_string(i * 7 % 1000) + " " + std::to_string(i * 13 % 997) + " L" +
-            std::to_string(i % 89) + " 5\" />\n";
-  text.resize(length);
-  return text;
-}
+using kvtest::Elements;
 
 // The text of a gzip file; "<broken>" when it is not one whole gzip stream.
-std::string Gunzip(const std::string& packed) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 15 + 16) != Z_OK) return "<broken>";
-  std::string text;
-  char out[65536];
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  stream.avail_in = static_cast<uInt>(packed.size());
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(out);
-    stream.avail_out = sizeof out;
-    result = inflate(&stream, Z_NO_FLUSH);
-    text.append(out, sizeof out - stream.avail_out);
-  }
-  const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  return whole ? text : "<broken>";
-}
+std::string Gunzip(const std::string& packed) { return kvtest::Inflate(packed, 15 + 16); }
 
 std::string Join(const std::vector<std::string_view>& pieces) {
   std::string all;
