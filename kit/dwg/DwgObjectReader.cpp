@@ -650,13 +650,16 @@ void DwgObjectReader::keepRest() {
   raw.seek(from);
   uint64_t bits = to - from;
   integer(93, static_cast<int64_t>(bits));
+  // In chunks of 127 bytes; the last bits of the last byte are its high ones.
   uint8_t chunk[127];
   for (uint64_t left = bits; left > 0;) {
-    size_t k = 0;
-    for (; k < sizeof(chunk) && left > 0; ++k) {
-      unsigned n = left >= 8 ? 8 : static_cast<unsigned>(left);
-      chunk[k] = static_cast<uint8_t>(raw.bits(n) << (8 - n));
-      left -= n;
+    size_t k = static_cast<size_t>(std::min<uint64_t>(left / 8, sizeof(chunk)));
+    if (k > 0) raw.RB(chunk, k);
+    left -= uint64_t(k) * 8;
+    if (k < sizeof(chunk) && left > 0) {
+      const unsigned n = static_cast<unsigned>(left);
+      chunk[k++] = static_cast<uint8_t>(raw.bits(n) << (8 - n));
+      left = 0;
     }
     binary(310, chunk, k);
   }

@@ -3,6 +3,8 @@
 // proxies.
 #include "kit/dwg/DwgProgramsCommon.h"
 
+#include <array>
+
 namespace dwgprog {
 
 namespace {
@@ -65,6 +67,40 @@ void sun(DwgObjectReader& r, DwgLinks&) {
   r.rc(280);
 }
 
+namespace {
+
+// How an XRecord item's value is stored after its code, by the code's range.
+enum class XrecordValue : uint8_t { kInvalid, kText, kHandle, kPoint, kReal, kBinary, kInt16, kInt8, kInt32, kInt64 };
+
+constexpr XrecordValue xrecordValueOf(int code) {
+  auto in = [code](int lo, int hi) { return code >= lo && code <= hi; };
+  if (in(0, 4) || in(6, 9) || in(100, 102) || in(300, 309) || in(410, 419) || in(430, 439) || in(470, 479) ||
+      code == 999 || (in(1000, 1009) && code != 1004))
+    return XrecordValue::kText;
+  if (code == 5 || code == 105 || in(320, 369) || in(390, 399) || code < 0) return XrecordValue::kHandle;
+  if (in(10, 37) || in(110, 139) || in(210, 269) || in(1010, 1039)) return XrecordValue::kPoint;
+  if (in(38, 59) || in(140, 149) || in(460, 469) || in(1040, 1042)) return XrecordValue::kReal;
+  if (in(310, 319) || code == 1004) return XrecordValue::kBinary;
+  if (in(60, 79) || in(170, 179) || in(270, 279) || in(370, 389) || in(400, 409) || code == 1070)
+    return XrecordValue::kInt16;
+  if (in(280, 299)) return XrecordValue::kInt8;
+  if (in(90, 99) || in(420, 429) || in(440, 459) || code == 1071) return XrecordValue::kInt32;
+  if (in(160, 169)) return XrecordValue::kInt64;
+  return XrecordValue::kInvalid;
+}
+
+// The codes an XRecord item may have, -5 to 1999, looked up rather than tested range by range
+// (an XRecord can hold thousands of items).
+constexpr int kXrecordFirstCode = -5, kXrecordEndCode = 2000;
+constexpr auto kXrecordValues = [] {
+  std::array<XrecordValue, kXrecordEndCode - kXrecordFirstCode> table{};
+  for (int code = kXrecordFirstCode; code < kXrecordEndCode; ++code)
+    table[static_cast<size_t>(code - kXrecordFirstCode)] = xrecordValueOf(code);
+  return table;
+}();
+
+}  // namespace
+
 void xrecord(DwgObjectReader& r, DwgLinks&) {
   DwgBitReader& d = r.data();
   r.marker("AcDbXrecord");
@@ -78,68 +114,69 @@ void xrecord(DwgObjectReader& r, DwgLinks&) {
   };
   while (d.position() + 16 <= end) {
     int code = d.RS();
-    if (code < -5 || code >= 2000) throw DwgReadError("an XRecord item of an impossible code");
-    bool isString = (code >= 0 && code <= 4) || (code >= 6 && code <= 9) || (code >= 100 && code <= 102) ||
-                    (code >= 300 && code <= 309) || (code >= 410 && code <= 419) || (code >= 430 && code <= 439) ||
-                    (code >= 470 && code <= 479) || code == 999 || (code >= 1000 && code <= 1009 && code != 1004);
-    bool isHandle = code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code < 0;
-    bool isPoint = (code >= 10 && code <= 37) || (code >= 110 && code <= 139) || (code >= 210 && code <= 269) ||
-                   (code >= 1010 && code <= 1039);
-    bool isReal = (code >= 38 && code <= 59) || (code >= 140 && code <= 149) || (code >= 460 && code <= 469) ||
-                  (code >= 1040 && code <= 1042);
-    bool isBinary = (code >= 310 && code <= 319) || code == 1004;
-    if (isString) {
-      if (r.before(DwgRelease::R2007)) {
-        need(3);
-        int n = static_cast<uint16_t>(d.RS());
-        d.RC();  // the code page
-        need(static_cast<uint64_t>(n));
-        r.textCodePage(code, static_cast<size_t>(n));
-      } else {
-        need(2);
-        int n = static_cast<uint16_t>(d.RS());
-        need(static_cast<uint64_t>(n) * 2);
-        r.textUtf16(code, static_cast<size_t>(n));
+    if (code < kXrecordFirstCode || code >= kXrecordEndCode) throw DwgReadError("an XRecord item of an impossible code");
+    switch (kXrecordValues[static_cast<size_t>(code - kXrecordFirstCode)]) {
+      case XrecordValue::kText:
+        if (r.before(DwgRelease::R2007)) {
+          need(3);
+          int n = static_cast<uint16_t>(d.RS());
+          d.RC();  // the code page
+          need(static_cast<uint64_t>(n));
+          r.textCodePage(code, static_cast<size_t>(n));
+        } else {
+          need(2);
+          int n = static_cast<uint16_t>(d.RS());
+          need(static_cast<uint64_t>(n) * 2);
+          r.textUtf16(code, static_cast<size_t>(n));
+        }
+        break;
+      case XrecordValue::kHandle: {
+        need(8);
+        uint8_t b[8];
+        d.RB(b, 8);
+        uint64_t h = 0;
+        for (int i = 7; i >= 0; --i) h = (h << 8) | b[i];
+        r.handleGroup(code, h);
+        break;
       }
-    } else if (isHandle) {
-      need(8);
-      uint8_t b[8];
-      d.RB(b, 8);
-      uint64_t h = 0;
-      for (int i = 7; i >= 0; --i) h = (h << 8) | b[i];
-      r.handleGroup(code, h);
-    } else if (isPoint) {
-      need(24);
-      DwgPoint3 p = d.P3RD();
-      r.point(code, p);
-    } else if (isReal) {
-      need(8);
-      r.real(code, d.RD());
-    } else if (isBinary) {
-      need(1);
-      int n = d.RC();
-      need(static_cast<uint64_t>(n));
-      r.binaryBytes(code, static_cast<size_t>(n));
-    } else if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 279) ||
-               (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || code == 1070) {
-      need(2);
-      r.integer(code, d.RS());
-    } else if ((code >= 280 && code <= 299)) {
-      need(1);
-      r.integer(code, d.RC());
-    } else if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) ||
-               code == 1071) {
-      need(4);
-      r.integer(code, d.RL());
-    } else if (code >= 160 && code <= 169) {
-      need(8);
-      uint8_t b[8];
-      d.RB(b, 8);
-      int64_t v = 0;
-      for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-      r.integer(code, v);
-    } else {
-      throw DwgReadError("an XRecord item of an unknown kind");
+      case XrecordValue::kPoint:
+        need(24);
+        r.point(code, d.P3RD());
+        break;
+      case XrecordValue::kReal:
+        need(8);
+        r.real(code, d.RD());
+        break;
+      case XrecordValue::kBinary: {
+        need(1);
+        int n = d.RC();
+        need(static_cast<uint64_t>(n));
+        r.binaryBytes(code, static_cast<size_t>(n));
+        break;
+      }
+      case XrecordValue::kInt16:
+        need(2);
+        r.integer(code, d.RS());
+        break;
+      case XrecordValue::kInt8:
+        need(1);
+        r.integer(code, d.RC());
+        break;
+      case XrecordValue::kInt32:
+        need(4);
+        r.integer(code, d.RL());
+        break;
+      case XrecordValue::kInt64: {
+        need(8);
+        uint8_t b[8];
+        d.RB(b, 8);
+        int64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+        r.integer(code, v);
+        break;
+      }
+      case XrecordValue::kInvalid:
+        throw DwgReadError("an XRecord item of an unknown kind");
     }
   }
   d.seek(end);
