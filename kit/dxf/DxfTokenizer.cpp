@@ -416,9 +416,11 @@ bool OdDxfTokenizer::nextAhead(OdDbDxfItem& item) {
       if (wake) a.room.notify_one();
       // The bytes before the piece just read are behind the reading for good (groups of an
       // object that began there may still be in use; pages touched again come back anyway).
+      // They go kReleaseRun bytes at a time: each call makes every processor running a thread
+      // of the program drop its cached address translations.
       if (m_releasePages && a.current >= 2) {
         const size_t upTo = static_cast<size_t>(a.pieces[a.current - 1].begin - m_begin);
-        if (upTo > m_released) {
+        if (upTo >= m_released + kReleaseRun) {
           m_releasePages(m_released, upTo);
           m_released = upTo;
         }

@@ -92,5 +92,6 @@ class OdDxfTokenizer {
   const OdDbDxfItem* const* m_aheadZeros = nullptr;  // the piece's 0 groups not passed yet
   const OdDbDxfItem* const* m_aheadZerosEnd = nullptr;
   std::function<void(size_t, size_t)> m_releasePages;
+  static constexpr size_t kReleaseRun = size_t{4} << 20;  // the bytes given back at once (at least)
   size_t m_released = 0;  // the bytes told to m_releasePages
 };
