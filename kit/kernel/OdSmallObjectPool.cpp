@@ -1,4 +1,4 @@
-// The pool of small objects: one free list per size (in steps of 8 bytes), refilled from blocks
+// The pool of small objects: free chunks per size (in steps of 8 bytes), refilled from blocks
 // that start at 1 KB and double up to 64 KB per size (a small drawing does not pay 64 KB for
 // each size it uses). Blocks live as long as the process (chunks a freed object leaves are used
 // again by the next object of that size), so that no object can outlive its memory whichever
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace OdSmallObjectPool {
 
@@ -30,21 +32,46 @@ constexpr std::size_t kClasses = kLargest / kStep;
 constexpr std::size_t kFirstBlock = 1024;
 constexpr std::size_t kLargestBlock = 64 * 1024;
 
+// The chunks a thread's cache takes from its size class, and gives back, at a time.
+constexpr std::uint32_t kRun = 32;
+
+// A waiter on a size class's lock spins this many times before it starts yielding.
+constexpr unsigned kSpinsBeforeYield = 64;
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 struct FreeChunk {
   FreeChunk* next;
 };
 
-// One size's free list and the rest of the block it carves from, behind a spin lock (taken for
-// a few instructions, by a thread's cache for a run of chunks at a time: see ThreadCache).
-struct SizeClass {
+// One size's free chunks and the rest of the block it carves from, behind a spin lock (taken
+// for a few instructions, by a thread's cache for a run of chunks at a time: see ThreadCache).
+// The chunks come back mostly in whole runs, kept as runs: a cache takes one by its first chunk
+// without walking the chunks under the lock (freed chunks are rarely in the processor's cache,
+// and a walk that waits for memory at every chunk would keep the other threads waiting).
+struct alignas(64) SizeClass {
   std::atomic_flag busy = ATOMIC_FLAG_INIT;
-  FreeChunk* free = nullptr;
+  std::vector<FreeChunk*> runs;  // runs of kRun chunks, each linked through its chunks
+  FreeChunk* free = nullptr;     // single chunks
   char* next = nullptr;
   char* end = nullptr;
   std::size_t blockBytes = kFirstBlock;  // the size of the next block
 
   void lock() {
-    while (busy.test_and_set(std::memory_order_acquire)) {
+    // The holder may have been put off its processor (more threads than processors): after a
+    // short spin the waiter gives its processor up rather than spin out its time slice.
+    for (unsigned spins = 0; busy.test_and_set(std::memory_order_acquire);) {
+      while (busy.test(std::memory_order_relaxed)) {
+        if (++spins < kSpinsBeforeYield) {
+          spinPause();
+        } else {
+          std::this_thread::yield();
+        }
+      }
     }
   }
   void unlock() { busy.clear(std::memory_order_release); }
@@ -80,8 +107,6 @@ void* take(SizeClass& c, std::size_t chunk) {
 // reader making them on several threads) would otherwise meet at the lock object by object. A
 // thread's chunks go back to the shared lists when the thread ends; chunks freed after that
 // (while the process ends) go straight to the shared lists.
-constexpr std::uint32_t kRun = 32;
-
 struct ThreadCache {
   FreeChunk* free[kClasses] = {};
   std::uint32_t count[kClasses] = {};
@@ -90,7 +115,7 @@ struct ThreadCache {
 thread_local ThreadCache t_cache;
 thread_local bool t_cacheGone = false;  // (trivially destroyed: still there once t_cache is gone)
 
-// Gives `n` chunks of the cache's list `index` back to the shared list.
+// Gives `n` chunks of the cache's list `index` back to the size class: a whole run as a run.
 void giveBack(ThreadCache& t, std::size_t index, std::uint32_t n) {
   if (n == 0) return;
   FreeChunk* first = t.free[index];
@@ -100,6 +125,16 @@ void giveBack(ThreadCache& t, std::size_t index, std::uint32_t n) {
   t.count[index] -= n;
   SizeClass& c = sizeClass(index);
   c.lock();
+  if (n == kRun) {
+    last->next = nullptr;
+    try {
+      c.runs.push_back(first);
+      c.unlock();
+      return;
+    } catch (const std::bad_alloc&) {
+      // No room for the run's entry: its chunks join the single ones.
+    }
+  }
   last->next = c.free;
   c.free = first;
   c.unlock();
@@ -108,6 +143,29 @@ void giveBack(ThreadCache& t, std::size_t index, std::uint32_t n) {
 ThreadCache::~ThreadCache() {
   for (std::size_t i = 0; i < kClasses; ++i) giveBack(*this, i, count[i]);
   t_cacheGone = true;
+}
+
+// Fills the empty cache list `index` with up to kRun single or new chunks of the size class,
+// whose lock the caller holds (and this releases). A run of chunks at once, handed out in the
+// order they were taken: chunks carved from a block then go to objects made one after the other
+// at rising addresses, as without the cache, and a pass over the objects in their order walks
+// memory forwards.
+void takeRun(SizeClass& c, std::size_t chunk, ThreadCache& t, std::size_t index) {
+  void* run[kRun];
+  std::uint32_t got = 0;
+  while (got < kRun) {
+    void* p = take(c, chunk);
+    if (!p) break;
+    run[got++] = p;
+  }
+  c.unlock();
+  if (got == 0) throw std::bad_alloc();
+  for (std::uint32_t k = got; k-- > 0;) {
+    FreeChunk* f = static_cast<FreeChunk*>(run[k]);
+    f->next = t.free[index];
+    t.free[index] = f;
+  }
+  t.count[index] += got;
 }
 
 }  // namespace
@@ -121,25 +179,16 @@ void* allocate(std::size_t size) {
   if (!t_cacheGone) {
     ThreadCache& t = t_cache;
     if (!t.free[index]) {
-      // A run of chunks at once, handed out in the order they were taken: chunks carved from a
-      // block then go to objects made one after the other at rising addresses, as without the
-      // cache, and a pass over the objects in their order walks memory forwards.
-      void* run[kRun];
-      std::uint32_t got = 0;
+      // A run given back whole, else single or new chunks.
       c.lock();
-      while (got < kRun) {
-        void* p = take(c, chunk);
-        if (!p) break;
-        run[got++] = p;
+      if (!c.runs.empty()) {
+        t.free[index] = c.runs.back();
+        c.runs.pop_back();
+        c.unlock();
+        t.count[index] += kRun;
+      } else {
+        takeRun(c, chunk, t, index);
       }
-      c.unlock();
-      if (got == 0) throw std::bad_alloc();
-      for (std::uint32_t k = got; k-- > 0;) {
-        FreeChunk* f = static_cast<FreeChunk*>(run[k]);
-        f->next = t.free[index];
-        t.free[index] = f;
-      }
-      t.count[index] += got;
     }
     FreeChunk* f = t.free[index];
     t.free[index] = f->next;
