@@ -2,6 +2,7 @@
 // styles, layouts and plot settings, raster and underlay definitions, draw order tables,
 // proxies.
 #include "kit/dwg/DwgProgramsCommon.h"
+#include "kit/dwg/DwgBytes.h"
 
 #include <array>
 
@@ -112,6 +113,13 @@ void xrecord(DwgObjectReader& r, DwgLinks&) {
   auto need = [&](uint64_t bytes) {
     if (d.position() + bytes * 8 > end) throw DwgReadError("an XRecord item runs past the data");
   };
+  // Eight bytes, least significant first (handles and 64-bit integers).
+  auto raw64 = [&] {
+    need(8);
+    uint8_t b[8];
+    d.RB(b, 8);
+    return dwgGet64(b);
+  };
   while (d.position() + 16 <= end) {
     int code = d.RS();
     if (code < kXrecordFirstCode || code >= kXrecordEndCode) throw DwgReadError("an XRecord item of an impossible code");
@@ -130,15 +138,9 @@ void xrecord(DwgObjectReader& r, DwgLinks&) {
           r.textUtf16(code, static_cast<size_t>(n));
         }
         break;
-      case XrecordValue::kHandle: {
-        need(8);
-        uint8_t b[8];
-        d.RB(b, 8);
-        uint64_t h = 0;
-        for (int i = 7; i >= 0; --i) h = (h << 8) | b[i];
-        r.handleGroup(code, h);
+      case XrecordValue::kHandle:
+        r.handleGroup(code, raw64());
         break;
-      }
       case XrecordValue::kPoint:
         need(24);
         r.point(code, d.P3RD());
@@ -166,15 +168,9 @@ void xrecord(DwgObjectReader& r, DwgLinks&) {
         need(4);
         r.integer(code, d.RL());
         break;
-      case XrecordValue::kInt64: {
-        need(8);
-        uint8_t b[8];
-        d.RB(b, 8);
-        int64_t v = 0;
-        for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-        r.integer(code, v);
+      case XrecordValue::kInt64:
+        r.integer(code, static_cast<int64_t>(raw64()));
         break;
-      }
       case XrecordValue::kInvalid:
         throw DwgReadError("an XRecord item of an unknown kind");
     }

@@ -145,12 +145,20 @@ ThreadCache::~ThreadCache() {
   t_cacheGone = true;
 }
 
-// Fills the empty cache list `index` with up to kRun single or new chunks of the size class,
-// whose lock the caller holds (and this releases). A run of chunks at once, handed out in the
-// order they were taken: chunks carved from a block then go to objects made one after the other
-// at rising addresses, as without the cache, and a pass over the objects in their order walks
-// memory forwards.
-void takeRun(SizeClass& c, std::size_t chunk, ThreadCache& t, std::size_t index) {
+// Fills the thread's empty list `index` from the size class: with a run given back whole, else
+// with up to kRun single or new chunks, handed out in the order they were taken (chunks carved
+// from a block then go to objects made one after the other at rising addresses, as without the
+// cache, and a pass over the objects in their order walks memory forwards). The chunks are
+// linked once the lock is let go.
+void refill(SizeClass& c, std::size_t chunk, ThreadCache& t, std::size_t index) {
+  c.lock();
+  if (!c.runs.empty()) {
+    t.free[index] = c.runs.back();
+    c.runs.pop_back();
+    c.unlock();
+    t.count[index] += kRun;
+    return;
+  }
   void* run[kRun];
   std::uint32_t got = 0;
   while (got < kRun) {
@@ -178,18 +186,7 @@ void* allocate(std::size_t size) {
   SizeClass& c = sizeClass(index);
   if (!t_cacheGone) {
     ThreadCache& t = t_cache;
-    if (!t.free[index]) {
-      // A run given back whole, else single or new chunks.
-      c.lock();
-      if (!c.runs.empty()) {
-        t.free[index] = c.runs.back();
-        c.runs.pop_back();
-        c.unlock();
-        t.count[index] += kRun;
-      } else {
-        takeRun(c, chunk, t, index);
-      }
-    }
+    if (!t.free[index]) refill(c, chunk, t, index);
     FreeChunk* f = t.free[index];
     t.free[index] = f->next;
     --t.count[index];
