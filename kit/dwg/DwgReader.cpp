@@ -1545,11 +1545,11 @@ void OdDwgReader::read(OdDbDatabase* database, const uint8_t* data, size_t size,
 void OdDwgReader::read(OdDbDatabase* database, OdStreamBuf* stream, OdDbAuditInfo* audit) {
   if (!stream) throw OdError(eNullObjectPointer, L"no input stream");
   if (auto* file = dynamic_cast<OdRdFileBuf*>(stream)) {
-    // The mapped file's pages go once its sections are read, from the size on that the objects
-    // data's pages go too (for a smaller file the system call costs more than the memory is worth).
+    // The mapped file's pages go once its sections are read (for a very small file the system
+    // call costs more than the memory is worth).
     const OdDwgReadOptions options;
     std::function<void()> sectionsRead;
-    if (file->data().size() >= options.releaseFrom) sectionsRead = [file] { file->releaseResidentPages(); };
+    if (file->data().size() >= options.releaseFileFrom) sectionsRead = [file] { file->releaseResidentPages(); };
     readDwgBytes(database, reinterpret_cast<const uint8_t*>(file->data().data()), file->data().size(), audit, nullptr,
                  std::move(sectionsRead), options);
     return;

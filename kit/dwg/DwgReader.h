@@ -33,6 +33,10 @@ struct OdDwgReadOptions {
   // (below it the database made is small beside them, and the system calls cost more than the
   // memory is worth).
   size_t releaseFrom = size_t(4) << 20;
+  // From this size of a mapped file on, its pages are given back once its sections are read: the
+  // objects are decoded from the sections' own copy, and the mapping would otherwise count once
+  // more against the load's peak (a whole file's size on a 1 MB drawing).
+  size_t releaseFileFrom = size_t(256) << 10;
 };
 
 class OdDwgReader {
