@@ -40,6 +40,7 @@
 #include "kit/dwg/DwgSections.h"
 #include "kit/dwg/DwgWriter.h"
 #include "kit/kernel/OdCharMapper.h"
+#include "kit/kernel/OdOwnCacheLines.h"
 
 namespace {
 
@@ -537,10 +538,11 @@ void DwgReader::indexObjects() {
   const size_t run = threads > 1 ? std::max(kScanRun, (n + 8 * threads - 1) / (8 * threads)) : std::max<size_t>(n, 1);
   const size_t runs = (n + run - 1) / run;
   std::vector<Scan> scans(runs);
-  std::deque<DwgObjectReader> readers;
+  // (Each thread's reader on cache lines of its own: see OdOwnCacheLines.)
+  std::deque<OdOwnCacheLines<DwgObjectReader>> readers;
   for (unsigned t = 0; t < threads; ++t) readers.emplace_back(m_ctx);
   dwgForEachParallel(runs, threads, [&](size_t k, unsigned worker) {
-    DwgObjectReader& r = readers[worker];
+    DwgObjectReader& r = readers[worker].value;
     Scan& s = scans[k];
     for (size_t i = k * run, last = std::min(n, i + run); i < last; ++i) {
       Entry& e = m_entries[i];
@@ -814,7 +816,9 @@ namespace {
 // which takes the batches in the object map's order. Batch k goes into slot k % slots: a worker
 // decodes a batch only when its slot was handed out.
 struct DwgDecodeAhead {
-  struct Batch {
+  // A slot starts a cache line and ends one: neighbouring slots are decoded by different workers
+  // at once, and a line shared by two would go back and forth between them at every object.
+  struct alignas(kOdCacheLine) Batch {
     size_t index = SIZE_MAX;  // the batch the slot holds (or is being decoded into)
     bool done = false;
     std::exception_ptr error;  // a failure of the batch as a whole (memory)
@@ -975,11 +979,15 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   for (size_t size = std::min<size_t>(per, 64); starts.back() < n; size = std::min(per, 2 * size))
     starts.push_back(std::min(n, starts.back() + size));
   // (The readers and the decoding outlive the workers, which `ahead` ends.)
-  // Each thread decodes with a reader and makes objects with a filer of its own.
-  std::deque<DwgObjectReader> readers;
-  std::deque<OdDbDxfFiler> filers;
+  // Each thread decodes with a reader and makes objects with a filer of its own, on cache lines
+  // that no other thread writes (see OdOwnCacheLines).
+  std::deque<OdOwnCacheLines<DwgObjectReader>> readers;
+  std::deque<OdOwnCacheLines<OdDbDxfFiler>> filers;
   prepareAhead();
-  const AheadFinder finder(*this);
+  // Every worker calls the finder for each handle it reads: it has a cache line to itself, which
+  // this thread's locals beside it would otherwise keep taking from the workers as they change.
+  const OdOwnCacheLines<AheadFinder> shared(*this);
+  const AheadFinder& finder = shared.value;
   auto decode = [&](size_t k, DwgDecodeAhead::Batch& b, DwgObjectReader& r, OdDbDxfFiler& filer) {
     const size_t first = starts[k], count = starts[k + 1] - first;
     b.error = nullptr;
@@ -1002,7 +1010,7 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
     b.groups.point();
   };
   auto newFiler = [&] {
-    OdDbDxfFiler& f = filers.emplace_back(m_db);
+    OdDbDxfFiler& f = filers.emplace_back(m_db).value;
     f.setBinary(true);
     f.setCodePage(CP_UTF_8);
     f.setDwgVersion(versionOf(m_ctx.release));
@@ -1028,7 +1036,7 @@ void DwgReader::loadObjectsAhead(unsigned threads) {
   // batch takes here. The workers start on the next ones while this thread loads it.
   DwgDecodeAhead::Batch* firstBatch = ahead.batches ? &ahead.take(0, decodeHere) : nullptr;
   ahead.started = m_workers.start(threads - 1, [&](unsigned w) {
-    ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, readers[w - 1], filers[w - 1]); });
+    ahead.work([&](size_t k, DwgDecodeAhead::Batch& b) { decode(k, b, readers[w - 1].value, filers[w - 1].value); });
   });
   for (size_t k = 0; k < ahead.batches; ++k) {
     DwgDecodeAhead::Batch* b = k == 0 ? firstBatch : &ahead.take(k, decodeHere);

@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "kit/kernel/OdOwnCacheLines.h"
+
 namespace {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -195,8 +197,9 @@ struct OdDxfTokenizer::ReadAhead {
   enum class Status { kWaiting, kDone, kStopped };
   // The groups of one piece. A piece whose reading stopped early (a malformed group, blanks
   // at the end of the file, a group running past the piece's end) says where it stopped: the
-  // reading goes on from there on the reading thread.
-  struct Slot {
+  // reading goes on from there on the reading thread. A slot starts a cache line and ends one:
+  // neighbouring slots are filled by different workers at once, a group at a time.
+  struct alignas(kOdCacheLine) Slot {
     std::vector<OdDbDxfItem> items;
     std::vector<const OdDbDxfItem*> zeros;  // the 0 groups among the items
     bool comments = false;                  // whether a comment (999) is among them

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/kernel/OdOwnCacheLines.h"
+
 namespace OdSmallObjectPool {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,7 +55,7 @@ struct FreeChunk {
 // The chunks come back mostly in whole runs, kept as runs: a cache takes one by its first chunk
 // without walking the chunks under the lock (freed chunks are rarely in the processor's cache,
 // and a walk that waits for memory at every chunk would keep the other threads waiting).
-struct alignas(64) SizeClass {
+struct alignas(kOdCacheLine) SizeClass {
   std::atomic_flag busy = ATOMIC_FLAG_INIT;
   std::vector<FreeChunk*> runs;  // runs of kRun chunks, each linked through its chunks
   FreeChunk* free = nullptr;     // single chunks
