@@ -156,7 +156,9 @@ void ExpectOnePassLikeTwo(OdDbDatabase* database, const OdDbBlockTableRecord* bl
   for (size_t i = 0; i < each.size(); ++i) EXPECT_TRUE(SameBits(each[i].box, single[i])) << "entity " << i;
   ASSERT_TRUE(drawn.known);
   EXPECT_EQ(drawn.box.isValidExtents(), hasWhole);
-  if (hasWhole) EXPECT_TRUE(SameBits(drawn.box, whole));
+  if (hasWhole) {
+    EXPECT_TRUE(SameBits(drawn.box, whole));
+  }
 
   // The union within reach, gathered in the pass, is the one the boxes one by one give: block
   // references and boxes reaching beyond kReach left out.
